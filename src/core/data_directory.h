@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Where pos_offline.db and cfd_debug.txt live: TALLYVANE_DATA_DIR when set,
+// else the platform's application-data folder. Created on first use.
+QString dataDirectory();

@@ -1,0 +1,6 @@
+#include "core/money.h"
+
+QString formatMoney(double amount)
+{
+    return QStringLiteral("RM ") + QString::number(amount, 'f', 2);
+}

@@ -1,0 +1,112 @@
+#include "services/http_client.h"
+
+#include "core/errors.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+QString joinPath(const QString &baseUrl, const QString &path)
+{
+    if (path.startsWith(QLatin1String("http:")) || path.startsWith(QLatin1String("https:"))) {
+        return path;
+    }
+    QString joined = baseUrl + path;
+    const qsizetype schemeEnd = joined.indexOf(QLatin1String(":/"));
+    const qsizetype restStart = schemeEnd < 0 ? 0 : schemeEnd + 2;
+    QString rest = joined.mid(restStart);
+    static const QRegularExpression doubledSlashes(QStringLiteral("/{2,}"));
+    rest.replace(doubledSlashes, QStringLiteral("/"));
+    return joined.left(restStart) + rest;
+}
+
+QByteArray queryText(const Query &query)
+{
+    QByteArrayList parts;
+    for (const auto &item : query) {
+        QByteArray part = QUrl::toPercentEncoding(item.name);
+        if (item.value.has_value()) {
+            part += '=' + QUrl::toPercentEncoding(*item.value);
+        }
+        parts << part;
+    }
+    return parts.join('&');
+}
+
+Json decodeBody(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty()) {
+        return nullptr;
+    }
+    Json body = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (body.is_discarded()) {
+        // Not JSON (an HTML error page, say): keep the text so that it can still be shown.
+        return QString::fromUtf8(bytes).toStdString();
+    }
+    return body;
+}
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+} // namespace
+
+HttpClient::HttpClient(std::chrono::milliseconds timeout, QObject *parent)
+    : QObject(parent)
+    , m_timeout(timeout)
+{
+}
+
+QUrl HttpClient::urlFor(const QString &path, const Query &query) const
+{
+    QUrl url(joinPath(m_baseUrl, path));
+    if (!query.isEmpty()) {
+        url.setQuery(QString::fromLatin1(queryText(query)), QUrl::StrictMode);
+    }
+    return url;
+}
+
+QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
+{
+    QNetworkRequest networkRequest(urlFor(request.path, request.query));
+    networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    for (const auto &[name, value] : request.headers) {
+        networkRequest.setRawHeader(name, value);
+    }
+    QByteArray payload;
+    if (request.body.has_value()) {
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        payload = QByteArray::fromStdString(request.body->dump());
+    }
+    if (m_decorator) {
+        networkRequest = co_await m_decorator(std::move(networkRequest));
+    }
+
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        request.method == "GET" && payload.isEmpty()
+            ? m_network.get(networkRequest)
+            : m_network.sendCustomRequest(networkRequest, request.method, payload));
+    co_await qCoro(reply.get()).waitForFinished();
+
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttribute.isValid()) {
+        QString message = reply->errorString();
+        if (reply->error() == QNetworkReply::OperationCanceledError) {
+            message = QStringLiteral("The server did not answer within %1 seconds.")
+                          .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count());
+        }
+        throw HttpError(std::nullopt, nullptr, message);
+    }
+    HttpReply result{statusAttribute.toInt(), decodeBody(reply->readAll())};
+    if (result.status < 200 || result.status > 299) {
+        throw HttpError(result.status, std::move(result.body),
+                        QStringLiteral("The server answered with status %1.").arg(result.status));
+    }
+    co_return result;
+}

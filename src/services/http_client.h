@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+struct HttpReply
+{
+    int status = 0;
+    Json body; // decoded JSON; null for an empty body
+};
+
+// One query parameter. A value of nothing sends the name alone ("search"),
+// an empty value sends "search=".
+struct QueryItem
+{
+    QString name;
+    std::optional<QString> value;
+};
+using Query = QList<QueryItem>;
+
+struct HttpRequest
+{
+    QByteArray method = "GET";
+    QString path;
+    Query query;
+    std::optional<Json> body;               // sent as JSON when present
+    QList<std::pair<QByteArray, QByteArray>> headers; // extra headers
+};
+
+// A JSON-over-HTTP client with an optional base URL, one transfer time-out for
+// connecting, sending and receiving, and an asynchronous decorator run before every
+// request. Statuses outside 200-299 and transport failures throw HttpError.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    using Decorator = std::function<QCoro::Task<QNetworkRequest>(QNetworkRequest)>;
+
+    explicit HttpClient(std::chrono::milliseconds timeout, QObject *parent = nullptr);
+
+    void setBaseUrl(const QString &baseUrl) { m_baseUrl = baseUrl; }
+    const QString &baseUrl() const { return m_baseUrl; }
+    void setDecorator(Decorator decorator) { m_decorator = std::move(decorator); }
+
+    // Base URL + path with doubled slashes after the scheme reduced to one; a path that
+    // starts with http: or https: stands alone.
+    QUrl urlFor(const QString &path, const Query &query = {}) const;
+
+    QCoro::Task<HttpReply> send(HttpRequest request);
+
+private:
+    QNetworkAccessManager m_network;
+    std::chrono::milliseconds m_timeout;
+    QString m_baseUrl;
+    Decorator m_decorator;
+};

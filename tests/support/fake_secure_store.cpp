@@ -1,0 +1,30 @@
+#include "fake_secure_store.h"
+
+#include <QCoroSignal>
+
+std::optional<QString> FakeSecureStore::stored(const QString &key) const
+{
+    const auto found = m_values.constFind(key);
+    return found == m_values.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
+QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key)
+{
+    m_readCounts[key] += 1;
+    if (m_holdReads) {
+        co_await qCoro(this, &FakeSecureStore::released);
+    }
+    if (m_readFailure) {
+        throw SecureStoreError(*m_readFailure);
+    }
+    co_return co_await MemorySecureStore::read(key);
+}
+
+QCoro::Task<> FakeSecureStore::remove(QString key)
+{
+    if (m_removeFailure) {
+        throw SecureStoreError(*m_removeFailure);
+    }
+    m_removedKeys << key;
+    co_await MemorySecureStore::remove(key);
+}

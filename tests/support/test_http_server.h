@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+
+class QTcpSocket;
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QString path;      // as sent, percent-encoding kept
+    QString rawQuery;  // text after "?", or empty
+    bool hasQuery = false;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    Json json() const;
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+};
+
+struct ScriptedReply
+{
+    int status = 200;
+    Json body = Json{{"success", true}};
+    std::chrono::milliseconds delay{0};
+    bool hold = false; // never answer
+};
+
+// A scriptable HTTP/1.1 server on 127.0.0.1 for tests: records every request and answers
+// from a queue of scripted replies (then from a handler, then with the default reply).
+class TestHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<ScriptedReply(const RecordedRequest &)>;
+
+    explicit TestHttpServer(QObject *parent = nullptr);
+
+    QString url() const; // "http://127.0.0.1:<port>"
+    quint16 port() const;
+
+    void enqueue(ScriptedReply reply) { m_queue.push_back(std::move(reply)); }
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    void setDefaultReply(ScriptedReply reply) { m_defaultReply = std::move(reply); }
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+    // Waits (bounded) until at least count requests have arrived.
+    bool waitForRequests(int count, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    void requestReceived();
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const ScriptedReply &reply);
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<RecordedRequest> m_requests;
+    std::deque<ScriptedReply> m_queue;
+    Handler m_handler;
+    ScriptedReply m_defaultReply;
+};
