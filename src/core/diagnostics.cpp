@@ -8,8 +8,20 @@
 
 namespace Diagnostics {
 
+namespace {
+Observer s_observer;
+} // namespace
+
+void setObserver(Observer observer)
+{
+    s_observer = std::move(observer);
+}
+
 void print(const QString &line)
 {
+    if (s_observer) {
+        s_observer(line);
+    }
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
     std::fflush(stdout);
