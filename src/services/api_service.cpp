@@ -156,7 +156,8 @@ QCoro::Task<HttpReply> ApiService::resolveClientCode(QString code)
     }
     const QString path = base + QStringLiteral("/api/pos/resolve/")
                          + QString::fromLatin1(QUrl::toPercentEncoding(code.trimmed()));
-    co_return co_await m_resolverClient.send({.method = "GET", .path = path});
+    HttpRequest request{.method = "GET", .path = path};
+    co_return co_await m_resolverClient.send(std::move(request));
 }
 
 QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> password)
@@ -169,7 +170,8 @@ QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> p
         body["password"] = password->toStdString();
     }
     try {
-        HttpReply reply = co_await m_client.send({.method = "POST", .path = QStringLiteral("login"), .body = body});
+        HttpRequest request{.method = "POST", .path = QStringLiteral("login"), .body = body};
+        HttpReply reply = co_await m_client.send(std::move(request));
         Diagnostics::print(QStringLiteral("API RESPONSE: ") + QString::number(reply.status));
         co_return reply;
     } catch (const HttpError &error) {
@@ -183,6 +185,7 @@ QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> p
 
 QCoro::Task<> ApiService::logout()
 {
-    co_await m_client.send({.method = "POST", .path = QStringLiteral("logout")});
+    HttpRequest request{.method = "POST", .path = QStringLiteral("logout")};
+    co_await m_client.send(std::move(request));
     co_await m_store.remove(kTokenKey);
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+// Runs a task to its end inside a test and hands back its result or rethrows its exception.
+// (QCoro::waitFor never returns when the task throws.) Bounded, so a hung task fails the test.
+namespace TestAwait {
+
+namespace detail {
+
+template<typename T>
+struct Outcome
+{
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    std::exception_ptr error;
+    bool done = false;
+};
+
+template<typename T>
+QCoro::Task<> runInto(QCoro::Task<T> task, Outcome<T> *outcome)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+        } else {
+            outcome->value.emplace(co_await task);
+        }
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+} // namespace detail
+
+template<typename T>
+T result(QCoro::Task<T> task, int timeoutMs = 20000)
+{
+    detail::Outcome<T> outcome;
+    auto runner = detail::runInto(std::move(task), &outcome);
+    if (!QTest::qWaitFor([&] { return outcome.done; }, timeoutMs)) {
+        throw std::runtime_error("the task did not finish in time");
+    }
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome.value);
+    }
+}
+
+} // namespace TestAwait

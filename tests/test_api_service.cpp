@@ -1,0 +1,333 @@
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "await_task.h"
+#include "fake_secure_store.h"
+#include "output_capture.h"
+#include "services/api_service.h"
+#include "test_http_server.h"
+
+#include <QCoroTask>
+#include <QTcpServer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A loopback address where nothing listens: connections are refused at once.
+QString closedPortUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/api/").arg(port);
+}
+
+} // namespace
+
+class TestApiService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<FakeSecureStore> m_store;
+
+    ApiConfig config(std::chrono::milliseconds safety = 3s) const
+    {
+        ApiConfig c;
+        c.builtInBaseUrl = m_server->url() + QStringLiteral("/api/");
+        c.resolverBaseUrl = m_server->url() + QStringLiteral("/");
+        c.initSafetyTimeout = safety;
+        return c;
+    }
+
+    std::unique_ptr<ApiService> readyService()
+    {
+        auto api = std::make_unique<ApiService>(*m_store, config());
+        TestAwait::result(api->_waitInit());
+        return api;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        m_store = std::make_unique<FakeSecureStore>();
+    }
+    void cleanup()
+    {
+        m_server.reset();
+        m_store.reset();
+    }
+
+    void storedBaseUrlIsUsedAfterStartUp()
+    {
+        m_store->seed("api_url", m_server->url() + "/tenant/api/");
+        auto api = readyService();
+        QCOMPARE(api->baseUrl(), m_server->url() + "/tenant/api/");
+        TestAwait::result(api->login("ann", std::nullopt));
+        QCOMPARE(m_server->requests().at(0).path, QStringLiteral("/tenant/api/login"));
+    }
+
+    void builtInBaseUrlWithoutStoredOne()
+    {
+        auto api = readyService();
+        QCOMPARE(api->baseUrl(), m_server->url() + "/api/");
+    }
+
+    void unreadableStoreKeepsBuiltInUrl()
+    {
+        m_store->failReads(QStringLiteral("locked"));
+        OutputCapture output;
+        auto api = readyService();
+        QCOMPARE(api->baseUrl(), m_server->url() + "/api/");
+        QVERIFY(output.lines().contains("Warning: Could not read from secure storage: locked"));
+    }
+
+    void waitInitWaitsForTheStore()
+    {
+        m_store->holdReads(true);
+        ApiService api(*m_store, config(1h));
+        auto waiting = api._waitInit();
+        QVERIFY(!waiting.isReady());
+        QTest::qWait(0);
+        QVERIFY(!waiting.isReady());
+        m_store->holdReads(false);
+        m_store->release();
+        QVERIFY(QTest::qWaitFor([&] { return waiting.isReady(); }, 5000));
+        QVERIFY(api.isInitialised());
+    }
+
+    void safetyTimerReleasesWaiters()
+    {
+        m_store->holdReads(true);
+        OutputCapture output;
+        ApiService api(*m_store, config(20ms));
+        auto waiting = api._waitInit();
+        QVERIFY(QTest::qWaitFor([&] { return waiting.isReady(); }, 5000));
+        QCOMPARE(output.lines(), QStringList{"Warning: ApiService initialization safety timer triggered."});
+        // The late answer of the store does not complete initialisation a second time.
+        QSignalSpy completions(&api, &ApiService::initialisationCompleted);
+        m_store->holdReads(false);
+        m_store->release();
+        QTest::qWait(0);
+        QVERIFY(completions.isEmpty());
+    }
+
+    void baseUrlNormalisation_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bare address") << "" << "/api/";
+        QTest::newRow("trailing slash") << "/" << "/api/";
+        QTest::newRow("ends with api") << "/api" << "/api/";
+        QTest::newRow("ends with api slash") << "/api/" << "/api/";
+        QTest::newRow("other path") << "/pos" << "/pos/api/";
+    }
+    void baseUrlNormalisation()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, expected);
+        auto api = readyService();
+        const QString server = QStringLiteral("https://shop.example.test");
+        TestAwait::result(api->updateBaseUrl(server + suffix));
+        QCOMPARE(api->baseUrl(), server + expected);
+        QCOMPARE(m_store->stored("api_url"), std::optional<QString>(server + expected));
+    }
+
+    void emptyBaseUrlBecomesApiRoot()
+    {
+        auto api = readyService();
+        TestAwait::result(api->updateBaseUrl(QString()));
+        QCOMPARE(api->baseUrl(), QStringLiteral("/api/"));
+    }
+
+    void headersFollowTheStoredToken_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("no token") << QString() << QByteArray();
+        QTest::newRow("token") << "abc123" << QByteArray("Bearer abc123");
+    }
+    void headersFollowTheStoredToken()
+    {
+        QFETCH(QString, token);
+        QFETCH(QByteArray, authorization);
+        if (!token.isEmpty()) {
+            m_store->seed("auth_token", token);
+        }
+        auto api = readyService();
+        TestAwait::result(api->login("ann", std::nullopt));
+        const RecordedRequest &request = m_server->requests().at(0);
+        QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(request.hasHeader("Authorization"), !authorization.isEmpty());
+        QCOMPARE(request.header("Authorization"), authorization);
+    }
+
+    void tokenIsReadForEveryRequest()
+    {
+        auto api = readyService();
+        TestAwait::result(api->saveToken("first"));
+        TestAwait::result(api->login("ann", std::nullopt));
+        TestAwait::result(api->saveToken("second"));
+        TestAwait::result(api->login("ann", std::nullopt));
+        QCOMPARE(m_server->requests().at(0).header("Authorization"), QByteArray("Bearer first"));
+        QCOMPARE(m_server->requests().at(1).header("Authorization"), QByteArray("Bearer second"));
+        QCOMPARE(m_store->readCount("auth_token"), 2);
+    }
+
+    void unreadableTokenSendsWithoutAuthorization()
+    {
+        auto api = readyService();
+        m_store->failReads(QStringLiteral("locked"));
+        OutputCapture output;
+        TestAwait::result(api->login("ann", std::nullopt));
+        QVERIFY(!m_server->requests().at(0).hasHeader("Authorization"));
+        QVERIFY(output.lines().contains("Warning: Could not read token from secure storage: locked"));
+    }
+
+    void loginBody_data()
+    {
+        QTest::addColumn<std::optional<QString>>("password");
+        QTest::addColumn<QString>("expectedBody");
+        QTest::newRow("password") << std::optional<QString>("s3cret")
+                                  << R"({"login":"ann@shop.test","device_name":"android_pos","password":"s3cret"})";
+        QTest::newRow("empty password") << std::optional<QString>("")
+                                        << R"({"login":"ann@shop.test","device_name":"android_pos"})";
+        QTest::newRow("no password") << std::optional<QString>()
+                                     << R"({"login":"ann@shop.test","device_name":"android_pos"})";
+    }
+    void loginBody()
+    {
+        QFETCH(std::optional<QString>, password);
+        QFETCH(QString, expectedBody);
+        auto api = readyService();
+        OutputCapture output;
+        TestAwait::result(api->login("ann@shop.test", password));
+        const RecordedRequest &request = m_server->requests().at(0);
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QStringLiteral("/api/login"));
+        QCOMPARE(QString::fromUtf8(request.body), expectedBody);
+        QCOMPARE(output.lines(), (QStringList{"API REQUEST: POST " + m_server->url() + "/api/login",
+                                              "PAYLOAD: login: ann@shop.test, device_name: android_pos",
+                                              "API RESPONSE: 200"}));
+    }
+
+    void loginRejectedPrintsThreeLinesAndRaises()
+    {
+        auto api = readyService();
+        m_server->enqueue({.status = 401, .body = {{"message", "Invalid credentials"}, {"token", "leak"}}});
+        OutputCapture output;
+        bool raised = false;
+        try {
+            TestAwait::result(api->login("ann", QStringLiteral("wrong-password")));
+        } catch (const HttpError &error) {
+            raised = true;
+            QCOMPARE(error.status(), std::optional<int>(401));
+        }
+        QVERIFY(raised);
+        const QStringList lines = output.lines().mid(2);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0), QStringLiteral("HTTP Error Status: 401"));
+        QCOMPARE(lines.at(1), QStringLiteral("HTTP Error Data: {message: Invalid credentials, token: ***}"));
+        QVERIFY(lines.at(2).startsWith("HTTP Error Msg: "));
+        QVERIFY(!output.joined().contains("wrong-password"));
+        QVERIFY(!output.joined().contains("leak"));
+    }
+
+    void loginWithoutServerPrintsNullStatus()
+    {
+        ApiConfig c = config();
+        c.builtInBaseUrl = closedPortUrl();
+        ApiService api(*m_store, c);
+        TestAwait::result(api._waitInit());
+        OutputCapture output;
+        QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(api.login("ann", std::nullopt)));
+        QVERIFY(output.lines().contains("HTTP Error Status: null"));
+        QVERIFY(output.lines().contains("HTTP Error Data: null"));
+    }
+
+    void resolverPathIsTrimmedCode()
+    {
+        auto api = readyService();
+        m_server->enqueue({.body = {{"success", true}, {"url", "https://a.test"}, {"client_name", "Cafe"}}});
+        const HttpReply reply = TestAwait::result(api->resolveClientCode("  CAFE42 \t"));
+        QCOMPARE(m_server->requests().at(0).path, QStringLiteral("/api/pos/resolve/CAFE42"));
+        QVERIFY(!m_server->requests().at(0).hasHeader("Authorization"));
+        QCOMPARE(JsonText::text(reply.body), QStringLiteral("{success: true, url: https://a.test, client_name: Cafe}"));
+    }
+
+    void resolverCodeCannotLeaveItsPath()
+    {
+        auto api = readyService();
+        TestAwait::result(api->resolveClientCode("../admin?x=1"));
+        QCOMPARE(m_server->requests().at(0).path, QStringLiteral("/api/pos/resolve/..%2Fadmin%3Fx%3D1"));
+        QVERIFY(!m_server->requests().at(0).hasQuery);
+    }
+
+    void resolverRefusesPlainHttpToOtherHosts()
+    {
+        ApiConfig c = config();
+        c.resolverBaseUrl = QStringLiteral("http://resolver.example.test");
+        ApiService api(*m_store, c);
+        QVERIFY_THROWS_EXCEPTION(AppException, TestAwait::result(api.resolveClientCode("CAFE42")));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void logoutForgetsTokenWhenServerAccepts()
+    {
+        m_store->seed("auth_token", "abc");
+        auto api = readyService();
+        TestAwait::result(api->logout());
+        QCOMPARE(m_server->requests().at(0).path, QStringLiteral("/api/logout"));
+        QCOMPARE(m_server->requests().at(0).header("Authorization"), QByteArray("Bearer abc"));
+        QCOMPARE(m_store->stored("auth_token"), std::nullopt);
+    }
+
+    void logoutFailureRaisesAndKeepsToken()
+    {
+        m_store->seed("auth_token", "abc");
+        ApiConfig c = config();
+        c.builtInBaseUrl = closedPortUrl();
+        ApiService api(*m_store, c);
+        TestAwait::result(api._waitInit());
+        QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(api.logout()));
+        QCOMPARE(m_store->stored("auth_token"), std::optional<QString>("abc"));
+    }
+
+    void silentServerTimesOut()
+    {
+        ApiConfig c = config();
+        c.httpTimeout = 50ms;
+        ApiService api(*m_store, c);
+        TestAwait::result(api._waitInit());
+        m_server->enqueue({.hold = true});
+        try {
+            TestAwait::result(api.logout());
+            QFAIL("a silent server must fail the request");
+        } catch (const HttpError &error) {
+            QCOMPARE(error.status(), std::nullopt);
+        }
+    }
+
+    void pathsJoinWithoutDoubledSlashes()
+    {
+        HttpClient client(1s);
+        client.setBaseUrl(QStringLiteral("http://127.0.0.1:9/api/"));
+        QCOMPARE(client.urlFor("/restaurant/table/3/checkout").toString(),
+                 QStringLiteral("http://127.0.0.1:9/api/restaurant/table/3/checkout"));
+        QCOMPARE(client.urlFor("restaurant//tables").toString(), QStringLiteral("http://127.0.0.1:9/api/restaurant/tables"));
+        QCOMPARE(client.urlFor("https://other.test/x").toString(), QStringLiteral("https://other.test/x"));
+        QCOMPARE(client.urlFor("products", {{"search", std::nullopt}}).toString(),
+                 QStringLiteral("http://127.0.0.1:9/api/products?search"));
+        QCOMPARE(client.urlFor("clients", {{"search", QString()}}).toString(),
+                 QStringLiteral("http://127.0.0.1:9/api/clients?search="));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiService)
+#include "test_api_service.moc"
