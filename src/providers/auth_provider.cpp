@@ -59,10 +59,8 @@ QCoro::Task<bool> AuthProvider::login(QString serverUrl, QString login, std::opt
         if (!body.is_object() || !body.contains("token") || body["token"].is_null()) {
             co_return false;
         }
-        co_await m_api.saveToken(QString::fromStdString(body.at("token").get<std::string>()));
-        if (!self) {
-            co_return true;
-        }
+        // Read the whole reply before storing anything, so a malformed one leaves no half session.
+        const QString token = QString::fromStdString(body.at("token").get<std::string>());
         const auto email = userText(body, "email");
         const auto name = userText(body, "name");
         QStringList permissions;
@@ -71,6 +69,10 @@ QCoro::Task<bool> AuthProvider::login(QString serverUrl, QString login, std::opt
             for (const auto &permission : body["user"]["permissions"]) {
                 permissions << QString::fromStdString(permission.get<std::string>());
             }
+        }
+        co_await m_api.saveToken(token);
+        if (!self) {
+            co_return true;
         }
         m_isLoggedIn = true;
         m_userEmail = email.value_or(login);
