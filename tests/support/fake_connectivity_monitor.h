@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/connectivity_monitor.h"
+
+// Connectivity a test sets by hand; setKinds announces the change.
+class FakeConnectivityMonitor : public ConnectivityMonitor
+{
+    Q_OBJECT
+public:
+    explicit FakeConnectivityMonitor(ConnectionKinds kinds = {ConnectionKind::Wifi})
+        : m_kinds(std::move(kinds))
+    {
+    }
+
+    void setKinds(ConnectionKinds kinds)
+    {
+        m_kinds = kinds;
+        Q_EMIT connectivityChanged(kinds);
+    }
+    int checks() const { return m_checks; }
+
+    QCoro::Task<ConnectionKinds> checkConnectivity() override
+    {
+        ++m_checks;
+        co_return m_kinds;
+    }
+
+private:
+    ConnectionKinds m_kinds;
+    int m_checks = 0;
+};
