@@ -299,6 +299,19 @@ private Q_SLOTS:
         QCOMPARE(m_store->stored("auth_token"), std::optional<QString>("abc"));
     }
 
+    void largeReplyIsDecoded()
+    {
+        Json rows = Json::array();
+        for (int i = 0; i < 20000; ++i) {
+            rows.push_back({{"id", i}, {"name", "Product " + std::to_string(i)}});
+        }
+        m_server->enqueue({.body = {{"success", true}, {"data", rows}}});
+        auto api = readyService();
+        const HttpReply reply = TestAwait::result(api->login("ann", std::nullopt));
+        QCOMPARE(reply.body["data"].size(), std::size_t(20000));
+        QCOMPARE(reply.body["data"][19999]["name"].get<std::string>(), std::string("Product 19999"));
+    }
+
     void silentServerTimesOut()
     {
         ApiConfig c = config();

@@ -2,7 +2,9 @@
 
 #include "core/errors.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QNetworkReply>
 #include <QRegularExpression>
 
@@ -48,6 +50,17 @@ Json decodeBody(const QByteArray &bytes)
         return QString::fromUtf8(bytes).toStdString();
     }
     return body;
+}
+
+// Parsing a large reply (a whole catalogue) would stall the UI thread for a visible time.
+constexpr qsizetype kParseOnWorkerFrom = 256 * 1024;
+
+QCoro::Task<Json> decodeBodyOffUiThread(QByteArray bytes)
+{
+    if (bytes.size() < kParseOnWorkerFrom) {
+        co_return decodeBody(bytes);
+    }
+    co_return co_await QtConcurrent::run([bytes = std::move(bytes)] { return decodeBody(bytes); });
 }
 
 struct DeleteLater
@@ -103,7 +116,10 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
         }
         throw HttpError(std::nullopt, nullptr, message);
     }
-    HttpReply result{statusAttribute.toInt(), decodeBody(reply->readAll())};
+    // Separate statements: GCC 12 miscompiles a co_await inside a braced initialiser.
+    HttpReply result;
+    result.status = statusAttribute.toInt();
+    result.body = co_await decodeBodyOffUiThread(reply->readAll());
     if (result.status < 200 || result.status > 299) {
         throw HttpError(result.status, std::move(result.body),
                         QStringLiteral("The server answered with status %1.").arg(result.status));
