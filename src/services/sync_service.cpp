@@ -1,0 +1,314 @@
+#include "services/sync_service.h"
+
+#include "core/decimal.h"
+#include "core/errors.h"
+#include "core/iso_time.h"
+#include "core/json_text.h"
+#include "platform/connectivity_monitor.h"
+#include "services/api_service.h"
+#include "services/database_helper.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace {
+
+std::optional<QString> optionalText(const Json &value)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(value.get<std::string>());
+}
+
+const Json &listOf(const Json &body, std::string_view key)
+{
+    const Json &list = jsonMember(body, key);
+    if (!list.is_array()) {
+        throw AppException(QStringLiteral("The server sent no list under \"%1\".").arg(QLatin1String(key)));
+    }
+    return list;
+}
+
+std::optional<double> decimalOf(const Json &value)
+{
+    return parseDecimal(JsonText::text(value));
+}
+
+// Pure, so that a whole catalogue can be turned into rows away from the UI thread.
+Rows productRows(const Json &products, const QString &updatedAt)
+{
+    Rows rows;
+    rows.reserve(products.size());
+    const std::string stamp = updatedAt.toStdString();
+    for (const Json &product : products) {
+        rows.push_back({{"id", jsonMember(product, "id")},
+                        {"name", jsonMember(product, "name")},
+                        {"sku", jsonMember(product, "sku")},
+                        {"price", decimalOf(jsonMember(product, "price")).value_or(0.0)},
+                        {"image", jsonMember(product, "image")},
+                        {"category_id", jsonMember(product, "product_category_id")},
+                        {"updated_at", stamp}});
+    }
+    return rows;
+}
+
+Json tableRow(const Json &table)
+{
+    const Json &floorId = jsonMember(table, "floor_id");
+    const Json &grandTotal = jsonMember(table, "grand_total");
+    Json total = nullptr;
+    if (!grandTotal.is_null()) {
+        if (const auto parsed = decimalOf(grandTotal)) {
+            total = *parsed;
+        }
+    }
+    return {{"id", jsonMember(table, "id")},
+            {"name", jsonMember(table, "name")},
+            {"capacity", jsonMember(table, "capacity")},
+            {"status", jsonMember(table, "status")},
+            {"floor_id", floorId.is_null() ? Json(1) : floorId},
+            {"card_number", jsonMember(table, "card_number")},
+            {"card_uid", jsonMember(table, "card_uid")},
+            {"grand_total", total}};
+}
+
+Json checkoutBody(const Json &order, const Rows &lines)
+{
+    const Json &sendReceipt = jsonMember(order, "send_receipt");
+    const Json &discountType = jsonMember(order, "discount_type");
+    const Json &discountValue = jsonMember(order, "discount_value");
+    Json items = Json::array();
+    for (const Json &line : lines) {
+        items.push_back({{"id", jsonMember(line, "product_id")}, {"quantity", jsonMember(line, "quantity")}});
+    }
+    return {{"phone", jsonMember(order, "customer_phone")},
+            {"email", jsonMember(order, "email")},
+            {"payment_method", jsonMember(order, "payment_method")},
+            {"tender_amount", jsonMember(order, "tender_amount")},
+            {"send_receipt", sendReceipt.is_number() && sendReceipt.get<double>() == 1.0},
+            {"discount_type", discountType.is_null() ? Json("fixed") : discountType},
+            {"discount_value", discountValue.is_null() ? Json(0) : discountValue},
+            {"items", items}};
+}
+
+} // namespace
+
+// Holds _isSyncing for one step and clears it on every way out.
+class SyncService::SyncingFlag
+{
+public:
+    explicit SyncingFlag(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~SyncingFlag() { m_flag = false; }
+    SyncingFlag(const SyncingFlag &) = delete;
+    SyncingFlag &operator=(const SyncingFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+SyncService::SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
+                         QString installationId, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_database(database)
+    , m_connectivity(connectivity)
+    , m_installationId(std::move(installationId))
+{
+}
+
+QString SyncService::idempotencyKey(const char *table, qint64 rowId, const char *step) const
+{
+    return QStringLiteral("%1:%2:%3:%4").arg(m_installationId, QLatin1String(table)).arg(rowId).arg(QLatin1String(step));
+}
+
+QCoro::Task<bool> SyncService::isOnline()
+{
+    const ConnectionKinds kinds = co_await m_connectivity.checkConnectivity();
+    co_return kinds.contains(ConnectionKind::Mobile) || kinds.contains(ConnectionKind::Wifi)
+        || kinds.contains(ConnectionKind::Ethernet);
+}
+
+QCoro::Task<> SyncService::runAutoSync()
+{
+    if (_isSyncing) {
+        co_return;
+    }
+    if (!co_await isOnline()) {
+        co_return;
+    }
+    co_await syncOrders();
+    co_await syncRestaurantOrders();
+    co_await syncCategories();
+    co_await syncProducts();
+    co_await syncTables();
+}
+
+QCoro::Task<> SyncService::syncOrders()
+{
+    const bool online = co_await isOnline();
+    if (_isSyncing || !online) {
+        co_return;
+    }
+    SyncingFlag syncing(_isSyncing);
+    try {
+        const Rows orders = co_await m_database.getPendingOrders();
+        for (const Json &order : orders) {
+            co_await deliverOrder(order);
+        }
+    } catch (...) {
+        // A database failure or a malformed row ends this pass; the rest waits for the next.
+    }
+}
+
+QCoro::Task<> SyncService::deliverOrder(Json order)
+{
+    const qint64 localId = order.at("local_id").get<qint64>();
+    const Rows lines = co_await m_database.getOrderItems(localId);
+    const Json body = checkoutBody(order, lines);
+    try {
+        const HttpReply reply = co_await m_api.checkout(body, idempotencyKey("orders", localId, "checkout"));
+        if (JsonText::isTrue(jsonMember(reply.body, "success"))) {
+            co_await m_database.markOrderSynced(localId);
+        }
+    } catch (...) {
+        // Not delivered: the order stays pending and the next one is tried.
+    }
+}
+
+QCoro::Task<> SyncService::syncRestaurantOrders()
+{
+    const bool online = co_await isOnline();
+    if (_isSyncing || !online) {
+        co_return;
+    }
+    SyncingFlag syncing(_isSyncing);
+    try {
+        const Rows rows = co_await m_database.getPendingRestaurantOrders();
+        for (const Json &row : rows) {
+            // A row that cannot be read ends the pass (the exception leaves the loop).
+            const qint64 id = row.at("id").get<qint64>();
+            const qint64 tableId = row.at("table_id").get<qint64>();
+            const QString action = QString::fromStdString(row.at("action").get<std::string>());
+            const std::string itemsText = row.at("items_json").get<std::string>();
+            const std::optional<QString> cardNumber = optionalText(jsonMember(row, "card_number"));
+            Json items = Json::parse(itemsText);
+            if (!items.is_array()) {
+                throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
+            }
+            co_await replayRestaurantOrder(id, tableId, action, std::move(items), cardNumber);
+        }
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
+                                                 std::optional<QString> cardNumber)
+{
+    const bool save = action == PendingAction::Save || action == PendingAction::Kitchen;
+    const bool kitchen = action == PendingAction::Kitchen || action == PendingAction::KitchenOnly;
+    if (!save && !kitchen) {
+        co_return;
+    }
+    try {
+        if (save) {
+            for (const Json &line : items) {
+                if (!line.is_object()) {
+                    co_return;
+                }
+            }
+            const HttpReply reply = co_await m_api.saveRestaurantOrder(
+                tableId, items, cardNumber, idempotencyKey("pending_restaurant_orders", id, "save"));
+            if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
+                co_return;
+            }
+            if (kitchen) {
+                // Saved: from now on only the kitchen call is owed, so the lines are never saved twice.
+                co_await m_database.markPendingRestaurantOrderSaved(id);
+            }
+        }
+        if (kitchen) {
+            co_await m_api.sendRestaurantToKitchen(tableId, idempotencyKey("pending_restaurant_orders", id, "kitchen"));
+        }
+        co_await m_database.markPendingRestaurantOrderSynced(id);
+    } catch (...) {
+        // Stays pending; the next row is tried.
+    }
+}
+
+QCoro::Task<bool> SyncService::syncCategories()
+{
+    if (!co_await isOnline()) {
+        co_return false;
+    }
+    SyncingFlag syncing(_isSyncing);
+    try {
+        const HttpReply reply = co_await m_api.getRestaurantCategories();
+        if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
+            co_return false;
+        }
+        Rows rows;
+        for (const Json &category : listOf(reply.body, "data")) {
+            rows.push_back({{"id", jsonMember(category, "id")}, {"name", jsonMember(category, "name")}});
+        }
+        co_await m_database.insertCategories(std::move(rows));
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> SyncService::syncProducts()
+{
+    if (!co_await isOnline()) {
+        co_return false;
+    }
+    SyncingFlag syncing(_isSyncing);
+    try {
+        HttpReply reply = co_await m_api.getProducts();
+        if (reply.status != 200 || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
+            co_return false;
+        }
+        if (!jsonMember(reply.body, "data").is_array()) {
+            co_return false;
+        }
+        // Building and freeing 100,000 rows happens on a worker; the pointer keeps the
+        // future from copying them back on the UI thread.
+        const auto rows = co_await QtConcurrent::run(
+            [](Json products, QString updatedAt) { return std::make_shared<Rows>(productRows(std::move(products), updatedAt)); },
+            std::move(reply.body["data"]), isoNow());
+        co_await m_database.insertProducts(std::move(*rows));
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> SyncService::syncTables()
+{
+    if (!co_await isOnline()) {
+        co_return false;
+    }
+    SyncingFlag syncing(_isSyncing);
+    try {
+        const HttpReply reply = co_await m_api.getRestaurantTables();
+        if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
+            co_return false;
+        }
+        Rows rows;
+        for (const Json &table : listOf(reply.body, "data")) {
+            rows.push_back(tableRow(table));
+        }
+        // One transaction: readers never see an empty floor, a failed pull keeps the old one.
+        co_await m_database.replaceTables(std::move(rows));
+        co_return true;
+    } catch (...) {
+        co_return false;
+    }
+}

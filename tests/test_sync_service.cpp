@@ -1,0 +1,371 @@
+#include "await_task.h"
+#include "core/json_text.h"
+#include "fake_connectivity_monitor.h"
+#include "fake_secure_store.h"
+#include "services/api_service.h"
+#include "services/database_helper.h"
+#include "services/sync_service.h"
+#include "test_http_server.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kInstallation = QStringLiteral("install-1");
+
+Json order(double total, Json sendReceipt = 0, Json discountType = nullptr, Json discountValue = nullptr)
+{
+    return {{"total", total},           {"payment_method", "cash"},     {"tender_amount", total},
+            {"customer_phone", nullptr}, {"email", "a@b.test"},          {"send_receipt", sendReceipt},
+            {"discount_type", discountType}, {"discount_value", discountValue}, {"created_at", "2026-12-15T09:00:00.000"}};
+}
+
+Rows oneItem(int productId)
+{
+    return {Json{{"product_id", productId}, {"quantity", 2}, {"price", 3.5}}};
+}
+
+Json pendingRow(qint64 tableId, const char *action, const char *itemsJson, Json card = nullptr)
+{
+    return {{"table_id", tableId}, {"items_json", itemsJson}, {"card_number", card}, {"action", action},
+            {"created_at", "2026-12-15T09:00:00.000"}, {"sync_status", 0}};
+}
+
+const char *kLines = R"([{"product_id":7,"quantity":1,"price":12.5,"note":""}])";
+
+} // namespace
+
+class TestSyncService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<FakeSecureStore> m_store;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<DatabaseHelper> m_database;
+    std::unique_ptr<FakeConnectivityMonitor> m_connectivity;
+    std::unique_ptr<SyncService> m_sync;
+
+    QStringList requestedPaths() const
+    {
+        QStringList paths;
+        for (const auto &request : m_server->requests()) {
+            paths << QString::fromLatin1(request.method) + ' ' + request.path;
+        }
+        return paths;
+    }
+
+    QList<qint64> pendingOrderIds()
+    {
+        QList<qint64> ids;
+        for (const Json &row : TestAwait::result(m_database->getPendingOrders())) {
+            ids << row["local_id"].get<qint64>();
+        }
+        return ids;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<TestHttpServer>();
+        m_store = std::make_unique<FakeSecureStore>();
+        m_api = std::make_unique<ApiService>(*m_store, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
+        TestAwait::result(m_api->_waitInit());
+        m_database = std::make_unique<DatabaseHelper>(m_dir->path());
+        m_connectivity = std::make_unique<FakeConnectivityMonitor>(ConnectionKinds{ConnectionKind::Ethernet});
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity, kInstallation);
+    }
+    void cleanup()
+    {
+        m_sync.reset();
+        m_connectivity.reset();
+        m_database.reset();
+        m_api.reset();
+        m_store.reset();
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void onlineKinds_data()
+    {
+        QTest::addColumn<ConnectionKinds>("kinds");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("wifi") << ConnectionKinds{ConnectionKind::Wifi} << true;
+        QTest::newRow("mobile") << ConnectionKinds{ConnectionKind::Mobile} << true;
+        QTest::newRow("ethernet and vpn") << ConnectionKinds{ConnectionKind::Vpn, ConnectionKind::Ethernet} << true;
+        QTest::newRow("vpn alone") << ConnectionKinds{ConnectionKind::Vpn} << false;
+        QTest::newRow("bluetooth") << ConnectionKinds{ConnectionKind::Bluetooth} << false;
+        QTest::newRow("other") << ConnectionKinds{ConnectionKind::Other} << false;
+        QTest::newRow("none") << ConnectionKinds{ConnectionKind::None} << false;
+    }
+    void onlineKinds()
+    {
+        QFETCH(ConnectionKinds, kinds);
+        QFETCH(bool, online);
+        m_connectivity->setKinds(kinds);
+        QCOMPARE(TestAwait::result(m_sync->isOnline()), online);
+    }
+
+    void refusedOrderStaysPendingOthersDelivered()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            TestAwait::result(m_database->createOrder(order(10.0 * i), oneItem(i)));
+        }
+        m_server->enqueue({.body = {{"success", true}}});
+        m_server->enqueue({.body = {{"success", false}, {"message", "Out of stock"}}});
+        m_server->enqueue({.body = {{"success", true}}});
+        TestAwait::result(m_sync->syncOrders());
+        QCOMPARE(requestedPaths(), QStringList(3, "POST /api/pos/checkout"));
+        QCOMPARE(pendingOrderIds(), QList<qint64>{2});
+        QVERIFY(!m_sync->isSyncing());
+    }
+
+    void failedDeliveryDoesNotStopThePass()
+    {
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        TestAwait::result(m_database->createOrder(order(2), oneItem(2)));
+        m_server->enqueue({.status = 500, .body = {{"message", "boom"}}});
+        m_server->enqueue({.body = {{"success", true}}});
+        TestAwait::result(m_sync->syncOrders());
+        QCOMPARE(pendingOrderIds(), QList<qint64>{1});
+    }
+
+    void checkoutBody_data()
+    {
+        QTest::addColumn<QString>("storedOrder");
+        QTest::addColumn<QString>("expectedBody");
+        QTest::newRow("receipt wanted, no discount")
+            << R"({"payment_method":"cash","tender_amount":50.0,"customer_phone":"0123","email":null,"send_receipt":1})"
+            << R"({"phone":"0123","email":null,"payment_method":"cash","tender_amount":50.0,"send_receipt":true,)"
+               R"("discount_type":"fixed","discount_value":0,"items":[{"id":9,"quantity":2}]})";
+        QTest::newRow("no receipt, percent discount")
+            << R"({"payment_method":"tng","tender_amount":20.0,"send_receipt":0,"discount_type":"percent","discount_value":10.0})"
+            << R"({"phone":null,"email":null,"payment_method":"tng","tender_amount":20.0,"send_receipt":false,)"
+               R"("discount_type":"percent","discount_value":10.0,"items":[{"id":9,"quantity":2}]})";
+        QTest::newRow("receipt null counts as no")
+            << R"({"payment_method":"duitnow","tender_amount":7.0,"send_receipt":null})"
+            << R"({"phone":null,"email":null,"payment_method":"duitnow","tender_amount":7.0,"send_receipt":false,)"
+               R"("discount_type":"fixed","discount_value":0,"items":[{"id":9,"quantity":2}]})";
+    }
+    void checkoutBody()
+    {
+        QFETCH(QString, storedOrder);
+        QFETCH(QString, expectedBody);
+        TestAwait::result(m_database->createOrder(Json::parse(storedOrder.toStdString()), oneItem(9)));
+        TestAwait::result(m_sync->syncOrders());
+        QCOMPARE(QString::fromUtf8(m_server->requests().at(0).body), expectedBody);
+    }
+
+    void checkoutKeyIsStablePerOrderAndTerminal()
+    {
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        m_server->setDefaultReply({.status = 503});
+        TestAwait::result(m_sync->syncOrders());
+        // A restart: a new engine over the same database retries with the same key.
+        SyncService restarted(*m_api, *m_database, *m_connectivity, kInstallation);
+        TestAwait::result(restarted.syncOrders());
+        SyncService otherTerminal(*m_api, *m_database, *m_connectivity, "install-2");
+        TestAwait::result(otherTerminal.syncOrders());
+        const auto &requests = m_server->requests();
+        QCOMPARE(requests.size(), 3);
+        const QByteArray key = requests.at(0).header("Idempotency-Key");
+        QVERIFY(key.contains("install-1"));
+        QCOMPARE(requests.at(1).header("Idempotency-Key"), key);
+        QVERIFY(requests.at(2).header("Idempotency-Key") != key);
+    }
+
+    void restaurantReplayByAction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("kitchen") << "kitchen"
+                                 << QStringList{"POST /api/restaurant/tables/4/save", "POST /api/restaurant/tables/4/kitchen"}
+                                 << true;
+        QTest::newRow("save") << "save" << QStringList{"POST /api/restaurant/tables/4/save"} << true;
+        QTest::newRow("unknown action skipped") << "print" << QStringList{} << false;
+    }
+    void restaurantReplayByAction()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, paths);
+        QFETCH(bool, delivered);
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, action.toUtf8().constData(), kLines, "C-77")));
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        QCOMPARE(requestedPaths(), paths);
+        if (!paths.isEmpty()) {
+            QCOMPARE(QString::fromUtf8(m_server->requests().at(0).body),
+                     QStringLiteral(R"({"items":[{"product_id":7,"quantity":1,"price":12.5,"note":""}],"custom_card_number":"C-77"})"));
+        }
+        QCOMPARE(TestAwait::result(m_database->getPendingRestaurantOrders()).empty(), delivered);
+    }
+
+    void failedKitchenCallNeverSavesTwice()
+    {
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "kitchen", kLines)));
+        m_server->enqueue({.body = {{"success", true}}});
+        m_server->enqueue({.status = 500});
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        const Rows pending = TestAwait::result(m_database->getPendingRestaurantOrders());
+        QCOMPARE(pending.size(), std::size_t(1));
+
+        m_server->clearRequests();
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/4/kitchen"});
+        QVERIFY(TestAwait::result(m_database->getPendingRestaurantOrders()).empty());
+    }
+
+    void restaurantWritesCarryStableKeys()
+    {
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "save", kLines)));
+        m_server->setDefaultReply({.status = 502});
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        const auto &requests = m_server->requests();
+        QCOMPARE(requests.size(), 2);
+        QVERIFY(!requests.at(0).header("Idempotency-Key").isEmpty());
+        QCOMPARE(requests.at(1).header("Idempotency-Key"), requests.at(0).header("Idempotency-Key"));
+    }
+
+    void unreadableQueueRowStopsThePass()
+    {
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(1, "save", "not json")));
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(2, "save", kLines)));
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(TestAwait::result(m_database->getPendingRestaurantOrders()).size(), std::size_t(2));
+        QVERIFY(!m_sync->isSyncing());
+    }
+
+    void lineThatIsNotAnObjectFailsOnlyItsRow()
+    {
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(1, "save", "[1,2]")));
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(2, "save", kLines)));
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/2/save"});
+        QCOMPARE(TestAwait::result(m_database->getPendingRestaurantOrders()).size(), std::size_t(1));
+    }
+
+    void productsArePulled()
+    {
+        m_server->enqueue({.body = {{"success", true},
+                                    {"data",
+                                     {{{"id", 1}, {"name", "Latte"}, {"sku", "LAT"}, {"price", "12.50"}, {"image", nullptr}, {"product_category_id", 3}},
+                                      {{"id", 2}, {"name", "Mystery"}, {"price", "ask"}},
+                                      {{"id", 3}, {"name", "Tea"}, {"price", 4}}}}}});
+        QVERIFY(TestAwait::result(m_sync->syncProducts()));
+        QCOMPARE(m_server->requests().at(0).rawQuery, QStringLiteral("search"));
+        const Rows rows = TestAwait::result(m_database->getProducts());
+        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(rows[0]["price"].get<double>(), 12.5);
+        QCOMPARE(rows[0]["category_id"].get<int>(), 3);
+        QCOMPARE(rows[1]["price"].get<double>(), 0.0);
+        QCOMPARE(rows[2]["price"].get<double>(), 4.0);
+        QVERIFY(rows[0]["updated_at"].is_string());
+        QVERIFY(!m_sync->isSyncing());
+    }
+
+    void productPullRefusals_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("created is not ok") << 201 << R"({"success":true,"data":[{"id":1,"name":"New","price":1}]})";
+        QTest::newRow("success not true") << 200 << R"({"success":"true","data":[{"id":1,"name":"New","price":1}]})";
+        QTest::newRow("server error") << 500 << R"({"message":"down"})";
+        QTest::newRow("data not a list") << 200 << R"({"success":true,"data":{"id":1}})";
+    }
+    void productPullRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        TestAwait::result(m_database->insertProduct({{"id", 1}, {"name", "Old"}, {"price", 2.0}}));
+        m_server->enqueue({.status = status, .body = Json::parse(body.toStdString())});
+        QVERIFY(!TestAwait::result(m_sync->syncProducts()));
+        const Rows rows = TestAwait::result(m_database->getProducts());
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows[0]["name"].get<std::string>(), std::string("Old"));
+        QVERIFY(!m_sync->isSyncing());
+    }
+
+    void floorIsReplacedWhole()
+    {
+        TestAwait::result(m_database->insertTable({{"id", 99}, {"name", "Gone"}}));
+        m_server->enqueue({.body = {{"success", true},
+                                    {"data",
+                                     {{{"id", 1}, {"name", "T1"}, {"capacity", 4}, {"status", "available"}, {"grand_total", nullptr}},
+                                      {{"id", 2}, {"name", "T2"}, {"capacity", 2}, {"status", "occupied"}, {"floor_id", 3},
+                                       {"card_number", "C-1"}, {"card_uid", "U1"}, {"grand_total", "45.60"}},
+                                      {{"id", 3}, {"name", "T3"}, {"grand_total", "n/a"}}}}}});
+        QVERIFY(TestAwait::result(m_sync->syncTables()));
+        const Rows rows = TestAwait::result(m_database->getTables());
+        QCOMPARE(rows.size(), std::size_t(3));
+        QCOMPARE(rows[0]["floor_id"].get<int>(), 1);
+        QVERIFY(rows[0]["grand_total"].is_null());
+        QCOMPARE(rows[1]["floor_id"].get<int>(), 3);
+        QCOMPARE(rows[1]["grand_total"].get<double>(), 45.6);
+        QVERIFY(rows[2]["grand_total"].is_null());
+    }
+
+    void failedFloorPullKeepsTheOldFloor()
+    {
+        TestAwait::result(m_database->insertTable({{"id", 1}, {"name", "T1"}}));
+        m_server->enqueue({.body = {{"success", true}, {"data", "not a list"}}});
+        QVERIFY(!TestAwait::result(m_sync->syncTables()));
+        QCOMPARE(TestAwait::result(m_database->getTables()).size(), std::size_t(1));
+    }
+
+    void categoriesArePulled()
+    {
+        TestAwait::result(m_database->insertCategory({{"id", 9}, {"name", "Old menu"}}));
+        m_server->enqueue({.body = {{"success", true}, {"data", {{{"id", 1}, {"name", "Drinks"}}, {{"id", 9}, {"name", "Mains"}}}}}});
+        QVERIFY(TestAwait::result(m_sync->syncCategories()));
+        const Rows rows = TestAwait::result(m_database->getCategories());
+        QCOMPARE(rows.size(), std::size_t(2));
+        QCOMPARE(rows[1]["name"].get<std::string>(), std::string("Mains"));
+    }
+
+    void offlineSendsNothing()
+    {
+        m_connectivity->setKinds({ConnectionKind::Vpn});
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "save", kLines)));
+        TestAwait::result(m_sync->runAutoSync());
+        TestAwait::result(m_sync->syncOrders());
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        QVERIFY(!TestAwait::result(m_sync->syncCategories()));
+        QVERIFY(!TestAwait::result(m_sync->syncProducts()));
+        QVERIFY(!TestAwait::result(m_sync->syncTables()));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void busyEngineStartsNoSecondRun()
+    {
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        m_server->enqueue({.hold = true});
+        auto running = m_sync->syncOrders();
+        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(m_sync->isSyncing());
+        TestAwait::result(m_sync->runAutoSync());
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    void fullSyncRunsEveryStepInOrder()
+    {
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "save", kLines)));
+        m_server->setDefaultReply({.body = {{"success", true}, {"data", Json::array()}}});
+        TestAwait::result(m_sync->runAutoSync());
+        QCOMPARE(requestedPaths(), (QStringList{"POST /api/pos/checkout", "POST /api/restaurant/tables/4/save",
+                                                "GET /api/restaurant/categories", "GET /api/products",
+                                                "GET /api/restaurant/tables"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncService)
+#include "test_sync_service.moc"
