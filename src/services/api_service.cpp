@@ -54,6 +54,10 @@ void requireTrustedResolver(const QString &resolverBaseUrl)
 
 } // namespace
 
+// GCC 12 destroys a class-type argument twice when a coroutine is called inside a co_await
+// expression (a use after free). Every task is therefore created in a statement of its own
+// and awaited afterwards.
+
 ApiService::ApiService(SecureStore &store, ApiConfig config, QObject *parent)
     : QObject(parent)
     , m_store(store)
@@ -89,7 +93,8 @@ QCoro::Task<> ApiService::_init()
     QPointer<ApiService> self(this);
     std::optional<QString> stored;
     try {
-        stored = co_await m_store.read(kApiUrlKey);
+        auto reading = m_store.read(kApiUrlKey);
+        stored = co_await std::move(reading);
     } catch (const SecureStoreError &error) {
         Diagnostics::print(QStringLiteral("Warning: Could not read from secure storage: ") + error.message());
     }
@@ -124,7 +129,8 @@ QCoro::Task<> ApiService::_waitInit()
 QCoro::Task<QNetworkRequest> ApiService::decorate(QNetworkRequest request)
 {
     try {
-        const auto token = co_await m_store.read(kTokenKey);
+        auto reading = m_store.read(kTokenKey);
+        const auto token = co_await std::move(reading);
         if (token.has_value()) {
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
         }
@@ -137,14 +143,16 @@ QCoro::Task<QNetworkRequest> ApiService::decorate(QNetworkRequest request)
 
 QCoro::Task<> ApiService::saveToken(QString token)
 {
-    co_await m_store.write(kTokenKey, token);
+    auto writing = m_store.write(kTokenKey, std::move(token));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ApiService::updateBaseUrl(QString url)
 {
     m_baseUrl = normaliseBaseUrl(url);
     m_client.setBaseUrl(m_baseUrl);
-    co_await m_store.write(kApiUrlKey, m_baseUrl);
+    auto writing = m_store.write(kApiUrlKey, m_baseUrl);
+    co_await std::move(writing);
 }
 
 QCoro::Task<HttpReply> ApiService::resolveClientCode(QString code)
@@ -156,7 +164,8 @@ QCoro::Task<HttpReply> ApiService::resolveClientCode(QString code)
     }
     const QString path = base + QStringLiteral("/api/pos/resolve/")
                          + QString::fromLatin1(QUrl::toPercentEncoding(code.trimmed()));
-    co_return co_await m_resolverClient.send({.method = "GET", .path = path});
+    auto sending = m_resolverClient.send({.method = "GET", .path = path});
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> password)
@@ -169,7 +178,8 @@ QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> p
         body["password"] = password->toStdString();
     }
     try {
-        HttpReply reply = co_await m_client.send({.method = "POST", .path = QStringLiteral("login"), .body = body});
+        auto sending = m_client.send({.method = "POST", .path = QStringLiteral("login"), .body = body});
+        HttpReply reply = co_await std::move(sending);
         Diagnostics::print(QStringLiteral("API RESPONSE: ") + QString::number(reply.status));
         co_return reply;
     } catch (const HttpError &error) {
@@ -183,6 +193,8 @@ QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> p
 
 QCoro::Task<> ApiService::logout()
 {
-    co_await m_client.send({.method = "POST", .path = QStringLiteral("logout")});
-    co_await m_store.remove(kTokenKey);
+    auto sending = m_client.send({.method = "POST", .path = QStringLiteral("logout")});
+    co_await std::move(sending);
+    auto removing = m_store.remove(kTokenKey);
+    co_await std::move(removing);
 }

@@ -85,7 +85,9 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
         payload = QByteArray::fromStdString(request.body->dump());
     }
     if (m_decorator) {
-        networkRequest = co_await m_decorator(std::move(networkRequest));
+        // Created apart from the co_await: GCC 12 would destroy the argument twice.
+        auto decorating = m_decorator(std::move(networkRequest));
+        networkRequest = co_await std::move(decorating);
     }
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
