@@ -7,6 +7,7 @@
 
 #include <QCoroSignal>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -52,7 +53,63 @@ void requireTrustedResolver(const QString &resolverBaseUrl)
     }
 }
 
+// Caller text (a UID, a card number, a record id) as one path segment: no character of it
+// can end the segment or start a query. Text of only dots is refused by HttpClient.
+QString pathSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString recordPath(const QString &kind, const Json &id)
+{
+    return kind + QLatin1Char('/') + pathSegment(JsonText::text(id));
+}
+
+QString tablePath(qint64 tableId, const QString &rest = {})
+{
+    return QStringLiteral("restaurant/tables/") + QString::number(tableId) + rest;
+}
+
+Query oneParameter(const QString &name, std::optional<QString> value)
+{
+    return {{name, std::move(value)}};
+}
+
+// Lets the server recognise a repeated delivery of the same sale or order.
+QList<std::pair<QByteArray, QByteArray>> idempotencyHeaders(const std::optional<QString> &key)
+{
+    if (!key.has_value()) {
+        return {};
+    }
+    return {{QByteArrayLiteral("Idempotency-Key"), key->toUtf8()}};
+}
+
+Json contactBody(const QString &name, const QString &email, const QString &phone, const QString &address)
+{
+    return {{"name", name.toStdString()},
+            {"email", email.toStdString()},
+            {"phone", phone.toStdString()},
+            {"address", address.toStdString()}};
+}
+
+Json productBody(const QString &name, const QString &description, double price, int quantity)
+{
+    return {{"name", name.toStdString()},
+            {"description", description.toStdString()},
+            {"price", price},
+            {"quantity", quantity}};
+}
+
+Json quoteBody(const QString &status, double totalAmount)
+{
+    return {{"status", status.toStdString()}, {"total_amount", totalAmount}};
+}
+
 } // namespace
+
+// GCC 12 destroys a class-type argument twice when a coroutine is called inside a co_await
+// expression (a use after free). Every task is therefore created in a statement of its own
+// and awaited afterwards.
 
 ApiService::ApiService(SecureStore &store, ApiConfig config, QObject *parent)
     : QObject(parent)
@@ -89,7 +146,8 @@ QCoro::Task<> ApiService::_init()
     QPointer<ApiService> self(this);
     std::optional<QString> stored;
     try {
-        stored = co_await m_store.read(kApiUrlKey);
+        auto reading = m_store.read(kApiUrlKey);
+        stored = co_await std::move(reading);
     } catch (const SecureStoreError &error) {
         Diagnostics::print(QStringLiteral("Warning: Could not read from secure storage: ") + error.message());
     }
@@ -124,7 +182,8 @@ QCoro::Task<> ApiService::_waitInit()
 QCoro::Task<QNetworkRequest> ApiService::decorate(QNetworkRequest request)
 {
     try {
-        const auto token = co_await m_store.read(kTokenKey);
+        auto reading = m_store.read(kTokenKey);
+        const auto token = co_await std::move(reading);
         if (token.has_value()) {
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
         }
@@ -137,14 +196,16 @@ QCoro::Task<QNetworkRequest> ApiService::decorate(QNetworkRequest request)
 
 QCoro::Task<> ApiService::saveToken(QString token)
 {
-    co_await m_store.write(kTokenKey, token);
+    auto writing = m_store.write(kTokenKey, std::move(token));
+    co_await std::move(writing);
 }
 
 QCoro::Task<> ApiService::updateBaseUrl(QString url)
 {
     m_baseUrl = normaliseBaseUrl(url);
     m_client.setBaseUrl(m_baseUrl);
-    co_await m_store.write(kApiUrlKey, m_baseUrl);
+    auto writing = m_store.write(kApiUrlKey, m_baseUrl);
+    co_await std::move(writing);
 }
 
 QCoro::Task<HttpReply> ApiService::resolveClientCode(QString code)
@@ -156,8 +217,8 @@ QCoro::Task<HttpReply> ApiService::resolveClientCode(QString code)
     }
     const QString path = base + QStringLiteral("/api/pos/resolve/")
                          + QString::fromLatin1(QUrl::toPercentEncoding(code.trimmed()));
-    HttpRequest request{.method = "GET", .path = path};
-    co_return co_await m_resolverClient.send(std::move(request));
+    auto sending = m_resolverClient.send({.method = "GET", .path = path});
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> password)
@@ -170,8 +231,8 @@ QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> p
         body["password"] = password->toStdString();
     }
     try {
-        HttpRequest request{.method = "POST", .path = QStringLiteral("login"), .body = body};
-        HttpReply reply = co_await m_client.send(std::move(request));
+        auto sending = m_client.send({.method = "POST", .path = QStringLiteral("login"), .body = body});
+        HttpReply reply = co_await std::move(sending);
         Diagnostics::print(QStringLiteral("API RESPONSE: ") + QString::number(reply.status));
         co_return reply;
     } catch (const HttpError &error) {
@@ -185,7 +246,282 @@ QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> p
 
 QCoro::Task<> ApiService::logout()
 {
-    HttpRequest request{.method = "POST", .path = QStringLiteral("logout")};
-    co_await m_client.send(std::move(request));
-    co_await m_store.remove(kTokenKey);
+    auto sending = m_client.send({.method = "POST", .path = QStringLiteral("logout")});
+    co_await std::move(sending);
+    auto removing = m_store.remove(kTokenKey);
+    co_await std::move(removing);
+}
+
+QCoro::Task<HttpReply> ApiService::sendAfterInit(HttpRequest request)
+{
+    co_await _waitInit();
+    auto sending = m_client.send(std::move(request));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<HttpReply> ApiService::sendWithFallbacks(HttpRequest request, QStringList paths)
+{
+    QPointer<ApiService> self(this);
+    const QString lastPath = paths.takeLast();
+    for (const QString &path : paths) {
+        request.path = path;
+        try {
+            auto sending = m_client.send(request);
+            co_return co_await std::move(sending);
+        } catch (const HttpError &error) {
+            if (error.status() != 404 || !self) {
+                throw;
+            }
+        }
+    }
+    request.path = lastPath;
+    auto sending = m_client.send(std::move(request));
+    co_return co_await std::move(sending);
+}
+
+QCoro::Task<HttpReply> ApiService::getProducts(std::optional<QString> search)
+{
+    return m_client.send(
+        {.method = "GET", .path = QStringLiteral("products"), .query = oneParameter(QStringLiteral("search"), search)});
+}
+
+QCoro::Task<HttpReply> ApiService::checkout(Json sale, std::optional<QString> idempotencyKey)
+{
+    return sendAfterInit({.method = "POST",
+                          .path = QStringLiteral("pos/checkout"),
+                          .body = std::move(sale),
+                          .headers = idempotencyHeaders(idempotencyKey)});
+}
+
+QCoro::Task<HttpReply> ApiService::getRestaurantTables()
+{
+    return sendAfterInit({.method = "GET", .path = QStringLiteral("restaurant/tables")});
+}
+
+QCoro::Task<HttpReply> ApiService::getRestaurantTableDetails(qint64 tableId)
+{
+    return m_client.send({.method = "GET", .path = tablePath(tableId)});
+}
+
+QCoro::Task<HttpReply> ApiService::getRestaurantCategories()
+{
+    return sendAfterInit({.method = "GET", .path = QStringLiteral("restaurant/categories")});
+}
+
+QCoro::Task<HttpReply> ApiService::saveRestaurantOrder(qint64 tableId, Json items, std::optional<QString> cardNumber,
+                                                       std::optional<QString> idempotencyKey)
+{
+    const Json card = cardNumber.has_value() ? Json(cardNumber->toStdString()) : Json(nullptr);
+    return m_client.send({.method = "POST",
+                          .path = tablePath(tableId, QStringLiteral("/save")),
+                          .body = Json{{"items", std::move(items)}, {"custom_card_number", card}},
+                          .headers = idempotencyHeaders(idempotencyKey)});
+}
+
+QCoro::Task<HttpReply> ApiService::sendRestaurantToKitchen(qint64 tableId, std::optional<QString> idempotencyKey)
+{
+    return m_client.send({.method = "POST",
+                          .path = tablePath(tableId, QStringLiteral("/kitchen")),
+                          .headers = idempotencyHeaders(idempotencyKey)});
+}
+
+QCoro::Task<HttpReply> ApiService::getRestaurantKitchenPayloads(qint64 tableId)
+{
+    return m_client.send({.method = "GET", .path = tablePath(tableId, QStringLiteral("/kitchen/payloads"))});
+}
+
+QCoro::Task<HttpReply> ApiService::confirmRestaurantKitchenSent(qint64 tableId)
+{
+    return m_client.send({.method = "POST", .path = tablePath(tableId, QStringLiteral("/kitchen/confirm"))});
+}
+
+QCoro::Task<HttpReply> ApiService::checkoutRestaurantTable(qint64 tableId, Json settlement)
+{
+    // Servers route settlement under different paths, so each known form is tried in turn.
+    // The leading-slash forms join to the same addresses as the first two.
+    const QString id = QString::number(tableId);
+    return sendWithFallbacks({.method = "POST", .body = std::move(settlement)},
+                             {QStringLiteral("restaurant/tables/%1/checkout").arg(id),
+                              QStringLiteral("restaurant/table/%1/checkout").arg(id),
+                              QStringLiteral("/restaurant/table/%1/checkout").arg(id),
+                              QStringLiteral("/restaurant/tables/%1/checkout").arg(id)});
+}
+
+QCoro::Task<HttpReply> ApiService::getReceiptPayload(qint64 tableId)
+{
+    return m_client.send({.method = "GET", .path = tablePath(tableId, QStringLiteral("/receipt-payload"))});
+}
+
+QCoro::Task<HttpReply> ApiService::splitRestaurantBill(qint64 tableId, Json split)
+{
+    const QString id = QString::number(tableId);
+    return sendWithFallbacks({.method = "POST", .body = std::move(split)},
+                             {QStringLiteral("restaurant/tables/%1/split").arg(id),
+                              QStringLiteral("restaurant/table/%1/split").arg(id)});
+}
+
+QCoro::Task<HttpReply> ApiService::mergeRestaurantTables(Json merge)
+{
+    return sendWithFallbacks({.method = "POST", .body = std::move(merge)},
+                             {QStringLiteral("restaurant/tables/merge"), QStringLiteral("restaurant/merge")});
+}
+
+QCoro::Task<HttpReply> ApiService::transferRestaurantTable(Json transfer)
+{
+    return sendWithFallbacks({.method = "POST", .body = std::move(transfer)},
+                             {QStringLiteral("restaurant/tables/transfer"), QStringLiteral("restaurant/transfer")});
+}
+
+QCoro::Task<HttpReply> ApiService::findRestaurantCardByUid(QString uid)
+{
+    return m_client.send({.method = "GET", .path = QStringLiteral("restaurant/proximity/uid/") + pathSegment(uid)});
+}
+
+QCoro::Task<HttpReply> ApiService::findRestaurantCardByCustomNumber(QString cardNumber)
+{
+    return m_client.send(
+        {.method = "GET", .path = QStringLiteral("restaurant/proximity/custom-number/") + pathSegment(cardNumber)});
+}
+
+QCoro::Task<HttpReply> ApiService::searchCards(QString query)
+{
+    return m_client.send({.method = "GET",
+                          .path = QStringLiteral("restaurant/proximity/search"),
+                          .query = oneParameter(QStringLiteral("query"), query)});
+}
+
+QCoro::Task<HttpReply> ApiService::getClients(QString search)
+{
+    return m_client.send(
+        {.method = "GET", .path = QStringLiteral("clients"), .query = oneParameter(QStringLiteral("search"), search)});
+}
+
+QCoro::Task<HttpReply> ApiService::createClient(QString name, QString email, QString phone, QString address)
+{
+    return m_client.send(
+        {.method = "POST", .path = QStringLiteral("clients"), .body = contactBody(name, email, phone, address)});
+}
+
+QCoro::Task<HttpReply> ApiService::updateClient(Json id, QString name, QString email, QString phone, QString address)
+{
+    return m_client.send({.method = "PUT",
+                          .path = recordPath(QStringLiteral("clients"), id),
+                          .body = contactBody(name, email, phone, address)});
+}
+
+QCoro::Task<HttpReply> ApiService::deleteClient(Json id)
+{
+    return m_client.send({.method = "DELETE", .path = recordPath(QStringLiteral("clients"), id)});
+}
+
+QCoro::Task<HttpReply> ApiService::getSuppliers()
+{
+    return sendAfterInit({.method = "GET", .path = QStringLiteral("suppliers")});
+}
+
+QCoro::Task<HttpReply> ApiService::createSupplier(QString name, QString email, QString phone, QString address)
+{
+    return m_client.send(
+        {.method = "POST", .path = QStringLiteral("suppliers"), .body = contactBody(name, email, phone, address)});
+}
+
+QCoro::Task<HttpReply> ApiService::updateSupplier(Json id, QString name, QString email, QString phone, QString address)
+{
+    return m_client.send({.method = "PUT",
+                          .path = recordPath(QStringLiteral("suppliers"), id),
+                          .body = contactBody(name, email, phone, address)});
+}
+
+QCoro::Task<HttpReply> ApiService::deleteSupplier(Json id)
+{
+    return m_client.send({.method = "DELETE", .path = recordPath(QStringLiteral("suppliers"), id)});
+}
+
+QCoro::Task<HttpReply> ApiService::createProduct(QString name, QString description, double price, int quantity)
+{
+    return m_client.send({.method = "POST",
+                          .path = QStringLiteral("products"),
+                          .body = productBody(name, description, price, quantity)});
+}
+
+QCoro::Task<HttpReply> ApiService::updateProduct(Json id, QString name, QString description, double price, int quantity)
+{
+    return m_client.send({.method = "PUT",
+                          .path = recordPath(QStringLiteral("products"), id),
+                          .body = productBody(name, description, price, quantity)});
+}
+
+QCoro::Task<HttpReply> ApiService::deleteProduct(Json id)
+{
+    return m_client.send({.method = "DELETE", .path = recordPath(QStringLiteral("products"), id)});
+}
+
+QCoro::Task<HttpReply> ApiService::getInvoices(QString search)
+{
+    return m_client.send(
+        {.method = "GET", .path = QStringLiteral("invoices"), .query = oneParameter(QStringLiteral("search"), search)});
+}
+
+QCoro::Task<HttpReply> ApiService::updateInvoice(Json id, QString clientName, double grandTotal, QString status,
+                                                 QString reason, QList<qint64> remainingItemIds)
+{
+    Json items = Json::array();
+    for (const qint64 itemId : remainingItemIds) {
+        items.push_back(itemId);
+    }
+    return m_client.send({.method = "PUT",
+                          .path = recordPath(QStringLiteral("invoices"), id),
+                          .body = Json{{"client_name", clientName.toStdString()},
+                                       {"grand_total", grandTotal},
+                                       {"status", status.toStdString()},
+                                       {"reason", reason.toStdString()},
+                                       {"items", std::move(items)}}});
+}
+
+QCoro::Task<HttpReply> ApiService::deleteInvoice(Json id, QString reason)
+{
+    // The only delete with a body: the server keeps the reason with the deletion.
+    return m_client.send({.method = "DELETE",
+                          .path = recordPath(QStringLiteral("invoices"), id),
+                          .body = Json{{"reason", reason.toStdString()}}});
+}
+
+QCoro::Task<HttpReply> ApiService::getQuotes(QString search)
+{
+    return m_client.send(
+        {.method = "GET", .path = QStringLiteral("quotes"), .query = oneParameter(QStringLiteral("search"), search)});
+}
+
+QCoro::Task<HttpReply> ApiService::createQuote(QString status, double totalAmount)
+{
+    return m_client.send({.method = "POST", .path = QStringLiteral("quotes"), .body = quoteBody(status, totalAmount)});
+}
+
+QCoro::Task<HttpReply> ApiService::updateQuote(Json id, QString status, double totalAmount)
+{
+    return m_client.send(
+        {.method = "PUT", .path = recordPath(QStringLiteral("quotes"), id), .body = quoteBody(status, totalAmount)});
+}
+
+QCoro::Task<HttpReply> ApiService::deleteQuote(Json id)
+{
+    return m_client.send({.method = "DELETE", .path = recordPath(QStringLiteral("quotes"), id)});
+}
+
+QCoro::Task<HttpReply> ApiService::getShiftStatus()
+{
+    return sendAfterInit({.method = "GET", .path = QStringLiteral("pos/shift-status")});
+}
+
+QCoro::Task<HttpReply> ApiService::openShift(double openingCash)
+{
+    return sendAfterInit(
+        {.method = "POST", .path = QStringLiteral("pos/open-shift"), .body = Json{{"opening_cash", openingCash}}});
+}
+
+QCoro::Task<HttpReply> ApiService::closeShift(QString note, double countedCash)
+{
+    return sendAfterInit({.method = "POST",
+                          .path = QStringLiteral("pos/close-shift"),
+                          .body = Json{{"closing_cash", countedCash}, {"note", note.toStdString()}}});
 }

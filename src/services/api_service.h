@@ -4,8 +4,10 @@
 #include "services/http_client.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -44,6 +46,61 @@ public:
     QCoro::Task<HttpReply> login(QString login, std::optional<QString> password);
     QCoro::Task<> logout();
 
+    // Sales and catalogue. A search of nothing sends the bare name "search".
+    QCoro::Task<HttpReply> getProducts(std::optional<QString> search = std::nullopt);
+    QCoro::Task<HttpReply> checkout(Json sale, std::optional<QString> idempotencyKey = std::nullopt);
+
+    // Restaurant floor, orders, kitchen and settlement.
+    QCoro::Task<HttpReply> getRestaurantTables();
+    QCoro::Task<HttpReply> getRestaurantTableDetails(qint64 tableId);
+    QCoro::Task<HttpReply> getRestaurantCategories();
+    QCoro::Task<HttpReply> saveRestaurantOrder(qint64 tableId, Json items, std::optional<QString> cardNumber,
+                                               std::optional<QString> idempotencyKey = std::nullopt);
+    QCoro::Task<HttpReply> sendRestaurantToKitchen(qint64 tableId,
+                                                   std::optional<QString> idempotencyKey = std::nullopt);
+    QCoro::Task<HttpReply> getRestaurantKitchenPayloads(qint64 tableId);
+    QCoro::Task<HttpReply> confirmRestaurantKitchenSent(qint64 tableId);
+    QCoro::Task<HttpReply> checkoutRestaurantTable(qint64 tableId, Json settlement);
+    QCoro::Task<HttpReply> getReceiptPayload(qint64 tableId);
+    QCoro::Task<HttpReply> splitRestaurantBill(qint64 tableId, Json split);
+    QCoro::Task<HttpReply> mergeRestaurantTables(Json merge);
+    QCoro::Task<HttpReply> transferRestaurantTable(Json transfer);
+
+    // Customer proximity cards.
+    QCoro::Task<HttpReply> findRestaurantCardByUid(QString uid);
+    QCoro::Task<HttpReply> findRestaurantCardByCustomNumber(QString cardNumber);
+    QCoro::Task<HttpReply> searchCards(QString query);
+
+    // Back-office records. Ids are the record's "id" value as the server sent it.
+    QCoro::Task<HttpReply> getClients(QString search);
+    QCoro::Task<HttpReply> createClient(QString name, QString email, QString phone, QString address);
+    QCoro::Task<HttpReply> updateClient(Json id, QString name, QString email, QString phone, QString address);
+    QCoro::Task<HttpReply> deleteClient(Json id);
+
+    QCoro::Task<HttpReply> getSuppliers();
+    QCoro::Task<HttpReply> createSupplier(QString name, QString email, QString phone, QString address);
+    QCoro::Task<HttpReply> updateSupplier(Json id, QString name, QString email, QString phone, QString address);
+    QCoro::Task<HttpReply> deleteSupplier(Json id);
+
+    QCoro::Task<HttpReply> createProduct(QString name, QString description, double price, int quantity);
+    QCoro::Task<HttpReply> updateProduct(Json id, QString name, QString description, double price, int quantity);
+    QCoro::Task<HttpReply> deleteProduct(Json id);
+
+    QCoro::Task<HttpReply> getInvoices(QString search);
+    QCoro::Task<HttpReply> updateInvoice(Json id, QString clientName, double grandTotal, QString status,
+                                         QString reason, QList<qint64> remainingItemIds);
+    QCoro::Task<HttpReply> deleteInvoice(Json id, QString reason);
+
+    QCoro::Task<HttpReply> getQuotes(QString search);
+    QCoro::Task<HttpReply> createQuote(QString status, double totalAmount);
+    QCoro::Task<HttpReply> updateQuote(Json id, QString status, double totalAmount);
+    QCoro::Task<HttpReply> deleteQuote(Json id);
+
+    // Trading-day shift.
+    QCoro::Task<HttpReply> getShiftStatus();
+    QCoro::Task<HttpReply> openShift(double openingCash);
+    QCoro::Task<HttpReply> closeShift(QString note, double countedCash);
+
 Q_SIGNALS:
     void initialisationCompleted();
 
@@ -51,6 +108,11 @@ private:
     QCoro::Task<> _init();
     QCoro::Task<QNetworkRequest> decorate(QNetworkRequest request);
     void completeInitialisation();
+    // For operations that need the stored base URL and token.
+    QCoro::Task<HttpReply> sendAfterInit(HttpRequest request);
+    // Sends the request to each path in turn while the server answers 404 there;
+    // the first other outcome, or the last path's 404, is the result.
+    QCoro::Task<HttpReply> sendWithFallbacks(HttpRequest request, QStringList paths);
 
     SecureStore &m_store;
     ApiConfig m_config;

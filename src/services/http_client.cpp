@@ -87,7 +87,14 @@ QUrl HttpClient::urlFor(const QString &path, const Query &query) const
 
 QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
 {
-    QNetworkRequest networkRequest(urlFor(request.path, request.query));
+    const QUrl url = urlFor(request.path, request.query);
+    // Qt resolves "." and ".." path segments before sending (and decodes "%2E" to "."), so a
+    // segment made of caller text such as ".." would reach another address than the one built.
+    if (url.adjusted(QUrl::NormalizePathSegments) != url) {
+        throw HttpError(std::nullopt, nullptr,
+                        QStringLiteral("Not sent: the address %1 has a \".\" or \"..\" segment.").arg(url.toString()));
+    }
+    QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
     for (const auto &[name, value] : request.headers) {
         networkRequest.setRawHeader(name, value);
@@ -98,7 +105,9 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
         payload = QByteArray::fromStdString(request.body->dump());
     }
     if (m_decorator) {
-        networkRequest = co_await m_decorator(std::move(networkRequest));
+        // Created apart from the co_await: GCC 12 would destroy the argument twice.
+        auto decorating = m_decorator(std::move(networkRequest));
+        networkRequest = co_await std::move(decorating);
     }
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(

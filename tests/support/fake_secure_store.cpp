@@ -17,7 +17,9 @@ QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key)
     if (m_readFailure) {
         throw SecureStoreError(*m_readFailure);
     }
-    co_return co_await MemorySecureStore::read(key);
+    // Created apart from the co_await: GCC 12 would destroy the argument twice.
+    auto reading = MemorySecureStore::read(std::move(key));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<> FakeSecureStore::remove(QString key)
@@ -26,5 +28,6 @@ QCoro::Task<> FakeSecureStore::remove(QString key)
         throw SecureStoreError(*m_removeFailure);
     }
     m_removedKeys << key;
-    co_await MemorySecureStore::remove(key);
+    auto removing = MemorySecureStore::remove(std::move(key));
+    co_await std::move(removing);
 }
