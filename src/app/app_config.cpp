@@ -1,0 +1,76 @@
+#include "app/app_config.h"
+
+#include "core/diagnostics.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/memory_secure_store.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kBuiltInBaseUrlKey = QStringLiteral("api/built_in_base_url");
+const QString kResolverBaseUrlKey = QStringLiteral("api/resolver_base_url");
+const QString kInstallationIdKey = QStringLiteral("terminal/installation_id");
+
+const QString kKeychainService = QStringLiteral("Tallyvane POS");
+
+// The file holds every setting, so whoever installs the terminal finds them to edit.
+QString settingOrDefault(QSettings &settings, const QString &key, const QString &fallback)
+{
+    if (!settings.contains(key)) {
+        settings.setValue(key, fallback);
+    }
+    return settings.value(key).toString();
+}
+
+QUuid lastingInstallationId(QSettings &settings)
+{
+    const QUuid stored(settings.value(kInstallationIdKey).toString());
+    if (!stored.isNull()) {
+        return stored;
+    }
+    const QUuid created = QUuid::createUuid();
+    settings.setValue(kInstallationIdKey, created.toString(QUuid::WithoutBraces));
+    return created;
+}
+
+QString environmentOr(const char *name, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+AppConfig::AppConfig(const QString &settingsFile)
+{
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    m_apiConfig.builtInBaseUrl = environmentOr(
+        "TALLYVANE_API_URL", settingOrDefault(settings, kBuiltInBaseUrlKey, m_apiConfig.builtInBaseUrl));
+    m_apiConfig.resolverBaseUrl = environmentOr(
+        "TALLYVANE_RESOLVER_URL", settingOrDefault(settings, kResolverBaseUrlKey, m_apiConfig.resolverBaseUrl));
+    m_memorySecureStore = qEnvironmentVariable("TALLYVANE_SECURE_STORE") == QLatin1String("memory");
+    m_installationId = lastingInstallationId(settings);
+
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        // The terminal still runs; only a new installation id is not kept.
+        Diagnostics::print(QStringLiteral("Warning: Could not write the settings file ") + settingsFile);
+    }
+}
+
+QString AppConfig::defaultSettingsFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        .filePath(QStringLiteral("settings.ini"));
+}
+
+std::unique_ptr<SecureStore> AppConfig::createSecureStore() const
+{
+    if (m_memorySecureStore) {
+        return std::make_unique<MemorySecureStore>();
+    }
+    return std::make_unique<KeychainSecureStore>(kKeychainService);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "services/api_service.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+
+class SecureStore;
+
+// The implementer's settings: an INI file in the platform's config location, with
+// environment variables on top (TALLYVANE_API_URL, TALLYVANE_RESOLVER_URL,
+// TALLYVANE_SECURE_STORE=memory). Also gives this installation its lasting id.
+class AppConfig
+{
+public:
+    // Reads settingsFile, writing the defaults and a new installation id into it on first use.
+    explicit AppConfig(const QString &settingsFile = defaultSettingsFile());
+
+    static QString defaultSettingsFile();
+
+    // Server client settings: the built-in development base URL and the resolver base URL.
+    const ApiConfig &apiConfig() const { return m_apiConfig; }
+    // The platform keychain, or an in-process store when TALLYVANE_SECURE_STORE=memory.
+    std::unique_ptr<SecureStore> createSecureStore() const;
+    // Made once per installation and kept in the settings file.
+    QUuid installationId() const { return m_installationId; }
+
+private:
+    ApiConfig m_apiConfig;
+    bool m_memorySecureStore = false;
+    QUuid m_installationId;
+};

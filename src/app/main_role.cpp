@@ -1,0 +1,40 @@
+#include "app/main_role.h"
+
+#include "app/app_config.h"
+#include "app/screenshot_seam.h"
+#include "core/diagnostics.h"
+#include "platform/secure_store.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "services/api_service.h"
+#include "services/display_service.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+int runMainRole()
+{
+    Diagnostics::print(QStringLiteral("App starting..."));
+
+    const AppConfig config;
+    const std::unique_ptr<SecureStore> store = config.createSecureStore();
+    ApiService api(*store, config.apiConfig());
+    ApiService::setInstance(&api);
+    DisplayService display;
+    DisplayService::setInstance(&display);
+    AuthProvider auth(api, *store);
+    AuthProvider::setInstance(&auth);
+    PosProvider pos;
+    PosProvider::setInstance(&pos);
+
+    // Made last so the views are gone before the objects they read.
+    QQmlApplicationEngine engine;
+    engine.load(QUrl(QStringLiteral("qrc:/Tallyvane/qml/Main.qml")));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window) {
+        return 1;
+    }
+    saveScreenshotAfterFirstFrameIfAsked(*window);
+    return QGuiApplication::exec();
+}

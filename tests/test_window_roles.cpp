@@ -1,0 +1,106 @@
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Starts the built program in either role and checks what it leaves behind.
+class TestWindowRoles : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
+                 "needs a display: run under xvfb-run");
+    }
+
+    void init()
+    {
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void displayRoleFromBase64()
+    {
+        const QString launch = QString::fromLatin1(kLaunchJson.toUtf8().toBase64());
+        const Run run = start({QStringLiteral("multi_window"), QStringLiteral("3"), launch});
+
+        QCOMPARE(run.exitCode, 0);
+        // The window covers the target area.
+        QCOMPARE(screenshot().size(), QSize(1920, 1080));
+        QCOMPARE(debugLog(), "ARGS: multi_window|3|" + launch + "\nINITIAL_ARGUMENT: " + launch
+                                 + "\nPOST_B64_ARGUMENT: " + kLaunchJson + "\n");
+        QVERIFY2(!run.output.contains("App starting..."), qPrintable(run.output));
+    }
+
+    void displayRoleFromPlainJson()
+    {
+        const Run run = start({QStringLiteral("multi_window"), QStringLiteral("3"), kLaunchJson});
+
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(!screenshot().isNull());
+        QCOMPARE(debugLog(), "ARGS: multi_window|3|" + kLaunchJson + "\nINITIAL_ARGUMENT: " + kLaunchJson
+                                 + "\nB64_ERROR: Invalid Base64 character\nPOST_B64_ARGUMENT: " + kLaunchJson + "\n");
+    }
+
+    void mainRoleWithoutArguments()
+    {
+        const Run run = start({});
+
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.split('\n').contains("App starting..."), qPrintable(run.output));
+        QVERIFY(!screenshot().isNull());
+        QVERIFY(!QFile::exists(m_dir->filePath("data/cfd_debug.txt")));
+    }
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString output;
+    };
+
+    Run start(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TALLYVANE_DATA_DIR", m_dir->filePath("data"));
+        environment.insert("TALLYVANE_SECURE_STORE", "memory");
+        environment.insert("TALLYVANE_SCREENSHOT", screenshotPath());
+        // Keeps the settings file of this machine's user out of reach.
+        environment.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TALLYVANE_POS_EXECUTABLE), arguments);
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            qWarning("the program did not quit after its first frame");
+            return {};
+        }
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            qWarning().noquote() << output << process.readAllStandardError();
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, output};
+    }
+
+    QString screenshotPath() const { return m_dir->filePath("window.png"); }
+
+    QImage screenshot() const { return QImage(screenshotPath()); }
+
+    QString debugLog() const
+    {
+        QFile file(m_dir->filePath("data/cfd_debug.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    static inline const QString kLaunchJson = QStringLiteral(
+        R"({"args":"customer_display","domain":"http://127.0.0.1:8000/api/","companyName":"Kedai Kopi Aroma",)"
+        R"("targetX":1920,"targetY":0,"targetW":1920,"targetH":1080})");
+
+    std::optional<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TestWindowRoles)
+#include "test_window_roles.moc"
