@@ -353,6 +353,10 @@ private Q_SLOTS:
         TestAwait::result(m_sync->runAutoSync());
         TestAwait::result(m_sync->syncRestaurantOrders());
         QCOMPARE(m_server->requests().size(), 1);
+        // Let the held delivery end (its connection drops) before the engine goes away.
+        m_server.reset();
+        QVERIFY(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
+        QVERIFY(!m_sync->isSyncing());
     }
 
     void fullSyncRunsEveryStepInOrder()

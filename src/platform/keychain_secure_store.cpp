@@ -56,7 +56,8 @@ QCoro::Task<bool> KeychainSecureStore::run(QKeychain::Job *job)
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
     auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    if (!co_await run(job.get())) {
+    const bool found = co_await run(job.get());
+    if (!found) {
         co_return std::nullopt;
     }
     co_return job->textData();

@@ -140,7 +140,8 @@ QCoro::Task<> SyncService::runAutoSync()
     if (_isSyncing) {
         co_return;
     }
-    if (!co_await isOnline()) {
+    const bool online = co_await isOnline();
+    if (!online) {
         co_return;
     }
     co_await syncOrders();
@@ -244,7 +245,8 @@ QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QStr
 
 QCoro::Task<bool> SyncService::syncCategories()
 {
-    if (!co_await isOnline()) {
+    const bool online = co_await isOnline();
+    if (!online) {
         co_return false;
     }
     SyncingFlag syncing(_isSyncing);
@@ -266,7 +268,8 @@ QCoro::Task<bool> SyncService::syncCategories()
 
 QCoro::Task<bool> SyncService::syncProducts()
 {
-    if (!co_await isOnline()) {
+    const bool online = co_await isOnline();
+    if (!online) {
         co_return false;
     }
     SyncingFlag syncing(_isSyncing);
@@ -292,7 +295,8 @@ QCoro::Task<bool> SyncService::syncProducts()
 
 QCoro::Task<bool> SyncService::syncTables()
 {
-    if (!co_await isOnline()) {
+    const bool online = co_await isOnline();
+    if (!online) {
         co_return false;
     }
     SyncingFlag syncing(_isSyncing);

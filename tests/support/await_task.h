@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -23,7 +24,7 @@ struct Outcome
 };
 
 template<typename T>
-QCoro::Task<> runInto(QCoro::Task<T> task, Outcome<T> *outcome)
+QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -42,16 +43,17 @@ QCoro::Task<> runInto(QCoro::Task<T> task, Outcome<T> *outcome)
 template<typename T>
 T result(QCoro::Task<T> task, int timeoutMs = 20000)
 {
-    detail::Outcome<T> outcome;
-    auto runner = detail::runInto(std::move(task), &outcome);
-    if (!QTest::qWaitFor([&] { return outcome.done; }, timeoutMs)) {
+    // Shared, so that a task still running after a time-out writes into live memory.
+    auto outcome = std::make_shared<detail::Outcome<T>>();
+    auto runner = detail::runInto(std::move(task), outcome);
+    if (!QTest::qWaitFor([&] { return outcome->done; }, timeoutMs)) {
         throw std::runtime_error("the task did not finish in time");
     }
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
     }
     if constexpr (!std::is_void_v<T>) {
-        return std::move(*outcome.value);
+        return std::move(*outcome->value);
     }
 }
 

@@ -22,7 +22,8 @@ public:
     QCoro::Task<ConnectionKinds> checkConnectivity() override
     {
         ++m_checks;
-        co_return m_kinds;
+        // A copy: QCoro 0.8 moves from a co_returned non-const lvalue, even a member.
+        co_return ConnectionKinds(m_kinds);
     }
 
 private:

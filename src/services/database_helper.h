@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QThreadPool;
+
+// Rows cross the interface as JSON objects: column name -> integer, real, text or null.
+using Rows = std::vector<Json>;
+
+// A failure of the local database (file not writable, constraint or type error, a key that
+// is not a column). The message is the database layer's error text.
+class DatabaseError : public std::exception
+{
+public:
+    explicit DatabaseError(QString message);
+
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+    QString m_message;
+    std::string m_what;
+};
+
+// Values of pending_restaurant_orders.action.
+namespace PendingAction {
+inline constexpr const char *Save = "save";          // hold the order
+inline constexpr const char *Kitchen = "kitchen";    // hold it and send it to the kitchen
+inline constexpr const char *KitchenOnly = "kitchen_only"; // save done, kitchen call still owed
+} // namespace PendingAction
+
+// Values of the sync_status columns.
+namespace SyncStatus {
+inline constexpr int Pending = 0;
+inline constexpr int Delivered = 1;
+} // namespace SyncStatus
+
+// The local SQLite database "pos_offline.db" (schema version 1). The connection lives on a
+// worker thread of its own; every operation is queued there when it is called, runs one at a
+// time in call order, and its task resumes the caller on the caller's thread. Failures are
+// thrown as DatabaseError through co_await. Every statement binds its values; column names come
+// only from each table's fixed column list, and a key that is not a column is an error.
+//
+// GCC 12 note for callers: build a Rows{...} or Json{{...}} initializer list in a variable before
+// the co_await (as an argument inside the co_await expression it does not compile), and do not
+// pass lambdas or aggregates by value to a coroutine inside a co_await expression (miscompiled).
+class DatabaseHelper : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *FileName = "pos_offline.db";
+    static constexpr int SchemaVersion = 1;
+
+    explicit DatabaseHelper(QString directory, QObject *parent = nullptr);
+    // Finishes the queued work and closes the connection on the worker (blocks until then).
+    ~DatabaseHelper() override;
+
+    static DatabaseHelper &instance();
+    static void setInstance(DatabaseHelper *helper);
+
+    QString filePath() const { return m_filePath; }
+
+    // Opens the database on first use (creating the schema when the file is new). Every
+    // operation does the same on the worker before its own statements, so calling this first
+    // is never required; a failed open is tried again by the next operation.
+    QCoro::Task<> database();
+
+    // All products; with a non-empty search text only those whose name or sku is LIKE
+    // "%" + search + "%" (ASCII case-insensitive; "%" and "_" in the text are wildcards).
+    QCoro::Task<Rows> getProducts(std::optional<QString> search = std::nullopt);
+    QCoro::Task<> insertProduct(Json row);   // replaces a row with the same id
+    QCoro::Task<> insertProducts(Rows rows); // one transaction: all rows or none
+    QCoro::Task<Rows> getCategories();
+    QCoro::Task<> insertCategory(Json row);   // replaces a row with the same id
+    QCoro::Task<> insertCategories(Rows rows); // one transaction: all rows or none
+    QCoro::Task<Rows> getTables();
+    QCoro::Task<> insertTable(Json row); // replaces a row with the same id
+    QCoro::Task<> clearTables();         // restaurant_tables, then floors
+    // clearTables and the inserts in one transaction: on failure the old floor stays whole,
+    // and no other operation ever sees an empty floor in between.
+    QCoro::Task<> replaceTables(Rows rows);
+
+    // One transaction: the order row into orders, then per item (keys product_id, quantity,
+    // price; any other key is rejected) one order_items row. Returns the new local_id.
+    QCoro::Task<qint64> createOrder(Json order, Rows items);
+    QCoro::Task<Rows> getPendingOrders();
+    QCoro::Task<Rows> getOrderItems(qint64 localId);
+    QCoro::Task<> markOrderSynced(qint64 localId); // sync_status 1, synced_at now
+
+    QCoro::Task<qint64> createPendingRestaurantOrder(Json row); // returns the new id
+    QCoro::Task<Rows> getPendingRestaurantOrders();
+    QCoro::Task<> markPendingRestaurantOrderSynced(qint64 id); // sync_status 1
+    // action := PendingAction::KitchenOnly: the save of a "kitchen" row went through but the
+    // kitchen call did not, so the next replay sends only the kitchen call.
+    QCoro::Task<> markPendingRestaurantOrderSaved(qint64 id);
+
+    // Test seam: queues job on the worker thread behind the operations already called
+    // (for example one that holds the worker busy until the test releases it).
+    void postToWorkerForTesting(std::function<void()> job);
+
+private:
+    struct Worker;
+
+    template<typename T, typename Job>
+    QCoro::Task<T> run(Job job);
+
+    QString m_filePath;
+    std::shared_ptr<Worker> m_worker;
+    std::unique_ptr<QThreadPool> m_pool;
+};

@@ -1,0 +1,779 @@
+#include "await_task.h"
+#include "services/database_helper.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDevice>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The DatabaseError a task ends with (fails the test when it ends without one).
+template<typename T>
+std::optional<DatabaseError> errorOf(QCoro::Task<T> task)
+{
+    try {
+        TestAwait::result(std::move(task));
+    } catch (const DatabaseError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+// ---- looking at the file through a connection of the test's own ----
+
+std::vector<QVariantList> inspect(const QString &path, const QString &sql)
+{
+    std::vector<QVariantList> result;
+    const QString name = QStringLiteral("inspect");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            qFatal("cannot open %s", qPrintable(path));
+        }
+        QSqlQuery query(db);
+        if (!query.exec(sql)) {
+            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        }
+        while (query.next()) {
+            QVariantList row;
+            for (int i = 0; i < query.record().count(); ++i) {
+                row << query.value(i);
+            }
+            result.push_back(row);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+QVariant inspectValue(const QString &path, const QString &sql)
+{
+    const auto rows = inspect(path, sql);
+    return rows.empty() ? QVariant() : rows.front().value(0);
+}
+
+QStringList ids(const Rows &rows, const char *key = "id")
+{
+    QStringList result;
+    for (const Json &row : rows) {
+        result << QString::fromStdString(row.at(key).dump());
+    }
+    return result;
+}
+
+Json product(int id, const char *name, const char *sku, double price = 1.5)
+{
+    return Json{{"id", id}, {"name", name}, {"sku", sku}, {"price", price}, {"image", nullptr},
+                {"category_id", 7}, {"updated_at", "2026-01-02T03:04:05.006"}};
+}
+
+Json table(int id, const char *name, const char *status = "available")
+{
+    return Json{{"id", id},        {"name", name},           {"capacity", 4},
+                {"status", status}, {"floor_id", 1},          {"card_number", nullptr},
+                {"card_uid", nullptr}, {"grand_total", nullptr}};
+}
+
+Json orderRow(double total)
+{
+    return Json{{"total", total},          {"payment_method", "cash"}, {"tender_amount", 50.0},
+                {"customer_phone", nullptr}, {"email", nullptr},         {"send_receipt", 1},
+                {"discount_type", "fixed"},  {"discount_value", 0.0},    {"created_at", "2026-01-02T10:00:00.000"},
+                {"sync_status", 0}};
+}
+
+Json pendingRow(int tableId, const char *action)
+{
+    return Json{{"table_id", tableId},
+                {"items_json", "[{\"product_id\":3,\"quantity\":2,\"price\":4.5,\"note\":null}]"},
+                {"card_number", nullptr},
+                {"action", action},
+                {"created_at", "2026-01-02T10:00:00.125"},
+                {"sync_status", 0}};
+}
+
+} // namespace
+
+class TestDatabaseHelper : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DatabaseHelper> m_db;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_db = std::make_unique<DatabaseHelper>(m_dir->path());
+    }
+
+    void cleanup()
+    {
+        m_db.reset();
+        m_dir.reset();
+    }
+
+    // ---- file and schema ----
+
+    void newFileGetsTheSchemaInOrder()
+    {
+        QCOMPARE(m_db->filePath(), QDir(m_dir->path()).filePath(QStringLiteral("pos_offline.db")));
+        QVERIFY(!QFile::exists(m_db->filePath())); // opened on first use only
+        TestAwait::result(m_db->database());
+        QVERIFY(QFile::exists(m_db->filePath()));
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("PRAGMA user_version")).toInt(), 1);
+
+        QStringList tables;
+        for (const auto &row : inspect(m_db->filePath(),
+                                       QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                      "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))) {
+            tables << row.value(0).toString();
+        }
+        QCOMPARE(tables, QStringList({"products", "orders", "order_items", "shifts", "categories",
+                                      "restaurant_tables", "floors", "pending_restaurant_orders"}));
+    }
+
+    void columnsTypesAndDefaults_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns"); // name type [default] [pk]
+        QTest::newRow("products") << "products"
+                                  << QStringList{"id INTEGER pk", "name TEXT", "sku TEXT", "price REAL",
+                                                 "image TEXT", "category_id INTEGER", "stock_level INTEGER",
+                                                 "updated_at TEXT"};
+        QTest::newRow("orders") << "orders"
+                                << QStringList{"local_id INTEGER pk", "total REAL", "payment_method TEXT",
+                                               "tender_amount REAL", "customer_phone TEXT", "email TEXT",
+                                               "send_receipt INTEGER =0", "discount_type TEXT",
+                                               "discount_value REAL", "created_at TEXT",
+                                               "sync_status INTEGER =0", "synced_at TEXT"};
+        QTest::newRow("order_items") << "order_items"
+                                     << QStringList{"id INTEGER pk", "order_local_id INTEGER",
+                                                    "product_id INTEGER", "quantity INTEGER", "price REAL"};
+        QTest::newRow("shifts") << "shifts"
+                                << QStringList{"local_id INTEGER pk", "opening_cash REAL", "closing_cash REAL",
+                                               "status TEXT", "opened_at TEXT", "closed_at TEXT", "note TEXT",
+                                               "sync_status INTEGER =0"};
+        QTest::newRow("categories") << "categories" << QStringList{"id INTEGER pk", "name TEXT"};
+        QTest::newRow("restaurant_tables")
+            << "restaurant_tables"
+            << QStringList{"id INTEGER pk", "name TEXT", "capacity INTEGER", "status TEXT", "floor_id INTEGER",
+                           "card_number TEXT", "card_uid TEXT", "grand_total REAL"};
+        QTest::newRow("floors") << "floors" << QStringList{"id INTEGER pk", "name TEXT"};
+        QTest::newRow("pending_restaurant_orders")
+            << "pending_restaurant_orders"
+            << QStringList{"id INTEGER pk", "table_id INTEGER", "items_json TEXT", "card_number TEXT",
+                           "action TEXT", "created_at TEXT", "sync_status INTEGER =0"};
+    }
+    void columnsTypesAndDefaults()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        TestAwait::result(m_db->database());
+        QStringList actual;
+        // cid, name, type, notnull, dflt_value, pk
+        for (const auto &row : inspect(m_db->filePath(), QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+            QString text = row.value(1).toString() + QLatin1Char(' ') + row.value(2).toString();
+            if (!row.value(4).isNull()) {
+                text += QStringLiteral(" =") + row.value(4).toString();
+            }
+            if (row.value(5).toInt() == 1) {
+                text += QStringLiteral(" pk");
+            }
+            actual << text;
+        }
+        QCOMPARE(actual, columns);
+    }
+
+    void autoincrementAndForeignKeyClause()
+    {
+        TestAwait::result(m_db->database());
+        const QString path = m_db->filePath();
+        for (const char *name : {"orders", "order_items", "shifts", "pending_restaurant_orders"}) {
+            const QString sql = inspectValue(path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'")
+                                                       .arg(QLatin1String(name)))
+                                    .toString();
+            QVERIFY2(sql.contains(QStringLiteral("PRIMARY KEY AUTOINCREMENT")), qPrintable(sql));
+        }
+        // id, seq, table, from, to, on_update, on_delete, match
+        const auto keys = inspect(path, QStringLiteral("PRAGMA foreign_key_list(order_items)"));
+        QCOMPARE(int(keys.size()), 1);
+        QCOMPARE(keys[0].value(2).toString(), QStringLiteral("orders"));
+        QCOMPARE(keys[0].value(3).toString(), QStringLiteral("order_local_id"));
+        QCOMPARE(keys[0].value(4).toString(), QStringLiteral("local_id"));
+        QCOMPARE(keys[0].value(6).toString(), QStringLiteral("CASCADE"));
+    }
+
+    void reopenKeepsDataWithoutRunningCreation()
+    {
+        TestAwait::result(m_db->insertProduct(product(1, "Nasi Lemak", "NL-1")));
+        const QString path = m_db->filePath();
+        m_db.reset();
+
+        // Were creation to run again, "shifts" would come back (and the other CREATE TABLEs fail).
+        inspect(path, QStringLiteral("DROP TABLE shifts"));
+
+        m_db = std::make_unique<DatabaseHelper>(m_dir->path());
+        TestAwait::result(m_db->database());
+        QCOMPARE(ids(TestAwait::result(m_db->getProducts())), QStringList{"1"});
+        QCOMPARE(inspectValue(path, QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(inspectValue(path, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'shifts'")).toInt(), 0);
+    }
+
+    void databaseCanBeCalledRepeatedly()
+    {
+        TestAwait::result(m_db->database());
+        TestAwait::result(m_db->database());
+        QCOMPARE(TestAwait::result(m_db->getProducts()).size(), std::size_t(0));
+    }
+
+    // ---- products ----
+
+    void productsRoundTripWithColumnsInOrder()
+    {
+        TestAwait::result(m_db->insertProduct(product(5, "Teh Tarik", "TT-5", 3.0)));
+        const Rows rows = TestAwait::result(m_db->getProducts());
+        QCOMPARE(rows.size(), std::size_t(1));
+        const Json expected = Json{{"id", 5},        {"name", "Teh Tarik"},      {"sku", "TT-5"},
+                                   {"price", 3.0},   {"image", nullptr},         {"category_id", 7},
+                                   {"stock_level", nullptr}, {"updated_at", "2026-01-02T03:04:05.006"}};
+        QCOMPARE(QString::fromStdString(rows[0].dump()), QString::fromStdString(expected.dump()));
+        QVERIFY(rows[0]["price"].is_number_float());  // REAL column: 3.0, not 3
+        QVERIFY(rows[0]["id"].is_number_integer());
+    }
+
+    void getProductsSearch_data()
+    {
+        QTest::addColumn<bool>("hasSearch");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"1", "2", "3", "4"};
+        QTest::newRow("absent") << false << QString() << all;
+        QTest::newRow("empty") << true << QString() << all;
+        QTest::newRow("name part") << true << "nasi" << QStringList{"1"};
+        QTest::newRow("name other case") << true << "NASI LEMAK" << QStringList{"1"};
+        QTest::newRow("sku any case") << true << "MG-0" << QStringList{"4"};
+        QTest::newRow("name or sku") << true << "00" << QStringList{"1", "2", "4"};
+        QTest::newRow("no match") << true << "pizza" << QStringList{};
+        QTest::newRow("percent is a wildcard") << true << "%" << all;
+        QTest::newRow("percent inside") << true << "t%k" << QStringList{"2"};
+        QTest::newRow("underscore is one character") << true << "i_L" << QStringList{"1"};
+        QTest::newRow("underscore alone") << true << "_" << all;
+        QTest::newRow("quote is plain text") << true << "'" << QStringList{"3"};
+    }
+    void getProductsSearch()
+    {
+        QFETCH(bool, hasSearch);
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        TestAwait::result(m_db->insertProducts(Rows{product(1, "Nasi Lemak", "NL-001"), product(2, "Teh Tarik", "TT-002"),
+                                       product(3, "Roti 'Canai'", "RC-3"), product(4, "Mee Goreng", "mg-004")}));
+        const auto argument = hasSearch ? std::optional<QString>(search) : std::nullopt;
+        QCOMPARE(ids(TestAwait::result(m_db->getProducts(argument))), expected);
+    }
+
+    void insertProductReplacesSameId()
+    {
+        TestAwait::result(m_db->insertProduct(product(1, "Old", "A")));
+        TestAwait::result(m_db->insertProduct(product(1, "New", "B", 9.25)));
+        const Rows rows = TestAwait::result(m_db->getProducts());
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows[0]["name"].get<std::string>(), std::string("New"));
+        QCOMPARE(rows[0]["price"].get<double>(), 9.25);
+    }
+
+    void insertProductsManyWithDifferingKeys()
+    {
+        Rows rows;
+        for (int i = 1; i <= 2000; ++i) {
+            if (i % 3 == 0) {
+                rows.push_back(Json{{"id", i}, {"name", "only name"}}); // another key set
+            } else {
+                rows.push_back(product(i, "Item", "SKU"));
+            }
+        }
+        TestAwait::result(m_db->insertProducts(std::move(rows)));
+        const Rows stored = TestAwait::result(m_db->getProducts());
+        QCOMPARE(stored.size(), std::size_t(2000));
+        QCOMPARE(stored[2]["id"].get<int>(), 3);
+        QVERIFY(stored[2]["sku"].is_null());
+        QCOMPARE(stored[3]["sku"].get<std::string>(), std::string("SKU"));
+    }
+
+    void insertProductsIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("badRow");
+        QTest::addColumn<QString>("messagePart");
+        QTest::newRow("text in the integer key") << "{\"id\":\"abc\",\"name\":\"x\"}" << "datatype mismatch";
+        QTest::newRow("key that is not a column") << "{\"id\":77,\"colour\":\"red\"}" << "no column named colour";
+        QTest::newRow("list value") << "{\"id\":77,\"name\":[\"a\"]}" << "datatype mismatch";
+        QTest::newRow("not an object") << "[1,2]" << "JSON object";
+    }
+    void insertProductsIsAllOrNothing()
+    {
+        QFETCH(QString, badRow);
+        QFETCH(QString, messagePart);
+        TestAwait::result(m_db->insertProduct(product(1, "Kept", "K")));
+        Rows rows;
+        for (int i = 2; i <= 500; ++i) {
+            rows.push_back(product(i, "New", "N"));
+        }
+        rows.insert(rows.begin() + 250, Json::parse(badRow.toStdString()));
+        const auto error = errorOf(m_db->insertProducts(std::move(rows)));
+        QVERIFY(error.has_value());
+        QVERIFY2(error->message().contains(messagePart), qPrintable(error->message()));
+        QCOMPARE(QString::fromUtf8(error->what()), error->message());
+        const Rows stored = TestAwait::result(m_db->getProducts());
+        QCOMPARE(ids(stored), QStringList{"1"});
+        QCOMPARE(stored[0]["name"].get<std::string>(), std::string("Kept"));
+    }
+
+    void valuesTakeTheColumnAffinity_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("one row") << false;
+        QTest::newRow("batch") << true;
+    }
+    void valuesTakeTheColumnAffinity()
+    {
+        QFETCH(bool, batch);
+        Json row = Json::object();
+        row["id"] = 1;
+        row["name"] = "";                               // empty text stays text, not null
+        row["sku"] = "Teh \xE2\x98\x95 'O' \"ais\" %_"; // UTF-8, quotes, wildcards
+        row["price"] = "12.5";                          // numeric text into REAL
+        row["image"] = nullptr;
+        row["category_id"] = "42";                      // numeric text into INTEGER
+        row["stock_level"] = 3.0;                       // whole real into INTEGER
+        row["updated_at"] = 123;                        // number into TEXT
+        Json second = row;
+        second["id"] = 2;
+        second["name"] = "x";
+        second["updated_at"] = 2.5;
+        if (batch) {
+            TestAwait::result(m_db->insertProducts(Rows{row, second}));
+        } else {
+            TestAwait::result(m_db->insertProduct(row));
+            TestAwait::result(m_db->insertProduct(second));
+        }
+        const Rows stored = TestAwait::result(m_db->getProducts());
+        QCOMPARE(stored.size(), std::size_t(2));
+        const QString expected = QString::fromUtf8(
+            "{\"id\":1,\"name\":\"\",\"sku\":\"Teh \xE2\x98\x95 'O' \\\"ais\\\" %_\",\"price\":12.5,\"image\":null,"
+            "\"category_id\":42,\"stock_level\":3,\"updated_at\":\"123\"}");
+        QCOMPARE(QString::fromStdString(stored[0].dump()), expected);
+        QCOMPARE(QString::fromStdString(stored[1]["updated_at"].dump()), QStringLiteral("\"2.5\""));
+        const auto types = inspect(m_db->filePath(), QStringLiteral("SELECT typeof(name), typeof(sku), typeof(price), "
+                                                                    "typeof(image), typeof(category_id), "
+                                                                    "typeof(stock_level), typeof(updated_at) "
+                                                                    "FROM products WHERE id = 1"));
+        QCOMPARE(types.at(0), QVariantList({"text", "text", "real", "null", "integer", "integer", "text"}));
+    }
+
+    void boolBecomesInteger()
+    {
+        TestAwait::result(m_db->insertProduct(Json{{"id", 1}, {"stock_level", true}}));
+        QCOMPARE(TestAwait::result(m_db->getProducts())[0]["stock_level"].get<int>(), 1);
+    }
+
+    void singleInsertErrors()
+    {
+        QVERIFY(errorOf(m_db->insertProduct(Json{{"id", 1}, {"name", Json{{"a", 1}}}})).has_value());
+        QVERIFY(errorOf(m_db->insertProduct(Json{{"id", "one"}})).has_value());
+        QVERIFY(errorOf(m_db->insertCategory(Json{{"id", 1}, {"title", "x"}})).has_value());
+        QVERIFY(errorOf(m_db->insertTable(Json{{"id", 1}, {"seats", 4}})).has_value());
+        QVERIFY(errorOf(m_db->createPendingRestaurantOrder(Json{{"table", 1}})).has_value());
+        // The connection is still usable afterwards.
+        QCOMPARE(TestAwait::result(m_db->getProducts()).size(), std::size_t(0));
+    }
+
+    // ---- categories ----
+
+    void categories()
+    {
+        TestAwait::result(m_db->insertCategory(Json{{"id", 2}, {"name", "Drinks"}}));
+        TestAwait::result(m_db->insertCategories(Rows{Json{{"id", 1}, {"name", "Food"}}, Json{{"id", 2}, {"name", "Beverages"}}}));
+        const Rows rows = TestAwait::result(m_db->getCategories());
+        const QString expected = QString::fromUtf8("[{\"id\":1,\"name\":\"Food\"},{\"id\":2,\"name\":\"Beverages\"}]");
+        QCOMPARE(QString::fromStdString(Json(rows).dump()), expected);
+        const auto error = errorOf(m_db->insertCategories(Rows{Json{{"id", 3}, {"name", "Desserts"}}, Json{{"id", "x"}}}));
+        QVERIFY(error.has_value());
+        QCOMPARE(TestAwait::result(m_db->getCategories()).size(), std::size_t(2));
+    }
+
+    // ---- floor ----
+
+    void insertTableTwiceKeepsOneRowWithSecondValues()
+    {
+        TestAwait::result(m_db->insertTable(table(4, "T4", "available")));
+        Json second = table(4, "Table Four", "occupied");
+        second["card_number"] = "C-77";
+        second["grand_total"] = 42.5;
+        TestAwait::result(m_db->insertTable(second));
+        const Rows rows = TestAwait::result(m_db->getTables());
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(rows[0].dump()), QString::fromStdString(second.dump()));
+    }
+
+    void clearTablesEmptiesTablesAndFloors()
+    {
+        TestAwait::result(m_db->insertTable(table(1, "T1")));
+        inspect(m_db->filePath(), QStringLiteral("INSERT INTO floors (id, name) VALUES (1, 'Main')"));
+        TestAwait::result(m_db->clearTables());
+        QCOMPARE(TestAwait::result(m_db->getTables()).size(), std::size_t(0));
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT count(*) FROM floors")).toInt(), 0);
+    }
+
+    void replaceTablesReplacesTheWholeFloor()
+    {
+        TestAwait::result(m_db->insertTable(table(1, "T1")));
+        TestAwait::result(m_db->insertTable(table(2, "T2")));
+        inspect(m_db->filePath(), QStringLiteral("INSERT INTO floors (id, name) VALUES (1, 'Main')"));
+        TestAwait::result(m_db->replaceTables(Rows{table(3, "T3"), table(2, "T2 new", "occupied")}));
+        const Rows rows = TestAwait::result(m_db->getTables());
+        QCOMPARE(ids(rows), QStringList({"2", "3"}));
+        QCOMPARE(rows[0]["name"].get<std::string>(), std::string("T2 new"));
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT count(*) FROM floors")).toInt(), 0);
+
+        TestAwait::result(m_db->replaceTables(Rows{}));
+        QCOMPARE(TestAwait::result(m_db->getTables()).size(), std::size_t(0));
+    }
+
+    void replaceTablesFailingHalfWayKeepsTheOldFloor()
+    {
+        TestAwait::result(m_db->replaceTables(Rows{table(1, "T1"), table(2, "T2")}));
+        inspect(m_db->filePath(), QStringLiteral("INSERT INTO floors (id, name) VALUES (1, 'Main')"));
+        const Json before = Json(TestAwait::result(m_db->getTables()));
+
+        Json bad = table(9, "bad");
+        bad["id"] = "nine";
+        const auto error = errorOf(m_db->replaceTables(Rows{table(3, "T3"), table(4, "T4"), bad, table(5, "T5")}));
+        QVERIFY(error.has_value());
+        QCOMPARE(QString::fromStdString(Json(TestAwait::result(m_db->getTables())).dump()), QString::fromStdString(before.dump()));
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT count(*) FROM floors")).toInt(), 1);
+
+        // An unknown key half way fails the same way.
+        Json unknown = table(6, "T6");
+        unknown["waiter"] = "Ali";
+        QVERIFY(errorOf(m_db->replaceTables(Rows{table(3, "T3"), unknown})).has_value());
+        QCOMPARE(QString::fromStdString(Json(TestAwait::result(m_db->getTables())).dump()), QString::fromStdString(before.dump()));
+    }
+
+    void readerQueuedBehindReplaceSeesTheNewFloor()
+    {
+        TestAwait::result(m_db->replaceTables(Rows{table(1, "T1"), table(2, "T2")}));
+        auto replacing = m_db->replaceTables(Rows{table(7, "T7"), table(8, "T8")});
+        auto reading = m_db->getTables(); // called while the replacement is in flight
+        QCOMPARE(ids(TestAwait::result(std::move(reading))), QStringList({"7", "8"}));
+        TestAwait::result(std::move(replacing));
+    }
+
+    // ---- retail orders ----
+
+    void createOrderWithTwoItems()
+    {
+        const qint64 localId = TestAwait::result(m_db->createOrder(
+            orderRow(12.5), Rows{Json{{"product_id", 3}, {"quantity", 2}, {"price", 4.5}},
+                                 Json{{"product_id", 8}, {"quantity", 1}, {"price", 3.5}}}));
+        QVERIFY(localId > 0);
+
+        const Rows orders = TestAwait::result(m_db->getPendingOrders());
+        QCOMPARE(orders.size(), std::size_t(1));
+        QCOMPARE(orders[0]["local_id"].get<qint64>(), localId);
+        QCOMPARE(orders[0]["total"].get<double>(), 12.5);
+        QCOMPARE(orders[0]["payment_method"].get<std::string>(), std::string("cash"));
+        QVERIFY(orders[0]["synced_at"].is_null());
+
+        const Rows items = TestAwait::result(m_db->getOrderItems(localId));
+        QCOMPARE(items.size(), std::size_t(2));
+        const QString firstItem =
+            QString::fromUtf8("{\"id\":1,\"order_local_id\":%1,\"product_id\":3,\"quantity\":2,\"price\":4.5}").arg(localId);
+        const QString secondItem =
+            QString::fromUtf8("{\"id\":2,\"order_local_id\":%1,\"product_id\":8,\"quantity\":1,\"price\":3.5}").arg(localId);
+        QCOMPARE(QString::fromStdString(items[0].dump()), firstItem);
+        QCOMPARE(QString::fromStdString(items[1].dump()), secondItem);
+
+        const qint64 second = TestAwait::result(m_db->createOrder(Json{{"total", 1.0}}, Rows{}));
+        QCOMPARE(second, localId + 1);
+        QCOMPARE(TestAwait::result(m_db->getOrderItems(second)).size(), std::size_t(0));
+        QCOMPARE(TestAwait::result(m_db->getOrderItems(localId)).size(), std::size_t(2));
+        // Defaults of a sparse row.
+        const Rows pending = TestAwait::result(m_db->getPendingOrders());
+        QCOMPARE(pending.size(), std::size_t(2));
+        QCOMPARE(pending[1]["send_receipt"].get<int>(), 0);
+        QCOMPARE(pending[1]["sync_status"].get<int>(), 0);
+    }
+
+    void createOrderRejectedItemLeavesNoOrder_data()
+    {
+        QTest::addColumn<QString>("badItem");
+        QTest::newRow("key that is not a column") << "{\"product_id\":8,\"quantity\":1,\"price\":3.5,\"note\":\"x\"}";
+        QTest::newRow("value the database rejects") << "{\"product_id\":8,\"quantity\":[1],\"price\":3.5}";
+        QTest::newRow("not an object") << "\"item\"";
+    }
+    void createOrderRejectedItemLeavesNoOrder()
+    {
+        QFETCH(QString, badItem);
+        const auto error = errorOf(m_db->createOrder(
+            orderRow(8.0), Rows{Json{{"product_id", 3}, {"quantity", 1}, {"price", 4.5}},
+                                Json::parse(badItem.toStdString())}));
+        QVERIFY(error.has_value());
+        QVERIFY(!error->message().isEmpty());
+        QCOMPARE(TestAwait::result(m_db->getPendingOrders()).size(), std::size_t(0));
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT count(*) FROM orders")).toInt(), 0);
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT count(*) FROM order_items")).toInt(), 0);
+    }
+
+    void createOrderRejectsAnOrderKeyThatIsNotAColumn()
+    {
+        Json order = orderRow(1.0);
+        order["cart"] = Json::array();
+        QVERIFY(errorOf(m_db->createOrder(order, Rows{})).has_value());
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT count(*) FROM orders")).toInt(), 0);
+    }
+
+    void markOrderSynced()
+    {
+        const qint64 first = TestAwait::result(m_db->createOrder(orderRow(1.0), Rows{}));
+        const qint64 second = TestAwait::result(m_db->createOrder(orderRow(2.0), Rows{}));
+        TestAwait::result(m_db->markOrderSynced(first));
+
+        const Rows pending = TestAwait::result(m_db->getPendingOrders());
+        QCOMPARE(ids(pending, "local_id"), QStringList{QString::number(second)});
+
+        const auto rows = inspect(m_db->filePath(),
+                                  QStringLiteral("SELECT sync_status, synced_at FROM orders WHERE local_id = %1").arg(first));
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows[0].value(0).toInt(), 1);
+        static const QRegularExpression iso(QString::fromUtf8("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?$"));
+        QVERIFY2(iso.match(rows[0].value(1).toString()).hasMatch(), qPrintable(rows[0].value(1).toString()));
+    }
+
+    // ---- queued restaurant orders ----
+
+    void pendingRestaurantOrders()
+    {
+        QCOMPARE(QString::fromLatin1(PendingAction::Save), QStringLiteral("save"));
+        QCOMPARE(QString::fromLatin1(PendingAction::Kitchen), QStringLiteral("kitchen"));
+        QCOMPARE(QString::fromLatin1(PendingAction::KitchenOnly), QStringLiteral("kitchen_only"));
+
+        const qint64 first = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(5, PendingAction::Save)));
+        Json kitchen = pendingRow(6, PendingAction::Kitchen);
+        kitchen["card_number"] = "CARD-1";
+        const qint64 second = TestAwait::result(m_db->createPendingRestaurantOrder(kitchen));
+        QCOMPARE(second, first + 1);
+
+        Rows rows = TestAwait::result(m_db->getPendingRestaurantOrders());
+        QCOMPARE(rows.size(), std::size_t(2));
+        const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0}").arg(second);
+        QCOMPARE(QString::fromStdString(rows[1].dump()), expectedRow);
+
+        TestAwait::result(m_db->markPendingRestaurantOrderSynced(first));
+        rows = TestAwait::result(m_db->getPendingRestaurantOrders());
+        QCOMPARE(ids(rows), QStringList{QString::number(second)});
+        QCOMPARE(inspectValue(m_db->filePath(),
+                              QStringLiteral("SELECT sync_status FROM pending_restaurant_orders WHERE id = %1").arg(first))
+                     .toInt(),
+                 1);
+    }
+
+    void markPendingRestaurantOrderSaved()
+    {
+        const qint64 id = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(6, PendingAction::Kitchen)));
+        const qint64 other = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(7, PendingAction::Kitchen)));
+        TestAwait::result(m_db->markPendingRestaurantOrderSaved(id));
+
+        const Rows rows = TestAwait::result(m_db->getPendingRestaurantOrders());
+        QCOMPARE(rows.size(), std::size_t(2)); // still owed: the kitchen call
+        QCOMPARE(rows[0]["id"].get<qint64>(), id);
+        QCOMPARE(rows[0]["action"].get<std::string>(), std::string(PendingAction::KitchenOnly));
+        QCOMPARE(rows[0]["sync_status"].get<int>(), 0);
+        QCOMPARE(rows[1]["id"].get<qint64>(), other);
+        QCOMPARE(rows[1]["action"].get<std::string>(), std::string(PendingAction::Kitchen));
+
+        TestAwait::result(m_db->markPendingRestaurantOrderSynced(id));
+        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), QStringList{QString::number(other)});
+    }
+
+    // ---- failures of the file ----
+
+    void unwritableLocationGivesDatabaseError_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("database file is a directory") << "file-is-directory";
+        QTest::newRow("directory below a plain file") << "below-file";
+        QTest::newRow("read-only directory") << "read-only";
+        QTest::newRow("file that is not a database") << "garbage";
+    }
+    void unwritableLocationGivesDatabaseError()
+    {
+        QFETCH(QString, kind);
+        QString directory;
+        if (kind == QLatin1String("file-is-directory")) {
+            directory = m_dir->filePath(QStringLiteral("data"));
+            QVERIFY(QDir().mkpath(QDir(directory).filePath(QStringLiteral("pos_offline.db"))));
+        } else if (kind == QLatin1String("below-file")) {
+            QFile file(m_dir->filePath(QStringLiteral("plain")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            directory = m_dir->filePath(QStringLiteral("plain/data"));
+        } else if (kind == QLatin1String("garbage")) {
+            directory = m_dir->filePath(QStringLiteral("garbage"));
+            QVERIFY(QDir().mkpath(directory));
+            QFile file(QDir(directory).filePath(QStringLiteral("pos_offline.db")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+            file.close();
+        } else {
+#ifdef Q_OS_UNIX
+            if (::geteuid() == 0) {
+                QSKIP("file permissions do not bind root");
+            }
+#else
+            QSKIP("read-only directories are a POSIX permission test");
+#endif
+            directory = m_dir->filePath(QStringLiteral("locked"));
+            QVERIFY(QDir().mkpath(directory));
+            QVERIFY(QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+
+        DatabaseHelper helper(directory);
+        auto error = errorOf(helper.database());
+        QVERIFY(error.has_value());
+        QVERIFY(!error->message().isEmpty());
+        // Every operation reports it, and the opening is tried again each time.
+        QVERIFY(errorOf(helper.getProducts()).has_value());
+        QVERIFY(errorOf(helper.insertProduct(product(1, "x", "y"))).has_value());
+        QVERIFY(errorOf(helper.createOrder(orderRow(1.0), Rows{})).has_value());
+        QVERIFY(errorOf(helper.getPendingRestaurantOrders()).has_value());
+
+        if (kind == QLatin1String("read-only")) {
+            QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            TestAwait::result(helper.insertProduct(product(1, "x", "y")));
+            QCOMPARE(TestAwait::result(helper.getProducts()).size(), std::size_t(1));
+        }
+    }
+
+    void missingDirectoryIsCreated()
+    {
+        const QString directory = m_dir->filePath(QStringLiteral("a/b/c"));
+        DatabaseHelper helper(directory);
+        TestAwait::result(helper.database());
+        QVERIFY(QFile::exists(QDir(directory).filePath(QStringLiteral("pos_offline.db"))));
+    }
+
+    // ---- threading ----
+
+    void workRunsOnOneWorkerThread()
+    {
+        QThread *first = nullptr;
+        QThread *second = nullptr;
+        QSemaphore done;
+        m_db->postToWorkerForTesting([&] { first = QThread::currentThread(); done.release(); });
+        TestAwait::result(m_db->insertProduct(product(1, "x", "y")));
+        m_db->postToWorkerForTesting([&] { second = QThread::currentThread(); done.release(); });
+        QVERIFY(done.tryAcquire(2, 60000));
+        QVERIFY(first != nullptr);
+        QVERIFY(first != QThread::currentThread());
+        QCOMPARE(first, second);
+    }
+
+    void uiThreadRunsWhileAnOperationIsPending()
+    {
+        TestAwait::result(m_db->insertProduct(product(1, "x", "y")));
+        auto gate = std::make_shared<QSemaphore>();
+        m_db->postToWorkerForTesting([gate] { gate->acquire(); }); // hold the worker
+        auto releaseOnFailure = qScopeGuard([gate] { gate->release(); });
+
+        auto task = m_db->getProducts();
+        QVERIFY(!task.isReady()); // the call returned without waiting for the database
+
+        // The event loop keeps turning while the operation is pending.
+        int ticks = 0;
+        QEventLoop loop;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+            if (++ticks == 5) {
+                loop.quit();
+            }
+        });
+        timer.start(0);
+        loop.exec();
+        timer.stop();
+        QCOMPARE(ticks, 5);
+        QVERIFY(!task.isReady());
+
+        releaseOnFailure.dismiss();
+        gate->release();
+        QCOMPARE(ids(TestAwait::result(std::move(task))), QStringList{"1"});
+    }
+
+    void operationsRunInCallOrder()
+    {
+        auto a = m_db->insertProduct(product(1, "first", "s"));
+        auto b = m_db->insertProduct(product(1, "second", "s"));
+        auto c = m_db->getProducts();
+        const Rows rows = TestAwait::result(std::move(c));
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows[0]["name"].get<std::string>(), std::string("second"));
+        TestAwait::result(std::move(a));
+        TestAwait::result(std::move(b));
+    }
+
+    void destructorFinishesQueuedWork()
+    {
+        auto pending = m_db->insertProducts(Rows{product(1, "a", "s"), product(2, "b", "s")});
+        m_db.reset(); // waits for the queued insert and closes the connection
+        TestAwait::result(std::move(pending));
+        m_db = std::make_unique<DatabaseHelper>(m_dir->path());
+        QCOMPARE(TestAwait::result(m_db->getProducts()).size(), std::size_t(2));
+    }
+
+    void instanceAccessor()
+    {
+        DatabaseHelper::setInstance(m_db.get());
+        QCOMPARE(&DatabaseHelper::instance(), m_db.get());
+        m_db.reset();
+        m_db = std::make_unique<DatabaseHelper>(m_dir->path());
+        DatabaseHelper::setInstance(m_db.get());
+        QCOMPARE(&DatabaseHelper::instance(), m_db.get());
+        DatabaseHelper::setInstance(nullptr);
+    }
+
+    void committedWriteIsInTheFileWhenTheTaskReturns()
+    {
+        TestAwait::result(m_db->insertProducts(Rows{product(1, "a", "s"), product(2, "b", "s")}));
+        // Rollback journal: a finished commit leaves no journal behind, and the rows are in
+        // the database file itself, as another connection sees them.
+        QVERIFY(!QFile::exists(m_db->filePath() + QStringLiteral("-journal")));
+        QVERIFY(!QFile::exists(m_db->filePath() + QStringLiteral("-wal")));
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT count(*) FROM products")).toInt(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabaseHelper)
+#include "test_database_helper.moc"
