@@ -495,6 +495,16 @@ private:
     std::deque<Statement> m_statements; // deque: references stay valid as it grows
 };
 
+// Many rows into one table, replacing rows with the same key; the caller holds the transaction.
+void insertAll(QSqlDatabase &db, const TableDef &table, const Rows &rows)
+{
+    Inserter inserter(db, table, Inserter::Conflict::Replace);
+    for (const Json &row : rows) {
+        inserter.add(row);
+    }
+    inserter.flush();
+}
+
 } // namespace
 
 DatabaseError::DatabaseError(QString message)
@@ -702,11 +712,7 @@ QCoro::Task<> DatabaseHelper::insertProducts(Rows rows)
 {
     return run<void>([batch = Batch(std::move(rows))](QSqlDatabase &db) {
         Transaction transaction(db);
-        Inserter inserter(db, kProducts, Inserter::Conflict::Replace);
-        for (const Json &row : batch.rows()) {
-            inserter.add(row);
-        }
-        inserter.flush();
+        insertAll(db, kProducts, batch.rows());
         transaction.commit();
     });
 }
@@ -727,11 +733,7 @@ QCoro::Task<> DatabaseHelper::insertCategories(Rows rows)
 {
     return run<void>([batch = Batch(std::move(rows))](QSqlDatabase &db) {
         Transaction transaction(db);
-        Inserter inserter(db, kCategories, Inserter::Conflict::Replace);
-        for (const Json &row : batch.rows()) {
-            inserter.add(row);
-        }
-        inserter.flush();
+        insertAll(db, kCategories, batch.rows());
         transaction.commit();
     });
 }
@@ -766,11 +768,7 @@ QCoro::Task<> DatabaseHelper::replaceTables(Rows rows)
         Transaction transaction(db);
         exec(db, QStringLiteral("DELETE FROM restaurant_tables"));
         exec(db, QStringLiteral("DELETE FROM floors"));
-        Inserter inserter(db, kRestaurantTables, Inserter::Conflict::Replace);
-        for (const Json &row : batch.rows()) {
-            inserter.add(row);
-        }
-        inserter.flush();
+        insertAll(db, kRestaurantTables, batch.rows());
         transaction.commit();
     });
 }
