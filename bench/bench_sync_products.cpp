@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -121,10 +122,11 @@ int main(int argc, char *argv[])
     QObject serverContext;
     serverContext.moveToThread(&serverThread);
     std::unique_ptr<TestHttpServer> server;
-    const Json reply = catalogue();
+    // Encoded once, so the server's own work stays out of the measured time.
+    const QByteArray reply = QByteArray::fromStdString(catalogue().dump());
     QMetaObject::invokeMethod(&serverContext, [&] {
         server = std::make_unique<TestHttpServer>();
-        server->setDefaultReply({.body = reply});
+        server->setDefaultReply({.rawBody = reply});
     }, Qt::BlockingQueuedConnection);
 
     FakeSecureStore store;
@@ -160,6 +162,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "syncProducts failed\n");
         return 1;
     }
+    // Background work of the pull (freeing the parsed catalogue) must not slow the baseline.
+    QThreadPool::globalInstance()->waitForDone();
     const qint64 directMs = directBulkInsertMs(directory.path());
     std::printf("products:              %d\n", kProducts);
     std::printf("syncProducts:          %lld ms\n", static_cast<long long>(syncMs));

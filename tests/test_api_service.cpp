@@ -312,6 +312,20 @@ private Q_SLOTS:
         QCOMPARE(reply.body["data"][19999]["name"].get<std::string>(), std::string("Product 19999"));
     }
 
+    void nonJsonErrorPageKeepsItsText()
+    {
+        auto api = readyService();
+        m_server->enqueue({.status = 502, .rawBody = "<html>Bad gateway</html>"});
+        try {
+            TestAwait::result(api->logout());
+            QFAIL("a 502 must fail the request");
+        } catch (const HttpError &error) {
+            QCOMPARE(error.status(), std::optional<int>(502));
+            QCOMPARE(JsonText::text(error.body()), QStringLiteral("<html>Bad gateway</html>"));
+            QCOMPARE(Errors::userText(error), error.message());
+        }
+    }
+
     void silentServerTimesOut()
     {
         ApiConfig c = config();

@@ -86,6 +86,11 @@ private Q_SLOTS:
         QTest::newRow("word") << "abc" << false << 0.0;
         QTest::newRow("comma decimal") << "12,50" << false << 0.0;
         QTest::newRow("trailing letters") << "12abc" << false << 0.0;
+        QTest::newRow("leading plus") << "+4.5" << true << 4.5;
+        QTest::newRow("leading dot") << ".5" << true << 0.5;
+        QTest::newRow("infinity is no amount") << "inf" << false << 0.0;
+        QTest::newRow("blanks only") << "  " << false << 0.0;
+        QTest::newRow("two numbers") << "1 2" << false << 0.0;
     }
     void decimal()
     {

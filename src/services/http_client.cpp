@@ -60,7 +60,10 @@ QCoro::Task<Json> decodeBodyOffUiThread(QByteArray bytes)
     if (bytes.size() < kParseOnWorkerFrom) {
         co_return decodeBody(bytes);
     }
-    co_return co_await QtConcurrent::run([bytes = std::move(bytes)] { return decodeBody(bytes); });
+    // The pointer keeps the future from copying the decoded value back on the UI thread.
+    auto decoding = QtConcurrent::run([bytes = std::move(bytes)] { return std::make_shared<Json>(decodeBody(bytes)); });
+    const auto decoded = co_await decoding;
+    co_return std::move(*decoded);
 }
 
 struct DeleteLater

@@ -34,23 +34,39 @@ const Json &listOf(const Json &body, std::string_view key)
 
 std::optional<double> decimalOf(const Json &value)
 {
+    if (value.is_string()) {
+        return parseDecimal(std::string_view(value.get_ref<const std::string &>()));
+    }
     return parseDecimal(JsonText::text(value));
 }
 
-// Pure, so that a whole catalogue can be turned into rows away from the UI thread.
-Rows productRows(const Json &products, const QString &updatedAt)
+// The value under key, moved out of object (null when absent).
+Json take(Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    return found == object.end() ? Json() : std::move(*found);
+}
+
+// Runs on a worker: a whole catalogue becomes rows, its values moved out rather than copied.
+Rows productRows(Json &products, const QString &updatedAt)
 {
     Rows rows;
     rows.reserve(products.size());
     const std::string stamp = updatedAt.toStdString();
-    for (const Json &product : products) {
-        rows.push_back({{"id", jsonMember(product, "id")},
-                        {"name", jsonMember(product, "name")},
-                        {"sku", jsonMember(product, "sku")},
-                        {"price", decimalOf(jsonMember(product, "price")).value_or(0.0)},
-                        {"image", jsonMember(product, "image")},
-                        {"category_id", jsonMember(product, "product_category_id")},
-                        {"updated_at", stamp}});
+    for (Json &product : products) {
+        if (!product.is_object()) {
+            throw AppException(QStringLiteral("A product of the catalogue is not an object."));
+        }
+        Json::object_t row;
+        row.reserve(7);
+        row.emplace_back("id", take(product, "id"));
+        row.emplace_back("name", take(product, "name"));
+        row.emplace_back("sku", take(product, "sku"));
+        row.emplace_back("price", decimalOf(take(product, "price")).value_or(0.0));
+        row.emplace_back("image", take(product, "image"));
+        row.emplace_back("category_id", take(product, "product_category_id"));
+        row.emplace_back("updated_at", stamp);
+        rows.emplace_back(std::move(row));
     }
     return rows;
 }
@@ -281,11 +297,18 @@ QCoro::Task<bool> SyncService::syncProducts()
         if (!jsonMember(reply.body, "data").is_array()) {
             co_return false;
         }
-        // Building and freeing 100,000 rows happens on a worker; the pointer keeps the
-        // future from copying them back on the UI thread.
-        const auto rows = co_await QtConcurrent::run(
-            [](Json products, QString updatedAt) { return std::make_shared<Rows>(productRows(std::move(products), updatedAt)); },
+        // A whole catalogue is turned into rows on a worker; the pointer keeps the future from
+        // copying them back on the UI thread.
+        auto mapping = QtConcurrent::run(
+            [](Json products, QString updatedAt) {
+                auto rows = std::make_shared<Rows>(productRows(products, updatedAt));
+                // Freeing the emptied catalogue costs as much as building the rows: let it
+                // overlap the insert instead of delaying it.
+                QtConcurrent::run([emptied = std::move(products)] {});
+                return rows;
+            },
             std::move(reply.body["data"]), isoNow());
+        const auto rows = co_await mapping;
         co_await m_database.insertProducts(std::move(*rows));
         co_return true;
     } catch (...) {

@@ -102,7 +102,9 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
 
 void TestHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
 {
-    const QByteArray body = reply.body.is_discarded() ? QByteArray() : QByteArray::fromStdString(reply.body.dump());
+    const QByteArray body = !reply.rawBody.isEmpty() ? reply.rawBody
+                            : reply.body.is_discarded() ? QByteArray()
+                                                        : QByteArray::fromStdString(reply.body.dump());
     QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     response += "Content-Type: application/json\r\n";
     response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";

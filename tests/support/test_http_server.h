@@ -33,6 +33,7 @@ struct ScriptedReply
 {
     int status = 200;
     Json body = Json{{"success", true}};
+    QByteArray rawBody; // sent as is instead of body when not empty (pre-encoded or not JSON)
     std::chrono::milliseconds delay{0};
     bool hold = false; // never answer
 };
