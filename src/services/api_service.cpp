@@ -216,7 +216,7 @@ QCoro::Task<HttpReply> ApiService::resolveClientCode(QString code)
         base.chop(1);
     }
     const QString path = base + QStringLiteral("/api/pos/resolve/")
-                         + QString::fromLatin1(QUrl::toPercentEncoding(code.trimmed()));
+                         + pathSegment(code.trimmed());
     auto sending = m_resolverClient.send({.method = "GET", .path = path});
     co_return co_await std::move(sending);
 }
