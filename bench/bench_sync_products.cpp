@@ -126,7 +126,10 @@ int main(int argc, char *argv[])
     const QByteArray reply = QByteArray::fromStdString(catalogue().dump());
     QMetaObject::invokeMethod(&serverContext, [&] {
         server = std::make_unique<TestHttpServer>();
-        server->setDefaultReply({.rawBody = reply});
+        server->setHandler([reply](const RecordedRequest &request) {
+            return request.path.endsWith(QLatin1String("/products")) ? ScriptedReply{.rawBody = reply}
+                                                                      : ScriptedReply{.body = {{"success", true}, {"data", Json::array()}}};
+        });
     }, Qt::BlockingQueuedConnection);
 
     FakeSecureStore store;
@@ -139,8 +142,10 @@ int main(int argc, char *argv[])
     qint64 syncMs = 0;
     qint64 longestStallMs = 0;
     bool synced = false;
+    // The terminal's client is warm by the time it syncs (sign-in came first): one small
+    // request and an opened database keep one-time start-up costs out of the figures.
     QTimer::singleShot(0, [&] {
-        QCoro::connect(database.database(), &app, [&] {
+        QCoro::connect(sync.syncCategories(), &app, [&](bool) {
             QElapsedTimer timer;
             timer.start();
             stalls.start();

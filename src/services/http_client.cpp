@@ -55,13 +55,20 @@ Json decodeBody(const QByteArray &bytes)
 // Parsing a large reply (a whole catalogue) would stall the UI thread for a visible time.
 constexpr qsizetype kParseOnWorkerFrom = 256 * 1024;
 
-QCoro::Task<Json> decodeBodyOffUiThread(QByteArray bytes)
+// The body arrives in chunks; joining 10 MB in one go is itself a visible stall, so large
+// bodies are joined and parsed on a worker.
+QCoro::Task<Json> decodeBodyOffUiThread(QByteArrayList chunks)
 {
-    if (bytes.size() < kParseOnWorkerFrom) {
-        co_return decodeBody(bytes);
+    qsizetype size = 0;
+    for (const QByteArray &chunk : chunks) {
+        size += chunk.size();
+    }
+    if (size < kParseOnWorkerFrom) {
+        co_return decodeBody(chunks.join());
     }
     // The pointer keeps the future from copying the decoded value back on the UI thread.
-    auto decoding = QtConcurrent::run([bytes = std::move(bytes)] { return std::make_shared<Json>(decodeBody(bytes)); });
+    auto decoding = QtConcurrent::run(
+        [chunks = std::move(chunks)] { return std::make_shared<Json>(decodeBody(chunks.join())); });
     const auto decoded = co_await decoding;
     co_return std::move(*decoded);
 }
@@ -117,6 +124,8 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
         request.method == "GET" && payload.isEmpty()
             ? m_network.get(networkRequest)
             : m_network.sendCustomRequest(networkRequest, request.method, payload));
+    auto chunks = std::make_shared<QByteArrayList>();
+    connect(reply.get(), &QIODevice::readyRead, reply.get(), [chunks, device = reply.get()] { *chunks << device->readAll(); });
     co_await qCoro(reply.get()).waitForFinished();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -131,7 +140,9 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
     // Separate statements: GCC 12 miscompiles a co_await inside a braced initialiser.
     HttpReply result;
     result.status = statusAttribute.toInt();
-    result.body = co_await decodeBodyOffUiThread(reply->readAll());
+    *chunks << reply->readAll();
+    auto decoding = decodeBodyOffUiThread(std::move(*chunks));
+    result.body = co_await std::move(decoding);
     if (result.status < 200 || result.status > 299) {
         throw HttpError(result.status, std::move(result.body),
                         QStringLiteral("The server answered with status %1.").arg(result.status));
