@@ -278,6 +278,7 @@ private Q_SLOTS:
         QTest::newRow("success not true") << 200 << R"({"success":"true","data":[{"id":1,"name":"New","price":1}]})";
         QTest::newRow("server error") << 500 << R"({"message":"down"})";
         QTest::newRow("data not a list") << 200 << R"({"success":true,"data":{"id":1}})";
+        QTest::newRow("product not an object") << 200 << R"({"success":true,"data":[{"id":1,"name":"New"},5]})";
     }
     void productPullRefusals()
     {

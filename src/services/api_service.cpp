@@ -279,10 +279,12 @@ QCoro::Task<HttpReply> ApiService::sendWithFallbacks(HttpRequest request, QStrin
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<HttpReply> ApiService::getProducts(std::optional<QString> search)
+QCoro::Task<HttpReply> ApiService::getProducts(std::optional<QString> search, BodyDecoder decoder)
 {
-    return m_client.send(
-        {.method = "GET", .path = QStringLiteral("products"), .query = oneParameter(QStringLiteral("search"), search)});
+    return m_client.send({.method = "GET",
+                          .path = QStringLiteral("products"),
+                          .query = oneParameter(QStringLiteral("search"), search),
+                          .decoder = std::move(decoder)});
 }
 
 QCoro::Task<HttpReply> ApiService::checkout(Json sale, std::optional<QString> idempotencyKey)

@@ -46,8 +46,9 @@ public:
     QCoro::Task<HttpReply> login(QString login, std::optional<QString> password);
     QCoro::Task<> logout();
 
-    // Sales and catalogue. A search of nothing sends the bare name "search".
-    QCoro::Task<HttpReply> getProducts(std::optional<QString> search = std::nullopt);
+    // Sales and catalogue. A search of nothing sends the bare name "search"; a decoder reads a
+    // successful reply in its own way (the catalogue pull maps it to rows while parsing).
+    QCoro::Task<HttpReply> getProducts(std::optional<QString> search = std::nullopt, BodyDecoder decoder = {});
     QCoro::Task<HttpReply> checkout(Json sale, std::optional<QString> idempotencyKey = std::nullopt);
 
     // Restaurant floor, orders, kitchen and settlement.

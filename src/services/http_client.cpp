@@ -56,19 +56,20 @@ Json decodeBody(const QByteArray &bytes)
 constexpr qsizetype kParseOnWorkerFrom = 256 * 1024;
 
 // The body arrives in chunks; joining 10 MB in one go is itself a visible stall, so large
-// bodies are joined and parsed on a worker.
-QCoro::Task<Json> decodeBodyOffUiThread(QByteArrayList chunks)
+// bodies are joined and decoded on a worker.
+QCoro::Task<Json> decodeBodyOffUiThread(QByteArrayList chunks, BodyDecoder decoder)
 {
     qsizetype size = 0;
     for (const QByteArray &chunk : chunks) {
         size += chunk.size();
     }
     if (size < kParseOnWorkerFrom) {
-        co_return decodeBody(chunks.join());
+        co_return decoder(chunks.join());
     }
     // The pointer keeps the future from copying the decoded value back on the UI thread.
-    auto decoding = QtConcurrent::run(
-        [chunks = std::move(chunks)] { return std::make_shared<Json>(decodeBody(chunks.join())); });
+    auto decoding = QtConcurrent::run([chunks = std::move(chunks), decoder = std::move(decoder)] {
+        return std::make_shared<Json>(decoder(chunks.join()));
+    });
     const auto decoded = co_await decoding;
     co_return std::move(*decoded);
 }
@@ -141,9 +142,11 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
     HttpReply result;
     result.status = statusAttribute.toInt();
     *chunks << reply->readAll();
-    auto decoding = decodeBodyOffUiThread(std::move(*chunks));
+    const bool success = result.status >= 200 && result.status <= 299;
+    BodyDecoder decoder = success && request.decoder ? std::move(request.decoder) : BodyDecoder(decodeBody);
+    auto decoding = decodeBodyOffUiThread(std::move(*chunks), std::move(decoder));
     result.body = co_await std::move(decoding);
-    if (result.status < 200 || result.status > 299) {
+    if (!success) {
         throw HttpError(result.status, std::move(result.body),
                         QStringLiteral("The server answered with status %1.").arg(result.status));
     }

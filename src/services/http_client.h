@@ -31,6 +31,9 @@ struct QueryItem
 };
 using Query = QList<QueryItem>;
 
+// Turns the bytes of a successful reply into its body (the default parses them as JSON).
+using BodyDecoder = std::function<Json(const QByteArray &bytes)>;
+
 struct HttpRequest
 {
     QByteArray method = "GET";
@@ -38,6 +41,7 @@ struct HttpRequest
     Query query;
     std::optional<Json> body;               // sent as JSON when present
     QList<std::pair<QByteArray, QByteArray>> headers; // extra headers
+    BodyDecoder decoder;                              // for a 2xx reply; JSON when empty
 };
 
 // A JSON-over-HTTP client with an optional base URL, one transfer time-out for

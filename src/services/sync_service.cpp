@@ -6,12 +6,9 @@
 #include "core/json_text.h"
 #include "platform/connectivity_monitor.h"
 #include "services/api_service.h"
+#include "services/catalogue_reader.h"
 #include "services/database_helper.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <memory>
 
 namespace {
 
@@ -38,37 +35,6 @@ std::optional<double> decimalOf(const Json &value)
         return parseDecimal(std::string_view(value.get_ref<const std::string &>()));
     }
     return parseDecimal(JsonText::text(value));
-}
-
-// The value under key, moved out of object (null when absent).
-Json take(Json &object, const char *key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? Json() : std::move(*found);
-}
-
-// Runs on a worker: a whole catalogue becomes rows, its values moved out rather than copied.
-Rows productRows(Json &products, const QString &updatedAt)
-{
-    Rows rows;
-    rows.reserve(products.size());
-    const std::string stamp = updatedAt.toStdString();
-    for (Json &product : products) {
-        if (!product.is_object()) {
-            throw AppException(QStringLiteral("A product of the catalogue is not an object."));
-        }
-        Json::object_t row;
-        row.reserve(7);
-        row.emplace_back("id", take(product, "id"));
-        row.emplace_back("name", take(product, "name"));
-        row.emplace_back("sku", take(product, "sku"));
-        row.emplace_back("price", decimalOf(take(product, "price")).value_or(0.0));
-        row.emplace_back("image", take(product, "image"));
-        row.emplace_back("category_id", take(product, "product_category_id"));
-        row.emplace_back("updated_at", stamp);
-        rows.emplace_back(std::move(row));
-    }
-    return rows;
 }
 
 Json tableRow(const Json &table)
@@ -290,26 +256,25 @@ QCoro::Task<bool> SyncService::syncProducts()
     }
     SyncingFlag syncing(_isSyncing);
     try {
-        HttpReply reply = co_await m_api.getProducts();
+        // The catalogue becomes rows while it is parsed (on a worker when it is large).
+        BodyDecoder toRows = [updatedAt = isoNow()](const QByteArray &bytes) {
+            return CatalogueReader::read(bytes, updatedAt);
+        };
+        auto fetching = m_api.getProducts(std::nullopt, std::move(toRows));
+        HttpReply reply = co_await std::move(fetching);
         if (reply.status != 200 || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
             co_return false;
         }
-        if (!jsonMember(reply.body, "data").is_array()) {
+        Json &data = reply.body["data"];
+        if (!data.is_array()) {
             co_return false;
         }
-        // A whole catalogue is turned into rows on a worker; the pointer keeps the future from
-        // copying them back on the UI thread.
-        auto mapping = QtConcurrent::run(
-            [](Json products, QString updatedAt) {
-                auto rows = std::make_shared<Rows>(productRows(products, updatedAt));
-                // Freeing the emptied catalogue costs as much as building the rows: let it
-                // overlap the insert instead of delaying it.
-                QtConcurrent::run([emptied = std::move(products)] {});
-                return rows;
-            },
-            std::move(reply.body["data"]), isoNow());
-        const auto rows = co_await mapping;
-        co_await m_database.insertProducts(std::move(*rows));
+        Rows rows;
+        rows.reserve(data.size());
+        for (Json &row : data) {
+            rows.push_back(std::move(row));
+        }
+        co_await m_database.insertProducts(std::move(rows));
         co_return true;
     } catch (...) {
         co_return false;
