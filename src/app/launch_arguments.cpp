@@ -54,18 +54,10 @@ bool namesCustomerDisplay(const Json &launch)
            && launch["args"].get<std::string>() == kCustomerDisplay.toStdString();
 }
 
-// A missing key reads as null.
-const Json &valueAt(const Json &object, const char *key)
-{
-    static const Json null;
-    const auto found = object.find(key);
-    return found == object.end() ? null : *found;
-}
-
 // Each reader leaves null absent and answers false for a value of the wrong kind.
 bool readText(const Json &launch, const char *key, std::optional<QString> &value)
 {
-    const Json &element = valueAt(launch, key);
+    const Json &element = jsonMember(launch, key);
     if (element.is_string()) {
         value = QString::fromStdString(element.get<std::string>());
     }
@@ -74,7 +66,7 @@ bool readText(const Json &launch, const char *key, std::optional<QString> &value
 
 bool readNumber(const Json &launch, const char *key, std::optional<double> &value)
 {
-    const Json &element = valueAt(launch, key);
+    const Json &element = jsonMember(launch, key);
     if (element.is_number()) {
         value = element.get<double>();
     }
