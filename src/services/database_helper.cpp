@@ -505,6 +505,21 @@ void insertAll(QSqlDatabase &db, const TableDef &table, const Rows &rows)
     inserter.flush();
 }
 
+// Jobs for the worker: one row, or many rows in one transaction, replacing rows with the same key.
+auto replaceRowJob(const TableDef &table, Json row)
+{
+    return [&table, row = std::move(row)](QSqlDatabase &db) { Inserter(db, table, Inserter::Conflict::Replace).insert(row); };
+}
+
+auto replaceRowsJob(const TableDef &table, Rows rows)
+{
+    return [&table, batch = Batch(std::move(rows))](QSqlDatabase &db) {
+        Transaction transaction(db);
+        insertAll(db, table, batch.rows());
+        transaction.commit();
+    };
+}
+
 } // namespace
 
 DatabaseError::DatabaseError(QString message)
@@ -703,18 +718,12 @@ QCoro::Task<Rows> DatabaseHelper::getProducts(std::optional<QString> search)
 
 QCoro::Task<> DatabaseHelper::insertProduct(Json row)
 {
-    return run<void>([row = std::move(row)](QSqlDatabase &db) {
-        Inserter(db, kProducts, Inserter::Conflict::Replace).insert(row);
-    });
+    return run<void>(replaceRowJob(kProducts, std::move(row)));
 }
 
 QCoro::Task<> DatabaseHelper::insertProducts(Rows rows)
 {
-    return run<void>([batch = Batch(std::move(rows))](QSqlDatabase &db) {
-        Transaction transaction(db);
-        insertAll(db, kProducts, batch.rows());
-        transaction.commit();
-    });
+    return run<void>(replaceRowsJob(kProducts, std::move(rows)));
 }
 
 QCoro::Task<Rows> DatabaseHelper::getCategories()
@@ -724,18 +733,12 @@ QCoro::Task<Rows> DatabaseHelper::getCategories()
 
 QCoro::Task<> DatabaseHelper::insertCategory(Json row)
 {
-    return run<void>([row = std::move(row)](QSqlDatabase &db) {
-        Inserter(db, kCategories, Inserter::Conflict::Replace).insert(row);
-    });
+    return run<void>(replaceRowJob(kCategories, std::move(row)));
 }
 
 QCoro::Task<> DatabaseHelper::insertCategories(Rows rows)
 {
-    return run<void>([batch = Batch(std::move(rows))](QSqlDatabase &db) {
-        Transaction transaction(db);
-        insertAll(db, kCategories, batch.rows());
-        transaction.commit();
-    });
+    return run<void>(replaceRowsJob(kCategories, std::move(rows)));
 }
 
 QCoro::Task<Rows> DatabaseHelper::getTables()
@@ -747,9 +750,7 @@ QCoro::Task<Rows> DatabaseHelper::getTables()
 
 QCoro::Task<> DatabaseHelper::insertTable(Json row)
 {
-    return run<void>([row = std::move(row)](QSqlDatabase &db) {
-        Inserter(db, kRestaurantTables, Inserter::Conflict::Replace).insert(row);
-    });
+    return run<void>(replaceRowJob(kRestaurantTables, std::move(row)));
 }
 
 QCoro::Task<> DatabaseHelper::clearTables()
