@@ -3,6 +3,8 @@
 #include "app/app_config.h"
 #include "app/screenshot_seam.h"
 #include "core/diagnostics.h"
+#include "platform/process_window_host.h"
+#include "platform/screen_displays.h"
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
@@ -21,7 +23,9 @@ int runMainRole()
     const std::unique_ptr<SecureStore> store = config.createSecureStore();
     ApiService api(*store, config.apiConfig());
     ApiService::setInstance(&api);
-    DisplayService display;
+    ScreenDisplays displays;
+    ProcessWindowHost windowHost(QGuiApplication::applicationFilePath());
+    DisplayService display(api, *store, windowHost, displays);
     DisplayService::setInstance(&display);
     AuthProvider auth(api, *store);
     AuthProvider::setInstance(&auth);
