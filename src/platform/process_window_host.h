@@ -2,12 +2,15 @@
 
 #include "platform/secondary_window.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QProcessEnvironment>
 
 #include <chrono>
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 
 // Starts each secondary window as a process of the given executable and talks to it over a
 // local socket: the host listens, the window connects back with its identifier, and calls
@@ -30,9 +33,14 @@ public:
     QCoro::Task<std::shared_ptr<SecondaryWindow>> createWindow(QString launchArgument) override;
 
 private:
+    void acceptConnections();
+    void readHello(QLocalSocket *socket);
+
     QString m_executable;
     std::chrono::milliseconds m_connectTimeout;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
     QLocalServer *m_server = nullptr;
+    // Windows started but not yet connected, by identifier.
+    QHash<QString, QPointer<QObject>> m_waiting;
     int m_nextWindowId = 1;
 };

@@ -1,0 +1,64 @@
+#include "platform/qt_window_placement.h"
+
+#include "core/errors.h"
+
+#include <QScreen>
+#include <QWindow>
+
+QtWindowPlacement::QtWindowPlacement(QWindow &window)
+    : m_window(window)
+{
+}
+
+QCoro::Task<> QtWindowPlacement::waitUntilReady()
+{
+    m_window.create();
+    if (!m_window.handle()) {
+        throw AppException(QStringLiteral("The window could not be created"));
+    }
+    co_return;
+}
+
+QCoro::Task<> QtWindowPlacement::setSize(QSizeF size)
+{
+    m_window.resize(size.toSize());
+    co_return;
+}
+
+QCoro::Task<> QtWindowPlacement::center()
+{
+    const QScreen *screen = m_window.screen();
+    if (!screen) {
+        throw AppException(QStringLiteral("The window is on no screen"));
+    }
+    QRect frame(QPoint(), m_window.size());
+    frame.moveCenter(screen->availableGeometry().center());
+    m_window.setPosition(frame.topLeft());
+    co_return;
+}
+
+QCoro::Task<> QtWindowPlacement::setFullScreen(bool on)
+{
+    // Window states, not showFullScreen(): a hidden window must stay hidden until shown.
+    Qt::WindowStates states = m_window.windowStates();
+    states.setFlag(Qt::WindowFullScreen, on);
+    m_window.setWindowStates(states);
+    co_return;
+}
+
+QCoro::Task<bool> QtWindowPlacement::isFullScreen()
+{
+    co_return m_window.windowStates().testFlag(Qt::WindowFullScreen);
+}
+
+QCoro::Task<> QtWindowPlacement::setHasShadow(bool on)
+{
+    m_window.setFlag(Qt::NoDropShadowWindowHint, !on);
+    co_return;
+}
+
+QCoro::Task<> QtWindowPlacement::setBounds(QRectF bounds)
+{
+    m_window.setGeometry(bounds.toRect());
+    co_return;
+}
