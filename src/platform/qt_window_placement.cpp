@@ -41,8 +41,23 @@ QCoro::Task<> QtWindowPlacement::setFullScreen(bool on)
 {
     // Window states, not showFullScreen(): a hidden window must stay hidden until shown.
     Qt::WindowStates states = m_window.windowStates();
+    if (states.testFlag(Qt::WindowFullScreen) == on) {
+        co_return;
+    }
     states.setFlag(Qt::WindowFullScreen, on);
-    m_window.setWindowStates(states);
+    // The geometry too: a terminal without a window manager ignores the state alone.
+    if (on) {
+        m_normalGeometry = m_window.geometry();
+        m_window.setWindowStates(states);
+        if (const QScreen *screen = m_window.screen()) {
+            m_window.setGeometry(screen->geometry());
+        }
+    } else {
+        m_window.setWindowStates(states);
+        if (m_normalGeometry.isValid()) {
+            m_window.setGeometry(m_normalGeometry);
+        }
+    }
     co_return;
 }
 

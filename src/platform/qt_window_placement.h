@@ -2,6 +2,8 @@
 
 #include "platform/window_placement.h"
 
+#include <QRect>
+
 class QWindow;
 
 // Places a Qt window through QWindow: geometry, window states and flags.
@@ -20,4 +22,5 @@ public:
 
 private:
     QWindow &m_window;
+    QRect m_normalGeometry; // to return to when full screen ends
 };
