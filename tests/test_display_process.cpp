@@ -1,0 +1,134 @@
+#include "await_task.h"
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "platform/process_window_host.h"
+#include "services/display_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <csignal>
+#include <memory>
+
+// The real customer display: the built program started as a second process, driven over the
+// window channel exactly as the main window drives it.
+class TestDisplayProcess : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ProcessWindowHost> m_host;
+    QString m_marker;
+
+    QString stateFile() const { return m_dir.filePath(QStringLiteral("display_state.json")); }
+
+    Json shownState() const
+    {
+        QFile file(stateFile());
+        if (!file.open(QIODevice::ReadOnly)) {
+            return Json();
+        }
+        return Json::parse(file.readAll().toStdString(), nullptr, false);
+    }
+
+    // The display process started by this test, found by the unique name in its launch argument.
+    qint64 displayProcessId() const
+    {
+        const QByteArray marker = DisplayService::launchArgument(QString(), m_marker, std::nullopt).toLatin1();
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(entry));
+            if (isPid && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker)) {
+                return pid;
+            }
+        }
+        return 0;
+    }
+
+    std::shared_ptr<SecondaryWindow> openDisplay()
+    {
+        auto creation = m_host->createWindow(DisplayService::launchArgument(QString(), m_marker, std::nullopt));
+        return TestAwait::result(std::move(creation), 30000);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run under xvfb-run");
+    }
+
+    void init()
+    {
+        m_marker = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QFile::remove(stateFile());
+        m_host = std::make_unique<ProcessWindowHost>(QStringLiteral(TALLYVANE_POS_EXECUTABLE));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TALLYVANE_DATA_DIR"), m_dir.path());
+        environment.insert(QStringLiteral("TALLYVANE_DISPLAY_STATE_FILE"), stateFile());
+        m_host->setEnvironment(environment);
+    }
+
+    void cleanup() { m_host.reset(); }
+
+    void displayTakesTheCartAndClosesWithItsHandle()
+    {
+        std::shared_ptr<SecondaryWindow> window = openDisplay();
+        QVERIFY(window->isAlive());
+        const qint64 pid = displayProcessId();
+        QVERIFY(pid > 0);
+
+        const Json cart = {{"items", Json::array({{{"name", "Nasi Lemak"}, {"quantity", 2}, {"price", 8.5}}})},
+                           {"total", 17.0}};
+        auto send = window->invokeMethod(QStringLiteral("syncCart"), Json(JsonText::dump(cart).toStdString()));
+        TestAwait::result(std::move(send));
+        TestAwait::result(window->show());
+        QTRY_VERIFY_WITH_TIMEOUT(jsonMember(shownState(), "total") == Json(17.0), 15000);
+        const Json shown = shownState();
+        QCOMPARE(shown["lines"].size(), 1u);
+        QCOMPARE(shown["lines"][0]["name"].get<std::string>(), std::string("Nasi Lemak"));
+        QCOMPARE(shown["amountToPay"].get<double>(), 17.0);
+        QCOMPARE(shown["businessName"].get<std::string>(), m_marker.toStdString());
+
+        // The handle goes: the display process ends by itself.
+        window.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 15000);
+    }
+
+    void crashedDisplayIsReportedAndANewOneStarts()
+    {
+        std::shared_ptr<SecondaryWindow> window = openDisplay();
+        bool closed = false;
+        connect(window.get(), &SecondaryWindow::closed, this, [&closed] { closed = true; });
+        const qint64 pid = displayProcessId();
+        QVERIFY(pid > 0);
+        ::kill(pid_t(pid), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+        QVERIFY(!window->isAlive());
+        QVERIFY_THROWS_EXCEPTION(AppException, TestAwait::result(window->show()));
+
+        std::shared_ptr<SecondaryWindow> next = openDisplay();
+        QVERIFY(next->isAlive());
+        QVERIFY(next->windowId() != window->windowId());
+    }
+
+    void programThatNeverConnectsFailsTheCreation()
+    {
+        ProcessWindowHost host(QStringLiteral("/bin/true"), std::chrono::milliseconds(300));
+        auto creation = host.createWindow(QStringLiteral("customer_display"));
+        QVERIFY_THROWS_EXCEPTION(AppException, TestAwait::result(std::move(creation)));
+    }
+
+    void missingProgramFailsTheCreation()
+    {
+        ProcessWindowHost host(m_dir.filePath(QStringLiteral("no-such-program")));
+        auto creation = host.createWindow(QStringLiteral("customer_display"));
+        QVERIFY_THROWS_EXCEPTION(AppException, TestAwait::result(std::move(creation)));
+    }
+};
+
+QTEST_MAIN(TestDisplayProcess)
+#include "test_display_process.moc"
