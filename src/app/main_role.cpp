@@ -1,6 +1,7 @@
 #include "app/main_role.h"
 
 #include "app/app_config.h"
+#include "app/navigator.h"
 #include "app/screenshot_seam.h"
 #include "core/diagnostics.h"
 #include "platform/process_window_host.h"
@@ -31,6 +32,8 @@ int runMainRole()
     AuthProvider::setInstance(&auth);
     PosProvider pos;
     PosProvider::setInstance(&pos);
+    Navigator navigator;
+    Navigator::setInstance(&navigator);
 
     // Made last so the views are gone before the objects they read.
     QQmlApplicationEngine engine;

@@ -44,6 +44,12 @@ AuthProvider *AuthProvider::create(QQmlEngine *, QJSEngine *)
     return s_instance;
 }
 
+AuthProvider &AuthProvider::instance()
+{
+    Q_ASSERT(s_instance);
+    return *s_instance;
+}
+
 void AuthProvider::setInstance(AuthProvider *provider)
 {
     s_instance = provider;

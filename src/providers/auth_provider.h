@@ -27,6 +27,7 @@ public:
     AuthProvider(ApiService &api, SecureStore &store, QObject *parent = nullptr);
 
     static AuthProvider *create(QQmlEngine *, QJSEngine *);
+    static AuthProvider &instance();
     static void setInstance(AuthProvider *provider);
 
     bool isLoggedIn() const { return m_isLoggedIn; }

@@ -6,9 +6,8 @@ import Tallyvane
 ApplicationWindow {
     id: window
 
-    // The shared state every screen below reads.
-    readonly property AuthProvider auth: AuthProvider
-    readonly property PosProvider pos: PosProvider
+    // Tests shorten the splash.
+    property alias splashDurationMs: wrapper.splashDurationMs
 
     width: 1280
     height: 800
@@ -19,21 +18,8 @@ ApplicationWindow {
     Material.primary: Material.DeepPurple
     Material.accent: Material.DeepPurple
 
-    header: ToolBar {
-        Label {
-            anchors.verticalCenter: parent.verticalCenter
-            x: 16
-            text: "Tallyvane POS"
-            font.pixelSize: 20
-            font.bold: true
-            color: "white"
-        }
-    }
-
-    Label {
-        objectName: "signInStatus"
-        anchors.centerIn: parent
-        text: window.auth.isLoggedIn ? "Signed in as " + window.auth.userName : "Not signed in"
-        font.pixelSize: 18
+    SplashScreenWrapper {
+        id: wrapper
+        anchors.fill: parent
     }
 }

@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// The logo fading and growing in over a second, above a progress ring.
+Rectangle {
+    objectName: "splashScreen"
+    color: "white"
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 32
+
+        Image {
+            id: logo
+
+            property real progress: 0
+
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 180
+            height: 180
+            source: "qrc:/Tallyvane/assets/logo.png"
+            sourceSize: Qt.size(360, 360)
+            smooth: true
+            opacity: progress
+            scale: 0.8 + 0.2 * progress
+
+            NumberAnimation on progress {
+                from: 0
+                to: 1
+                duration: 1000
+            }
+        }
+
+        BusyIndicator {
+            anchors.horizontalCenter: parent.horizontalCenter
+            running: true
+            Material.accent: Material.DeepPurple
+        }
+    }
+}

@@ -1,0 +1,6 @@
+#include "app/notices.h"
+
+void Notices::show(const QString &text, int durationMs, const QColor &colour)
+{
+    Q_EMIT shown(text, durationMs > 0 ? durationMs : DefaultDurationMs, colour);
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Controls
+import Tallyvane
+
+// A screen reachable by route but not built out yet: its title and "Coming Soon".
+ScreenPage {
+    required property string route
+
+    objectName: "placeholderScreen"
+
+    Label {
+        objectName: "placeholderText"
+        anchors.centerIn: parent
+        text: parent.title + " - Coming Soon"
+        font.pixelSize: 18
+        color: "#616161"
+    }
+}

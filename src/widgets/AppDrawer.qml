@@ -1,0 +1,185 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The side menu of the main screens: who is signed in, the floor, the trading day, invoices,
+// the daily consolidated screen and sign-out, each as the user's permissions allow.
+Drawer {
+    id: drawer
+
+    objectName: "appDrawer"
+    width: Math.min(320, parent ? parent.width * 0.85 : 320)
+    edge: Qt.LeftEdge
+
+    // The action runs once the drawer has closed.
+    function closeThen(action) {
+        drawer.pendingAction = action
+        drawer.close()
+    }
+    property var pendingAction: null
+    onClosed: {
+        const action = pendingAction
+        pendingAction = null
+        if (action)
+            action()
+    }
+
+    AppDrawerState {
+        id: drawerState
+        onDialogRequested: dialog => confirmation.createObject(drawer, { dialogState: dialog }).open()
+    }
+
+    ShiftManagementDialogs {
+        id: shiftDialogs
+    }
+
+    Component {
+        id: confirmation
+        ConfirmationDialog {}
+    }
+
+    component MenuEntry: ItemDelegate {
+        id: entry
+
+        required property string glyph
+        property string route: ""
+        property color glyphColour: current ? Material.color(Material.Blue) : "#616161"
+        property color textColour: current ? Material.color(Material.Blue) : "#212121"
+        readonly property bool current: route !== "" && Navigator.currentRoute === route
+
+        width: drawer.width
+        leftPadding: 72
+        font.bold: current
+        Material.foreground: textColour
+        background: Rectangle {
+            color: entry.current ? Qt.rgba(0.13, 0.59, 0.95, 0.10) : (entry.down ? "#eeeeee" : "transparent")
+        }
+
+        Label {
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: Icons.family
+            font.pixelSize: 24
+            text: entry.glyph
+            color: entry.glyphColour
+        }
+
+        // Menu entries replace the screen shown, unless it is theirs already.
+        onClicked: {
+            if (route === "")
+                return
+            const target = route
+            const isCurrent = current
+            drawer.closeThen(() => {
+                if (!isCurrent)
+                    Navigator.replace(target)
+            })
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 176
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0.0; color: "#0D47A1" }
+                GradientStop { position: 1.0; color: "#42A5F5" }
+            }
+
+            Column {
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.margins: 20
+                spacing: 6
+
+                Rectangle {
+                    width: 64
+                    height: 64
+                    radius: 32
+                    color: "white"
+                    Label {
+                        anchors.centerIn: parent
+                        font.family: Icons.family
+                        font.pixelSize: 40
+                        text: Icons.person
+                        color: Material.color(Material.Blue)
+                    }
+                }
+                Label {
+                    objectName: "drawerUserName"
+                    text: AuthProvider.userName !== "" ? AuthProvider.userName : "User"
+                    color: "white"
+                    font.pixelSize: 18
+                    font.bold: true
+                }
+                Label {
+                    objectName: "drawerUserEmail"
+                    text: AuthProvider.userEmail
+                    color: Qt.rgba(1, 1, 1, 0.8)
+                    font.pixelSize: 14
+                }
+            }
+        }
+
+        MenuEntry {
+            objectName: "restaurantEntry"
+            glyph: Icons.restaurant
+            route: "/restaurant"
+            text: "Restaurant Cashier POS"
+        }
+
+        MenuSeparator { Layout.fillWidth: true }
+
+        MenuEntry {
+            objectName: "shiftEntry"
+            visible: PosProvider.canSettle
+            glyph: PosProvider.isOpen ? Icons.lockClock : Icons.lockOpen
+            glyphColour: PosProvider.isOpen ? Material.color(Material.Orange) : Material.color(Material.Green)
+            text: PosProvider.isOpen ? "Close Day / Shift" : "Open Day / Shift"
+            onClicked: {
+                if (PosProvider.isOpen)
+                    drawer.closeThen(() => shiftDialogs.showCloseShiftDialog())
+                else
+                    drawer.closeThen(() => Navigator.replace("/restaurant"))
+            }
+        }
+
+        MenuSeparator { Layout.fillWidth: true }
+
+        MenuEntry {
+            objectName: "invoicesEntry"
+            visible: PosProvider.permissions["view_invoices"] === true
+            glyph: Icons.receiptLong
+            route: "/invoices"
+            text: "Invoices"
+        }
+
+        MenuEntry {
+            objectName: "consolidatedEntry"
+            visible: AuthProvider.permissions.indexOf("view_daily_sales_reports") >= 0
+            glyph: Icons.summarize
+            route: "/consolidated"
+            text: "Daily Consolidated"
+        }
+
+        MenuSeparator { Layout.fillWidth: true }
+
+        MenuEntry {
+            objectName: "logoutEntry"
+            glyph: Icons.logout
+            glyphColour: Material.color(Material.Red)
+            textColour: Material.color(Material.Red)
+            text: "Logout"
+            onClicked: drawerState.logout()
+        }
+
+        Item { Layout.fillHeight: true }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+
+// Shows a ConfirmationDialogState: "Cancel" and a red confirming button; any other way of
+// closing answers no.
+Dialog {
+    id: dialog
+
+    required property var dialogState
+
+    objectName: "confirmationDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    title: dialogState.title
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    Label {
+        objectName: "confirmationText"
+        text: dialog.dialogState.text
+        wrapMode: Text.Wrap
+        width: Math.min(implicitWidth, 420)
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            objectName: "confirmButton"
+            text: dialog.dialogState.confirmText
+            flat: true
+            Material.foreground: Material.color(Material.Red)
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+
+    onAccepted: dialogState.answer(true)
+    onClosed: {
+        dialogState.answer(false)
+        dialog.destroy()
+    }
+}

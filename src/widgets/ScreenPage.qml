@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// A main screen: deep purple app bar with the menu button, its title and actions, and the drawer.
+Page {
+    id: page
+
+    // Buttons at the right end of the app bar.
+    property alias actions: actionRow.data
+    // Shown after the title (a connectivity mark, for instance).
+    property alias titleExtras: titleRow.data
+    readonly property alias drawer: drawer
+
+    header: ToolBar {
+        Material.background: Material.color(Material.DeepPurple)
+        Material.foreground: "white"
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.rightMargin: 8
+            spacing: 4
+
+            ToolButton {
+                objectName: "menuButton"
+                font.family: Icons.family
+                font.pixelSize: 24
+                text: Icons.menu
+                Accessible.name: "Open navigation menu"
+                onClicked: drawer.open()
+            }
+            Row {
+                id: titleRow
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    objectName: "screenTitle"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: page.title
+                    font.pixelSize: 20
+                    font.weight: Font.Medium
+                    color: "white"
+                    elide: Text.ElideRight
+                }
+            }
+            Row {
+                id: actionRow
+                spacing: 0
+            }
+        }
+    }
+
+    AppDrawer {
+        id: drawer
+        height: page.height + (page.header ? page.header.height : 0)
+    }
+}
