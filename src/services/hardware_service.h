@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class CardReader;
+
+// The terminal's own devices as the screens need them.
+class HardwareService
+{
+public:
+    explicit HardwareService(CardReader &reader);
+
+    static HardwareService &instance();
+    static void setInstance(HardwareService *service);
+
+    // The UID of the next card put on the reader; absent (after an "NFC Error: " line) when
+    // there is no reader, no card or no answer. Never throws.
+    QCoro::Task<std::optional<QString>> readNfc();
+
+private:
+    CardReader &m_reader;
+};
