@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/iso_time.h"
 #include "core/json_text.h"
+#include "core/json_variant.h"
 #include "core/money.h"
 
 #include <QDateTime>
@@ -71,6 +72,20 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QFETCH(bool, expected);
         QCOMPARE(JsonText::isTrue(Json::parse(json.toStdString())), expected);
+    }
+
+    void jsonAsQmlValue()
+    {
+        const QVariant value = jsonToVariant(
+            Json::parse(R"({"id":7,"total":12.5,"open":true,"note":null,"lines":[{"name":"Tea"}]})"));
+        const QVariantMap map = value.toMap();
+        QCOMPARE(map.value("id").typeId(), QMetaType::LongLong);
+        QCOMPARE(map.value("id").toLongLong(), 7);
+        QCOMPARE(map.value("total").typeId(), QMetaType::Double);
+        QCOMPARE(map.value("open"), QVariant(true));
+        QVERIFY(map.contains("note"));
+        QVERIFY(!map.value("note").isValid());
+        QCOMPARE(map.value("lines").toList().value(0).toMap().value("name"), QVariant(QStringLiteral("Tea")));
     }
 
     void decimal_data()

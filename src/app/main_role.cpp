@@ -3,13 +3,16 @@
 #include "app/app_config.h"
 #include "app/navigator.h"
 #include "app/screenshot_seam.h"
+#include "core/data_directory.h"
 #include "core/diagnostics.h"
 #include "platform/process_window_host.h"
 #include "platform/screen_displays.h"
 #include "platform/secure_store.h"
+#include "platform/system_connectivity_monitor.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
+#include "services/database_helper.h"
 #include "services/display_service.h"
 
 #include <QGuiApplication>
@@ -30,7 +33,10 @@ int runMainRole()
     DisplayService::setInstance(&display);
     AuthProvider auth(api, *store);
     AuthProvider::setInstance(&auth);
-    PosProvider pos;
+    DatabaseHelper database(dataDirectory());
+    DatabaseHelper::setInstance(&database);
+    SystemConnectivityMonitor connectivity;
+    PosProvider pos(api, database, display, connectivity, config.installationId().toString(QUuid::WithoutBraces));
     PosProvider::setInstance(&pos);
     Navigator navigator;
     Navigator::setInstance(&navigator);

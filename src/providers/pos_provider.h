@@ -1,18 +1,165 @@
 #pragma once
 
+#include "core/json.h"
+#include "models/product.h"
+#include "models/table_floor.h"
+#include "platform/connectivity_monitor.h"
+#include "services/sync_service.h"
+
+#include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 
-// The observable state the selling screens share.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class ApiService;
+class DatabaseHelper;
+class DisplayService;
+class QTimer;
+struct HttpReply;
+
+// The observable state the selling screens share: the catalogue and the retail cart with its
+// local-first checkout, connectivity with the automatic sync it drives, and the trading-day
+// shift with the permission map the server sends along with it.
 class PosProvider : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(QVariantList products READ productList NOTIFY changed)
+    Q_PROPERTY(QVariantList cart READ cartList NOTIFY changed)
+    Q_PROPERTY(double total READ total NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY changed)
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
+    Q_PROPERTY(bool canManageSession READ canManageSession NOTIFY changed)
+    // Maps, or undefined while absent.
+    Q_PROPERTY(QVariant session READ sessionValue NOTIFY changed)
+    Q_PROPERTY(QVariant summary READ summaryValue NOTIFY changed)
+    Q_PROPERTY(QVariant lastStatusReply READ lastStatusReplyValue NOTIFY changed)
+    // Empty while absent.
+    Q_PROPERTY(QString message READ messageText NOTIFY changed)
+    Q_PROPERTY(QVariantMap permissions READ permissionMap NOTIFY changed)
+    Q_PROPERTY(bool canSettle READ canSettle NOTIFY changed)
+    Q_PROPERTY(bool canEditInvoices READ canEditInvoices NOTIFY changed)
+    Q_PROPERTY(bool canDeleteInvoices READ canDeleteInvoices NOTIFY changed)
 
 public:
-    explicit PosProvider(QObject *parent = nullptr);
+    static constexpr std::chrono::milliseconds DefaultAutoSyncInterval = std::chrono::minutes(5);
+
+    // installationId keys the replayed writes of the sync engine this object owns.
+    PosProvider(ApiService &api, DatabaseHelper &database, DisplayService &display,
+                ConnectivityMonitor &connectivity, QString installationId,
+                std::chrono::milliseconds autoSyncInterval = DefaultAutoSyncInterval, QObject *parent = nullptr);
 
     static PosProvider *create(QQmlEngine *, QJSEngine *);
     static void setInstance(PosProvider *provider);
+
+    // Catalogue and cart.
+    const std::vector<Product> &products() const { return m_products; }
+    const std::vector<CartItem> &cart() const { return m_cart; }
+    bool isLoading() const { return m_isLoading; }
+    bool isOnline() const { return m_isOnline; }
+    // Sum of price x quantity over the cart, unrounded.
+    double total() const;
+
+    // Reloads the products from the local database; unless isSearch, then pulls the catalogue
+    // from the server and, when that worked, reloads them again. Never throws.
+    QCoro::Task<> fetchProducts(std::optional<QString> search = std::nullopt, bool isSearch = false);
+    void addToCart(const Product &product);
+    // The product at index of products, for views that list them.
+    Q_INVOKABLE void addProductAt(int index);
+    // Adds change to the line's quantity and drops a line that falls below 1; an index
+    // outside the cart changes nothing.
+    Q_INVOKABLE void updateQuantity(int index, int change);
+    // Stores the sale and its lines locally, empties the cart and starts delivering queued
+    // orders without waiting. The result map, or nothing when the sale could not be stored.
+    QCoro::Task<std::optional<Json>> checkout(QString discountType, std::optional<QString> email,
+                                              QString paymentMethod, std::optional<QString> phone,
+                                              bool sendReceipt, double discountValue, double tenderAmount);
+
+    // Starts following connectivity and the periodic sync; once per run, later calls do nothing.
+    Q_INVOKABLE void initConnectivity();
+    // A full sync now; notifies afterwards so that views of cached data redraw.
+    QCoro::Task<> forceSync();
+    // {"categories": [...], "products": [...]} from the local copy of the menu.
+    QCoro::Task<Json> loadTableMenuOffline();
+    QCoro::Task<std::vector<RestaurantTableFloor>> loadTablesOffline();
+
+    // Read-only: whether a sync is running right now.
+    const SyncService &syncService() const { return m_sync; }
+
+    // Shift.
+    bool isOpen() const { return m_isOpen; }
+    bool canManageSession() const { return m_canManageSession; }
+    const std::optional<Json> &session() const { return m_session; }
+    const std::optional<Json> &summary() const { return m_summary; }
+    const std::optional<Json> &lastStatusReply() const { return m_lastStatusReply; }
+    const std::optional<QString> &message() const { return m_message; }
+    // Permission name -> flag, in the order received.
+    const Json &permissions() const { return m_permissions; }
+    bool canSettle() const;
+    bool canEditInvoices() const;
+    bool canDeleteInvoices() const;
+
+    // Each never throws: a failed status request is kept in lastStatusReply, a failed open or
+    // close in message (with the result false).
+    QCoro::Task<> checkShiftStatus();
+    QCoro::Task<bool> openShift(double openingCash);
+    QCoro::Task<bool> closeShift(QString note, double countedCash);
+
+Q_SIGNALS:
+    // One notification per change the operations announce.
+    void changed();
+
+private:
+    enum class ShiftChange { Open, Close };
+
+    QVariantList productList() const;
+    QVariantList cartList() const;
+    QVariant sessionValue() const;
+    QVariant summaryValue() const;
+    QVariant lastStatusReplyValue() const;
+    QString messageText() const { return m_message.value_or(QString()); }
+    QVariantMap permissionMap() const;
+    bool permission(const char *key) const;
+
+    QCoro::Task<std::vector<Product>> readProducts(std::optional<QString> search);
+    void _syncDisplay();
+    QCoro::Task<> readFirstConnectivity();
+    void onConnectivityChanged(const ConnectionKinds &kinds);
+    void onAutoSyncTick();
+    // Fire and forget: each catches everything itself.
+    QCoro::Task<> autoSyncInBackground();
+    QCoro::Task<> deliverOrdersInBackground();
+    QCoro::Task<bool> changeShift(ShiftChange change, std::function<QCoro::Task<HttpReply>()> send);
+    void applyShiftReply(ShiftChange change, const Json &body);
+
+    ApiService &m_api;
+    DatabaseHelper &m_database;
+    DisplayService &m_display;
+    ConnectivityMonitor &m_connectivity;
+    SyncService m_sync;
+    QTimer *m_autoSyncTimer;
+    bool m_connectivityStarted = false;
+
+    std::vector<Product> m_products;
+    std::vector<CartItem> m_cart;
+    bool m_isLoading = false;
+    bool m_isOnline = true;
+
+    bool m_isOpen = false;
+    bool m_canManageSession = false;
+    std::optional<Json> m_session;
+    std::optional<Json> m_summary;
+    std::optional<Json> m_lastStatusReply;
+    std::optional<QString> m_message;
+    Json m_permissions;
 };

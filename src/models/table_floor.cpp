@@ -1,0 +1,45 @@
+#include "models/table_floor.h"
+
+#include "core/decimal.h"
+#include "core/errors.h"
+#include "core/json_text.h"
+
+namespace {
+
+qint64 wholeNumber(const Json &value, std::string_view key)
+{
+    if (value.is_number_float()) {
+        return static_cast<qint64>(value.get<double>());
+    }
+    if (value.is_number()) {
+        return value.get<qint64>();
+    }
+    throw AppException(QStringLiteral("Table \"%1\" must be a number, not %2")
+                           .arg(QLatin1String(key), JsonText::dump(value)));
+}
+
+std::optional<QString> optionalText(const Json &value)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    return JsonText::text(value);
+}
+
+} // namespace
+
+RestaurantTableFloor RestaurantTableFloor::fromJson(const Json &json)
+{
+    RestaurantTableFloor table;
+    table.id = wholeNumber(jsonMember(json, "id"), "id");
+    table.name = optionalText(jsonMember(json, "name")).value_or(QString());
+    const Json &capacity = jsonMember(json, "capacity");
+    table.capacity = capacity.is_null() ? 0 : wholeNumber(capacity, "capacity");
+    table.status = optionalText(jsonMember(json, "status")).value_or(QStringLiteral("available"));
+    if (const std::optional<QString> total = optionalText(jsonMember(json, "grand_total"))) {
+        table.grandTotal = parseDecimal(*total);
+    }
+    table.cardNumber = optionalText(jsonMember(json, "card_number"));
+    table.cardUid = optionalText(jsonMember(json, "card_uid"));
+    return table;
+}

@@ -1,0 +1,128 @@
+#include "core/errors.h"
+#include "models/product.h"
+#include "models/table_floor.h"
+
+#include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestModels : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void productFromJson_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<double>("price");
+        QTest::newRow("stored row") << R"({"id":7,"name":"Tea","sku":"T-1","price":3.5,"image":null,"category_id":2})" << 3.5;
+        QTest::newRow("price as text") << R"({"id":7,"name":"Tea","price":"3.50"})" << 3.5;
+        QTest::newRow("price text with blanks") << R"({"id":7,"name":"Tea","price":" 12 "})" << 12.0;
+        QTest::newRow("integer price") << R"({"id":7,"name":"Tea","price":4})" << 4.0;
+        QTest::newRow("sku and image absent") << R"({"id":7,"name":"Tea","price":0.1})" << 0.1;
+        QTest::newRow("image a text") << R"({"id":7,"name":"Tea","image":"tea.png","price":1.25})" << 1.25;
+    }
+    void productFromJson()
+    {
+        QFETCH(QString, json);
+        QFETCH(double, price);
+        const Product product = Product::fromJson(Json::parse(json.toStdString()));
+        QCOMPARE(product.id, qint64(7));
+        QCOMPARE(product.name, QStringLiteral("Tea"));
+        QCOMPARE(product.price, price);
+    }
+
+    void productRejects_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("id as text") << R"({"id":"7","name":"Tea","price":1})";
+        QTest::newRow("id a double") << R"({"id":7.0,"name":"Tea","price":1})";
+        QTest::newRow("id missing") << R"({"name":"Tea","price":1})";
+        QTest::newRow("name null") << R"({"id":7,"name":null,"price":1})";
+        QTest::newRow("name a number") << R"({"id":7,"name":5,"price":1})";
+        QTest::newRow("sku a number") << R"({"id":7,"name":"Tea","sku":12,"price":1})";
+        QTest::newRow("image a map") << R"({"id":7,"name":"Tea","image":{},"price":1})";
+        QTest::newRow("price null") << R"({"id":7,"name":"Tea","price":null})";
+        QTest::newRow("price missing") << R"({"id":7,"name":"Tea"})";
+        QTest::newRow("price not a number") << R"({"id":7,"name":"Tea","price":"12,50"})";
+        QTest::newRow("price a boolean") << R"({"id":7,"name":"Tea","price":true})";
+        QTest::newRow("not an object") << R"([7,"Tea",1])";
+    }
+    void productRejects()
+    {
+        QFETCH(QString, json);
+        QVERIFY_THROWS_EXCEPTION(AppException, Product::fromJson(Json::parse(json.toStdString())));
+    }
+
+    void tableFromJson_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("capacity");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<std::optional<double>>("grandTotal");
+        QTest::addColumn<std::optional<QString>>("cardNumber");
+        QTest::addColumn<std::optional<QString>>("cardUid");
+        QTest::newRow("server table, total as text")
+            << R"({"id":3,"name":"T3","capacity":4,"status":"occupied","grand_total":"45.50","card_number":"C-9","card_uid":"04A1"})"
+            << qint64(3) << "T3" << qint64(4) << "occupied" << std::optional<double>(45.5)
+            << std::optional<QString>("C-9") << std::optional<QString>("04A1");
+        QTest::newRow("stored row, total a number, numeric card")
+            << R"({"id":3,"name":"T3","capacity":4,"status":"dirty","floor_id":1,"card_number":1234,"card_uid":null,"grand_total":12.0})"
+            << qint64(3) << "T3" << qint64(4) << "dirty" << std::optional<double>(12.0)
+            << std::optional<QString>("1234") << std::optional<QString>();
+        QTest::newRow("nulls take the defaults")
+            << R"({"id":5,"name":null,"capacity":null,"status":null,"grand_total":null})"
+            << qint64(5) << "" << qint64(0) << "available" << std::optional<double>()
+            << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("keys absent") << R"({"id":5})" << qint64(5) << "" << qint64(0) << "available"
+                                     << std::optional<double>() << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("doubles cut to whole numbers")
+            << R"({"id":6.9,"capacity":2.5})" << qint64(6) << "" << qint64(2) << "available"
+            << std::optional<double>() << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("unparsable total is no total")
+            << R"({"id":1,"grand_total":"n/a"})" << qint64(1) << "" << qint64(0) << "available"
+            << std::optional<double>() << std::optional<QString>() << std::optional<QString>();
+        QTest::newRow("numeric name in text form")
+            << R"({"id":1,"name":12})" << qint64(1) << "12" << qint64(0) << "available"
+            << std::optional<double>() << std::optional<QString>() << std::optional<QString>();
+    }
+    void tableFromJson()
+    {
+        QFETCH(QString, json);
+        QFETCH(qint64, id);
+        QFETCH(QString, name);
+        QFETCH(qint64, capacity);
+        QFETCH(QString, status);
+        QFETCH(std::optional<double>, grandTotal);
+        QFETCH(std::optional<QString>, cardNumber);
+        QFETCH(std::optional<QString>, cardUid);
+        const RestaurantTableFloor table = RestaurantTableFloor::fromJson(Json::parse(json.toStdString()));
+        QCOMPARE(table.id, id);
+        QCOMPARE(table.name, name);
+        QCOMPARE(table.capacity, capacity);
+        QCOMPARE(table.status, status);
+        QCOMPARE(table.grandTotal, grandTotal);
+        QCOMPARE(table.cardNumber, cardNumber);
+        QCOMPARE(table.cardUid, cardUid);
+    }
+
+    void tableRejects_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::newRow("id missing") << R"({"name":"T1"})";
+        QTest::newRow("id as text") << R"({"id":"1"})";
+        QTest::newRow("capacity as text") << R"({"id":1,"capacity":"4"})";
+    }
+    void tableRejects()
+    {
+        QFETCH(QString, json);
+        QVERIFY_THROWS_EXCEPTION(AppException, RestaurantTableFloor::fromJson(Json::parse(json.toStdString())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModels)
+#include "test_models.moc"
