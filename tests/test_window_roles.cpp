@@ -27,10 +27,13 @@ private Q_SLOTS:
         const Run run = start({QStringLiteral("multi_window"), QStringLiteral("3"), launch});
 
         QCOMPARE(run.exitCode, 0);
-        // The window covers the target area.
-        QCOMPARE(screenshot().size(), QSize(1920, 1080));
-        QCOMPARE(debugLog(), "ARGS: multi_window|3|" + launch + "\nINITIAL_ARGUMENT: " + launch
-                                 + "\nPOST_B64_ARGUMENT: " + kLaunchJson + "\n");
+        QVERIFY(!screenshot().isNull());
+        const QString log = debugLog();
+        QVERIFY2(log.startsWith("ARGS: multi_window|3|" + launch + "\nINITIAL_ARGUMENT: " + launch
+                                + "\nPOST_B64_ARGUMENT: " + kLaunchJson + "\n"),
+                 qPrintable(log));
+        // The window then goes to its target by itself.
+        QVERIFY2(log.contains("CFD_SCREEN: MOVE_REQUEST: 1920.0, 0.0\n"), qPrintable(log));
         QVERIFY2(!run.output.contains("App starting..."), qPrintable(run.output));
     }
 
@@ -40,8 +43,10 @@ private Q_SLOTS:
 
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!screenshot().isNull());
-        QCOMPARE(debugLog(), "ARGS: multi_window|3|" + kLaunchJson + "\nINITIAL_ARGUMENT: " + kLaunchJson
-                                 + "\nB64_ERROR: Invalid Base64 character\nPOST_B64_ARGUMENT: " + kLaunchJson + "\n");
+        QVERIFY2(debugLog().startsWith("ARGS: multi_window|3|" + kLaunchJson + "\nINITIAL_ARGUMENT: " + kLaunchJson
+                                       + "\nB64_ERROR: Invalid Base64 character\nPOST_B64_ARGUMENT: " + kLaunchJson
+                                       + "\n"),
+                 qPrintable(debugLog()));
     }
 
     void mainRoleWithoutArguments()

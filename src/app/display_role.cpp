@@ -1,17 +1,39 @@
 #include "app/display_role.h"
 
+#include "app/display_state_seam.h"
+#include "app/qml_import_path.h"
 #include "app/screenshot_seam.h"
+#include "core/diagnostics.h"
+#include "platform/process_window_client.h"
+#include "platform/qt_window_placement.h"
 
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickView>
 
+namespace {
+
+// A display whose host cannot be reached would never be shown or fed: it ends.
+QCoro::Task<> connectOrQuit(ProcessWindowClient &client, QString channel)
+{
+    const bool connected = co_await client.connectToHost(channel, std::chrono::seconds(10));
+    if (!connected) {
+        Diagnostics::print(QStringLiteral("Customer display: the main window could not be reached"));
+        QCoreApplication::exit(1);
+    }
+}
+
+} // namespace
+
 int runDisplayRole(const CustomerDisplayStart &start)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    CustomerDisplayScreenState state(start);
     QQuickView view;
+    addAppQmlImportPath(*view.engine());
+    QtWindowPlacement placement(view);
+    ProcessWindowClient client(start.windowId, view);
+    CustomerDisplayScreenState state(start, client, placement);
     view.setTitle(state.businessName());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(&state)}});
@@ -19,12 +41,17 @@ int runDisplayRole(const CustomerDisplayStart &start)
     if (view.status() != QQuickView::Ready) {
         return 1;
     }
-    if (state.hasTarget()) {
-        view.setGeometry(QRectF(state.targetX(), state.targetY(), state.targetW(), state.targetH()).toRect());
-    } else {
-        view.resize(700, 500);
-    }
+    writeShownStateIfAsked(state);
     saveScreenshotAfterFirstFrameIfAsked(view);
-    view.show();
+
+    state.start();
+    if (const std::optional<QString> channel = ProcessWindowClient::hostChannel()) {
+        // Gone with the main window: a display nobody drives must not stay on the customer's screen.
+        QObject::connect(&client, &ProcessWindowClient::hostLost, &view, [] { QCoreApplication::exit(0); });
+        connectOrQuit(client, *channel);
+    } else {
+        // Started by hand (diagnosis, screenshots): nobody else will show it.
+        view.show();
+    }
     return QGuiApplication::exec();
 }

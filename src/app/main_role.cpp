@@ -2,9 +2,11 @@
 
 #include "app/app_config.h"
 #include "app/navigator.h"
+#include "app/qml_import_path.h"
 #include "app/screenshot_seam.h"
 #include "core/data_directory.h"
 #include "core/diagnostics.h"
+#include "platform/pcsc_card_reader.h"
 #include "platform/process_window_host.h"
 #include "platform/screen_displays.h"
 #include "platform/secure_store.h"
@@ -14,6 +16,7 @@
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
+#include "services/hardware_service.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -40,9 +43,13 @@ int runMainRole()
     PosProvider::setInstance(&pos);
     Navigator navigator;
     Navigator::setInstance(&navigator);
+    PcscCardReader cardReader;
+    HardwareService hardware(cardReader);
+    HardwareService::setInstance(&hardware);
 
     // Made last so the views are gone before the objects they read.
     QQmlApplicationEngine engine;
+    addAppQmlImportPath(engine);
     engine.load(QUrl(QStringLiteral("qrc:/Tallyvane/qml/Main.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {

@@ -1,0 +1,7 @@
+import QtQuick
+
+// Opens the trading-day dialogs: being built.
+Item {
+    function showCloseShiftDialog() {
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// What one picture shows: a QML view with its initial properties, and whatever those
+// properties point to (kept alive until the picture is taken).
+struct SceneSetup
+{
+    QUrl view;
+    QVariantMap properties;
+    std::shared_ptr<void> owner;
+    QSize size{1920, 1080};
+};
+
+// A named picture; the name is the PNG file's base name.
+struct Scene
+{
+    QString name;
+    std::function<SceneSetup()> setup;
+};

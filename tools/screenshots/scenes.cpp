@@ -1,0 +1,10 @@
+#include "scenes.h"
+
+#include "customer_display_scenes.h"
+
+QList<Scene> allScenes()
+{
+    QList<Scene> scenes;
+    scenes << customerDisplayScenes();
+    return scenes;
+}
