@@ -2,6 +2,7 @@
 #include "fake_window_controller.h"
 #include "fake_window_placement.h"
 #include "output_capture.h"
+#include "quick_lookup.h"
 #include "screens/customer_display_screen_state.h"
 
 #include <QCoroSignal>
@@ -80,29 +81,9 @@ QStringList moveJournal(const QString &bounds, int fullScreenAt)
     return journal;
 }
 
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == name) {
-        found << root;
-    }
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        found << itemsNamed(child, name);
-    }
-    return found;
-}
-
-QQuickItem *itemNamed(QQuickItem *root, const QString &name)
-{
-    const QList<QQuickItem *> found = itemsNamed(root, name);
-    return found.size() == 1 ? found.first() : nullptr;
-}
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
+using QuickLookup::itemNamed;
+using QuickLookup::itemsNamed;
+using QuickLookup::textOf;
 
 const QByteArray kEightLines = R"({"items":[
     {"name":"Nasi Lemak Ayam","quantity":2,"price":12.0},

@@ -15,7 +15,9 @@ class Navigator : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY currentRouteChanged)
 
 public:
-    explicit Navigator(QObject *parent = nullptr);
+    // No default argument: QML 6.4 would build a second navigator of its own with a default
+    // constructor instead of asking create() for this one.
+    explicit Navigator(QObject *parent);
 
     static Navigator *create(QQmlEngine *, QJSEngine *);
     static Navigator &instance();

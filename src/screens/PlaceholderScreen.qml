@@ -4,6 +4,8 @@ import Tallyvane
 
 // A screen reachable by route but not built out yet: its title and "Coming Soon".
 ScreenPage {
+    id: screen
+
     required property string route
 
     objectName: "placeholderScreen"
@@ -11,7 +13,7 @@ ScreenPage {
     Label {
         objectName: "placeholderText"
         anchors.centerIn: parent
-        text: parent.title + " - Coming Soon"
+        text: screen.title + " - Coming Soon"
         font.pixelSize: 18
         color: "#616161"
     }

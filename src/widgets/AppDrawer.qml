@@ -28,7 +28,7 @@ Drawer {
 
     AppDrawerState {
         id: drawerState
-        onDialogRequested: dialog => confirmation.createObject(drawer, { dialogState: dialog }).open()
+        onDialogRequested: dialog => confirmation.createObject(drawer.parent, { dialogState: dialog }).open()
     }
 
     ShiftManagementDialogs {
@@ -81,6 +81,7 @@ Drawer {
     }
 
     ColumnLayout {
+        objectName: "appDrawerContent"
         anchors.fill: parent
         spacing: 0
 
