@@ -85,13 +85,22 @@ Drawer {
         anchors.fill: parent
         spacing: 0
 
-        Rectangle {
+        Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 176
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0.0; color: "#0D47A1" }
-                GradientStop { position: 1.0; color: "#42A5F5" }
+            clip: true
+
+            // A horizontal gradient turned a quarter: dark blue top left to mid blue bottom right.
+            Rectangle {
+                anchors.centerIn: parent
+                width: Math.hypot(parent.width, parent.height)
+                height: width
+                rotation: 45
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: "#0D47A1" }
+                    GradientStop { position: 1.0; color: "#42A5F5" }
+                }
             }
 
             Column {
