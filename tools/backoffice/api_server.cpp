@@ -24,9 +24,10 @@ QByteArray methodName(QHttpServerRequest::Method method)
 
 QByteArray bearerToken(const QHttpServerRequest &request)
 {
+    // The scheme's name is case-insensitive.
     const QByteArray authorization = request.value(QByteArrayLiteral("Authorization")).trimmed();
-    const QByteArray prefix = QByteArrayLiteral("Bearer ");
-    return authorization.startsWith(prefix) ? authorization.mid(prefix.size()).trimmed() : QByteArray();
+    const QByteArray prefix = QByteArrayLiteral("bearer ");
+    return authorization.toLower().startsWith(prefix) ? authorization.mid(prefix.size()).trimmed() : QByteArray();
 }
 
 Json parsedBody(const QByteArray &bytes)
