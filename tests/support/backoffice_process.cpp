@@ -1,0 +1,55 @@
+#include "backoffice_process.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
+BackofficeProcess::~BackofficeProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+}
+
+bool BackofficeProcess::start()
+{
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // A test that crashes must not leave its server behind (holding the test runner's output open).
+    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+    m_process.start(QStringLiteral(TALLYVANE_BACKOFFICE_EXECUTABLE),
+                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDirectory()});
+    static const QRegularExpression listening(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:\\d+)/api$"));
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+        while (m_process.canReadLine()) {
+            const auto match = listening.match(QString::fromUtf8(m_process.readLine()).trimmed());
+            if (match.hasMatch()) {
+                m_serverUrl = match.captured(1);
+                return true;
+            }
+        }
+        m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    }
+    return false;
+}
+
+Json BackofficeProcess::seed()
+{
+    QFile file(QFileInfo(QStringLiteral(TALLYVANE_BACKOFFICE_EXECUTABLE)).dir().filePath(QStringLiteral("seed.json")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    return Json::parse(file.readAll().toStdString());
+}

@@ -1,0 +1,645 @@
+#include "await_task.h"
+#include "backoffice_process.h"
+#include "core/errors.h"
+#include "fake_secure_store.h"
+#include "json_compare.h"
+#include "services/api_service.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    Json body;
+};
+
+// A terminal signed in as one member of staff; its store holds the token the server issued.
+struct Terminal
+{
+    FakeSecureStore store;
+    std::unique_ptr<ApiService> api;
+
+    QString token() const { return store.stored(QStringLiteral("auth_token")).value_or(QString()); }
+};
+
+template<typename T>
+int statusOf(QCoro::Task<T> task)
+{
+    try {
+        TestAwait::result(std::move(task));
+    } catch (const HttpError &error) {
+        return error.status().value_or(0);
+    }
+    return 200;
+}
+
+Json line(const Json &product, int quantity, const char *note = "")
+{
+    return {{"product_id", product.at("id")}, {"quantity", quantity}, {"price", product.at("price")}, {"note", note}};
+}
+
+// Each test works on tables of its own, so that the tests do not depend on their order.
+enum Table : qint64 {
+    KitchenTable = 2,
+    SettledTable = 4,
+    SplitTable = 6,
+    SplitTarget = 7,
+    TransferTarget = 8,
+    BusyTable = 9,
+    ShiftTable = 10,
+    OtherBusyTable = 11,
+    ReplayedTable = 12,
+    EmptyTable = 14,
+};
+
+} // namespace
+
+// The rules of the stand-in back office, checked over HTTP against the built server.
+class TestBackofficeServer : public QObject
+{
+    Q_OBJECT
+
+    BackofficeProcess m_backoffice;
+    QNetworkAccessManager m_network;
+    Json m_seed;
+
+    const Json &product(int index) const { return m_seed.at("products").at(index); }
+    const Json &manager() const { return m_seed.at("users").at(3); }
+    QString managerEmail() const { return QString::fromStdString(manager().at("email").get<std::string>()); }
+    QString managerPassword() const { return QString::fromStdString(manager().at("password").get<std::string>()); }
+
+    std::unique_ptr<Terminal> signIn(const QString &login, std::optional<QString> password = std::nullopt)
+    {
+        auto terminal = std::make_unique<Terminal>();
+        terminal->api = std::make_unique<ApiService>(terminal->store,
+                                                     ApiConfig{.builtInBaseUrl = m_backoffice.apiUrl() + "/"});
+        TestAwait::result(terminal->api->_waitInit());
+        const HttpReply reply = TestAwait::result(terminal->api->login(login, std::move(password)));
+        TestAwait::result(terminal->api->saveToken(QString::fromStdString(reply.body.at("token").get<std::string>())));
+        return terminal;
+    }
+
+    Answer request(const QByteArray &method, const QString &path, const QByteArray &body, const QString &token,
+                   const QByteArray &idempotencyKey = {})
+    {
+        QNetworkRequest request(QUrl(m_backoffice.apiUrl() + QLatin1Char('/') + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!token.isEmpty()) {
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        }
+        if (!idempotencyKey.isEmpty()) {
+            request.setRawHeader("Idempotency-Key", idempotencyKey);
+        }
+        std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000)) {
+            return {};
+        }
+        const QByteArray bytes = reply->readAll();
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)};
+    }
+
+    Json invoices(Terminal &terminal)
+    {
+        return TestAwait::result(terminal.api->getInvoices(QString())).body.at("invoices");
+    }
+
+    Json floorTable(Terminal &terminal, qint64 id)
+    {
+        const HttpReply floor = TestAwait::result(terminal.api->getRestaurantTables());
+        for (const Json &table : floor.body.at("data")) {
+            if (table.at("id") == id) {
+                return table;
+            }
+        }
+        return nullptr;
+    }
+
+    Json cart(Terminal &terminal, qint64 tableId)
+    {
+        return TestAwait::result(terminal.api->getRestaurantTableDetails(tableId)).body.at("data").at("cart");
+    }
+
+    void save(Terminal &terminal, qint64 tableId, Json lines, std::optional<QString> card = std::nullopt)
+    {
+        const HttpReply reply = TestAwait::result(terminal.api->saveRestaurantOrder(tableId, std::move(lines), card));
+        QCOMPARE(reply.body.at("success"), Json(true));
+    }
+
+    QStringList printed(const QString &pattern) const
+    {
+        return m_backoffice.printedDirectory().entryList({pattern}, QDir::Files, QDir::Name);
+    }
+
+    QString printedText(const QString &file) const
+    {
+        QFile text(m_backoffice.printedDirectory().filePath(file));
+        return text.open(QIODevice::ReadOnly) ? QString::fromUtf8(text.readAll()) : QString();
+    }
+
+    // Sends a print payload the way a terminal does: one connection, the bytes, close.
+    static bool sendToPrinter(const Json &payload)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QString::fromStdString(payload.at("ip").get<std::string>()),
+                             payload.at("port").get<quint16>());
+        if (!socket.waitForConnected(3000)) {
+            return false;
+        }
+        socket.write(QByteArray::fromBase64(QByteArray::fromStdString(payload.at("data_base64").get<std::string>())));
+        if (!socket.waitForBytesWritten(3000)) {
+            return false;
+        }
+        socket.disconnectFromHost();
+        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(3000);
+    }
+
+    static bool readable(const QString &text)
+    {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char('\n') || c.isPrint(); });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_backoffice.start());
+        m_seed = BackofficeProcess::seed();
+        QVERIFY(m_seed.is_object());
+    }
+
+    void requestsNeedAValidToken_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<int>("status");
+        QTest::newRow("floor without a token") << QByteArray("GET") << "restaurant/tables" << "none" << 401;
+        QTest::newRow("floor with a valid token") << QByteArray("GET") << "restaurant/tables" << "valid" << 200;
+        QTest::newRow("invoices with an unknown token") << QByteArray("GET") << "invoices?search=" << "unknown" << 401;
+        QTest::newRow("sale with a revoked token") << QByteArray("POST") << "pos/checkout" << "revoked" << 401;
+        QTest::newRow("shift with a revoked token") << QByteArray("GET") << "pos/shift-status" << "revoked" << 401;
+        QTest::newRow("logout without a token") << QByteArray("POST") << "logout" << "none" << 401;
+        QTest::newRow("resolver needs none") << QByteArray("GET") << "pos/resolve/DEMO" << "none" << 200;
+    }
+    void requestsNeedAValidToken()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, token);
+        QFETCH(int, status);
+        QString bearer;
+        if (token == QLatin1String("valid") || token == QLatin1String("revoked")) {
+            const auto cashier = signIn(QStringLiteral("1001"));
+            bearer = cashier->token();
+            if (token == QLatin1String("revoked")) {
+                TestAwait::result(cashier->api->logout());
+            }
+        } else if (token == QLatin1String("unknown")) {
+            bearer = QString(64, QLatin1Char('a'));
+        }
+        const Json sale = {{"payment_method", "cash"}, {"items", {{{"id", 1}, {"quantity", 1}}}}};
+        const Answer answer = request(method, path, QByteArray::fromStdString(sale.dump()), bearer);
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body.at("success"), Json(status == 200));
+    }
+
+    void staffSignInByStaffIdOrEmailAndPassword_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("heldPermission");
+        QTest::newRow("cashier by staff ID") << "1001" << "" << 200 << "view_pos";
+        QTest::newRow("waiter by staff ID") << "2001" << "" << 200 << "view_restaurant_pos";
+        QTest::newRow("manager by e-mail") << managerEmail() << managerPassword() << 200 << "delete_invoices";
+        QTest::newRow("e-mail in capitals") << managerEmail().toUpper() << managerPassword() << 200 << "delete_clients";
+        QTest::newRow("wrong password") << managerEmail() << managerPassword() + "x" << 401 << "";
+        QTest::newRow("e-mail without password") << managerEmail() << "" << 401 << "";
+        QTest::newRow("unknown staff ID") << "9999" << "" << 401 << "";
+    }
+    void staffSignInByStaffIdOrEmailAndPassword()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QFETCH(QString, heldPermission);
+        FakeSecureStore store;
+        ApiService api(store, ApiConfig{.builtInBaseUrl = m_backoffice.apiUrl() + "/"});
+        TestAwait::result(api._waitInit());
+        const std::optional<QString> typed = password.isEmpty() ? std::nullopt : std::optional<QString>(password);
+        Json first;
+        try {
+            first = TestAwait::result(api.login(login, typed)).body;
+        } catch (const HttpError &error) {
+            QCOMPARE(error.status(), std::optional<int>(status));
+            QCOMPARE(error.body().at("success"), Json(false));
+            return;
+        }
+        QCOMPARE(200, status);
+        const Json second = TestAwait::result(api.login(login, typed)).body;
+        QCOMPARE(first.at("token").get<std::string>().size(), 64u);
+        QVERIFY(first.at("token") != second.at("token"));
+        const Json &permissions = first.at("user").at("permissions");
+        QVERIFY(std::find(permissions.begin(), permissions.end(), Json(heldPermission.toStdString())) != permissions.end());
+    }
+
+    void repeatedIdempotencyKeyGetsTheFirstReplyAndRecordsNothing()
+    {
+        const auto cashier = signIn(QStringLiteral("1001"));
+        Json sale = {{"phone", nullptr},     {"email", nullptr},         {"payment_method", "cash"},
+                     {"tender_amount", 10.0}, {"send_receipt", false},     {"discount_type", "fixed"},
+                     {"discount_value", 0},   {"items", {{{"id", product(20).at("id")}, {"quantity", 2}}}}};
+        const std::size_t before = invoices(*cashier).size();
+
+        const HttpReply first = TestAwait::result(cashier->api->checkout(sale, QStringLiteral("till-7:orders:1:checkout")));
+        const HttpReply repeat = TestAwait::result(cashier->api->checkout(sale, QStringLiteral("till-7:orders:1:checkout")));
+        QCOMPARE(repeat.body, first.body);
+        QCOMPARE(invoices(*cashier).size(), before + 1);
+
+        // The key of one sale never answers for another.
+        Json other = sale;
+        other["items"][0]["quantity"] = 3;
+        QCOMPARE(statusOf(cashier->api->checkout(other, QStringLiteral("till-7:orders:1:checkout"))), 422);
+        QCOMPARE(invoices(*cashier).size(), before + 1);
+
+        // A refused write does not use up its key.
+        Json unknownProduct = sale;
+        unknownProduct["items"][0]["id"] = 99999;
+        QCOMPARE(statusOf(cashier->api->checkout(unknownProduct, QStringLiteral("till-7:orders:2:checkout"))), 422);
+        QCOMPARE(statusOf(cashier->api->checkout(sale, QStringLiteral("till-7:orders:2:checkout"))), 200);
+        QCOMPARE(invoices(*cashier).size(), before + 2);
+    }
+
+    void repeatedKitchenCallPrintsOnce()
+    {
+        const auto waiter = signIn(QStringLiteral("2001"));
+        save(*waiter, ReplayedTable, Json::array({line(product(1), 1)}));
+        const qsizetype ticketsBefore = printed(QStringLiteral("kitchen-*.txt")).size();
+        const HttpReply first = TestAwait::result(
+            waiter->api->sendRestaurantToKitchen(ReplayedTable, QStringLiteral("till-7:pending:5:kitchen")));
+        const HttpReply repeat = TestAwait::result(
+            waiter->api->sendRestaurantToKitchen(ReplayedTable, QStringLiteral("till-7:pending:5:kitchen")));
+        QCOMPARE(repeat.body, first.body);
+        QCOMPARE(printed(QStringLiteral("kitchen-*.txt")).size(), ticketsBefore + 1);
+        QCOMPARE(cart(*waiter, ReplayedTable).at(0).at("sent"), Json(true));
+    }
+
+    void kitchenTicketsReachTheirDepartmentPrinters()
+    {
+        const auto waiter = signIn(QStringLiteral("2001"));
+        // A dish, a drink and a dessert: one ticket for each department.
+        save(*waiter, KitchenTable,
+             Json::array({line(product(42), 1), line(product(27), 1), line(product(0), 2, "less spicy")}));
+        const HttpReply reply = TestAwait::result(waiter->api->getRestaurantKitchenPayloads(KitchenTable));
+        const Json payloads = reply.body.at("print_payloads");
+        QCOMPARE(payloads.size(), 3u);
+        QCOMPARE(payloads.at(0).at("department"), m_seed.at("departments").at(0));
+        QCOMPARE(payloads.at(1).at("department"), m_seed.at("departments").at(1));
+        QCOMPARE(payloads.at(2).at("department"), m_seed.at("departments").at(2));
+
+        const Json &kitchen = payloads.at(0);
+        QCOMPARE(kitchen.at("ip"), Json("127.0.0.1"));
+        const QByteArray job = QByteArray::fromBase64(QByteArray::fromStdString(kitchen.at("data_base64").get<std::string>()));
+        QVERIFY(job.startsWith("\x1b@")); // ESC @ resets the printer first
+        const qsizetype before = printed(QStringLiteral("kitchen-*")).size();
+        QVERIFY(sendToPrinter(kitchen));
+        QTRY_COMPARE_WITH_TIMEOUT(printed(QStringLiteral("kitchen-*")).size(), before + 2, 5000);
+
+        const QString stem = printed(QStringLiteral("kitchen-*.txt")).last().chopped(4);
+        QFile raw(m_backoffice.printedDirectory().filePath(stem + QStringLiteral(".bin")));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QCOMPARE(raw.readAll(), job);
+        const QString text = printedText(stem + QStringLiteral(".txt"));
+        QVERIFY2(readable(text), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Table T2")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("2 x ") + QString::fromStdString(product(0).at("name").get<std::string>())),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Note: less spicy")), qPrintable(text));
+        QVERIFY2(!text.contains(QString::fromStdString(product(27).at("name").get<std::string>())), qPrintable(text));
+
+        // Once confirmed, the lines are sent and nothing is left for the kitchen.
+        TestAwait::result(waiter->api->confirmRestaurantKitchenSent(KitchenTable));
+        for (const Json &each : cart(*waiter, KitchenTable)) {
+            QCOMPARE(each.at("sent"), Json(true));
+        }
+        const HttpReply again = TestAwait::result(waiter->api->getRestaurantKitchenPayloads(KitchenTable));
+        QCOMPARE(again.body.at("print_payloads").size(), 0u);
+    }
+
+    void settlementIssuesAnInvoiceAndItsReceipt()
+    {
+        const auto cashier = signIn(QStringLiteral("1001"));
+        save(*cashier, SettledTable, Json::array({line(product(12), 2), line(product(34), 2)}), QStringLiteral("VIP-0001"));
+        const double subtotal = 2 * product(12).at("price").get<double>() + 2 * product(34).at("price").get<double>();
+        QCOMPARE(floorTable(*cashier, SettledTable).at("status"), Json("occupied"));
+        QCOMPARE(floorTable(*cashier, SettledTable).at("card_uid"), m_seed.at("cards").at(0).at("uid"));
+
+        const Json settlement = {{"payment_method", "card"}, {"discount_type", "percentage"}, {"discount_amount", 10},
+                                 {"grand_total", subtotal * 0.9}, {"tender_amount", 100.0}};
+        const HttpReply reply = TestAwait::result(cashier->api->checkoutRestaurantTable(SettledTable, settlement));
+        QCOMPARE(reply.body.at("success"), Json(true));
+
+        const Json invoice = invoices(*cashier).at(0);
+        QCOMPARE(invoice.at("id"), reply.body.at("invoice_id"));
+        QCOMPARE(invoice.at("status"), Json("Paid"));
+        QCOMPARE(invoice.at("payment_method"), Json("card"));
+        QCOMPARE(invoice.at("table"), Json("T4"));
+        QCOMPARE(invoice.at("items").size(), 2u);
+        QCOMPARE(invoice.at("total_amount").get<double>(), subtotal);
+        QCOMPARE(invoice.at("discount_value").get<double>(), std::round(subtotal * 10.0) / 100.0);
+        QCOMPARE(invoice.at("grand_total").get<double>(), subtotal - invoice.at("discount_value").get<double>());
+        QCOMPARE(floorTable(*cashier, SettledTable).at("status"), Json("available"));
+        QCOMPARE(floorTable(*cashier, SettledTable).at("grand_total"), Json(nullptr));
+
+        const Json &receipt = reply.body.at("receipt_payload");
+        QCOMPARE(receipt.at("department"), Json("Receipt"));
+        QVERIFY(sendToPrinter(receipt));
+        QTRY_COMPARE_WITH_TIMEOUT(printed(QStringLiteral("receipt-*.txt")).size(), 1, 5000);
+        const QString text = printedText(printed(QStringLiteral("receipt-*.txt")).first());
+        QVERIFY2(readable(text), qPrintable(text));
+        const QString total = QStringLiteral("RM ") + QString::number(invoice.at("grand_total").get<double>(), 'f', 2);
+        QVERIFY2(text.contains(QStringLiteral("TOTAL")) && text.contains(total), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromStdString(invoice.at("invoice_number").get<std::string>())), qPrintable(text));
+    }
+
+    void ordersMoveBetweenTables()
+    {
+        const auto cashier = signIn(QStringLiteral("1001"));
+        save(*cashier, SplitTable, Json::array({line(product(1), 1), line(product(0), 3)}));
+        const Json lines = cart(*cashier, SplitTable); // newest first, as sent
+        const Json &nasiLemak = lines.at(1);
+        QCOMPARE(nasiLemak.at("quantity"), Json(3));
+
+        const Json split = {{"target_table_id", SplitTarget},
+                            {"items", {{{"id", nasiLemak.at("invoice_item_id")}, {"quantity", 2}}}}};
+        QCOMPARE(TestAwait::result(cashier->api->splitRestaurantBill(SplitTable, split)).body.at("success"), Json(true));
+        QCOMPARE(cart(*cashier, SplitTable).size(), 2u);
+        QCOMPARE(cart(*cashier, SplitTable).at(1).at("quantity"), Json(1));
+        QCOMPARE(cart(*cashier, SplitTarget).size(), 1u);
+        QCOMPARE(cart(*cashier, SplitTarget).at(0).at("quantity"), Json(2));
+
+        // Merging brings the other table's order onto this one.
+        const Json merge = {{"source_table_id", SplitTable}, {"target_table_id", SplitTarget}};
+        QCOMPARE(TestAwait::result(cashier->api->mergeRestaurantTables(merge)).body.at("success"), Json(true));
+        QCOMPARE(cart(*cashier, SplitTable).size(), 3u);
+        QCOMPARE(cart(*cashier, SplitTarget).size(), 0u);
+        QCOMPARE(floorTable(*cashier, SplitTarget).at("status"), Json("available"));
+
+        const Json transfer = {{"source_table_id", SplitTable}, {"target_table_id", TransferTarget}};
+        QCOMPARE(TestAwait::result(cashier->api->transferRestaurantTable(transfer)).body.at("success"), Json(true));
+        QCOMPARE(cart(*cashier, SplitTable).size(), 0u);
+        QCOMPARE(cart(*cashier, TransferTarget).size(), 3u);
+        const double total = 3 * product(0).at("price").get<double>() + product(1).at("price").get<double>();
+        QCOMPARE(floorTable(*cashier, TransferTarget).at("grand_total").get<double>(), total);
+        QCOMPARE(floorTable(*cashier, SplitTable).at("grand_total"), Json(nullptr));
+    }
+
+    void refusedRequests_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        // {line} stands for the id of the busy table's line (quantity 1).
+        QTest::newRow("waiter settles") << "2001" << QByteArray("POST") << "restaurant/tables/9/checkout"
+                                        << QByteArray(R"({"payment_method":"cash"})") << 403;
+        QTest::newRow("waiter splits") << "2001" << QByteArray("POST") << "restaurant/tables/9/split"
+                                       << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":1}]})") << 403;
+        QTest::newRow("waiter opens the shift") << "2001" << QByteArray("POST") << "pos/open-shift"
+                                                << QByteArray(R"({"opening_cash":50})") << 403;
+        QTest::newRow("waiter creates a client") << "2001" << QByteArray("POST") << "clients"
+                                                 << QByteArray(R"({"name":"X"})") << 403;
+        QTest::newRow("cashier corrects an invoice") << "1001" << QByteArray("PUT") << "invoices/1"
+                                                     << QByteArray(R"({"status":"Paid","grand_total":1,"reason":"typo","items":[]})") << 403;
+        QTest::newRow("split more than the line holds") << "1001" << QByteArray("POST") << "restaurant/tables/9/split"
+                                                        << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":2}]})") << 422;
+        QTest::newRow("split a line of another table") << "1001" << QByteArray("POST") << "restaurant/tables/11/split"
+                                                       << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":1}]})") << 422;
+        QTest::newRow("split onto itself") << "1001" << QByteArray("POST") << "restaurant/tables/9/split"
+                                           << QByteArray(R"({"target_table_id":9,"items":[{"id":{line},"quantity":1}]})") << 422;
+        QTest::newRow("split onto an unknown table") << "1001" << QByteArray("POST") << "restaurant/tables/9/split"
+                                                     << QByteArray(R"({"target_table_id":999,"items":[{"id":{line},"quantity":1}]})") << 404;
+        QTest::newRow("transfer onto a busy table") << "1001" << QByteArray("POST") << "restaurant/tables/transfer"
+                                                    << QByteArray(R"({"source_table_id":9,"target_table_id":11})") << 409;
+        QTest::newRow("merge with an empty table") << "1001" << QByteArray("POST") << "restaurant/tables/merge"
+                                                   << QByteArray(R"({"source_table_id":9,"target_table_id":14})") << 422;
+        QTest::newRow("settle an empty table") << "1001" << QByteArray("POST") << "restaurant/tables/14/checkout"
+                                               << QByteArray(R"({"payment_method":"cash"})") << 422;
+        QTest::newRow("settle with an unknown discount") << "1001" << QByteArray("POST") << "restaurant/tables/9/checkout"
+                                                         << QByteArray(R"({"payment_method":"cash","discount_type":"bogus"})") << 422;
+        QTest::newRow("save an unknown product") << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
+                                                 << QByteArray(R"({"items":[{"product_id":99999,"quantity":1,"price":1}]})") << 422;
+        QTest::newRow("save no quantity") << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
+                                          << QByteArray(R"({"items":[{"product_id":1,"quantity":0,"price":1}]})") << 422;
+        QTest::newRow("details of an unknown table") << "1001" << QByteArray("GET") << "restaurant/tables/999"
+                                                     << QByteArray() << 404;
+        QTest::newRow("negative opening cash") << "1001" << QByteArray("POST") << "pos/open-shift"
+                                               << QByteArray(R"({"opening_cash":-5})") << 422;
+        QTest::newRow("body that is not JSON") << "1001" << QByteArray("POST") << "pos/checkout" << QByteArray("{oops")
+                                               << 400;
+        QTest::newRow("unknown card") << "1001" << QByteArray("GET") << "restaurant/proximity/uid/FFFF" << QByteArray() << 404;
+        QTest::newRow("unknown endpoint") << "1001" << QByteArray("GET") << "no/such/thing" << QByteArray() << 404;
+    }
+    void refusedRequests()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const auto cashier = signIn(QStringLiteral("1001"));
+        save(*cashier, BusyTable, Json::array({line(product(3), 1)}));
+        save(*cashier, OtherBusyTable, Json::array({line(product(4), 1)}));
+        const Json busyLines = cart(*cashier, BusyTable);
+        const QByteArray lineId = QByteArray::number(busyLines.at(0).at("invoice_item_id").get<qint64>());
+        const std::size_t invoicesBefore = invoices(*cashier).size();
+
+        const auto caller = signIn(who);
+        const Answer answer = request(method, path, QByteArray(body).replace("{line}", lineId), caller->token());
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body.at("success"), Json(false));
+        QVERIFY(!answer.body.at("message").get<std::string>().empty());
+        // A refusal changes nothing.
+        QCOMPARE(cart(*cashier, BusyTable), busyLines);
+        QCOMPARE(invoices(*cashier).size(), invoicesBefore);
+    }
+
+    void shiftOpensAndClosesWithItsZReport()
+    {
+        const auto cashier = signIn(QStringLiteral("1001"));
+        const auto waiter = signIn(QStringLiteral("2001"));
+        const HttpReply closed = TestAwait::result(cashier->api->getShiftStatus());
+        QCOMPARE(closed.body.at("is_open"), Json(false));
+        QCOMPARE(closed.body.at("permissions").at("settle_restaurant_pos"), Json(true));
+        QCOMPARE(TestAwait::result(waiter->api->getShiftStatus()).body.at("permissions").at("settle_restaurant_pos"),
+                 Json(false));
+
+        const HttpReply opened = TestAwait::result(cashier->api->openShift(150.0));
+        QCOMPARE(opened.body.at("summary").at("expected_cash").get<double>(), 150.0);
+        QCOMPARE(statusOf(cashier->api->openShift(10.0)), 409);
+
+        // A cash sale with a fixed discount, an e-wallet sale with a percentage, a table paid by card.
+        const Json cashSale = {{"payment_method", "cash"}, {"discount_type", "fixed"}, {"discount_value", 1},
+                               {"items", {{{"id", product(20).at("id")}, {"quantity", 4}}}}};
+        const Json walletSale = {{"payment_method", "tng"}, {"discount_type", "percent"}, {"discount_value", 10},
+                                 {"items", {{{"id", product(27).at("id")}, {"quantity", 2}}}}};
+        TestAwait::result(cashier->api->checkout(cashSale));
+        TestAwait::result(cashier->api->checkout(walletSale));
+        save(*cashier, ShiftTable, Json::array({line(product(8), 1)}));
+        const Json byCard = {{"payment_method", "card"}};
+        TestAwait::result(cashier->api->checkoutRestaurantTable(ShiftTable, byCard));
+
+        const double cash = 4 * product(20).at("price").get<double>() - 1.0;
+        const double wallet = std::round(2 * product(27).at("price").get<double>() * 90.0) / 100.0;
+        const double card = product(8).at("price").get<double>();
+        const Json summary = TestAwait::result(cashier->api->getShiftStatus()).body.at("summary");
+        QCOMPARE(summary.at("opened_by"), Json("Aisyah Rahman"));
+        QCOMPARE(summary.at("opening_cash").get<double>(), 150.0);
+        QCOMPARE(summary.at("cash_sales").get<double>(), cash);
+        QCOMPARE(summary.at("total_sales").get<double>(), cash + wallet + card);
+        QCOMPARE(summary.at("payment_breakdown"), (Json{{"cash", cash}, {"tng", wallet}, {"card", card}}));
+        QCOMPARE(summary.at("total_discount").get<double>(), 1.0 + (2 * product(27).at("price").get<double>() - wallet));
+        QCOMPARE(summary.at("expected_cash").get<double>(), 150.0 + cash);
+        QCOMPARE(summary.at("debug").at("payments_count"), Json(3));
+
+        const Json waiterView = TestAwait::result(waiter->api->getShiftStatus()).body;
+        QCOMPARE(waiterView.at("is_owner"), Json(false));
+        QCOMPARE(waiterView.at("can_manage_session"), Json(false));
+        QCOMPARE(statusOf(waiter->api->closeShift(QString(), 0.0)), 403);
+
+        const HttpReply closing = TestAwait::result(cashier->api->closeShift(QStringLiteral("till short"), 150.0 + cash - 2.0));
+        QCOMPARE(closing.body.at("success"), Json(true));
+        QCOMPARE(closing.body.at("summary"), summary);
+        QCOMPARE(closing.body.at("variance").get<double>(), -2.0);
+        QCOMPARE(TestAwait::result(cashier->api->getShiftStatus()).body.at("is_open"), Json(false));
+        QCOMPARE(statusOf(cashier->api->closeShift(QString(), 0.0)), 409);
+    }
+
+    void invoiceCorrectionsAndDeletionsKeepTheirReasons()
+    {
+        const auto boss = signIn(managerEmail(), managerPassword());
+        Json invoice;
+        for (const Json &each : invoices(*boss)) {
+            if (each.at("items").size() == 3) {
+                invoice = each;
+            }
+        }
+        QVERIFY(invoice.is_object());
+        const Json id = invoice.at("id");
+        const QList<qint64> remaining{invoice.at("items").at(0).at("id").get<qint64>(),
+                                      invoice.at("items").at(2).at("id").get<qint64>()};
+        const QString client = QString::fromStdString(invoice.at("client").at("name").get<std::string>());
+        QCOMPARE(statusOf(boss->api->updateInvoice(id, client, 1.0, QStringLiteral("Paid"), QStringLiteral(" ab "), remaining)),
+                 422);
+
+        TestAwait::result(boss->api->updateInvoice(id, client, 99.5, QStringLiteral("Paid"), QStringLiteral("Removed soup"),
+                                                   remaining));
+        Json corrected;
+        for (const Json &each : invoices(*boss)) {
+            if (each.at("id") == id) {
+                corrected = each;
+            }
+        }
+        QCOMPARE(corrected.at("items").size(), 2u);
+        QCOMPARE(corrected.at("status"), Json("Paid"));
+        QCOMPARE(corrected.at("grand_total").get<double>(), 99.5);
+        QCOMPARE(corrected.at("total_amount").get<double>(),
+                 invoice.at("items").at(0).at("total").get<double>() + invoice.at("items").at(2).at("total").get<double>());
+        QCOMPARE(corrected.at("history").size(), 1u);
+        QCOMPARE(corrected.at("history").at(0).at("reason"), Json("Removed soup"));
+        QCOMPARE(corrected.at("history").at(0).at("changed_by"), manager().at("name"));
+
+        QCOMPARE(statusOf(boss->api->deleteInvoice(id, QStringLiteral("no"))), 422);
+        TestAwait::result(boss->api->deleteInvoice(id, QStringLiteral("Duplicate entry")));
+        for (const Json &each : invoices(*boss)) {
+            QVERIFY(each.at("id") != id);
+        }
+        QCOMPARE(statusOf(boss->api->deleteInvoice(id, QStringLiteral("Duplicate entry"))), 404);
+
+        // The deleted invoice stays in the books with its reason.
+        {
+            QSqlDatabase books = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("books"));
+            books.setDatabaseName(QDir(m_backoffice.dataDirectory()).filePath(QStringLiteral("backoffice.db")));
+            books.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QVERIFY(books.open());
+            QSqlQuery query(books);
+            QVERIFY(query.exec(QStringLiteral("SELECT delete_reason FROM invoices WHERE id = %1").arg(id.get<qint64>())));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toString(), QStringLiteral("Duplicate entry"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("books"));
+    }
+
+    void recordsAreCreatedFoundUpdatedAndDeleted_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("created");
+        QTest::addColumn<QByteArray>("updated");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("changedKey");
+        QTest::addColumn<QByteArray>("changedValue");
+        QTest::newRow("clients") << "clients"
+                                 << QByteArray(R"({"name":"Zeta Catering","email":"z@zeta.test","phone":"011","address":"KL"})")
+                                 << QByteArray(R"({"name":"Zeta Catering","email":"z@zeta.test","phone":"022","address":"KL"})")
+                                 << "zeta" << "phone" << QByteArray(R"("022")");
+        QTest::newRow("suppliers") << "suppliers"
+                                   << QByteArray(R"({"name":"Zeta Farms","email":"","phone":"","address":""})")
+                                   << QByteArray(R"({"name":"Zeta Farms Sdn Bhd","email":"","phone":"","address":""})")
+                                   << "ZETA" << "name" << QByteArray(R"("Zeta Farms Sdn Bhd")");
+        QTest::newRow("products") << "products"
+                                  << QByteArray(R"({"name":"Zeta Tea","description":"ZT-001","price":4.5,"quantity":10})")
+                                  << QByteArray(R"({"name":"Zeta Tea","description":"ZT-001","price":4.5,"quantity":7})")
+                                  << "ZT-0" << "stock_quantity" << QByteArray("7");
+        QTest::newRow("quotes") << "quotes" << QByteArray(R"({"status":"Pending","total_amount":77.7})")
+                                << QByteArray(R"({"status":"Zeta approved","total_amount":77.7})") << "zeta approved"
+                                << "status" << QByteArray(R"("Zeta approved")");
+    }
+    void recordsAreCreatedFoundUpdatedAndDeleted()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, created);
+        QFETCH(QByteArray, updated);
+        QFETCH(QString, search);
+        QFETCH(QString, changedKey);
+        QFETCH(QByteArray, changedValue);
+        const auto boss = signIn(managerEmail(), managerPassword());
+        const auto waiter = signIn(QStringLiteral("2001"));
+        QCOMPARE(request("POST", kind, created, waiter->token()).status, 403);
+
+        const Answer made = request("POST", kind, created, boss->token());
+        QCOMPARE(made.status, 201);
+        const QString path = kind + QLatin1Char('/') + QString::number(made.body.at("data").at("id").get<qint64>());
+        QCOMPARE(request("PUT", path, updated, boss->token()).status, 200);
+
+        const Answer found = request("GET", kind + QStringLiteral("?search=") + QUrl::toPercentEncoding(search), {},
+                                     boss->token());
+        const Json &list = found.body.at(kind.toStdString());
+        QCOMPARE(list.size(), 1u);
+        QCOMPARE(list.at(0).at("id"), made.body.at("data").at("id"));
+        QCOMPARE(list.at(0).at(changedKey.toStdString()), Json::parse(changedValue.toStdString()));
+
+        QCOMPARE(request("DELETE", path, {}, boss->token()).status, 200);
+        QCOMPARE(request("DELETE", path, {}, boss->token()).status, 404);
+        QCOMPARE(request("GET", kind + QStringLiteral("?search=") + QUrl::toPercentEncoding(search), {}, boss->token())
+                     .body.at(kind.toStdString())
+                     .size(),
+                 0u);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackofficeServer)
+#include "services/api_service.h"
+#include "test_backoffice_server.moc"

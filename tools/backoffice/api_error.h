@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+// A refused request. The server answers it with the status and
+// {"success": false, "message": message}, and nothing the request changed is kept.
+class ApiError : public std::exception
+{
+public:
+    ApiError(int status, QString message)
+        : m_status(status)
+        , m_message(std::move(message))
+        , m_what(m_message.toStdString())
+    {
+    }
+
+    int status() const { return m_status; }
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+private:
+    int m_status;
+    QString m_message;
+    std::string m_what;
+};
+
+namespace HttpStatus {
+inline constexpr int Ok = 200;
+inline constexpr int Created = 201;
+inline constexpr int BadRequest = 400;
+inline constexpr int Unauthorized = 401;
+inline constexpr int Forbidden = 403;
+inline constexpr int NotFound = 404;
+inline constexpr int Conflict = 409;
+inline constexpr int Unprocessable = 422;
+inline constexpr int ServerError = 500;
+} // namespace HttpStatus

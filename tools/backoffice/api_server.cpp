@@ -1,0 +1,252 @@
+#include "api_server.h"
+
+#include "auth_service.h"
+#include "backoffice_database.h"
+#include "card_directory.h"
+#include "catalogue.h"
+#include "idempotency_store.h"
+#include "invoice_ledger.h"
+#include "record_service.h"
+#include "restaurant_service.h"
+#include "retail_sales.h"
+#include "shift_service.h"
+
+#include <QMetaEnum>
+#include <QTextStream>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    return QByteArray(QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(static_cast<int>(method))).toUpper();
+}
+
+QByteArray bearerToken(const QHttpServerRequest &request)
+{
+    // The scheme's name is case-insensitive.
+    const QByteArray authorization = request.value(QByteArrayLiteral("Authorization")).trimmed();
+    const QByteArray prefix = QByteArrayLiteral("bearer ");
+    return authorization.toLower().startsWith(prefix) ? authorization.mid(prefix.size()).trimmed() : QByteArray();
+}
+
+Json parsedBody(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty()) {
+        return nullptr;
+    }
+    Json body = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (body.is_discarded()) {
+        throw ApiError(HttpStatus::BadRequest, QStringLiteral("The request body is not JSON."));
+    }
+    return body;
+}
+
+QHttpServerResponse response(const ApiReply &reply)
+{
+    return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(reply.body.dump()),
+                               static_cast<QHttpServerResponse::StatusCode>(reply.status));
+}
+
+void log(const QHttpServerRequest &request, int status)
+{
+    QTextStream(stderr) << methodName(request.method()) << ' ' << request.url().path() << " -> " << status << '\n';
+}
+
+} // namespace
+
+QString ApiServer::Call::query(const char *name) const
+{
+    return QUrlQuery(request.url()).queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+}
+
+ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, QObject *parent)
+    : QObject(parent)
+    , m_database(database)
+    , m_services(services)
+    , m_business(std::move(business))
+{
+    routeSession();
+    routeSales();
+    routeRestaurant();
+    routeRecords();
+    m_http.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        log(request, HttpStatus::NotFound);
+        response(failureReply(HttpStatus::NotFound, QStringLiteral("No such endpoint."))).write(std::move(responder));
+    });
+}
+
+quint16 ApiServer::listen(quint16 port)
+{
+    m_port = m_http.listen(QHostAddress::LocalHost, port);
+    return m_port;
+}
+
+QString ApiServer::apiUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/api").arg(m_port);
+}
+
+void ApiServer::on(Method method, const QString &path, Handler handler, Access access)
+{
+    m_http.route(path, method, [this, handler, access](const QHttpServerRequest &request) -> QHttpServerResponse {
+        return serve(request, access, handler);
+    });
+}
+
+void ApiServer::onId(Method method, const QString &path, IdHandler handler)
+{
+    m_http.route(path, method, [this, handler](qint64 id, const QHttpServerRequest &request) -> QHttpServerResponse {
+        return serve(request, Access::Staff, [&](const Call &call) { return handler(call, id); });
+    });
+}
+
+void ApiServer::onText(Method method, const QString &path, TextHandler handler, Access access)
+{
+    m_http.route(path, method,
+                 [this, handler, access](const QString &text, const QHttpServerRequest &request) -> QHttpServerResponse {
+                     return serve(request, access, [&](const Call &call) { return handler(call, text); });
+                 });
+}
+
+QHttpServerResponse ApiServer::serve(const QHttpServerRequest &request, Access access, const Handler &handler)
+{
+    ApiReply reply;
+    try {
+        reply = handle(request, access, handler);
+    } catch (const ApiError &refusal) {
+        reply = failureReply(refusal.status(), refusal.message());
+    } catch (const std::exception &failure) {
+        reply = failureReply(HttpStatus::ServerError,
+                             QStringLiteral("The back office failed: ") + QString::fromUtf8(failure.what()));
+    }
+    log(request, reply.status);
+    return response(reply);
+}
+
+ApiReply ApiServer::handle(const QHttpServerRequest &request, Access access, const Handler &handler)
+{
+    const QByteArray token = bearerToken(request);
+    std::optional<StaffUser> user;
+    if (access == Access::Staff) {
+        user = m_services.auth.userForToken(token);
+        if (!user) {
+            throw ApiError(HttpStatus::Unauthorized, QStringLiteral("Unauthenticated."));
+        }
+    }
+    const Json body = parsedBody(request.body());
+    const Call call{user ? &*user : nullptr, body, request, token};
+    if (request.method() == Method::Get) {
+        return handler(call);
+    }
+
+    BackofficeDatabase::Transaction transaction(m_database);
+    const QString key = QString::fromUtf8(request.value(QByteArrayLiteral("Idempotency-Key"))).trimmed();
+    const QByteArray fingerprint =
+        IdempotencyStore::fingerprint(methodName(request.method()), request.url().path(), request.body());
+    if (!key.isEmpty()) {
+        if (auto earlier = m_services.idempotency.find(key)) {
+            if (earlier->fingerprint != fingerprint) {
+                throw ApiError(HttpStatus::Unprocessable,
+                               QStringLiteral("This Idempotency-Key was already used for a different request."));
+            }
+            return earlier->reply;
+        }
+    }
+    ApiReply reply = handler(call);
+    // Only a write that was done is remembered: a refused one may be sent again with the same key.
+    if (!key.isEmpty() && reply.succeeded()) {
+        m_services.idempotency.remember(key, fingerprint, reply);
+    }
+    transaction.commit();
+    return reply;
+}
+
+ApiReply ApiServer::resolve(const QString &code) const
+{
+    if (code.trimmed().compare(m_business.clientCode, Qt::CaseInsensitive) != 0) {
+        return {HttpStatus::Ok, Json{{"success", false}, {"message", "Unknown client code."}}};
+    }
+    return {HttpStatus::Ok,
+            Json{{"success", true}, {"url", jsonText(apiUrl())}, {"client_name", jsonText(m_business.name)}}};
+}
+
+void ApiServer::routeSession()
+{
+    onText(Method::Get, QStringLiteral("/api/pos/resolve/<arg>"),
+           [this](const Call &, const QString &code) { return resolve(code); }, Access::Public);
+    on(Method::Post, QStringLiteral("/api/login"),
+       [this](const Call &call) { return m_services.auth.login(call.body); }, Access::Public);
+    on(Method::Post, QStringLiteral("/api/logout"), [this](const Call &call) { return m_services.auth.logout(call.token); });
+}
+
+void ApiServer::routeSales()
+{
+    on(Method::Post, QStringLiteral("/api/pos/checkout"),
+       [this](const Call &call) { return m_services.sales.checkout(call.staff(), call.body); });
+    on(Method::Get, QStringLiteral("/api/pos/shift-status"),
+       [this](const Call &call) { return m_services.shifts.status(call.staff()); });
+    on(Method::Post, QStringLiteral("/api/pos/open-shift"),
+       [this](const Call &call) { return m_services.shifts.open(call.staff(), call.body); });
+    on(Method::Post, QStringLiteral("/api/pos/close-shift"),
+       [this](const Call &call) { return m_services.shifts.close(call.staff(), call.body); });
+    on(Method::Get, QStringLiteral("/api/invoices"),
+       [this](const Call &call) { return m_services.invoices.list(call.query("search")); });
+    onId(Method::Put, QStringLiteral("/api/invoices/<arg>"),
+         [this](const Call &call, qint64 id) { return m_services.invoices.update(call.staff(), id, call.body); });
+    onId(Method::Delete, QStringLiteral("/api/invoices/<arg>"),
+         [this](const Call &call, qint64 id) { return m_services.invoices.remove(call.staff(), id, call.body); });
+}
+
+void ApiServer::routeRestaurant()
+{
+    RestaurantService *restaurant = &m_services.restaurant;
+    const QString table = QStringLiteral("/api/restaurant/tables/<arg>");
+    on(Method::Get, QStringLiteral("/api/restaurant/tables"), [restaurant](const Call &) { return restaurant->tables(); });
+    on(Method::Get, QStringLiteral("/api/restaurant/categories"),
+       [this](const Call &) { return m_services.catalogue.categories(); });
+    on(Method::Post, QStringLiteral("/api/restaurant/tables/merge"),
+       [restaurant](const Call &call) { return restaurant->merge(call.staff(), call.body); });
+    on(Method::Post, QStringLiteral("/api/restaurant/tables/transfer"),
+       [restaurant](const Call &call) { return restaurant->transfer(call.staff(), call.body); });
+    onId(Method::Get, table, [restaurant](const Call &, qint64 id) { return restaurant->details(id); });
+    onId(Method::Post, table + QStringLiteral("/save"),
+         [restaurant](const Call &call, qint64 id) { return restaurant->save(call.staff(), id, call.body); });
+    onId(Method::Post, table + QStringLiteral("/kitchen"),
+         [restaurant](const Call &call, qint64 id) { return restaurant->sendToKitchen(call.staff(), id); });
+    onId(Method::Get, table + QStringLiteral("/kitchen/payloads"),
+         [restaurant](const Call &call, qint64 id) { return restaurant->kitchenPayloads(call.staff(), id); });
+    onId(Method::Post, table + QStringLiteral("/kitchen/confirm"),
+         [restaurant](const Call &, qint64 id) { return restaurant->confirmKitchen(id); });
+    onId(Method::Post, table + QStringLiteral("/checkout"),
+         [restaurant](const Call &call, qint64 id) { return restaurant->checkout(call.staff(), id, call.body); });
+    onId(Method::Get, table + QStringLiteral("/receipt-payload"),
+         [restaurant](const Call &call, qint64 id) { return restaurant->receiptPayload(call.staff(), id); });
+    onId(Method::Post, table + QStringLiteral("/split"),
+         [restaurant](const Call &call, qint64 id) { return restaurant->split(call.staff(), id, call.body); });
+
+    const CardDirectory *cards = &m_services.cards;
+    onText(Method::Get, QStringLiteral("/api/restaurant/proximity/uid/<arg>"),
+           [cards](const Call &, const QString &uid) { return cards->byUid(uid); });
+    onText(Method::Get, QStringLiteral("/api/restaurant/proximity/custom-number/<arg>"),
+           [cards](const Call &, const QString &number) { return cards->byNumber(number); });
+    on(Method::Get, QStringLiteral("/api/restaurant/proximity/search"),
+       [cards](const Call &call) { return cards->search(call.query("query")); });
+}
+
+void ApiServer::routeRecords()
+{
+    RecordService *records = &m_services.records;
+    for (const RecordKind &each : RecordKind::all()) {
+        const RecordKind *kind = &each;
+        const QString path = QStringLiteral("/api/") + kind->name;
+        on(Method::Get, path, [records, kind](const Call &call) { return records->list(*kind, call.query("search")); });
+        on(Method::Post, path,
+           [records, kind](const Call &call) { return records->create(*kind, call.staff(), call.body); });
+        onId(Method::Put, path + QStringLiteral("/<arg>"), [records, kind](const Call &call, qint64 id) {
+            return records->update(*kind, call.staff(), id, call.body);
+        });
+        onId(Method::Delete, path + QStringLiteral("/<arg>"),
+             [records, kind](const Call &call, qint64 id) { return records->remove(*kind, call.staff(), id); });
+    }
+}

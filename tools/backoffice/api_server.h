@@ -1,0 +1,86 @@
+#pragma once
+
+#include "api_reply.h"
+#include "business_profile.h"
+#include "staff_user.h"
+
+#include <QHttpServer>
+#include <QObject>
+
+#include <functional>
+
+class AuthService;
+class BackofficeDatabase;
+class CardDirectory;
+class Catalogue;
+class IdempotencyStore;
+class InvoiceLedger;
+class RecordService;
+class RestaurantService;
+class RetailSales;
+class ShiftService;
+
+// The HTTP face of the back office on 127.0.0.1: the client-code resolver, login, and every
+// endpoint under /api/. Each request but the resolver and login needs a valid bearer token.
+// A write runs in one transaction; with an Idempotency-Key its first successful reply is kept,
+// and a repeat of the same request gets that reply without doing anything again.
+class ApiServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Services
+    {
+        AuthService &auth;
+        IdempotencyStore &idempotency;
+        const Catalogue &catalogue;
+        RecordService &records;
+        InvoiceLedger &invoices;
+        RetailSales &sales;
+        ShiftService &shifts;
+        RestaurantService &restaurant;
+        const CardDirectory &cards;
+    };
+
+    ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, QObject *parent = nullptr);
+
+    // Listens on 127.0.0.1 (port 0: a free one); returns the port, or 0 when it cannot.
+    quint16 listen(quint16 port);
+    // The server's API root as the client resolver hands it out.
+    QString apiUrl() const;
+
+private:
+    enum class Access { Public, Staff };
+    struct Call
+    {
+        const StaffUser *user; // null on public routes
+        const Json &body;
+        const QHttpServerRequest &request;
+        QByteArray token;
+
+        const StaffUser &staff() const { return *user; }
+        QString query(const char *name) const;
+    };
+    using Method = QHttpServerRequest::Method;
+    using Handler = std::function<ApiReply(const Call &)>;
+    using IdHandler = std::function<ApiReply(const Call &, qint64 id)>;
+    using TextHandler = std::function<ApiReply(const Call &, const QString &text)>;
+
+    void on(Method method, const QString &path, Handler handler, Access access = Access::Staff);
+    void onId(Method method, const QString &path, IdHandler handler);
+    void onText(Method method, const QString &path, TextHandler handler, Access access = Access::Staff);
+
+    void routeSession();
+    void routeSales();
+    void routeRestaurant();
+    void routeRecords();
+
+    QHttpServerResponse serve(const QHttpServerRequest &request, Access access, const Handler &handler);
+    ApiReply handle(const QHttpServerRequest &request, Access access, const Handler &handler);
+    ApiReply resolve(const QString &code) const;
+
+    BackofficeDatabase &m_database;
+    Services m_services;
+    BusinessProfile m_business;
+    QHttpServer m_http;
+    quint16 m_port = 0;
+};

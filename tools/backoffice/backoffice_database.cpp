@@ -1,0 +1,215 @@
+#include "backoffice_database.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+// Invoices hold both issued invoices and the open order of each table (issued = 0, no number
+// yet): settling a table issues its open order.
+constexpr std::array kSchema = {
+    "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE roles(name TEXT PRIMARY KEY, permissions TEXT NOT NULL, shift_permissions TEXT NOT NULL)",
+    "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT NOT NULL, email TEXT UNIQUE COLLATE NOCASE, "
+    "staff_id TEXT UNIQUE, password_hash TEXT, role TEXT NOT NULL REFERENCES roles(name))",
+    "CREATE TABLE tokens(token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id), "
+    "created_at TEXT NOT NULL)",
+    "CREATE TABLE departments(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)",
+    "CREATE TABLE floors(id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
+    "CREATE TABLE restaurant_tables(id INTEGER PRIMARY KEY, name TEXT NOT NULL, capacity INTEGER NOT NULL, "
+    "floor_id INTEGER NOT NULL REFERENCES floors(id), status TEXT NOT NULL DEFAULT 'available')",
+    "CREATE TABLE categories(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+    "department_id INTEGER NOT NULL REFERENCES departments(id))",
+    "CREATE TABLE products(id INTEGER PRIMARY KEY, name TEXT NOT NULL, sku TEXT, price REAL NOT NULL, "
+    "cost_price REAL NOT NULL DEFAULT 0, stock_quantity INTEGER NOT NULL DEFAULT 0, image TEXT, "
+    "product_category_id INTEGER REFERENCES categories(id) ON DELETE SET NULL)",
+    "CREATE TABLE proximity_cards(id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE, "
+    "custom_number TEXT NOT NULL UNIQUE, holder_name TEXT)",
+    "CREATE TABLE clients(id INTEGER PRIMARY KEY, name TEXT NOT NULL, email TEXT NOT NULL DEFAULT '', "
+    "phone TEXT NOT NULL DEFAULT '', address TEXT NOT NULL DEFAULT '')",
+    "CREATE TABLE suppliers(id INTEGER PRIMARY KEY, name TEXT NOT NULL, email TEXT NOT NULL DEFAULT '', "
+    "phone TEXT NOT NULL DEFAULT '', address TEXT NOT NULL DEFAULT '')",
+    "CREATE TABLE quotes(id INTEGER PRIMARY KEY, client_id INTEGER REFERENCES clients(id) ON DELETE SET NULL, "
+    "status TEXT NOT NULL, total_amount REAL NOT NULL)",
+    "CREATE TABLE shift_sessions(id INTEGER PRIMARY KEY, opened_by INTEGER NOT NULL REFERENCES users(id), "
+    "opened_at TEXT NOT NULL, opening_cash REAL NOT NULL, closed_by INTEGER REFERENCES users(id), "
+    "closed_at TEXT, closing_cash REAL, note TEXT, summary TEXT)",
+    "CREATE TABLE invoices(id INTEGER PRIMARY KEY, issued INTEGER NOT NULL DEFAULT 0, number INTEGER UNIQUE, "
+    "invoice_date TEXT, status TEXT NOT NULL, source TEXT NOT NULL, "
+    "table_id INTEGER REFERENCES restaurant_tables(id), card_number TEXT, "
+    "client_id INTEGER REFERENCES clients(id) ON DELETE SET NULL, client_name TEXT, phone TEXT, email TEXT, "
+    "send_receipt INTEGER NOT NULL DEFAULT 0, total_amount REAL NOT NULL DEFAULT 0, discount_type TEXT, "
+    "discount_input REAL, discount_value REAL NOT NULL DEFAULT 0, grand_total REAL NOT NULL DEFAULT 0, "
+    "payment_method TEXT, tender_amount REAL, change_amount REAL, "
+    "session_id INTEGER REFERENCES shift_sessions(id), created_by INTEGER REFERENCES users(id), "
+    "created_at TEXT NOT NULL, deleted_at TEXT, deleted_by INTEGER REFERENCES users(id), delete_reason TEXT)",
+    "CREATE UNIQUE INDEX one_open_order_per_table ON invoices(table_id) WHERE issued = 0",
+    "CREATE TABLE invoice_items(id INTEGER PRIMARY KEY, "
+    "invoice_id INTEGER NOT NULL REFERENCES invoices(id) ON DELETE CASCADE, product_id INTEGER, "
+    "product_name TEXT NOT NULL, quantity INTEGER NOT NULL, price REAL NOT NULL, note TEXT, "
+    "sent INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE invoice_changes(id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL REFERENCES invoices(id), "
+    "action TEXT NOT NULL, reason TEXT NOT NULL, changed_by INTEGER REFERENCES users(id), "
+    "changed_at TEXT NOT NULL, before TEXT NOT NULL)",
+    "CREATE TABLE payments(id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL REFERENCES invoices(id), "
+    "session_id INTEGER REFERENCES shift_sessions(id), method TEXT NOT NULL, amount REAL NOT NULL, "
+    "created_at TEXT NOT NULL)",
+    "CREATE TABLE idempotency_keys(key TEXT PRIMARY KEY, fingerprint TEXT NOT NULL, status INTEGER NOT NULL, "
+    "reply TEXT NOT NULL, created_at TEXT NOT NULL)",
+};
+
+[[noreturn]] void fail(const QSqlError &error)
+{
+    throw std::runtime_error(error.text().toStdString());
+}
+
+Json jsonOf(const QVariant &value)
+{
+    if (value.isNull()) {
+        return nullptr;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return value.toDouble();
+    default:
+        return value.toString().toStdString();
+    }
+}
+
+QSqlQuery run(const QString &connectionName, const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    if (!query.prepare(sql)) {
+        fail(query.lastError());
+    }
+    for (const QVariant &bind : binds) {
+        query.addBindValue(bind);
+    }
+    if (!query.exec()) {
+        fail(query.lastError());
+    }
+    return query;
+}
+
+} // namespace
+
+BackofficeDatabase::BackofficeDatabase(const QString &filePath)
+    : m_connectionName(QUuid::createUuid().toString())
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    database.setDatabaseName(filePath);
+    if (!database.open()) {
+        fail(database.lastError());
+    }
+    execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    // Every write request is one transaction; the write-ahead log keeps each commit cheap.
+    execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+BackofficeDatabase::~BackofficeDatabase()
+{
+    QSqlDatabase::database(m_connectionName, false).close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool BackofficeDatabase::hasSchema() const
+{
+    return QSqlDatabase::database(m_connectionName, false).tables().contains(QStringLiteral("settings"));
+}
+
+void BackofficeDatabase::createSchema()
+{
+    for (const char *statement : kSchema) {
+        execute(QString::fromLatin1(statement));
+    }
+}
+
+Rows BackofficeDatabase::select(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery query = run(m_connectionName, sql, binds);
+    Rows rows;
+    while (query.next()) {
+        const QSqlRecord record = query.record();
+        Json row = Json::object();
+        for (int column = 0; column < record.count(); ++column) {
+            row[record.fieldName(column).toStdString()] = jsonOf(query.value(column));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<Json> BackofficeDatabase::selectOne(const QString &sql, const QVariantList &binds) const
+{
+    Rows rows = select(sql, binds);
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return std::move(rows.front());
+}
+
+qint64 BackofficeDatabase::insert(const QString &sql, const QVariantList &binds)
+{
+    return run(m_connectionName, sql, binds).lastInsertId().toLongLong();
+}
+
+int BackofficeDatabase::execute(const QString &sql, const QVariantList &binds)
+{
+    return run(m_connectionName, sql, binds).numRowsAffected();
+}
+
+QVariant BackofficeDatabase::variantOf(const Json &value)
+{
+    if (value.is_null()) {
+        return QVariant();
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? 1 : 0;
+    }
+    if (value.is_number_integer()) {
+        return QVariant::fromValue(value.get<qint64>());
+    }
+    if (value.is_number()) {
+        return value.get<double>();
+    }
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>());
+    }
+    return QString::fromStdString(value.dump());
+}
+
+BackofficeDatabase::Transaction::Transaction(BackofficeDatabase &database)
+    : m_database(database)
+{
+    if (!QSqlDatabase::database(m_database.m_connectionName, false).transaction()) {
+        fail(QSqlDatabase::database(m_database.m_connectionName, false).lastError());
+    }
+}
+
+BackofficeDatabase::Transaction::~Transaction()
+{
+    if (!m_done) {
+        QSqlDatabase::database(m_database.m_connectionName, false).rollback();
+    }
+}
+
+void BackofficeDatabase::Transaction::commit()
+{
+    QSqlDatabase database = QSqlDatabase::database(m_database.m_connectionName, false);
+    if (!database.commit()) {
+        fail(database.lastError());
+    }
+    m_done = true;
+}

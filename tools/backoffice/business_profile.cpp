@@ -1,0 +1,23 @@
+#include "business_profile.h"
+
+#include "api_reply.h"
+#include "backoffice_database.h"
+
+BusinessProfile BusinessProfile::load(const BackofficeDatabase &database)
+{
+    BusinessProfile profile;
+    for (const Json &row : database.select(QStringLiteral("SELECT key, value FROM settings"))) {
+        const std::string key = row.at("key").get<std::string>();
+        const QString value = qText(row.at("value"));
+        if (key == "client_code") {
+            profile.clientCode = value;
+        } else if (key == "name") {
+            profile.name = value;
+        } else if (key == "address") {
+            profile.address = value;
+        } else if (key == "phone") {
+            profile.phone = value;
+        }
+    }
+    return profile;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "api_reply.h"
+
+#include <QString>
+#include <QStringList>
+
+class BackofficeDatabase;
+
+// The menu as the tables and tills see it: categories, priced products, and the kitchen
+// department that prepares each product (its category's; the first department for a product
+// without one).
+class Catalogue
+{
+public:
+    struct Product
+    {
+        qint64 id = 0;
+        QString name;
+        double price = 0.0;
+    };
+
+    explicit Catalogue(const BackofficeDatabase &database);
+
+    ApiReply categories() const;
+    // {"categories": [{id, name}], "products": [{id, name, price, product_category_id}]}
+    Json menu() const;
+    // Refuses an unknown product with 422.
+    Product product(qint64 id) const;
+    QStringList departments() const;
+    // Also for a product deleted since it was ordered: the first department.
+    QString departmentOf(qint64 productId) const;
+
+private:
+    Json categoryList() const;
+
+    const BackofficeDatabase &m_database;
+};

@@ -1,0 +1,38 @@
+#include "idempotency_store.h"
+
+#include "backoffice_database.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+IdempotencyStore::IdempotencyStore(BackofficeDatabase &database)
+    : m_database(database)
+{
+}
+
+QByteArray IdempotencyStore::fingerprint(const QByteArray &method, const QString &path, const QByteArray &body)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(method + ' ' + path.toUtf8() + '\n');
+    hash.addData(body);
+    return hash.result().toHex();
+}
+
+std::optional<IdempotencyStore::Entry> IdempotencyStore::find(const QString &key) const
+{
+    const auto row = m_database.selectOne(
+        QStringLiteral("SELECT fingerprint, status, reply FROM idempotency_keys WHERE key = ?"), {key});
+    if (!row) {
+        return std::nullopt;
+    }
+    return Entry{row->at("fingerprint").get<std::string>().c_str(),
+                 {static_cast<int>(row->at("status").get<qint64>()), Json::parse(row->at("reply").get<std::string>())}};
+}
+
+void IdempotencyStore::remember(const QString &key, const QByteArray &fingerprint, const ApiReply &reply)
+{
+    m_database.execute(QStringLiteral("INSERT INTO idempotency_keys(key, fingerprint, status, reply, created_at) "
+                                      "VALUES(?, ?, ?, ?, ?)"),
+                       {key, QString::fromLatin1(fingerprint), reply.status, QString::fromStdString(reply.body.dump()),
+                        QDateTime::currentDateTime().toString(Qt::ISODate)});
+}

@@ -1,0 +1,253 @@
+#include "invoice_ledger.h"
+
+#include "amounts.h"
+#include "backoffice_database.h"
+#include "request_fields.h"
+#include "shift_service.h"
+
+#include <QDateTime>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kNumber = QStringLiteral("printf('INV-%05d', i.number)");
+
+const QString kSelectInvoice = QStringLiteral(
+    "SELECT i.id, %1 AS invoice_number, i.invoice_date, i.status, i.client_id, "
+    "COALESCE(c.name, i.client_name) AS client_name, i.total_amount, i.discount_value, i.grand_total, "
+    "i.payment_method, i.tender_amount, i.change_amount, i.source, t.name AS table_name, i.issued, i.deleted_at "
+    "FROM invoices i LEFT JOIN clients c ON c.id = i.client_id LEFT JOIN restaurant_tables t ON t.id = i.table_id ")
+                                      .arg(kNumber);
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODate);
+}
+
+// Reasons are what a later reader needs to understand a correction, so a word is the least.
+QString reasonOf(const Json &body)
+{
+    const QString reason = RequestFields(body).optionalText("reason").value_or(QString()).trimmed();
+    if (reason.size() < 3) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("A reason of at least 3 characters is required."));
+    }
+    return reason;
+}
+
+QString paymentMethod(const QString &method)
+{
+    const QString code = method.trimmed().toLower();
+    if (code.isEmpty()) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The payment_method field is required."));
+    }
+    return code;
+}
+
+} // namespace
+
+InvoiceLedger::InvoiceLedger(BackofficeDatabase &database, const ShiftService &shifts)
+    : m_database(database)
+    , m_shifts(shifts)
+{
+}
+
+InvoiceLedger::Totals InvoiceLedger::totals(double subtotal, const QString &discountType, double discountInput)
+{
+    double discount = 0.0;
+    if (discountType == QLatin1String("fixed")) {
+        discount = discountInput;
+    } else if (discountType == QLatin1String("percent") || discountType == QLatin1String("percentage")) {
+        discount = subtotal * discountInput / 100.0;
+    } else {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The discount_type field must be fixed or percentage."));
+    }
+    subtotal = roundMoney(subtotal);
+    discount = roundMoney(std::clamp(discount, 0.0, subtotal));
+    return {subtotal, discount, roundMoney(subtotal - discount)};
+}
+
+qint64 InvoiceLedger::recordSale(const StaffUser &user, const std::vector<Line> &lines, const Payment &payment,
+                                 const Contact &contact)
+{
+    const auto text = [](const std::optional<QString> &value) { return value ? QVariant(*value) : QVariant(); };
+    const qint64 id = m_database.insert(
+        QStringLiteral("INSERT INTO invoices(status, source, phone, email, send_receipt, created_by, created_at) "
+                       "VALUES('Pending', 'retail', ?, ?, ?, ?, ?)"),
+        {text(contact.phone), text(contact.email), contact.sendReceipt ? 1 : 0, user.id, now()});
+    for (const Line &line : lines) {
+        m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
+                                          "price, sent) VALUES(?, ?, ?, ?, ?, 1)"),
+                           {id, line.productId, line.name, line.quantity, line.price});
+    }
+    issue(user, id, payment);
+    return id;
+}
+
+void InvoiceLedger::settle(const StaffUser &user, qint64 openOrderId, const Payment &payment)
+{
+    issue(user, openOrderId, payment);
+}
+
+void InvoiceLedger::issue(const StaffUser &user, qint64 id, const Payment &payment)
+{
+    const QString method = paymentMethod(payment.method);
+    const Json sum = m_database.selectOne(
+        QStringLiteral("SELECT COALESCE(SUM(quantity * price), 0) AS subtotal FROM invoice_items WHERE invoice_id = ?"),
+        {id}).value();
+    const Totals figures = totals(sum.at("subtotal").get<double>(), payment.discountType, payment.discountInput);
+    const double tender = roundMoney(payment.tender.value_or(figures.grandTotal));
+    const double change = roundMoney(std::max(0.0, tender - figures.grandTotal));
+    const std::optional<qint64> session = m_shifts.openSessionId();
+    const QDateTime issuedAt = QDateTime::currentDateTime();
+    m_database.execute(
+        QStringLiteral("UPDATE invoices SET issued = 1, number = (SELECT COALESCE(MAX(number), 0) + 1 FROM invoices), "
+                       "invoice_date = ?, status = 'Paid', total_amount = ?, discount_type = ?, discount_input = ?, "
+                       "discount_value = ?, grand_total = ?, payment_method = ?, tender_amount = ?, change_amount = ?, "
+                       "session_id = ?, created_by = COALESCE(created_by, ?) WHERE id = ?"),
+        {issuedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), figures.subtotal, payment.discountType,
+         payment.discountInput, figures.discount, figures.grandTotal, method, tender, change,
+         session ? QVariant(*session) : QVariant(), user.id, id});
+    m_database.execute(QStringLiteral("INSERT INTO payments(invoice_id, session_id, method, amount, created_at) "
+                                      "VALUES(?, ?, ?, ?, ?)"),
+                       {id, session ? QVariant(*session) : QVariant(), method, figures.grandTotal,
+                        issuedAt.toString(Qt::ISODate)});
+}
+
+Json InvoiceLedger::invoice(qint64 id) const
+{
+    const auto row = m_database.selectOne(kSelectInvoice + QStringLiteral("WHERE i.id = ?"), {id});
+    if (!row) {
+        throw ApiError(HttpStatus::NotFound, QStringLiteral("Invoice %1 not found.").arg(id));
+    }
+    Json items = Json::array();
+    for (const Json &line : m_database.select(
+             QStringLiteral("SELECT id, product_id, product_name, quantity, price, note FROM invoice_items "
+                            "WHERE invoice_id = ? ORDER BY id"),
+             {id})) {
+        items.push_back({{"id", line.at("id")},
+                         {"product_id", line.at("product_id")},
+                         {"product_name", line.at("product_name")},
+                         {"quantity", line.at("quantity")},
+                         {"price", line.at("price")},
+                         {"total", roundMoney(line.at("price").get<double>() * line.at("quantity").get<double>())},
+                         {"note", line.at("note")}});
+    }
+    Json history = Json::array();
+    for (Json &change : m_database.select(
+             QStringLiteral("SELECT ch.action, ch.reason, u.name AS changed_by, ch.changed_at FROM invoice_changes ch "
+                            "LEFT JOIN users u ON u.id = ch.changed_by WHERE ch.invoice_id = ? ORDER BY ch.id"),
+             {id})) {
+        history.push_back(std::move(change));
+    }
+    const Json &clientName = row->at("client_name");
+    const Json client = clientName.is_null() ? Json(nullptr) : Json{{"id", row->at("client_id")}, {"name", clientName}};
+    return {{"id", row->at("id")},
+            {"invoice_number", row->at("invoice_number")},
+            {"invoice_date", row->at("invoice_date")},
+            {"status", row->at("status")},
+            {"client", client},
+            {"total_amount", row->at("total_amount")},
+            {"discount_value", row->at("discount_value")},
+            {"grand_total", row->at("grand_total")},
+            {"payment_method", row->at("payment_method")},
+            {"tender_amount", row->at("tender_amount")},
+            {"change_amount", row->at("change_amount")},
+            {"source", row->at("source")},
+            {"table", row->at("table_name")},
+            {"items", items},
+            {"history", history}};
+}
+
+Json InvoiceLedger::listedInvoice(qint64 id) const
+{
+    const auto row = m_database.selectOne(
+        QStringLiteral("SELECT id FROM invoices WHERE id = ? AND issued = 1 AND deleted_at IS NULL"), {id});
+    if (!row) {
+        throw ApiError(HttpStatus::NotFound, QStringLiteral("Invoice %1 not found.").arg(id));
+    }
+    return invoice(id);
+}
+
+ApiReply InvoiceLedger::list(const QString &search) const
+{
+    QString sql = QStringLiteral("SELECT i.id FROM invoices i LEFT JOIN clients c ON c.id = i.client_id "
+                                 "WHERE i.issued = 1 AND i.deleted_at IS NULL");
+    QVariantList binds;
+    if (!search.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND (instr(lower(%1), lower(?)) > 0 OR instr(lower(COALESCE(c.name, i.client_name, "
+                              "'')), lower(?)) > 0 OR instr(lower(i.status), lower(?)) > 0 OR "
+                              "instr(lower(COALESCE(i.payment_method, '')), lower(?)) > 0)")
+                   .arg(kNumber);
+        binds = QVariantList(4, search.trimmed());
+    }
+    Json invoices = Json::array();
+    for (const Json &row : m_database.select(sql + QStringLiteral(" ORDER BY i.number DESC"), binds)) {
+        invoices.push_back(invoice(row.at("id").get<qint64>()));
+    }
+    return {HttpStatus::Ok, Json{{"success", true}, {"invoices", invoices}}};
+}
+
+void InvoiceLedger::recordChange(const StaffUser &user, qint64 id, const char *action, const QString &reason)
+{
+    m_database.execute(QStringLiteral("INSERT INTO invoice_changes(invoice_id, action, reason, changed_by, "
+                                      "changed_at, before) VALUES(?, ?, ?, ?, ?, ?)"),
+                       {id, QString::fromLatin1(action), reason, user.id, now(),
+                        QString::fromStdString(invoice(id).dump())});
+}
+
+ApiReply InvoiceLedger::update(const StaffUser &user, qint64 id, const Json &body)
+{
+    user.requireShiftPermission("edit_invoices");
+    const QString reason = reasonOf(body);
+    const RequestFields fields(body);
+    const QString status = fields.text("status");
+    const double grandTotal = roundMoney(fields.number("grand_total", 0.0));
+    const QString clientName = fields.optionalText("client_name").value_or(QString()).trimmed();
+    QSet<qint64> remaining;
+    for (const Json &lineId : fields.list("items")) {
+        if (!lineId.is_number_integer()) {
+            throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The items field must list line ids."));
+        }
+        remaining.insert(lineId.get<qint64>());
+    }
+    const Json current = listedInvoice(id);
+    for (const qint64 lineId : remaining) {
+        const bool onInvoice = std::any_of(current.at("items").begin(), current.at("items").end(),
+                                           [lineId](const Json &line) { return line.at("id") == lineId; });
+        if (!onInvoice) {
+            throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Line %1 is not on this invoice.").arg(lineId));
+        }
+    }
+    recordChange(user, id, "update", reason);
+    for (const Json &line : current.at("items")) {
+        if (!remaining.contains(line.at("id").get<qint64>())) {
+            m_database.execute(QStringLiteral("DELETE FROM invoice_items WHERE id = ?"), {line.at("id").get<qint64>()});
+        }
+    }
+    // A name other than the linked client's makes the invoice a named walk-in sale.
+    const Json &client = current.at("client");
+    if (client.is_null() || client.at("id").is_null() || qText(client.at("name")) != clientName) {
+        m_database.execute(QStringLiteral("UPDATE invoices SET client_id = NULL, client_name = ? WHERE id = ?"),
+                           {clientName.isEmpty() ? QVariant() : QVariant(clientName), id});
+    }
+    m_database.execute(
+        QStringLiteral("UPDATE invoices SET status = ?, grand_total = ?, total_amount = "
+                       "(SELECT COALESCE(ROUND(SUM(quantity * price), 2), 0) FROM invoice_items WHERE invoice_id = ?) "
+                       "WHERE id = ?"),
+        {status, grandTotal, id, id});
+    return successReply(QStringLiteral("Invoice updated."), {{"data", invoice(id)}});
+}
+
+ApiReply InvoiceLedger::remove(const StaffUser &user, qint64 id, const Json &body)
+{
+    user.requireShiftPermission("delete_invoices");
+    const QString reason = reasonOf(body);
+    listedInvoice(id);
+    recordChange(user, id, "delete", reason);
+    m_database.execute(
+        QStringLiteral("UPDATE invoices SET deleted_at = ?, deleted_by = ?, delete_reason = ? WHERE id = ?"),
+        {now(), user.id, reason, id});
+    return successReply(QStringLiteral("Invoice deleted."));
+}

@@ -1,0 +1,323 @@
+#include "restaurant_service.h"
+
+#include "catalogue.h"
+#include "invoice_ledger.h"
+#include "request_fields.h"
+#include "table_orders.h"
+#include "virtual_printers.h"
+
+#include <QHash>
+
+namespace {
+
+QString tableName(const Json &table)
+{
+    return qText(table.at("name"));
+}
+
+TicketComposer::Line ticketLine(const Json &line)
+{
+    return {qText(line.at("name")), line.at("quantity").get<qint64>(), line.at("price").get<double>(),
+            qText(line.at("note"))};
+}
+
+Json cartLine(const Json &line)
+{
+    return {{"invoice_item_id", line.at("invoice_item_id")},
+            {"id", line.at("product_id")},
+            {"name", line.at("name")},
+            {"price", line.at("price")},
+            {"quantity", line.at("quantity")},
+            {"sent", line.at("sent") == 1},
+            {"note", line.at("note")}};
+}
+
+} // namespace
+
+RestaurantService::RestaurantService(TableOrders &orders, const Catalogue &catalogue, InvoiceLedger &ledger,
+                                     const TicketComposer &tickets, VirtualPrinters &printers)
+    : m_orders(orders)
+    , m_catalogue(catalogue)
+    , m_ledger(ledger)
+    , m_tickets(tickets)
+    , m_printers(printers)
+{
+}
+
+ApiReply RestaurantService::tables() const
+{
+    Json tables = Json::array();
+    for (Json &table : m_orders.floor()) {
+        tables.push_back(std::move(table));
+    }
+    return {HttpStatus::Ok, Json{{"success", true}, {"data", tables}}};
+}
+
+ApiReply RestaurantService::details(qint64 tableId) const
+{
+    m_orders.table(tableId);
+    const Json menu = m_catalogue.menu();
+    Json cart = Json::array();
+    const auto order = m_orders.openOrder(tableId);
+    if (order) {
+        for (const Json &line : m_orders.lines(*order)) {
+            cart.push_back(cartLine(line));
+        }
+    }
+    Json floorTables = Json::array();
+    for (const Json &table : m_orders.floor()) {
+        floorTables.push_back({{"id", table.at("id")}, {"name", table.at("name")}, {"status", table.at("status")}});
+    }
+    return {HttpStatus::Ok, Json{{"success", true},
+                                 {"data",
+                                  {{"categories", menu.at("categories")},
+                                   {"products", menu.at("products")},
+                                   {"cart", cart},
+                                   {"invoice_id", order ? Json(*order) : Json(nullptr)},
+                                   {"floor_tables", floorTables}}}}};
+}
+
+ApiReply RestaurantService::save(const StaffUser &user, qint64 tableId, const Json &body)
+{
+    m_orders.table(tableId);
+    const RequestFields fields(body);
+    std::vector<TableOrders::NewLine> lines;
+    for (const Json &item : fields.list("items")) {
+        const RequestFields line(item);
+        const Catalogue::Product product = m_catalogue.product(line.integer("product_id", 1));
+        // The line's own price: products without a price are priced when they are ordered.
+        lines.push_back({product.id, product.name, line.integer("quantity", 1), line.number("price", 0.0),
+                         line.optionalText("note")});
+    }
+    const qint64 order = m_orders.openOrderOrNew(tableId, user);
+    // Every save carries all the lines this terminal has not sent yet, so they replace the unsent ones.
+    m_orders.replaceUnsentLines(order, lines);
+    const QString card = fields.optionalText("custom_card_number").value_or(QString()).trimmed();
+    if (!card.isEmpty()) {
+        m_orders.bindCard(order, card);
+    }
+    m_orders.closeIfEmpty(order);
+    return successReply(QStringLiteral("Order saved."), {{"invoice_id", order}});
+}
+
+std::vector<RestaurantService::Ticket> RestaurantService::kitchenTickets(const StaffUser &user, qint64 tableId) const
+{
+    const Json table = m_orders.table(tableId);
+    const auto order = m_orders.openOrder(tableId);
+    if (!order) {
+        return {};
+    }
+    QHash<QString, QList<TicketComposer::Line>> byDepartment;
+    for (const Json &line : m_orders.lines(*order)) {
+        if (line.at("sent") == 0) {
+            byDepartment[m_catalogue.departmentOf(line.at("product_id").get<qint64>())].prepend(ticketLine(line));
+        }
+    }
+    std::vector<Ticket> tickets;
+    for (const QString &department : m_catalogue.departments()) {
+        if (byDepartment.contains(department)) {
+            tickets.emplace_back(department, m_tickets.kitchenTicket(department, tableName(table), *order, user.name,
+                                                                     byDepartment.value(department)));
+        }
+    }
+    return tickets;
+}
+
+ApiReply RestaurantService::kitchenPayloads(const StaffUser &user, qint64 tableId) const
+{
+    Json payloads = Json::array();
+    for (const auto &[department, job] : kitchenTickets(user, tableId)) {
+        payloads.push_back(m_printers.payload(department, job));
+    }
+    return successReply(payloads.empty() ? QStringLiteral("Nothing new for the kitchen.")
+                                         : QStringLiteral("%1 kitchen ticket(s).").arg(payloads.size()),
+                        {{"print_payloads", payloads}});
+}
+
+ApiReply RestaurantService::confirmKitchen(qint64 tableId)
+{
+    m_orders.table(tableId);
+    if (const auto order = m_orders.openOrder(tableId)) {
+        m_orders.markSent(*order);
+    }
+    return successReply(QStringLiteral("Kitchen dispatch confirmed."));
+}
+
+ApiReply RestaurantService::sendToKitchen(const StaffUser &user, qint64 tableId)
+{
+    Json printed = Json::array();
+    for (const auto &[department, job] : kitchenTickets(user, tableId)) {
+        m_printers.print(department, job);
+        printed.push_back(department.toStdString());
+    }
+    confirmKitchen(tableId);
+    return successReply(printed.empty() ? QStringLiteral("Nothing new for the kitchen.")
+                                        : QStringLiteral("Sent to the kitchen."),
+                        {{"printed", printed}});
+}
+
+qint64 RestaurantService::orderWithLines(qint64 tableId, const char *action) const
+{
+    const Json table = m_orders.table(tableId);
+    const auto order = m_orders.openOrder(tableId);
+    if (!order || m_orders.lines(*order).empty()) {
+        throw ApiError(HttpStatus::Unprocessable,
+                       QStringLiteral("Table %1 has no open order to %2.").arg(tableName(table), QLatin1String(action)));
+    }
+    return *order;
+}
+
+TicketComposer::Bill RestaurantService::settledBill(const StaffUser &user, const Json &invoice) const
+{
+    TicketComposer::Bill bill{.title = QStringLiteral("RECEIPT"),
+                              .reference = QStringLiteral("Invoice ") + qText(invoice.at("invoice_number")),
+                              .tableName = qText(invoice.at("table")),
+                              .staffName = user.name,
+                              .at = QDateTime::currentDateTime(),
+                              .lines = {},
+                              .subtotal = invoice.at("total_amount").get<double>(),
+                              .discount = invoice.at("discount_value").get<double>(),
+                              .grandTotal = invoice.at("grand_total").get<double>(),
+                              .paymentMethod = qText(invoice.at("payment_method")),
+                              .tendered = invoice.at("tender_amount").get<double>(),
+                              .change = invoice.at("change_amount").get<double>()};
+    for (const Json &item : invoice.at("items")) {
+        bill.lines.append({qText(item.at("product_name")), item.at("quantity").get<qint64>(),
+                           item.at("price").get<double>(), {}});
+    }
+    return bill;
+}
+
+ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, const Json &body)
+{
+    user.requireShiftPermission("settle_restaurant_pos");
+    const qint64 order = orderWithLines(tableId, "settle");
+    const RequestFields fields(body);
+    const InvoiceLedger::Payment payment{fields.text("payment_method"),
+                                         fields.optionalText("discount_type").value_or(QStringLiteral("fixed")),
+                                         fields.optionalNumber("discount_amount", 0.0).value_or(0.0),
+                                         fields.optionalNumber("tender_amount", 0.0)};
+    m_ledger.settle(user, order, payment);
+    m_orders.markAvailable(tableId);
+    const Json invoice = m_ledger.invoice(order);
+    const Json receipt = m_printers.payload(VirtualPrinters::ReceiptPrinter, m_tickets.bill(settledBill(user, invoice)));
+    return successReply(QStringLiteral("Bill settled: %1.").arg(qText(invoice.at("invoice_number"))),
+                        {{"invoice_id", order},
+                         {"invoice_number", invoice.at("invoice_number")},
+                         {"grand_total", invoice.at("grand_total")},
+                         {"change", invoice.at("change_amount")},
+                         {"receipt_payload", receipt}});
+}
+
+ApiReply RestaurantService::receiptPayload(const StaffUser &user, qint64 tableId) const
+{
+    const qint64 order = orderWithLines(tableId, "print");
+    const double total = m_orders.total(order);
+    TicketComposer::Bill bill{.title = QStringLiteral("BILL - NOT PAID"),
+                              .reference = QStringLiteral("Order #%1").arg(order),
+                              .tableName = tableName(m_orders.table(tableId)),
+                              .staffName = user.name,
+                              .at = QDateTime::currentDateTime(),
+                              .lines = {},
+                              .subtotal = total,
+                              .discount = 0.0,
+                              .grandTotal = total,
+                              .paymentMethod = std::nullopt,
+                              .tendered = 0.0,
+                              .change = 0.0};
+    const Rows lines = m_orders.lines(order);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        bill.lines.append(ticketLine(*line));
+    }
+    return successReply(QStringLiteral("Bill ready."),
+                        {{"receipt_payload", m_printers.payload(VirtualPrinters::ReceiptPrinter, m_tickets.bill(bill))}});
+}
+
+std::pair<qint64, qint64> RestaurantService::sourceAndTarget(const Json &body) const
+{
+    const RequestFields fields(body);
+    const qint64 source = fields.integer("source_table_id", 1);
+    const qint64 target = fields.integer("target_table_id", 1);
+    m_orders.table(source);
+    m_orders.table(target);
+    if (source == target) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Choose another table."));
+    }
+    return {source, target};
+}
+
+ApiReply RestaurantService::split(const StaffUser &user, qint64 tableId, const Json &body)
+{
+    user.requireShiftPermission("settle_restaurant_pos");
+    const qint64 order = orderWithLines(tableId, "split");
+    const RequestFields fields(body);
+    const qint64 targetTable = fields.integer("target_table_id", 1);
+    const Json target = m_orders.table(targetTable);
+    if (targetTable == tableId) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Choose another table."));
+    }
+    QHash<qint64, Json> lines;
+    for (const Json &line : m_orders.lines(order)) {
+        lines.insert(line.at("invoice_item_id").get<qint64>(), line);
+    }
+    QHash<qint64, qint64> moving;
+    for (const Json &item : fields.list("items")) {
+        const RequestFields move(item);
+        const qint64 lineId = move.integer("id", 1);
+        if (!lines.contains(lineId)) {
+            throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Line %1 is not on this table's order.").arg(lineId));
+        }
+        moving[lineId] += move.integer("quantity", 1);
+        if (moving[lineId] > lines[lineId].at("quantity").get<qint64>()) {
+            throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Only %1 of %2 can be moved.")
+                                                          .arg(lines[lineId].at("quantity").get<qint64>())
+                                                          .arg(qText(lines[lineId].at("name"))));
+        }
+    }
+    if (moving.isEmpty()) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Choose at least one item to split."));
+    }
+    const qint64 targetOrder = m_orders.openOrderOrNew(targetTable, user);
+    qint64 units = 0;
+    for (auto move = moving.cbegin(); move != moving.cend(); ++move) {
+        m_orders.moveUnits(move.key(), move.value(), targetOrder);
+        units += move.value();
+    }
+    m_orders.closeIfEmpty(order);
+    return successReply(QStringLiteral("Moved %1 item(s) to %2.").arg(units).arg(tableName(target)));
+}
+
+ApiReply RestaurantService::merge(const StaffUser &user, const Json &body)
+{
+    user.requireShiftPermission("settle_restaurant_pos");
+    const auto [source, target] = sourceAndTarget(body);
+    const qint64 targetOrder = orderWithLines(target, "merge");
+    const qint64 sourceOrder = m_orders.openOrderOrNew(source, user);
+    const Json sourceTable = m_orders.table(source);
+    const Json targetTable = m_orders.table(target);
+    if (sourceTable.at("card_number").is_null() && !targetTable.at("card_number").is_null()) {
+        m_orders.bindCard(sourceOrder, qText(targetTable.at("card_number")));
+    }
+    m_orders.moveAllLines(targetOrder, sourceOrder);
+    m_orders.closeIfEmpty(targetOrder);
+    return successReply(QStringLiteral("Merged %1 into %2.").arg(tableName(targetTable), tableName(sourceTable)));
+}
+
+ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body)
+{
+    user.requireShiftPermission("settle_restaurant_pos");
+    const auto [source, target] = sourceAndTarget(body);
+    const qint64 order = orderWithLines(source, "transfer");
+    const Json targetTable = m_orders.table(target);
+    if (const auto targetOrder = m_orders.openOrder(target)) {
+        if (!m_orders.lines(*targetOrder).empty()) {
+            throw ApiError(HttpStatus::Conflict, QStringLiteral("%1 already has an open order; merge the tables instead.")
+                                                     .arg(tableName(targetTable)));
+        }
+        m_orders.closeIfEmpty(*targetOrder);
+    }
+    m_orders.moveOrder(order, target);
+    m_orders.markAvailable(source);
+    return successReply(QStringLiteral("Moved the order of %1 to %2.")
+                            .arg(tableName(m_orders.table(source)), tableName(targetTable)));
+}

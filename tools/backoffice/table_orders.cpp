@@ -1,0 +1,139 @@
+#include "table_orders.h"
+
+#include "amounts.h"
+#include "api_error.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kSelectFloor = QStringLiteral(
+    "SELECT t.id, t.name, t.capacity, "
+    "CASE WHEN EXISTS (SELECT 1 FROM invoice_items li WHERE li.invoice_id = o.id) THEN 'occupied' "
+    "ELSE t.status END AS status, "
+    "t.floor_id, o.card_number, pc.uid AS card_uid, "
+    "(SELECT ROUND(SUM(li.quantity * li.price), 2) FROM invoice_items li WHERE li.invoice_id = o.id) AS grand_total "
+    "FROM restaurant_tables t LEFT JOIN invoices o ON o.table_id = t.id AND o.issued = 0 "
+    "LEFT JOIN proximity_cards pc ON pc.custom_number = o.card_number COLLATE NOCASE ");
+
+} // namespace
+
+TableOrders::TableOrders(BackofficeDatabase &database)
+    : m_database(database)
+{
+}
+
+Rows TableOrders::floor() const
+{
+    return m_database.select(kSelectFloor + QStringLiteral("ORDER BY t.id"));
+}
+
+Json TableOrders::table(qint64 tableId) const
+{
+    auto row = m_database.selectOne(kSelectFloor + QStringLiteral("WHERE t.id = ?"), {tableId});
+    if (!row) {
+        throw ApiError(HttpStatus::NotFound, QStringLiteral("Table %1 not found.").arg(tableId));
+    }
+    return std::move(*row);
+}
+
+std::optional<qint64> TableOrders::openOrder(qint64 tableId) const
+{
+    const auto row = m_database.selectOne(
+        QStringLiteral("SELECT id FROM invoices WHERE table_id = ? AND issued = 0"), {tableId});
+    return row ? std::optional<qint64>(row->at("id").get<qint64>()) : std::nullopt;
+}
+
+qint64 TableOrders::openOrderOrNew(qint64 tableId, const StaffUser &user)
+{
+    if (const auto existing = openOrder(tableId)) {
+        return *existing;
+    }
+    return m_database.insert(QStringLiteral("INSERT INTO invoices(status, source, table_id, created_by, created_at) "
+                                            "VALUES('Open', 'restaurant', ?, ?, ?)"),
+                             {tableId, user.id, QDateTime::currentDateTime().toString(Qt::ISODate)});
+}
+
+Rows TableOrders::lines(qint64 orderId) const
+{
+    return m_database.select(QStringLiteral("SELECT id AS invoice_item_id, product_id, product_name AS name, price, "
+                                            "quantity, sent, note FROM invoice_items WHERE invoice_id = ? "
+                                            "ORDER BY id DESC"),
+                             {orderId});
+}
+
+double TableOrders::total(qint64 orderId) const
+{
+    const Json row = m_database.selectOne(
+        QStringLiteral("SELECT COALESCE(SUM(quantity * price), 0) AS total FROM invoice_items WHERE invoice_id = ?"),
+        {orderId}).value();
+    return roundMoney(row.at("total").get<double>());
+}
+
+void TableOrders::replaceUnsentLines(qint64 orderId, const std::vector<NewLine> &lines)
+{
+    m_database.execute(QStringLiteral("DELETE FROM invoice_items WHERE invoice_id = ? AND sent = 0"), {orderId});
+    // Oldest first, so that the newest line has the highest id.
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
+                                          "price, note, sent) VALUES(?, ?, ?, ?, ?, ?, 0)"),
+                           {orderId, line->productId, line->name, line->quantity, line->price,
+                            line->note ? QVariant(*line->note) : QVariant()});
+    }
+}
+
+void TableOrders::markSent(qint64 orderId)
+{
+    m_database.execute(QStringLiteral("UPDATE invoice_items SET sent = 1 WHERE invoice_id = ?"), {orderId});
+}
+
+void TableOrders::bindCard(qint64 orderId, const QString &cardNumber)
+{
+    m_database.execute(QStringLiteral("UPDATE invoices SET card_number = ? WHERE id = ?"), {cardNumber, orderId});
+}
+
+void TableOrders::moveUnits(qint64 lineId, qint64 quantity, qint64 targetOrderId)
+{
+    const Json line = m_database.selectOne(QStringLiteral("SELECT quantity FROM invoice_items WHERE id = ?"),
+                                           {lineId}).value();
+    if (quantity >= line.at("quantity").get<qint64>()) {
+        m_database.execute(QStringLiteral("UPDATE invoice_items SET invoice_id = ? WHERE id = ?"),
+                           {targetOrderId, lineId});
+        return;
+    }
+    m_database.execute(QStringLiteral("UPDATE invoice_items SET quantity = quantity - ? WHERE id = ?"),
+                       {quantity, lineId});
+    m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
+                                      "price, note, sent) SELECT ?, product_id, product_name, ?, price, note, sent "
+                                      "FROM invoice_items WHERE id = ?"),
+                       {targetOrderId, quantity, lineId});
+}
+
+void TableOrders::moveAllLines(qint64 fromOrderId, qint64 toOrderId)
+{
+    m_database.execute(QStringLiteral("UPDATE invoice_items SET invoice_id = ? WHERE invoice_id = ?"),
+                       {toOrderId, fromOrderId});
+}
+
+void TableOrders::moveOrder(qint64 orderId, qint64 targetTableId)
+{
+    m_database.execute(QStringLiteral("UPDATE invoices SET table_id = ? WHERE id = ?"), {targetTableId, orderId});
+}
+
+void TableOrders::closeIfEmpty(qint64 orderId)
+{
+    const auto order = m_database.selectOne(
+        QStringLiteral("SELECT table_id FROM invoices WHERE id = ? AND issued = 0 AND NOT EXISTS "
+                       "(SELECT 1 FROM invoice_items WHERE invoice_id = invoices.id)"),
+        {orderId});
+    if (!order) {
+        return;
+    }
+    m_database.execute(QStringLiteral("DELETE FROM invoices WHERE id = ?"), {orderId});
+    markAvailable(order->at("table_id").get<qint64>());
+}
+
+void TableOrders::markAvailable(qint64 tableId)
+{
+    m_database.execute(QStringLiteral("UPDATE restaurant_tables SET status = 'available' WHERE id = ?"), {tableId});
+}

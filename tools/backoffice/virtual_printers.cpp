@@ -1,0 +1,45 @@
+#include "virtual_printers.h"
+
+#include <stdexcept>
+
+VirtualPrinters::VirtualPrinters(const QStringList &departments, const QDir &outputDirectory)
+{
+    for (const QString &department : departments) {
+        m_printers.push_back(std::make_unique<VirtualPrinter>(department, outputDirectory));
+    }
+    m_printers.push_back(std::make_unique<VirtualPrinter>(ReceiptPrinter, outputDirectory));
+}
+
+bool VirtualPrinters::listen()
+{
+    for (const auto &printer : m_printers) {
+        if (!printer->listen()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+VirtualPrinter &VirtualPrinters::printer(const QString &name) const
+{
+    for (const auto &printer : m_printers) {
+        if (printer->name() == name) {
+            return *printer;
+        }
+    }
+    throw std::runtime_error("no printer named " + name.toStdString());
+}
+
+Json VirtualPrinters::payload(const QString &name, const QByteArray &job) const
+{
+    const VirtualPrinter &target = printer(name);
+    return {{"department", name.toStdString()},
+            {"ip", "127.0.0.1"},
+            {"port", target.port()},
+            {"data_base64", job.toBase64().toStdString()}};
+}
+
+void VirtualPrinters::print(const QString &name, const QByteArray &job)
+{
+    printer(name).keep(job);
+}
