@@ -41,7 +41,7 @@ int runMainRole()
     SystemConnectivityMonitor connectivity;
     PosProvider pos(api, database, display, connectivity, config.installationId().toString(QUuid::WithoutBraces));
     PosProvider::setInstance(&pos);
-    Navigator navigator;
+    Navigator navigator(nullptr);
     Navigator::setInstance(&navigator);
     PcscCardReader cardReader;
     HardwareService hardware(cardReader);

@@ -15,7 +15,9 @@ class Navigator : public QObject
     Q_PROPERTY(int depth READ depth NOTIFY currentRouteChanged)
 
 public:
-    explicit Navigator(QObject *parent = nullptr);
+    // No default constructor: QML would build a navigator of its own with it instead of
+    // asking create() for the application's one, and the views would not follow C++ calls.
+    explicit Navigator(QObject *parent);
 
     static Navigator *create(QQmlEngine *, QJSEngine *);
     static Navigator &instance();
