@@ -790,7 +790,10 @@ private Q_SLOTS:
 
     void signInThroughTheApplication()
     {
-        answerResolver({{"success", true}, {"url", resolvedUrl().toStdString()}, {"client_name", kBusiness.toStdString()}});
+        answer(kResolvePrefix, {.body = {{"success", true},
+                                         {"url", resolvedUrl().toStdString()},
+                                         {"client_name", kBusiness.toStdString()}},
+                                .delay = 300ms});
         answerSignIn({"view_pos"});
         QQuickWindow *window = startApplication();
         QVERIFY(window);
@@ -805,8 +808,12 @@ private Q_SLOTS:
 
         type(window, shown(window, "clientCodeField"), "KOPI42");
         click(window, shown(window, "continueButton"));
+        // While the resolver answers, the button waits with a progress ring instead of its label.
+        QVERIFY(shown(window, "continueButtonProgress"));
+        QVERIFY(!shown(window, "continueButton")->isEnabled());
 
         QTRY_VERIFY_WITH_TIMEOUT(shown(window, "signInStep"), 10000);
+        QVERIFY(!shown(window, "continueButtonProgress"));
         QCOMPARE(shown(window, "connectedName")->property("text").toString(), kBusiness);
         QCOMPARE(shown(window, "connectedUrl")->property("text").toString(), resolvedUrl());
 
