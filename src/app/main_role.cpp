@@ -28,6 +28,7 @@ int runMainRole()
 
     const AppConfig config;
     const std::unique_ptr<SecureStore> store = config.createSecureStore();
+    SecureStore::setInstance(store.get());
     ApiService api(*store, config.apiConfig());
     ApiService::setInstance(&api);
     ScreenDisplays displays;

@@ -31,6 +31,10 @@ class SecureStore
 public:
     virtual ~SecureStore() = default;
 
+    // The application's one store, made at start-up.
+    static SecureStore &instance();
+    static void setInstance(SecureStore *store);
+
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     virtual QCoro::Task<> remove(QString key) = 0;

@@ -12,6 +12,7 @@ QtObject {
     readonly property string arrowBack: "\ue5c4"
     readonly property string badge: "\uea67"
     readonly property string calendarToday: "\ue935"
+    readonly property string checkCircle: "\ue86c"
     readonly property string chevronRight: "\ue5cc"
     readonly property string cloudDone: "\ue2bf"
     readonly property string cloudOff: "\ue2c1"

@@ -1,14 +1,7 @@
-import QtQuick
-import QtQuick.Controls
+import Tallyvane
 
-// Sign-in: being built; shows the product name meanwhile.
-Page {
+// The sign-in screen as the routes build it: the card over its own state.
+LoginCard {
     objectName: "loginScreen"
-
-    Label {
-        anchors.centerIn: parent
-        text: "Tallyvane POS"
-        font.pixelSize: 28
-        font.bold: true
-    }
+    screenState: LoginScreenState {}
 }

@@ -22,6 +22,16 @@ QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key)
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<> FakeSecureStore::write(QString key, QString value)
+{
+    if (key == m_failingWriteKey) {
+        throw SecureStoreError(QStringLiteral("write refused"));
+    }
+    m_writtenKeys << key;
+    auto writing = MemorySecureStore::write(std::move(key), std::move(value));
+    co_await std::move(writing);
+}
+
 QCoro::Task<> FakeSecureStore::remove(QString key)
 {
     if (m_removeFailure) {

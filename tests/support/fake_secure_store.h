@@ -18,14 +18,19 @@ public:
 
     void failReads(std::optional<QString> message) { m_readFailure = std::move(message); }
     void failRemoves(std::optional<QString> message) { m_removeFailure = std::move(message); }
+    // Writes to key throw; other keys are written.
+    void failWritesTo(const QString &key) { m_failingWriteKey = key; }
     // While held, reads wait until release() (or forever).
     void holdReads(bool hold) { m_holdReads = hold; }
     void release() { Q_EMIT released(); }
 
     int readCount(const QString &key) const { return m_readCounts.value(key); }
     const QStringList &removedKeys() const { return m_removedKeys; }
+    // Keys in the order they were written.
+    const QStringList &writtenKeys() const { return m_writtenKeys; }
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 
 Q_SIGNALS:
@@ -34,7 +39,9 @@ Q_SIGNALS:
 private:
     std::optional<QString> m_readFailure;
     std::optional<QString> m_removeFailure;
+    std::optional<QString> m_failingWriteKey;
     bool m_holdReads = false;
     QHash<QString, int> m_readCounts;
     QStringList m_removedKeys;
+    QStringList m_writtenKeys;
 };
