@@ -127,6 +127,12 @@ PosProvider *PosProvider::create(QQmlEngine *, QJSEngine *)
     return s_instance;
 }
 
+PosProvider &PosProvider::instance()
+{
+    Q_ASSERT(s_instance);
+    return *s_instance;
+}
+
 void PosProvider::setInstance(PosProvider *provider)
 {
     s_instance = provider;

@@ -60,6 +60,7 @@ public:
                 std::chrono::milliseconds autoSyncInterval = DefaultAutoSyncInterval, QObject *parent = nullptr);
 
     static PosProvider *create(QQmlEngine *, QJSEngine *);
+    static PosProvider &instance();
     static void setInstance(PosProvider *provider);
 
     // Catalogue and cart.
