@@ -170,6 +170,9 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
         if (!alive) {
             co_return;
         }
+        if (!reply.body.is_object()) {
+            throw AppException(QStringLiteral("The tables reply is not an object."));
+        }
         if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
             const Json &message = jsonMember(reply.body, "message");
             _errorMessage = message.is_null() ? QStringLiteral("Failed to load tables") : JsonText::text(message);
