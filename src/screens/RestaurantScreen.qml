@@ -109,7 +109,15 @@ ScreenPage {
                 Layout.fillWidth: true
                 leftPadding: 44
                 rightPadding: clearButton.visible ? 44 : 12
+                topPadding: 12
+                bottomPadding: 12
                 placeholderText: "Search Table or Card (No/UID)..."
+                background: Rectangle {
+                    radius: 24
+                    color: "white"
+                    border.width: searchField.activeFocus ? 2 : 1
+                    border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#E0E0E0"
+                }
                 text: floorState._searchQuery
                 Accessible.name: "Search Table or Card (No/UID)..."
                 onTextEdited: floorState._searchQuery = text

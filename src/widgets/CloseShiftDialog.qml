@@ -102,6 +102,7 @@ Dialog {
                 objectName: "loadingCancelButton"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Cancel"
+                font.capitalization: Font.MixedCase
                 flat: true
                 onClicked: dialog.dialogState.cancel()
             }
@@ -146,7 +147,9 @@ Dialog {
                 id: scroller
                 Layout.preferredWidth: 500
                 Layout.fillHeight: true
-                Layout.preferredHeight: Math.min(column.implicitHeight, 620)
+                // As tall as the window allows; the raw data at the bottom scrolls into view.
+                Layout.preferredHeight: Math.min(column.implicitHeight,
+                                                 (dialog.parent ? dialog.parent.height : 800) - 220)
                 contentWidth: 500
                 clip: true
 
@@ -428,6 +431,7 @@ Dialog {
                 Button {
                     objectName: "cancelButton"
                     text: "Cancel"
+                    font.capitalization: Font.MixedCase
                     flat: true
                     enabled: !dialog.dialogState.busy
                     onClicked: dialog.dialogState.cancel()

@@ -141,7 +141,8 @@ Page {
                             id: cashField
 
                             objectName: "openingCashField"
-                            width: 180
+                            // Grows with the digits, so "RM " stays right before them.
+                            width: Math.min(260, Math.max(72, contentWidth + leftPadding + rightPadding + 8))
                             text: "0.00"
                             font.pixelSize: 32
                             font.bold: true

@@ -1,10 +1,12 @@
 #include "scenes.h"
 
 #include "customer_display_scenes.h"
+#include "floor_scenes.h"
 
 QList<Scene> allScenes()
 {
     QList<Scene> scenes;
     scenes << customerDisplayScenes();
+    scenes << floorScenes();
     return scenes;
 }
