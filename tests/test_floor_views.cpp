@@ -152,6 +152,18 @@ class TestFloorViews : public QObject
         return names;
     }
 
+    // The last request to path; the first-frame status request may arrive at any point.
+    Json lastBodyTo(const QString &path) const
+    {
+        const QList<RecordedRequest> &requests = m_app->server.requests();
+        for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+            if (request->path == path) {
+                return request->json();
+            }
+        }
+        return Json::object();
+    }
+
     Notices *notices() const
     {
         return m_view->engine()->singletonInstance<Notices *>(qmlTypeId("Tallyvane", 1, 0, "Notices"));
@@ -183,13 +195,11 @@ private Q_SLOTS:
         QCOMPARE(item("openingCashField")->property("text").toString(), QStringLiteral("0.00"));
 
         typeInto(item("openingCashField"), "250.50");
-        m_app->server.clearRequests();
         click(item("startShiftButton"));
 
         QTRY_VERIFY(isShown(item("floorView")));
         QVERIFY(!item("openShiftOverlay"));
-        QCOMPARE(m_app->server.requests().first().path, QStringLiteral("/api/pos/open-shift"));
-        QCOMPARE(m_app->server.requests().first().json()["opening_cash"].get<double>(), 250.5);
+        QCOMPARE(lastBodyTo("/api/pos/open-shift").value("opening_cash", 0.0), 250.5);
         // The floor reloads its tables once the day is open.
         QTRY_COMPARE(tileNames().size(), 4);
     }
@@ -225,8 +235,7 @@ private Q_SLOTS:
 
         QTRY_VERIFY(!item("countedCashField"));
         QVERIFY(!m_app->pos->isOpen());
-        QCOMPARE(m_app->server.requests().last().path, QStringLiteral("/api/pos/close-shift"));
-        QCOMPARE(m_app->server.requests().last().json()["closing_cash"].get<double>(), 130.504);
+        QCOMPARE(lastBodyTo("/api/pos/close-shift").value("closing_cash", 0.0), 130.504);
         QCOMPARE(shown.last().at(0).toString(), QStringLiteral("Shift closed successfully. Report emailed to admin."));
         // A cashier on a closed day gets the overlay.
         QTRY_VERIFY(isShown(item("openShiftOverlay")));
