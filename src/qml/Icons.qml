@@ -9,15 +9,18 @@ QtObject {
     }
     readonly property string family: loader.font.family
 
+    readonly property string accountBalanceWallet: "\ue850"
     readonly property string arrowBack: "\ue5c4"
     readonly property string badge: "\uea67"
     readonly property string calendarToday: "\ue935"
     readonly property string checkCircle: "\ue86c"
     readonly property string chevronRight: "\ue5cc"
+    readonly property string clear: "\ue14c"
     readonly property string cloudDone: "\ue2bf"
     readonly property string cloudOff: "\ue2c1"
     readonly property string creditCard: "\ue870"
     readonly property string edit: "\ue3c9"
+    readonly property string error: "\ue000"
     readonly property string inventory: "\ue179"
     readonly property string key: "\ue73c"
     readonly property string lock: "\ue897"
@@ -39,5 +42,7 @@ QtObject {
     readonly property string store: "\ue8d1"
     readonly property string summarize: "\uf071"
     readonly property string sync: "\ue627"
+    readonly property string tableRestaurant: "\ueac6"
     readonly property string trendingUp: "\ue8e5"
+    readonly property string warning: "\ue002"
 }

@@ -1,7 +1,293 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Window
 import Tallyvane
 
-// The restaurant floor: being built; a titled screen with the drawer meanwhile.
+// The restaurant floor: the tables with their status, card and open bill, the search by name,
+// card number or UID, sync and the customer display's controls. While no shift is open, the
+// open-shift overlay for cashiers and a closed-shift notice for everybody else.
 ScreenPage {
+    id: screen
+
     objectName: "restaurantScreen"
     title: "Restaurant Floor"
+    header.visible: floorState.mode !== RestaurantScreenState.OpenShift
+
+    property bool _shiftAsked: false
+
+    RestaurantScreenState {
+        id: floorState
+        onNotice: (text, msec, colour) => Notices.show(text, msec, colour)
+    }
+    Component.onCompleted: floorState.loadTables()
+
+    // The shift state, once, after the first frame.
+    Connections {
+        target: screen.Window.window
+        enabled: !screen._shiftAsked
+        function onFrameSwapped() {
+            screen._shiftAsked = true
+            floorState.checkShiftStatusInBackground()
+        }
+    }
+
+    titleExtras: Label {
+        objectName: "connectivityMark"
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        visible: floorState.mode === RestaurantScreenState.Floor
+        font.family: Icons.family
+        font.pixelSize: 22
+        text: PosProvider.isOnline ? Icons.cloudDone : Icons.cloudOff
+        color: PosProvider.isOnline ? "#69F0AE" : "#FF5252"
+        ToolTip.visible: markHover.hovered
+        ToolTip.text: PosProvider.isOnline ? "Online" : "Offline Mode - Transactions will sync later"
+        HoverHandler { id: markHover }
+    }
+
+    actions: [
+        ToolButton {
+            objectName: "monitorButton"
+            visible: floorState.mode === RestaurantScreenState.Floor
+            font.family: Icons.family
+            font.pixelSize: 24
+            text: Icons.monitor
+            ToolTip.visible: hovered
+            ToolTip.text: "Monitor (Long press to Force Move)"
+            Accessible.name: "Monitor (Long press to Force Move)"
+            onClicked: floorState.toggleCustomerDisplay()
+            onPressAndHold: floorState.forceCustomerDisplayMove()
+        },
+        ToolButton {
+            objectName: "syncButton"
+            visible: floorState.mode === RestaurantScreenState.Floor
+            font.family: Icons.family
+            font.pixelSize: 24
+            text: Icons.sync
+            ToolTip.visible: hovered
+            ToolTip.text: "Sync All Data"
+            Accessible.name: "Sync All Data"
+            onClicked: floorState.sync()
+        },
+        ToolButton {
+            objectName: "refreshButton"
+            visible: floorState.mode === RestaurantScreenState.Floor
+            font.family: Icons.family
+            font.pixelSize: 24
+            text: Icons.refresh
+            ToolTip.visible: hovered
+            ToolTip.text: "Refresh Tables"
+            Accessible.name: "Refresh Tables"
+            onClicked: floorState.loadTables()
+        }
+    ]
+
+    background: Rectangle { color: "#F5F5F7" }
+
+    // The floor. Key events from inside it also feed the keyboard-emulating card reader.
+    Item {
+        id: floor
+
+        objectName: "floorView"
+        anchors.fill: parent
+        visible: floorState.mode === RestaurantScreenState.Floor
+        Keys.onPressed: event => screen.feedCardReader(event)
+
+        RowLayout {
+            id: searchRow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 12
+            spacing: 12
+
+            TextField {
+                id: searchField
+
+                objectName: "searchField"
+                Layout.fillWidth: true
+                leftPadding: 44
+                rightPadding: clearButton.visible ? 44 : 12
+                topPadding: 12
+                bottomPadding: 12
+                placeholderText: "Search Table or Card (No/UID)..."
+                background: Rectangle {
+                    radius: 24
+                    color: "white"
+                    border.width: searchField.activeFocus ? 2 : 1
+                    border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#E0E0E0"
+                }
+                text: floorState._searchQuery
+                Accessible.name: "Search Table or Card (No/UID)..."
+                onTextEdited: floorState._searchQuery = text
+                // Seen before the field takes the character; the field keeps it too.
+                Keys.onPressed: event => {
+                    screen.feedCardReader(event)
+                    event.accepted = false
+                }
+
+                Label {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.family: Icons.family
+                    font.pixelSize: 22
+                    text: Icons.search
+                    color: "#757575"
+                }
+                ToolButton {
+                    id: clearButton
+                    objectName: "clearSearchButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: floorState._searchQuery !== ""
+                    font.family: Icons.family
+                    font.pixelSize: 20
+                    text: Icons.clear
+                    Accessible.name: "Clear search"
+                    onClicked: floorState._searchQuery = ""
+                }
+            }
+            BusyIndicator {
+                objectName: "scanProgress"
+                visible: floorState._isScanning
+                running: visible
+                implicitWidth: 40
+                implicitHeight: 40
+            }
+            RoundButton {
+                objectName: "nfcButton"
+                visible: !floorState._isScanning
+                font.family: Icons.family
+                font.pixelSize: 24
+                text: Icons.nfc
+                highlighted: true
+                Material.accent: Material.color(Material.DeepPurple)
+                ToolTip.visible: hovered
+                ToolTip.text: "Scan Card to Filter"
+                Accessible.name: "Scan Card to Filter"
+                onClicked: floorState.scanNfcSearch()
+            }
+        }
+
+        Item {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: searchRow.bottom
+            anchors.bottom: parent.bottom
+            anchors.topMargin: 4
+
+            BusyIndicator {
+                objectName: "tablesProgress"
+                anchors.centerIn: parent
+                visible: floorState._isLoading
+                running: visible
+            }
+            Label {
+                objectName: "floorMessage"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 32)
+                visible: !floorState._isLoading && (floorState.hasError || floorState.tiles.length === 0)
+                text: floorState.hasError ? floorState._errorMessage : "No matching tables found."
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: 16
+                color: "#616161"
+            }
+
+            GridView {
+                id: grid
+
+                readonly property int columns: floorState.columnsForWidth(screen.width)
+                readonly property real tileRatio: floorState.tileRatioForWidth(screen.width)
+
+                objectName: "tablesGrid"
+                anchors.fill: parent
+                // 8 around and 10 between: each cell keeps 5 on every side.
+                anchors.margins: 3
+                visible: !floorState._isLoading && !floorState.hasError && floorState.tiles.length > 0
+                clip: true
+                cellWidth: width / columns
+                cellHeight: (cellWidth - 10) / tileRatio + 10
+                model: floorState.tiles
+                // Pulled down past the top: reload.
+                onDragEnded: if (contentY < originY - 80) floorState.loadTables()
+
+                delegate: Item {
+                    required property var modelData
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+                    TableTile {
+                        anchors.fill: parent
+                        anchors.margins: 5
+                        table: modelData
+                        onClicked: floorState.openTable(modelData.name)
+                    }
+                }
+            }
+        }
+    }
+
+    function feedCardReader(event) {
+        floorState._handleKeyEvent(event.isAutoRepeat,
+                                   event.key === Qt.Key_Return || event.key === Qt.Key_Enter,
+                                   event.text)
+    }
+
+    // Everybody else on a closed day.
+    ColumnLayout {
+        objectName: "shiftClosedView"
+        anchors.centerIn: parent
+        visible: floorState.mode === RestaurantScreenState.ShiftClosed
+        spacing: 12
+
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            font.family: Icons.family
+            font.pixelSize: 80
+            text: Icons.lock
+            color: Material.color(Material.Orange)
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Shift is currently closed."
+            font.pixelSize: 24
+            font.bold: true
+        }
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Please wait for a cashier to open the day."
+            font.pixelSize: 16
+            color: "#757575"
+        }
+        Button {
+            objectName: "checkStatusButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 8
+            text: "Check Status"
+            highlighted: true
+            Material.accent: Material.color(Material.DeepPurple)
+            leftPadding: 44
+            onClicked: floorState.checkStatus()
+            Label {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                font.family: Icons.family
+                font.pixelSize: 20
+                text: Icons.refresh
+                color: "white"
+            }
+        }
+    }
+
+    // Cashiers on a closed day: the whole screen opens the shift.
+    Loader {
+        anchors.fill: parent
+        active: floorState.mode === RestaurantScreenState.OpenShift
+        sourceComponent: OpenShiftOverlay {
+            onShiftOpened: floorState.loadTables()
+        }
+    }
 }

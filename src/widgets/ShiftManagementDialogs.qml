@@ -1,7 +1,33 @@
 import QtQuick
+import QtQuick.Controls
+import Tallyvane
 
-// Opens the trading-day dialogs: being built.
+// Opens the trading-day dialogs over the window.
 Item {
+    id: dialogs
+
+    objectName: "shiftManagementDialogs"
+
+    // Shows the close-day dialog and returns at once.
     function showCloseShiftDialog() {
+        dialogsState.showCloseShiftDialog()
+    }
+
+    // The window's overlay as of the last time this item was on screen: the drawer holding it
+    // has closed, and left the window, by the time it asks for the dialog.
+    property Item lastOverlay: null
+    readonly property Item currentOverlay: Overlay.overlay
+    onCurrentOverlayChanged: if (currentOverlay) lastOverlay = currentOverlay
+    Component.onCompleted: if (currentOverlay) lastOverlay = currentOverlay
+
+    ShiftManagementDialogsState {
+        id: dialogsState
+        onDialogRequested: dialog => closeShiftDialog.createObject(dialogs.lastOverlay ? dialogs.lastOverlay : dialogs,
+                                                                   { dialogState: dialog }).open()
+    }
+
+    Component {
+        id: closeShiftDialog
+        CloseShiftDialog {}
     }
 }

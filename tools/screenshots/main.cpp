@@ -90,6 +90,10 @@ QCoro::Task<bool> render(Scene scene, QDir outdir)
         say(scene.name + QStringLiteral(": the window was never shown"));
         co_return false;
     }
+    if (setup.prepare) {
+        auto preparing = setup.prepare(view);
+        co_await std::move(preparing);
+    }
     QQuickItem *root = view.rootObject();
     auto loading = settle([root] { return !anyImageLoading(root); }, 10s);
     const bool loaded = co_await std::move(loading);

@@ -2,11 +2,13 @@
 
 #include "customer_display_scenes.h"
 #include "login_scenes.h"
+#include "floor_scenes.h"
 
 QList<Scene> allScenes()
 {
     QList<Scene> scenes;
     scenes << customerDisplayScenes();
     scenes << loginScenes();
+    scenes << floorScenes();
     return scenes;
 }

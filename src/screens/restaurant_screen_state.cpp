@@ -1,0 +1,319 @@
+#include "screens/restaurant_screen_state.h"
+
+#include "core/diagnostics.h"
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "core/money.h"
+#include "providers/pos_provider.h"
+#include "services/api_service.h"
+#include "services/display_service.h"
+#include "services/hardware_service.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <QVariantMap>
+
+namespace {
+
+const QColor kRed(QStringLiteral("#F44336"));
+const QColor kOrange(QStringLiteral("#FF9800"));
+const QColor kBlue(QStringLiteral("#2196F3"));
+const QColor kGreen(QStringLiteral("#4CAF50"));
+
+bool containsQuery(const std::optional<QString> &text, const QString &query)
+{
+    return text.value_or(QString()).toLower().contains(query);
+}
+
+std::vector<RestaurantTableFloor> tablesOf(const Json &body)
+{
+    const Json &data = jsonMember(body, "data");
+    if (data.is_null()) {
+        return {};
+    }
+    if (!data.is_array()) {
+        throw AppException(QStringLiteral("The tables reply's \"data\" is not a list."));
+    }
+    std::vector<RestaurantTableFloor> tables;
+    tables.reserve(data.size());
+    for (const Json &table : data) {
+        tables.push_back(RestaurantTableFloor::fromJson(table));
+    }
+    return tables;
+}
+
+} // namespace
+
+RestaurantScreenState::RestaurantScreenState(QObject *parent)
+    : RestaurantScreenState(ApiService::instance(), PosProvider::instance(), DisplayService::instance(),
+                            HardwareService::instance(), parent)
+{
+}
+
+RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, DisplayService &display,
+                                             HardwareService &hardware, QObject *parent)
+    : QObject(parent)
+    , _apiService(api)
+    , m_pos(pos)
+    , m_display(display)
+    , m_hardware(hardware)
+{
+    // The mark, the overlay and the closed-shift notice follow the shift and connectivity.
+    connect(&m_pos, &PosProvider::changed, this, &RestaurantScreenState::changed);
+}
+
+RestaurantScreenState::Mode RestaurantScreenState::mode() const
+{
+    if (m_pos.isOpen()) {
+        return Mode::Floor;
+    }
+    return m_pos.canSettle() ? Mode::OpenShift : Mode::ShiftClosed;
+}
+
+int RestaurantScreenState::columnsForWidth(double width) const
+{
+    if (width < 600) {
+        return 2;
+    }
+    if (width < 1100) {
+        return 4;
+    }
+    if (width < 1350) {
+        return 5;
+    }
+    if (width < 1600) {
+        return 7;
+    }
+    return 8;
+}
+
+double RestaurantScreenState::tileRatioForWidth(double width) const
+{
+    return width < 600 ? 1.6 : 2.2;
+}
+
+QColor RestaurantScreenState::statusColour(const QString &status)
+{
+    const QString lower = status.toLower();
+    if (lower == QLatin1String("occupied")) {
+        return kRed;
+    }
+    if (lower == QLatin1String("dirty")) {
+        return kOrange;
+    }
+    if (lower == QLatin1String("reserved")) {
+        return kBlue;
+    }
+    return kGreen;
+}
+
+void RestaurantScreenState::setSearchQuery(const QString &query)
+{
+    if (query == _searchQuery) {
+        return;
+    }
+    _searchQuery = query;
+    Q_EMIT changed();
+}
+
+std::vector<RestaurantTableFloor> RestaurantScreenState::_filteredTables() const
+{
+    const QString query = _searchQuery.trimmed().toLower();
+    if (query.isEmpty()) {
+        return _tables;
+    }
+    std::vector<RestaurantTableFloor> found;
+    for (const RestaurantTableFloor &table : _tables) {
+        if (table.name.toLower().contains(query) || containsQuery(table.cardNumber, query)
+            || containsQuery(table.cardUid, query)) {
+            found.push_back(table);
+        }
+    }
+    return found;
+}
+
+QVariantList RestaurantScreenState::tiles() const
+{
+    QVariantList tiles;
+    for (const RestaurantTableFloor &table : _filteredTables()) {
+        tiles.append(QVariantMap{
+            {QStringLiteral("id"), table.id},
+            {QStringLiteral("name"), table.name},
+            {QStringLiteral("statusText"), table.status.toUpper()},
+            {QStringLiteral("statusColour"), statusColour(table.status)},
+            {QStringLiteral("hasCard"), table.cardNumber.has_value()},
+            {QStringLiteral("cardNumber"), table.cardNumber.value_or(QString())},
+            {QStringLiteral("capacityText"), QStringLiteral("Capacity: %1 pax").arg(table.capacity)},
+            {QStringLiteral("totalText"),
+             table.grandTotal ? formatMoney(*table.grandTotal) : QStringLiteral("No active order")},
+        });
+    }
+    return tiles;
+}
+
+void RestaurantScreenState::loadTables()
+{
+    _loadTables();
+}
+
+QCoro::Task<> RestaurantScreenState::_loadTables()
+{
+    const QPointer<RestaurantScreenState> alive(this);
+    _isLoading = true;
+    _errorMessage.reset();
+    Q_EMIT changed();
+    bool serverFailed = false;
+    try {
+        auto asking = _apiService.getRestaurantTables();
+        const HttpReply reply = co_await std::move(asking);
+        if (!alive) {
+            co_return;
+        }
+        if (!reply.body.is_object()) {
+            throw AppException(QStringLiteral("The tables reply is not an object."));
+        }
+        if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
+            const Json &message = jsonMember(reply.body, "message");
+            _errorMessage = message.is_null() ? QStringLiteral("Failed to load tables") : JsonText::text(message);
+        } else {
+            // Only the sync engine writes the local copy.
+            _tables = tablesOf(reply.body);
+        }
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("API Tables Error: ") + QString::fromUtf8(error.what())
+                           + QStringLiteral(". Falling back to local cache."));
+        serverFailed = true;
+    }
+    if (serverFailed && alive) {
+        std::vector<RestaurantTableFloor> cached;
+        try {
+            auto reading = m_pos.loadTablesOffline();
+            cached = co_await std::move(reading);
+        } catch (const std::exception &error) {
+            // An unreadable copy is no copy.
+            Diagnostics::print(QStringLiteral("Local tables error: ") + QString::fromUtf8(error.what()));
+        }
+        if (alive) {
+            if (cached.empty()) {
+                _errorMessage = QStringLiteral("Server unreachable and no local cache found.");
+            } else {
+                _tables = std::move(cached);
+            }
+        }
+    }
+    if (alive) {
+        _isLoading = false;
+        Q_EMIT changed();
+    }
+}
+
+void RestaurantScreenState::checkShiftStatusInBackground()
+{
+    // Never throws.
+    m_pos.checkShiftStatus();
+}
+
+void RestaurantScreenState::checkStatus()
+{
+    _loadTables();
+    m_pos.checkShiftStatus();
+}
+
+void RestaurantScreenState::sync()
+{
+    _sync();
+}
+
+QCoro::Task<> RestaurantScreenState::_sync()
+{
+    const QPointer<RestaurantScreenState> alive(this);
+    Q_EMIT notice(QStringLiteral("Starting Background Sync..."), 2000, QColor());
+    // The sync reports nothing and never throws; the notice says complete whatever it did.
+    auto syncing = m_pos.forceSync();
+    co_await std::move(syncing);
+    if (!alive) {
+        co_return;
+    }
+    Q_EMIT notice(QStringLiteral("Sync Complete"), 4000, kGreen);
+    auto loading = _loadTables();
+    co_await std::move(loading);
+}
+
+void RestaurantScreenState::scanNfcSearch()
+{
+    _scanNfcSearch();
+}
+
+QCoro::Task<> RestaurantScreenState::_scanNfcSearch()
+{
+    if (_isScanning) {
+        co_return;
+    }
+    const QPointer<RestaurantScreenState> alive(this);
+    _isScanning = true;
+    Q_EMIT changed();
+    try {
+        auto reading = m_hardware.readNfc();
+        const std::optional<QString> identifier = co_await std::move(reading);
+        if (alive && identifier && !identifier->isEmpty()) {
+            showScanned(*identifier);
+        }
+    } catch (const std::exception &error) {
+        if (alive) {
+            Q_EMIT notice(QStringLiteral("NFC Search Error: ") + QString::fromUtf8(error.what()), 4000, QColor());
+        }
+    }
+    if (alive) {
+        _isScanning = false;
+        Q_EMIT changed();
+    }
+}
+
+void RestaurantScreenState::_handleKeyEvent(bool isRepeat, bool isEnter, const QString &character)
+{
+    if (isRepeat) {
+        return;
+    }
+    if (isEnter) {
+        const QString scanned = _nfcBuffer;
+        _nfcBuffer.clear();
+        if (scanned.size() >= CardInputMinLength) {
+            showScanned(scanned);
+        }
+        return;
+    }
+    // Control characters (a shortcut such as Ctrl+A, Backspace) are no part of a card number.
+    const bool printable = std::all_of(character.begin(), character.end(), [](QChar c) { return c.isPrint(); });
+    if (character.trimmed().isEmpty() || !printable) {
+        return;
+    }
+    _nfcBuffer += character;
+    if (_nfcBuffer.size() > CardInputMaxLength) {
+        _nfcBuffer = _nfcBuffer.right(CardInputMaxLength);
+    }
+}
+
+void RestaurantScreenState::showScanned(const QString &identifier)
+{
+    _searchQuery = identifier;
+    Q_EMIT changed();
+    Q_EMIT notice(QStringLiteral("NFC Scanned: ") + identifier, 4000, QColor());
+}
+
+void RestaurantScreenState::toggleCustomerDisplay()
+{
+    // Never throws.
+    m_display.toggleCustomerDisplay();
+}
+
+void RestaurantScreenState::forceCustomerDisplayMove()
+{
+    Q_EMIT notice(QStringLiteral("Forcing Customer Display Move/Fullscreen..."), 4000, QColor());
+    m_display.manualMoveToSecondary();
+}
+
+void RestaurantScreenState::openTable(const QString &tableName)
+{
+    Q_EMIT notice(tableName + QStringLiteral(" - Coming Soon"), 4000, QColor());
+}

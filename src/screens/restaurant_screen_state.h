@@ -1,0 +1,114 @@
+#pragma once
+
+#include "models/table_floor.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+class ApiService;
+class DisplayService;
+class HardwareService;
+class PosProvider;
+
+// The restaurant floor: the tables from the server or, when it cannot be reached, from the
+// local copy; the search by name, card number or card UID (typed, scanned, or typed by a
+// keyboard-emulating card reader); sync and the customer display's controls.
+class RestaurantScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+public:
+    // What fills the screen: the floor while a shift is open; otherwise the open-shift
+    // overlay for those who may settle, and the closed-shift notice for everybody else.
+    enum class Mode { Floor, OpenShift, ShiftClosed };
+    Q_ENUM(Mode)
+
+private:
+    Q_PROPERTY(Mode mode READ mode NOTIFY changed)
+    Q_PROPERTY(bool _isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(QString _searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
+    Q_PROPERTY(bool _isScanning READ isScanning NOTIFY changed)
+    // The tiles of _filteredTables, with the texts and colours they show.
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+
+public:
+    // For the view: the shared services and PosProvider.
+    explicit RestaurantScreenState(QObject *parent = nullptr);
+    RestaurantScreenState(ApiService &api, PosProvider &pos, DisplayService &display, HardwareService &hardware,
+                          QObject *parent = nullptr);
+
+    static constexpr int CardInputMinLength = 6;
+    static constexpr int CardInputMaxLength = 20;
+
+    // Grid columns and tile width-to-height ratio for a window width in logical units.
+    Q_INVOKABLE int columnsForWidth(double width) const;
+    Q_INVOKABLE double tileRatioForWidth(double width) const;
+    // Red, orange, blue or green by status, in any letter case.
+    static QColor statusColour(const QString &status);
+
+    Mode mode() const;
+    bool isLoading() const { return _isLoading; }
+    bool hasError() const { return _errorMessage.has_value(); }
+    QString errorMessage() const { return _errorMessage.value_or(QString()); }
+    const std::vector<RestaurantTableFloor> &tables() const { return _tables; }
+    const QString &searchQuery() const { return _searchQuery; }
+    void setSearchQuery(const QString &query);
+    bool isScanning() const { return _isScanning; }
+    const QString &nfcBuffer() const { return _nfcBuffer; }
+
+    std::vector<RestaurantTableFloor> _filteredTables() const;
+    QVariantList tiles() const;
+
+    // The floor from the server, else from the local copy. Never throws.
+    Q_INVOKABLE void loadTables();
+    QCoro::Task<> _loadTables();
+    // After the first frame: the shift state, without waiting.
+    Q_INVOKABLE void checkShiftStatusInBackground();
+    // "Check Status" on the closed-shift notice: the tables again and the shift state, so a
+    // day opened on another till lets this one in.
+    Q_INVOKABLE void checkStatus();
+
+    Q_INVOKABLE void sync();
+    QCoro::Task<> _sync();
+    Q_INVOKABLE void scanNfcSearch();
+    QCoro::Task<> _scanNfcSearch();
+    // One key event of the screen: key-down or repeat, whether it is Enter, and its character.
+    Q_INVOKABLE void _handleKeyEvent(bool isRepeat, bool isEnter, const QString &character);
+
+    // Monitor button: a tap toggles the customer display, a long press forces it onto the
+    // secondary monitor again.
+    Q_INVOKABLE void toggleCustomerDisplay();
+    Q_INVOKABLE void forceCustomerDisplayMove();
+
+    // A tap on a tile; the table order screen is still to come.
+    Q_INVOKABLE void openTable(const QString &tableName);
+
+Q_SIGNALS:
+    void changed();
+    void notice(const QString &text, int msec, const QColor &colour);
+
+private:
+    void showScanned(const QString &identifier);
+
+    ApiService &_apiService;
+    PosProvider &m_pos;
+    DisplayService &m_display;
+    HardwareService &m_hardware;
+
+    bool _isLoading = true;
+    std::optional<QString> _errorMessage;
+    std::vector<RestaurantTableFloor> _tables;
+    QString _searchQuery;
+    bool _isScanning = false;
+    QString _nfcBuffer;
+};

@@ -1,0 +1,474 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows a CloseShiftDialogState: the Z-report figures, the counted cash with its variance,
+// the note, the raw status data, and the day close.
+Dialog {
+    id: dialog
+
+    required property var dialogState
+
+    objectName: "closeShiftDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    padding: 24
+    topPadding: 20
+    height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
+
+    readonly property color blue: Material.color(Material.Blue)
+    readonly property color red: Material.color(Material.Red)
+    readonly property color green: Material.color(Material.Green)
+    readonly property color orange: Material.color(Material.Orange)
+
+    Connections {
+        target: dialog.dialogState
+        function onNotice(text, msec, colour) { Notices.show(text, msec, colour) }
+        function onFinished() { dialog.close() }
+    }
+    // Its state goes as soon as the dialog is done, so the dialog leaves at once too.
+    exit: null
+    onClosed: dialog.destroy()
+
+    component InfoRow: RowLayout {
+        required property string label
+        required property string value
+        Layout.fillWidth: true
+        Label { text: parent.label; color: "#757575"; font.pixelSize: 13; Layout.fillWidth: true }
+        Label { text: parent.value; font.pixelSize: 13; font.weight: Font.DemiBold }
+    }
+
+    component MetricRow: RowLayout {
+        required property string label
+        required property string amount
+        property color amountColour: Material.foreground
+        Layout.fillWidth: true
+        Label { text: parent.label; font.pixelSize: 14; font.weight: Font.Medium; Layout.fillWidth: true }
+        Label { text: parent.amount; font.pixelSize: 14; font.bold: true; color: parent.amountColour }
+    }
+
+    component NoticeBox: Rectangle {
+        id: box
+        required property color tint
+        required property color edge
+        required property string glyph
+        default property alias content: boxColumn.data
+        Layout.fillWidth: true
+        implicitHeight: boxRow.implicitHeight + 24
+        radius: 8
+        color: tint
+        border.color: edge
+        RowLayout {
+            id: boxRow
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 10
+            Label {
+                Layout.alignment: Qt.AlignTop
+                font.family: Icons.family
+                font.pixelSize: 22
+                text: box.glyph
+                color: box.edge
+            }
+            ColumnLayout {
+                id: boxColumn
+                Layout.fillWidth: true
+                spacing: 4
+            }
+        }
+    }
+
+    // The loading view: nothing but the progress and "Cancel".
+    contentItem: Loader {
+        sourceComponent: dialog.dialogState.loading ? loadingView : reportView
+    }
+
+    Component {
+        id: loadingView
+        ColumnLayout {
+            spacing: 16
+            BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: true }
+            Label {
+                objectName: "fetchingLabel"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Fetching Shift Summary..."
+                font.pixelSize: 15
+            }
+            Button {
+                objectName: "loadingCancelButton"
+                Layout.alignment: Qt.AlignHCenter
+                text: "Cancel"
+                font.capitalization: Font.MixedCase
+                flat: true
+                onClicked: dialog.dialogState.cancel()
+            }
+        }
+    }
+
+    Component {
+        id: reportView
+        ColumnLayout {
+            spacing: 12
+
+            // Title row.
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Label {
+                    font.family: Icons.family
+                    font.pixelSize: 28
+                    text: Icons.summarize
+                    color: dialog.blue
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: "Close Day / Z-Report"
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+                ToolButton {
+                    objectName: "refreshMetricsButton"
+                    enabled: !dialog.dialogState.busy
+                    font.family: Icons.family
+                    font.pixelSize: 22
+                    text: Icons.refresh
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Refresh Metrics"
+                    Accessible.name: "Refresh Metrics"
+                    onClicked: dialog.dialogState.fetch()
+                }
+            }
+
+            ScrollView {
+                id: scroller
+                Layout.preferredWidth: 500
+                Layout.fillHeight: true
+                // As tall as the window allows; the raw data at the bottom scrolls into view.
+                Layout.preferredHeight: Math.min(column.implicitHeight,
+                                                 (dialog.parent ? dialog.parent.height : 800) - 220)
+                contentWidth: 500
+                clip: true
+
+                ColumnLayout {
+                    id: column
+                    width: 480
+                    spacing: 10
+
+                    NoticeBox {
+                        objectName: "errorBox"
+                        visible: dialog.dialogState.showErrorBox
+                        tint: "#FFEBEE"
+                        edge: dialog.red
+                        glyph: Icons.error
+                        Label {
+                            objectName: "errorText"
+                            Layout.fillWidth: true
+                            text: dialog.dialogState.errorText
+                            color: dialog.red
+                            font.pixelSize: 13
+                            font.bold: true
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    NoticeBox {
+                        objectName: "restrictedBox"
+                        visible: dialog.dialogState.showRestricted
+                        tint: "#FFF3E0"
+                        edge: dialog.orange
+                        glyph: Icons.lock
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Restricted: This shift was opened by another staff member. Only the owner or a supervisor can close it."
+                            color: "#E65100"
+                            font.pixelSize: 12
+                            font.bold: true
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    NoticeBox {
+                        objectName: "serverUpdateBox"
+                        visible: dialog.dialogState.showServerUpdate
+                        tint: "#FFEBEE"
+                        edge: dialog.red
+                        glyph: Icons.warning
+                        Label {
+                            text: "SERVER UPDATE REQUIRED"
+                            color: dialog.red
+                            font.pixelSize: 13
+                            font.bold: true
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "The server is running an old version. Summary metrics are unavailable until you update PosApiController."
+                            color: "#B71C1C"
+                            font.pixelSize: 10
+                            wrapMode: Text.Wrap
+                        }
+                    }
+
+                    InfoRow { objectName: "openedByRow"; label: "Opened By"; value: dialog.dialogState.openedBy }
+                    InfoRow { objectName: "openTimeRow"; label: "Open Time"; value: dialog.dialogState.openTime }
+                    InfoRow { objectName: "closeTimeRow"; label: "Close Time"; value: dialog.dialogState.closeTime }
+
+                    MenuSeparator { Layout.fillWidth: true }
+
+                    MetricRow { label: "Opening Cash"; amount: dialog.dialogState.openingCashText }
+                    MetricRow { label: "Total Cash Sales"; amount: dialog.dialogState.cashSalesText }
+                    MetricRow {
+                        objectName: "netCashRow"
+                        visible: dialog.dialogState.showNetCash
+                        label: "Cash In/Out (Net)"
+                        amount: dialog.dialogState.netCashText
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Total Cash & Digital Sales"
+                            color: "#455A64"
+                            font.pixelSize: 13
+                            font.bold: true
+                        }
+                        Label {
+                            text: dialog.dialogState.totalSalesText
+                            color: "#455A64"
+                            font.pixelSize: 13
+                            font.bold: true
+                        }
+                    }
+                    Label {
+                        visible: dialog.dialogState.showBreakdown
+                        text: "Breakdown:"
+                        color: "#757575"
+                        font.pixelSize: 10
+                        font.bold: true
+                    }
+                    Repeater {
+                        model: dialog.dialogState.breakdown
+                        delegate: RowLayout {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 16
+                            Label { Layout.fillWidth: true; text: modelData.method; color: "#757575"; font.pixelSize: 12 }
+                            Label { text: modelData.amount; font.pixelSize: 12 }
+                        }
+                    }
+
+                    MenuSeparator { Layout.fillWidth: true }
+
+                    MetricRow {
+                        label: "Total Discount Given"
+                        amount: dialog.dialogState.totalDiscountText
+                        amountColour: "#E65100"
+                    }
+
+                    Rectangle {
+                        objectName: "expectedCashCard"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        implicitHeight: 64
+                        radius: 12
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0.0; color: "#1565C0" }
+                            GradientStop { position: 1.0; color: "#42A5F5" }
+                        }
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.margins: 16
+                            Label { Layout.fillWidth: true; text: "Expected Cash"; color: "white"; font.pixelSize: 18; font.bold: true }
+                            Label {
+                                objectName: "expectedCashText"
+                                text: dialog.dialogState.expectedText
+                                color: "white"
+                                font.pixelSize: 18
+                                font.bold: true
+                            }
+                        }
+                    }
+
+                    Label {
+                        Layout.topMargin: 6
+                        text: "Actual Counted Cash"
+                        color: dialog.blue
+                        font.bold: true
+                        font.pixelSize: 14
+                    }
+                    Label {
+                        text: "Enter the physical cash amount in the drawer."
+                        color: "#757575"
+                        font.pixelSize: 12
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 60
+                        radius: 10
+                        color: "#E3F2FD"
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 16
+                            anchors.rightMargin: 16
+                            Label { text: "RM "; color: dialog.blue; font.pixelSize: 22; font.bold: true }
+                            TextField {
+                                objectName: "countedCashField"
+                                Layout.fillWidth: true
+                                text: dialog.dialogState.countedCash
+                                font.pixelSize: 26
+                                font.bold: true
+                                color: dialog.blue
+                                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                                background: null
+                                Accessible.name: "Actual Counted Cash"
+                                onTextEdited: dialog.dialogState.countedCash = text
+                            }
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        Label { Layout.fillWidth: true; text: "Variance"; font.pixelSize: 16; font.weight: Font.DemiBold }
+                        Rectangle {
+                            objectName: "varianceChip"
+                            readonly property color tone: dialog.dialogState.varianceBalanced ? dialog.green : dialog.red
+                            implicitWidth: varianceText.implicitWidth + 28
+                            implicitHeight: varianceText.implicitHeight + 12
+                            radius: height / 2
+                            color: dialog.dialogState.varianceBalanced ? "#E8F5E9" : "#FFEBEE"
+                            border.color: tone
+                            Label {
+                                id: varianceText
+                                objectName: "varianceText"
+                                anchors.centerIn: parent
+                                text: dialog.dialogState.varianceText
+                                color: parent.tone
+                                font.pixelSize: 15
+                                font.bold: true
+                            }
+                        }
+                    }
+
+                    Label {
+                        Layout.topMargin: 4
+                        text: "Closing Note (Optional)"
+                        color: "#616161"
+                        font.pixelSize: 12
+                    }
+                    TextArea {
+                        objectName: "noteField"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 72
+                        placeholderText: "Reason for variance, etc."
+                        text: dialog.dialogState.note
+                        wrapMode: TextEdit.Wrap
+                        Accessible.name: "Closing Note (Optional)"
+                        onTextChanged: if (text !== dialog.dialogState.note) dialog.dialogState.note = text
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label {
+                            objectName: "debugLine"
+                            Layout.fillWidth: true
+                            text: dialog.dialogState.debugLine
+                            color: "#9E9E9E"
+                            font.pixelSize: 9
+                            font.italic: true
+                        }
+                        ToolButton {
+                            objectName: "refreshRawButton"
+                            font.family: Icons.family
+                            font.pixelSize: 16
+                            text: Icons.refresh
+                            implicitWidth: 32
+                            implicitHeight: 32
+                            ToolTip.visible: hovered
+                            ToolTip.text: "Refresh Raw Status"
+                            Accessible.name: "Refresh Raw Status"
+                            onClicked: dialog.dialogState.refreshRawStatus()
+                        }
+                    }
+
+                    MenuSeparator { Layout.fillWidth: true }
+                    Label {
+                        text: "TECHNICAL DEBUG (RAW DATA)"
+                        color: "#757575"
+                        font.pixelSize: 10
+                        font.bold: true
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: rawText.implicitHeight + 16
+                        radius: 6
+                        color: "#EEEEEE"
+                        TextEdit {
+                            id: rawText
+                            objectName: "rawText"
+                            anchors.fill: parent
+                            anchors.margins: 8
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.WrapAnywhere
+                            font.family: "monospace"
+                            font.pixelSize: 9
+                            color: "#424242"
+                            text: dialog.dialogState.rawText
+                        }
+                    }
+                }
+            }
+
+            // Actions.
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "cancelButton"
+                    text: "Cancel"
+                    font.capitalization: Font.MixedCase
+                    flat: true
+                    enabled: !dialog.dialogState.busy
+                    onClicked: dialog.dialogState.cancel()
+                }
+                Button {
+                    id: closeButton
+                    objectName: "completeDayCloseButton"
+                    enabled: dialog.dialogState.canClose
+                    text: "COMPLETE DAY CLOSE"
+                    font.bold: true
+                    Material.background: dialog.blue
+                    Material.foreground: "white"
+                    highlighted: true
+                    contentItem: Item {
+                        implicitWidth: closeLabel.implicitWidth
+                        implicitHeight: closeLabel.implicitHeight
+                        Label {
+                            id: closeLabel
+                            anchors.centerIn: parent
+                            visible: !dialog.dialogState.busy
+                            text: closeButton.text
+                            font: closeButton.font
+                            color: closeButton.enabled ? "white" : "#9E9E9E"
+                        }
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            visible: dialog.dialogState.busy
+                            running: visible
+                            width: 24
+                            height: 24
+                            padding: 0
+                            Material.accent: "white"
+                        }
+                    }
+                    onClicked: dialog.dialogState.completeDayClose()
+                }
+            }
+        }
+    }
+}

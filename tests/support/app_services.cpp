@@ -1,0 +1,56 @@
+#include "app_services.h"
+
+#include "await_task.h"
+
+AppServices::AppServices()
+    : connectivity(ConnectionKinds{ConnectionKind::Ethernet})
+{
+    // The display's debug file lands here, not in the user's data folder.
+    qputenv("TALLYVANE_DATA_DIR", dataDir.path().toUtf8());
+    api = std::make_unique<ApiService>(store, ApiConfig{.builtInBaseUrl = server.url() + "/api/"});
+    TestAwait::result(api->_waitInit());
+    database = std::make_unique<DatabaseHelper>(dataDir.path());
+    display = std::make_unique<DisplayService>(*api, store, windowHost, displays);
+    auth = std::make_unique<AuthProvider>(*api, store);
+    pos = std::make_unique<PosProvider>(*api, *database, *display, connectivity, QStringLiteral("test-install"));
+    hardware = std::make_unique<HardwareService>(cardReader);
+}
+
+AppServices::~AppServices()
+{
+    if (m_installed) {
+        ApiService::setInstance(nullptr);
+        DatabaseHelper::setInstance(nullptr);
+        DisplayService::setInstance(nullptr);
+        AuthProvider::setInstance(nullptr);
+        PosProvider::setInstance(nullptr);
+        Navigator::setInstance(nullptr);
+        HardwareService::setInstance(nullptr);
+    }
+}
+
+void AppServices::install()
+{
+    ApiService::setInstance(api.get());
+    DatabaseHelper::setInstance(database.get());
+    DisplayService::setInstance(display.get());
+    AuthProvider::setInstance(auth.get());
+    PosProvider::setInstance(pos.get());
+    Navigator::setInstance(&navigator);
+    HardwareService::setInstance(hardware.get());
+    m_installed = true;
+}
+
+void AppServices::setShift(bool open, bool canSettle, bool canManageSession)
+{
+    Json permissions = Json::object();
+    permissions["settle_restaurant_pos"] = canSettle;
+    permissions["view_invoices"] = true;
+    Json reply = Json::object();
+    reply["success"] = true;
+    reply["is_open"] = open;
+    reply["can_manage_session"] = canManageSession;
+    reply["permissions"] = permissions;
+    server.enqueue({.body = reply});
+    TestAwait::result(pos->checkShiftStatus());
+}

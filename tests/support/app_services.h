@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/navigator.h"
+#include "fake_card_reader.h"
+#include "fake_connectivity_monitor.h"
+#include "fake_displays.h"
+#include "fake_secondary_window.h"
+#include "fake_secure_store.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "services/api_service.h"
+#include "services/database_helper.h"
+#include "services/display_service.h"
+#include "services/hardware_service.h"
+#include "test_http_server.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The main window's single objects over test parts: the server on loopback, a real database
+// in a temporary folder, fake keyring, connectivity, windows, monitors and card reader.
+// install() makes them the single instances that the views' default constructors take.
+class AppServices
+{
+public:
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+
+    void install();
+
+    // Scripts the next shift-status reply and waits until the provider has applied it.
+    void setShift(bool open, bool canSettle = true, bool canManageSession = true);
+
+    QTemporaryDir dataDir;
+    TestHttpServer server;
+    FakeSecureStore store;
+    std::unique_ptr<ApiService> api;
+    std::unique_ptr<DatabaseHelper> database;
+    FakeConnectivityMonitor connectivity;
+    FakeSecondaryWindowHost windowHost;
+    FakeDisplays displays;
+    std::unique_ptr<DisplayService> display;
+    std::unique_ptr<AuthProvider> auth;
+    std::unique_ptr<PosProvider> pos;
+    Navigator navigator;
+    FakeCardReader cardReader;
+    std::unique_ptr<HardwareService> hardware;
+
+private:
+    bool m_installed = false;
+};

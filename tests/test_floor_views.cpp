@@ -1,0 +1,336 @@
+#include "app/notices.h"
+#include "app/qml_import_path.h"
+#include "app_services.h"
+#include "await_task.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
+
+namespace {
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (root->objectName() == name) {
+        found << root;
+    }
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+QQuickItem *itemNamed(QQuickItem *root, const QString &name)
+{
+    const QList<QQuickItem *> found = itemsNamed(root, name);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+bool isShown(QQuickItem *item)
+{
+    return item && item->isVisible();
+}
+
+Json table(qint64 id, const char *name, Json status, Json cardNumber, Json cardUid, Json grandTotal)
+{
+    Json row = Json::object();
+    row["id"] = id;
+    row["name"] = name;
+    row["capacity"] = 4;
+    row["status"] = std::move(status);
+    row["card_number"] = std::move(cardNumber);
+    row["card_uid"] = std::move(cardUid);
+    row["grand_total"] = std::move(grandTotal);
+    return row;
+}
+
+} // namespace
+
+class TestFloorViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppServices> m_app;
+    std::unique_ptr<QQuickView> m_view;
+    // What the scripted server says about the day.
+    bool m_open = true;
+    bool m_canSettle = true;
+
+    // The server: shift state as the test sets it, a small floor, and every open or close accepted.
+    void serve()
+    {
+        m_app->server.setHandler([this](const RecordedRequest &request) -> ScriptedReply {
+            Json body = Json::object();
+            body["success"] = true;
+            if (request.path == QLatin1String("/api/pos/shift-status")) {
+                body["is_open"] = m_open;
+                body["can_manage_session"] = true;
+                body["session"] = {{"id", 42}};
+                body["summary"] = {{"opened_by", "Aisyah"}, {"opened_at", "2026-12-15T08:05:00"},
+                                   {"opening_cash", 100}, {"cash_sales", 30.5}, {"total_sales", 80.5},
+                                   {"expected_cash", 130.5}};
+                body["permissions"] = {{"settle_restaurant_pos", m_canSettle}, {"view_invoices", true}};
+            } else if (request.path == QLatin1String("/api/restaurant/tables")) {
+                body["data"] = Json::array({table(1, "Table 1", "occupied", "C-1001", "04AABB", 12.5),
+                                            table(2, "Patio 2", "available", nullptr, nullptr, nullptr),
+                                            table(3, "table 10", "reserved", "c-2002", "04ccdd", nullptr),
+                                            table(4, "VIP", "dirty", nullptr, "FF00", 0)});
+            } else if (request.path == QLatin1String("/api/pos/open-shift")) {
+                m_open = true;
+            } else if (request.path == QLatin1String("/api/pos/close-shift")) {
+                m_open = false;
+            }
+            return {.body = body};
+        });
+    }
+
+    bool showFloor(QSize size = {1280, 800})
+    {
+        m_app->setShift(m_open, m_canSettle);
+        // A broken binding or an unknown name in the views fails the test.
+        QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
+        m_view = std::make_unique<QQuickView>();
+        addAppQmlImportPath(*m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->setSource(QUrl("qrc:/Tallyvane/screens/RestaurantScreen.qml"));
+        if (m_view->status() != QQuickView::Ready) {
+            qWarning() << m_view->errors();
+            return false;
+        }
+        m_view->resize(size);
+        m_view->show();
+        return QTest::qWaitForWindowExposed(m_view.get());
+    }
+
+    // Popups live in the window's overlay, beside the screen.
+    QQuickItem *item(const QString &name) const { return itemNamed(m_view->contentItem(), name); }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY2(target, "nothing to click");
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // One key-down and key-up per character, as a keyboard (or a card reader posing as one) types.
+    void typeText(const QString &text)
+    {
+        for (const QChar c : text) {
+            QTest::keyClick(m_view.get(), c.toLatin1());
+        }
+    }
+
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        typeText(text);
+    }
+
+    QStringList tileNames() const
+    {
+        QStringList names;
+        for (QQuickItem *name : itemsNamed(m_view->contentItem(), "tableName")) {
+            if (name->isVisible()) {
+                names << name->property("text").toString();
+            }
+        }
+        names.sort();
+        return names;
+    }
+
+    // The last request to path; the first-frame status request may arrive at any point.
+    Json lastBodyTo(const QString &path) const
+    {
+        const QList<RecordedRequest> &requests = m_app->server.requests();
+        for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+            if (request->path == path) {
+                return request->json();
+            }
+        }
+        return Json::object();
+    }
+
+    Notices *notices() const
+    {
+        return m_view->engine()->singletonInstance<Notices *>(qmlTypeId("Tallyvane", 1, 0, "Notices"));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QQuickStyle::setStyle("Material"); }
+
+    void init()
+    {
+        m_open = true;
+        m_canSettle = true;
+        m_app = std::make_unique<AppServices>();
+        m_app->install();
+        serve();
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        m_app.reset();
+    }
+
+    void overlayOpensTheShift()
+    {
+        m_open = false;
+        QVERIFY(showFloor());
+        QTRY_VERIFY(isShown(item("openShiftOverlay")));
+        QVERIFY(!isShown(item("floorView")));
+        QCOMPARE(item("openingCashField")->property("text").toString(), QStringLiteral("0.00"));
+
+        typeInto(item("openingCashField"), "250.50");
+        click(item("startShiftButton"));
+
+        QTRY_VERIFY(isShown(item("floorView")));
+        QVERIFY(!item("openShiftOverlay"));
+        QCOMPARE(lastBodyTo("/api/pos/open-shift").value("opening_cash", 0.0), 250.5);
+        // The floor reloads its tables once the day is open.
+        QTRY_COMPARE(tileNames().size(), 4);
+    }
+
+    void closeDayDialogShowsTheVarianceAndClosesTheShift()
+    {
+        QVERIFY(showFloor());
+        QTRY_VERIFY(isShown(item("floorView")));
+        QSignalSpy shown(notices(), &Notices::shown);
+
+        // From the drawer, as a cashier does.
+        click(item("menuButton"));
+        QObject *drawer = m_view->rootObject()->findChild<QObject *>("appDrawer");
+        QVERIFY(drawer);
+        QTRY_COMPARE(drawer->property("position").toDouble(), 1.0);
+        click(item("shiftEntry"));
+
+        QTRY_VERIFY(isShown(item("countedCashField")));
+        QQuickItem *counted = item("countedCashField");
+        QCOMPARE(counted->property("text").toString(), QStringLiteral("130.50"));
+        QCOMPARE(item("varianceText")->property("text").toString(), QStringLiteral("RM 0.00"));
+        QCOMPARE(item("varianceText")->property("color").value<QColor>(), QColor("#4CAF50"));
+
+        typeInto(counted, "129.90");
+        QTRY_COMPARE(item("varianceText")->property("text").toString(), QStringLiteral("RM -0.60"));
+        QCOMPARE(item("varianceText")->property("color").value<QColor>(), QColor("#F44336"));
+
+        typeInto(counted, "130.504");
+        QTRY_COMPARE(item("varianceText")->property("text").toString(), QStringLiteral("RM 0.00"));
+        QCOMPARE(item("varianceText")->property("color").value<QColor>(), QColor("#4CAF50"));
+
+        click(item("completeDayCloseButton"));
+
+        QTRY_VERIFY(!item("countedCashField"));
+        QVERIFY(!m_app->pos->isOpen());
+        QCOMPARE(lastBodyTo("/api/pos/close-shift").value("closing_cash", 0.0), 130.504);
+        QCOMPARE(shown.last().at(0).toString(), QStringLiteral("Shift closed successfully. Report emailed to admin."));
+        // A cashier on a closed day gets the overlay.
+        QTRY_VERIFY(isShown(item("openShiftOverlay")));
+    }
+
+    void floorFilters_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("name") << "patio" << QStringList{"Patio 2"};
+        QTest::newRow("name, several") << " TABLE 1" << QStringList{"Table 1", "table 10"};
+        QTest::newRow("card number") << "c-2002" << QStringList{"table 10"};
+        QTest::newRow("card UID") << "ff00" << QStringList{"VIP"};
+        QTest::newRow("nothing") << "nowhere" << QStringList{};
+    }
+    void floorFilters()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, tables);
+        QVERIFY(showFloor());
+        QTRY_COMPARE(tileNames().size(), 4);
+        QCOMPARE(item("screenTitle")->property("text").toString(), QStringLiteral("Restaurant Floor"));
+
+        typeInto(item("searchField"), query);
+
+        QTRY_COMPARE(tileNames(), tables);
+        QCOMPARE(isShown(item("floorMessage")), tables.isEmpty());
+        if (tables.isEmpty()) {
+            QCOMPARE(item("floorMessage")->property("text").toString(), QStringLiteral("No matching tables found."));
+        }
+        // The clear button shows all again.
+        click(item("clearSearchButton"));
+        QTRY_COMPARE(tileNames().size(), 4);
+        QCOMPARE(item("searchField")->property("text").toString(), QString());
+    }
+
+    void cardReaderTypingIntoTheScreenFilters()
+    {
+        QVERIFY(showFloor());
+        QTRY_COMPARE(tileNames().size(), 4);
+        QSignalSpy shown(notices(), &Notices::shown);
+        click(item("searchField"));
+        QTRY_VERIFY(item("searchField")->hasActiveFocus());
+
+        typeText("04ccdd");
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+
+        QTRY_COMPARE(tileNames(), QStringList{"table 10"});
+        QCOMPARE(item("searchField")->property("text").toString(), QStringLiteral("04ccdd"));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().at(0).toString(), QStringLiteral("NFC Scanned: 04ccdd"));
+    }
+
+    void columnsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("narrow") << 500 << 2;
+        QTest::newRow("tablet") << 800 << 4;
+        QTest::newRow("laptop") << 1280 << 5;
+        QTest::newRow("wide") << 1440 << 7;
+        QTest::newRow("full HD") << 1920 << 8;
+    }
+    void columnsFollowTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QVERIFY(showFloor({width, 900}));
+        QTRY_COMPARE(tileNames().size(), 4);
+        QQuickItem *grid = item("tablesGrid");
+        QTRY_COMPARE(grid->property("columns").toInt(), columns);
+        const QList<QQuickItem *> tiles = itemsNamed(grid, "tableTile");
+        QVERIFY(!tiles.isEmpty());
+        // 8 around, 10 between, as many per row as there are columns.
+        QCOMPARE(qRound(tiles.first()->width() * columns + 10 * (columns - 1) + 16), width);
+        const double ratio = width < 600 ? 1.6 : 2.2;
+        QCOMPARE(qRound(tiles.first()->width() / ratio), qRound(tiles.first()->height()));
+    }
+
+    void waiterWaitsUntilTheDayIsOpenedElsewhere()
+    {
+        m_open = false;
+        m_canSettle = false;
+        QVERIFY(showFloor());
+        QTRY_VERIFY(isShown(item("shiftClosedView")));
+        QVERIFY(!isShown(item("floorView")));
+        QVERIFY(!item("openShiftOverlay"));
+
+        m_open = true;
+        click(item("checkStatusButton"));
+
+        QTRY_VERIFY(isShown(item("floorView")));
+        QTRY_COMPARE(tileNames().size(), 4);
+    }
+};
+
+QTEST_MAIN(TestFloorViews)
+#include "test_floor_views.moc"

@@ -1,0 +1,523 @@
+#include "app_services.h"
+#include "await_task.h"
+#include "output_capture.h"
+#include "screens/restaurant_screen_state.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+Json table(qint64 id, const char *name, Json status = "available", Json grandTotal = nullptr,
+           Json cardNumber = nullptr, Json cardUid = nullptr)
+{
+    Json row = Json::object();
+    row["id"] = id;
+    row["name"] = name;
+    row["capacity"] = 4;
+    row["status"] = std::move(status);
+    row["floor_id"] = 1;
+    row["card_number"] = std::move(cardNumber);
+    row["card_uid"] = std::move(cardUid);
+    row["grand_total"] = std::move(grandTotal);
+    return row;
+}
+
+ScriptedReply tablesReply(const Json &tables)
+{
+    Json body = Json::object();
+    body["success"] = true;
+    body["data"] = tables;
+    return {.body = body};
+}
+
+// The floor the filter tests search.
+Json searchableFloor()
+{
+    return Json::array({table(1, "Table 1", "occupied", 12.5, "C-1001", "04AABB"),
+                        table(2, "Patio 2"),
+                        table(3, "table 10", "reserved", nullptr, "c-2002", "04ccdd"),
+                        table(4, "VIP", "dirty", nullptr, nullptr, "FF00")});
+}
+
+QString names(const std::vector<RestaurantTableFloor> &tables)
+{
+    QStringList list;
+    for (const RestaurantTableFloor &table : tables) {
+        list << table.name;
+    }
+    return list.join(QLatin1Char(','));
+}
+
+QStringList noticeTexts(const QSignalSpy &spy)
+{
+    QStringList texts;
+    for (const QList<QVariant> &notice : spy) {
+        texts << notice.at(0).toString();
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestRestaurantScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppServices> m_app;
+    std::unique_ptr<RestaurantScreenState> m_state;
+
+    void makeState()
+    {
+        m_state = std::make_unique<RestaurantScreenState>(*m_app->api, *m_app->pos, *m_app->display,
+                                                          *m_app->hardware);
+    }
+
+    void loadFloor(const Json &tables)
+    {
+        m_app->server.enqueue(tablesReply(tables));
+        TestAwait::result(m_state->_loadTables());
+    }
+
+    void storeLocalFloor(const Json &tables)
+    {
+        Rows rows(tables.begin(), tables.end());
+        TestAwait::result(m_app->database->replaceTables(std::move(rows)));
+    }
+
+    int requestsTo(const QString &path) const
+    {
+        int count = 0;
+        for (const RecordedRequest &request : m_app->server.requests()) {
+            count += request.path == path ? 1 : 0;
+        }
+        return count;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<AppServices>();
+        makeState();
+    }
+    void cleanup()
+    {
+        m_state.reset();
+        m_app.reset();
+    }
+
+    // ---- loading the floor ----
+
+    void serverFloorIsShownInItsOrderAndNotCached()
+    {
+        QVERIFY(m_state->isLoading());
+        loadFloor(Json::array({table(7, "B2"), table(3, "A1", "occupied", "45.50")}));
+
+        QVERIFY(!m_state->isLoading());
+        QVERIFY(!m_state->hasError());
+        QCOMPARE(names(m_state->tables()), QStringLiteral("B2,A1"));
+        QCOMPARE(m_state->tables().at(1).grandTotal, std::optional<double>(45.5));
+        QCOMPARE(m_app->server.requests().last().path, QStringLiteral("/api/restaurant/tables"));
+        // Only the sync engine writes the local copy.
+        QVERIFY(TestAwait::result(m_app->database->getTables()).empty());
+    }
+
+    void emptyOrMissingDataIsAnEmptyFloor()
+    {
+        loadFloor(Json::array({table(1, "A1")}));
+        m_app->server.enqueue({.body = {{"success", true}}});
+        TestAwait::result(m_state->_loadTables());
+        QVERIFY(m_state->tables().empty());
+        QVERIFY(!m_state->hasError());
+    }
+
+    void refusal_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused with a message") << QByteArray(R"({"success":false,"message":"Floor closed"})")
+                                                << "Floor closed";
+        QTest::newRow("refused without a message") << QByteArray(R"({"success":false})") << "Failed to load tables";
+        QTest::newRow("success missing") << QByteArray(R"({"data":[]})") << "Failed to load tables";
+        QTest::newRow("success not the boolean true") << QByteArray(R"({"success":"true"})")
+                                                      << "Failed to load tables";
+        QTest::newRow("numeric message as text") << QByteArray(R"({"success":false,"message":503})") << "503";
+    }
+    void refusal()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        loadFloor(Json::array({table(1, "A1"), table(2, "A2")}));
+
+        m_app->server.enqueue({.body = Json::parse(body.toStdString())});
+        TestAwait::result(m_state->_loadTables());
+
+        QVERIFY(m_state->hasError());
+        QCOMPARE(m_state->errorMessage(), message);
+        // The floor as last loaded stays behind the message.
+        QCOMPARE(names(m_state->tables()), QStringLiteral("A1,A2"));
+        QVERIFY(!m_state->isLoading());
+    }
+
+    void serverFailureFallsBackToLocalCopy_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("rawBody");
+        QTest::newRow("error status") << 500 << QByteArray(R"({"message":"down"})");
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>gateway</html>");
+        QTest::newRow("data not a list") << 200 << QByteArray(R"({"success":true,"data":{"id":1}})");
+        QTest::newRow("table without a numeric id") << 200
+                                                    << QByteArray(R"({"success":true,"data":[{"id":"x"}]})");
+    }
+    void serverFailureFallsBackToLocalCopy()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, rawBody);
+        storeLocalFloor(Json::array({table(5, "Cached 5", "occupied", 20.0), table(6, "Cached 6")}));
+        OutputCapture output;
+
+        m_app->server.enqueue({.status = status, .rawBody = rawBody});
+        TestAwait::result(m_state->_loadTables());
+
+        QCOMPARE(names(m_state->tables()), QStringLiteral("Cached 5,Cached 6"));
+        QVERIFY(!m_state->hasError());
+        QVERIFY(!m_state->isLoading());
+        QCOMPARE(output.lines().filter(QStringLiteral("API Tables Error: ")).size(), 1);
+        const QString line = output.lines().filter(QStringLiteral("API Tables Error: ")).first();
+        QVERIFY2(line.startsWith(QStringLiteral("API Tables Error: ")), qPrintable(line));
+        QVERIFY2(line.endsWith(QStringLiteral(". Falling back to local cache.")), qPrintable(line));
+    }
+
+    void noServerAndNoLocalCopyShowsMessageUntilRefreshWorks()
+    {
+        loadFloor(Json::array({table(1, "Old")}));
+        m_app->server.enqueue({.status = 503});
+        TestAwait::result(m_state->_loadTables());
+        QVERIFY(m_state->hasError());
+        QCOMPARE(m_state->errorMessage(), QStringLiteral("Server unreachable and no local cache found."));
+
+        // Refresh tries again and clears the message.
+        loadFloor(Json::array({table(2, "Back")}));
+        QVERIFY(!m_state->hasError());
+        QCOMPARE(names(m_state->tables()), QStringLiteral("Back"));
+    }
+
+    void loadingFlagsWhileWaiting()
+    {
+        loadFloor(Json::array({table(1, "A1")}));
+        m_app->server.enqueue({.body = {{"success", false}}, .delay = std::chrono::milliseconds(100)});
+        QSignalSpy changed(m_state.get(), &RestaurantScreenState::changed);
+        auto loading = m_state->_loadTables();
+        QVERIFY(m_state->isLoading());
+        QVERIFY(!m_state->hasError());
+        TestAwait::result(std::move(loading));
+        QVERIFY(!m_state->isLoading());
+        QVERIFY(changed.size() >= 2);
+    }
+
+    void screenClosedWhileLoadingIsLeftAlone()
+    {
+        m_app->server.enqueue({.status = 500, .delay = std::chrono::milliseconds(100)});
+        auto loading = m_state->_loadTables();
+        m_state.reset();
+        TestAwait::result(std::move(loading));
+    }
+
+    // ---- grid ----
+
+    void columnsByWidth_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("phone") << 360.0 << 2 << 1.6;
+        QTest::newRow("599") << 599.0 << 2 << 1.6;
+        QTest::newRow("599.5") << 599.5 << 2 << 1.6;
+        QTest::newRow("600") << 600.0 << 4 << 2.2;
+        QTest::newRow("1099") << 1099.0 << 4 << 2.2;
+        QTest::newRow("1100") << 1100.0 << 5 << 2.2;
+        QTest::newRow("1349") << 1349.0 << 5 << 2.2;
+        QTest::newRow("1350") << 1350.0 << 7 << 2.2;
+        QTest::newRow("1599") << 1599.0 << 7 << 2.2;
+        QTest::newRow("1600") << 1600.0 << 8 << 2.2;
+        QTest::newRow("4K") << 3840.0 << 8 << 2.2;
+    }
+    void columnsByWidth()
+    {
+        QFETCH(double, width);
+        QFETCH(int, columns);
+        QFETCH(double, ratio);
+        QCOMPARE(m_state->columnsForWidth(width), columns);
+        QCOMPARE(m_state->tileRatioForWidth(width), ratio);
+    }
+
+    void tiles_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("occupied in capitals is red")
+            << QByteArray(R"({"id":1,"name":"T","capacity":2,"status":"OCCUPIED","grand_total":"88.5"})")
+            << "OCCUPIED" << "#f44336" << "RM 88.50" << "";
+        QTest::newRow("no status shows available in green")
+            << QByteArray(R"({"id":1,"name":"T","capacity":2,"status":null,"grand_total":null})") << "AVAILABLE"
+            << "#4caf50" << "No active order" << "";
+        QTest::newRow("dirty is orange") << QByteArray(R"({"id":1,"name":"T","capacity":2,"status":"dirty"})")
+                                         << "DIRTY" << "#ff9800" << "No active order" << "";
+        QTest::newRow("reserved is blue, total of zero")
+            << QByteArray(R"({"id":1,"name":"T","capacity":2,"status":"Reserved","grand_total":0})") << "RESERVED"
+            << "#2196f3" << "RM 0.00" << "";
+        QTest::newRow("unknown status is green, card shown")
+            << QByteArray(R"({"id":1,"name":"T","capacity":2,"status":"cleaning","card_number":"C-7"})")
+            << "CLEANING" << "#4caf50" << "No active order" << "C-7";
+    }
+    void tiles()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QString, status);
+        QFETCH(QString, colour);
+        QFETCH(QString, total);
+        QFETCH(QString, card);
+        loadFloor(Json::array({Json::parse(table.toStdString())}));
+
+        const QVariantMap tile = m_state->tiles().value(0).toMap();
+        QCOMPARE(tile.value("statusText").toString(), status);
+        QCOMPARE(tile.value("statusColour").value<QColor>().name(), colour);
+        QCOMPARE(tile.value("totalText").toString(), total);
+        QCOMPARE(tile.value("hasCard").toBool(), !card.isEmpty());
+        QCOMPARE(tile.value("cardNumber").toString(), card);
+        QCOMPARE(tile.value("capacityText").toString(), QStringLiteral("Capacity: 2 pax"));
+    }
+
+    // ---- search ----
+
+    void filtering_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty shows all") << "" << "Table 1,Patio 2,table 10,VIP";
+        QTest::newRow("blanks only show all") << "   " << "Table 1,Patio 2,table 10,VIP";
+        QTest::newRow("name, trimmed and any case") << "  TABLE 1 " << "Table 1,table 10";
+        QTest::newRow("card number part") << "c-100" << "Table 1";
+        QTest::newRow("card number other case") << "C-2002" << "table 10";
+        QTest::newRow("card UID") << "04CC" << "table 10";
+        QTest::newRow("UID of a table without a card number") << "ff00" << "VIP";
+        QTest::newRow("shared UID prefix, in order") << "04" << "Table 1,table 10";
+        QTest::newRow("nothing matches") << "zzz" << "";
+    }
+    void filtering()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, shown);
+        loadFloor(searchableFloor());
+        m_state->setSearchQuery(query);
+        QCOMPARE(names(m_state->_filteredTables()), shown);
+        QCOMPARE(m_state->tiles().size(), shown.isEmpty() ? 0 : shown.count(',') + 1);
+    }
+
+    // ---- keyboard-emulating card reader ----
+
+    void cardReaderKeys_data()
+    {
+        // Events: "x" a key-down with that character, "r:x" a repeat, "enter", "none" no character.
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("buffer");
+        QTest::newRow("six characters and Enter")
+            << QStringList{"0", "4", "A", "1", "B", "2", "enter"} << "04A1B2" << "NFC Scanned: 04A1B2" << "";
+        QTest::newRow("five characters and Enter are dropped")
+            << QStringList{"0", "4", "A", "1", "B", "enter"} << "before" << "" << "";
+        QTest::newRow("Enter alone") << QStringList{"enter"} << "before" << "" << "";
+        QTest::newRow("repeats and blanks are not read")
+            << QStringList{"A", "r:A", "r:A", " ", "none", "\t", "B", "C", "D", "E", "F", "enter"} << "ABCDEF"
+            << "NFC Scanned: ABCDEF" << "";
+        QTest::newRow("control characters are not read")
+            << QStringList{"\x01", "A", "B", "\b", "C", "D", "E", "enter"} << "before" << "" << "";
+        QTest::newRow("no Enter yet keeps the buffer") << QStringList{"1", "2", "3"} << "before" << "" << "123";
+        QStringList burst;
+        for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXY")) {
+            burst << QString(c);
+        }
+        QTest::newRow("25-character burst keeps the last 20") << (burst + QStringList{"enter"})
+                                                              << "FGHIJKLMNOPQRSTUVWXY"
+                                                              << "NFC Scanned: FGHIJKLMNOPQRSTUVWXY" << "";
+        QTest::newRow("burst without Enter is cut to 20") << burst << "before" << "" << "FGHIJKLMNOPQRSTUVWXY";
+    }
+    void cardReaderKeys()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QString, query);
+        QFETCH(QString, notice);
+        QFETCH(QString, buffer);
+        m_state->setSearchQuery(QStringLiteral("before"));
+        QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
+
+        for (const QString &event : events) {
+            if (event == QLatin1String("enter")) {
+                m_state->_handleKeyEvent(false, true, QStringLiteral("\r"));
+            } else if (event == QLatin1String("none")) {
+                m_state->_handleKeyEvent(false, false, QString());
+            } else if (event.startsWith(QLatin1String("r:"))) {
+                m_state->_handleKeyEvent(true, false, event.mid(2));
+            } else {
+                m_state->_handleKeyEvent(false, false, event);
+            }
+        }
+
+        QCOMPARE(m_state->searchQuery(), query);
+        QCOMPARE(noticeTexts(notices), notice.isEmpty() ? QStringList{} : QStringList{notice});
+        QCOMPARE(m_state->nfcBuffer(), buffer);
+    }
+
+    // ---- NFC reader ----
+
+    void scanSetsTheSearch()
+    {
+        loadFloor(Json::array({table(1, "A1", "occupied", 10.0, "C-1", "04A1B2C3D4"), table(2, "A2")}));
+        m_app->cardReader.hold = true;
+        QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
+
+        auto scanning = m_state->_scanNfcSearch();
+        QVERIFY(m_state->isScanning());
+        // A second press while scanning does nothing.
+        TestAwait::result(m_state->_scanNfcSearch());
+        m_app->cardReader.release();
+        TestAwait::result(std::move(scanning));
+
+        QCOMPARE(m_app->cardReader.reads, 1);
+        QVERIFY(!m_state->isScanning());
+        QCOMPARE(m_state->searchQuery(), QStringLiteral("04A1B2C3D4"));
+        QCOMPARE(names(m_state->_filteredTables()), QStringLiteral("A1"));
+        QCOMPARE(noticeTexts(notices), QStringList{"NFC Scanned: 04A1B2C3D4"});
+    }
+
+    void failedScanChangesNothing()
+    {
+        m_app->cardReader.fail = true;
+        m_state->setSearchQuery(QStringLiteral("A"));
+        QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
+        OutputCapture output;
+
+        TestAwait::result(m_state->_scanNfcSearch());
+
+        // The reader reported it itself.
+        QVERIFY(output.joined().contains(QStringLiteral("NFC Error: ")));
+        QVERIFY(notices.isEmpty());
+        QCOMPARE(m_state->searchQuery(), QStringLiteral("A"));
+        QVERIFY(!m_state->isScanning());
+    }
+
+    // ---- title bar ----
+
+    void monitorTapTogglesAndLongPressForcesTheMove()
+    {
+        m_state->toggleCustomerDisplay();
+        QTRY_VERIFY(m_app->display->isOpen());
+        const auto window = m_app->windowHost.lastWindow();
+        QVERIFY(window);
+        QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
+
+        m_state->forceCustomerDisplayMove();
+
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Forcing Customer Display Move/Fullscreen..."));
+        QCOMPARE(notices.first().at(1).toInt(), 4000);
+        QTRY_VERIFY(std::any_of(window->calls.begin(), window->calls.end(),
+                                [](const auto &call) { return call.first == QLatin1String("window_fullscreen"); }));
+        QVERIFY(std::any_of(window->calls.begin(), window->calls.end(),
+                            [](const auto &call) { return call.first == QLatin1String("window_move"); }));
+
+        // A second tap closes it.
+        m_state->toggleCustomerDisplay();
+        QTRY_VERIFY(!m_app->display->isOpen());
+    }
+
+    void syncNotifiesAndReloads()
+    {
+        m_app->server.setHandler([](const RecordedRequest &request) -> ScriptedReply {
+            if (request.path == QLatin1String("/api/restaurant/tables")) {
+                return tablesReply(Json::array({table(9, "Synced")}));
+            }
+            return {};
+        });
+        QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
+
+        TestAwait::result(m_state->_sync());
+
+        QCOMPARE(noticeTexts(notices), (QStringList{"Starting Background Sync...", "Sync Complete"}));
+        QCOMPARE(notices.at(0).at(1).toInt(), 2000);
+        QCOMPARE(notices.at(1).at(1).toInt(), 4000);
+        QCOMPARE(notices.at(1).at(2).value<QColor>(), QColor(QStringLiteral("#4CAF50")));
+        // The sync pulled the floor once, then the screen reloaded it.
+        QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), 2);
+        QCOMPARE(names(m_state->tables()), QStringLiteral("Synced"));
+    }
+
+    void syncCompletesEvenWhenTheServerIsDown()
+    {
+        m_app->server.setDefaultReply({.status = 500});
+        QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
+        TestAwait::result(m_state->_sync());
+        QCOMPARE(noticeTexts(notices), (QStringList{"Starting Background Sync...", "Sync Complete"}));
+        QCOMPARE(m_state->errorMessage(), QStringLiteral("Server unreachable and no local cache found."));
+    }
+
+    // ---- shift ----
+
+    void mode_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("canSettle");
+        QTest::addColumn<RestaurantScreenState::Mode>("mode");
+        QTest::newRow("open, cashier") << true << true << RestaurantScreenState::Mode::Floor;
+        QTest::newRow("open, waiter") << true << false << RestaurantScreenState::Mode::Floor;
+        QTest::newRow("closed, cashier") << false << true << RestaurantScreenState::Mode::OpenShift;
+        QTest::newRow("closed, waiter") << false << false << RestaurantScreenState::Mode::ShiftClosed;
+    }
+    void mode()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, canSettle);
+        QFETCH(RestaurantScreenState::Mode, mode);
+        QSignalSpy changed(m_state.get(), &RestaurantScreenState::changed);
+        m_app->setShift(open, canSettle);
+        QCOMPARE(m_state->mode(), mode);
+        QVERIFY(!changed.isEmpty());
+    }
+
+    void checkStatusLetsAWaiterInOnceTheDayIsOpened()
+    {
+        m_app->setShift(false, false);
+        QCOMPARE(m_state->mode(), RestaurantScreenState::Mode::ShiftClosed);
+        m_app->server.clearRequests();
+        m_app->server.setHandler([](const RecordedRequest &request) -> ScriptedReply {
+            if (request.path == QLatin1String("/api/restaurant/tables")) {
+                return tablesReply(Json::array({table(1, "A1")}));
+            }
+            // Opened on another till meanwhile.
+            return {.body = {{"success", true}, {"is_open", true}, {"permissions", {{"settle_restaurant_pos", false}}}}};
+        });
+
+        m_state->checkStatus();
+
+        QTRY_COMPARE(m_state->mode(), RestaurantScreenState::Mode::Floor);
+        QTRY_COMPARE(names(m_state->tables()), QStringLiteral("A1"));
+        QCOMPARE(requestsTo(QStringLiteral("/api/pos/shift-status")), 1);
+        QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), 1);
+    }
+
+    void tapOnATileAnnouncesTheTable()
+    {
+        QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
+        m_state->openTable(QStringLiteral("Patio 2"));
+        QCOMPARE(noticeTexts(notices), QStringList{"Patio 2 - Coming Soon"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRestaurantScreen)
+#include "test_restaurant_screen.moc"

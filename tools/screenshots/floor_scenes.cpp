@@ -1,0 +1,182 @@
+#include "floor_scenes.h"
+
+#include "app/navigator.h"
+#include "demo_back_office.h"
+#include "platform/memory_secure_store.h"
+#include "platform/pcsc_card_reader.h"
+#include "platform/process_window_host.h"
+#include "platform/screen_displays.h"
+#include "platform/system_connectivity_monitor.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "services/api_service.h"
+#include "services/database_helper.h"
+#include "services/display_service.h"
+#include "services/hardware_service.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The main window's single objects, as main() makes them, over the demo back office.
+struct FloorScene
+{
+    explicit FloorScene(bool shiftOpen)
+        : office(shiftOpen)
+        , api(store, ApiConfig{.builtInBaseUrl = office.apiUrl()})
+        , database(dataDir.path())
+        , windowHost(QCoreApplication::applicationFilePath())
+        , display(api, store, windowHost, displays)
+        , auth(api, store)
+        , pos(api, database, display, connectivity, QStringLiteral("screenshots"))
+        , hardware(cardReader)
+    {
+        ApiService::setInstance(&api);
+        DatabaseHelper::setInstance(&database);
+        DisplayService::setInstance(&display);
+        AuthProvider::setInstance(&auth);
+        PosProvider::setInstance(&pos);
+        Navigator::setInstance(&navigator);
+        HardwareService::setInstance(&hardware);
+    }
+    ~FloorScene()
+    {
+        ApiService::setInstance(nullptr);
+        DatabaseHelper::setInstance(nullptr);
+        DisplayService::setInstance(nullptr);
+        AuthProvider::setInstance(nullptr);
+        PosProvider::setInstance(nullptr);
+        Navigator::setInstance(nullptr);
+        HardwareService::setInstance(nullptr);
+    }
+
+    DemoBackOffice office;
+    QTemporaryDir dataDir;
+    MemorySecureStore store;
+    ApiService api;
+    DatabaseHelper database;
+    ScreenDisplays displays;
+    ProcessWindowHost windowHost;
+    DisplayService display;
+    AuthProvider auth;
+    SystemConnectivityMonitor connectivity;
+    PosProvider pos;
+    Navigator navigator;
+    PcscCardReader cardReader;
+    HardwareService hardware;
+};
+
+QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (root->objectName() == name) {
+        found << root;
+    }
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        found << itemsNamed(child, name);
+    }
+    return found;
+}
+
+QCoro::Task<> waitUntil(std::function<bool()> done)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < 5000) {
+        co_await QCoro::sleepFor(20ms);
+    }
+}
+
+QCoro::Task<> signIn(std::shared_ptr<FloorScene> scene)
+{
+    auto signingIn = scene->auth.login(scene->office.apiUrl(), QStringLiteral("aisyah"), QStringLiteral("demo"));
+    co_await std::move(signingIn);
+}
+
+QCoro::Task<> prepareFloor(std::shared_ptr<FloorScene> scene, QQuickView *view)
+{
+    auto signingIn = signIn(scene);
+    co_await std::move(signingIn);
+    QQuickItem *root = view->contentItem();
+    auto loading = waitUntil([root] {
+        const QList<QQuickItem *> floor = itemsNamed(root, QStringLiteral("floorView"));
+        return !floor.isEmpty() && floor.first()->isVisible()
+            && itemsNamed(root, QStringLiteral("tableTile")).size() >= 4;
+    });
+    co_await std::move(loading);
+}
+
+QCoro::Task<> prepareDrawer(std::shared_ptr<FloorScene> scene, QQuickView *view)
+{
+    auto floor = prepareFloor(scene, view);
+    co_await std::move(floor);
+    QObject *drawer = view->rootObject()->property("drawer").value<QObject *>();
+    QMetaObject::invokeMethod(drawer, "open");
+    auto opening = waitUntil([drawer] { return drawer->property("position").toDouble() >= 1.0; });
+    co_await std::move(opening);
+}
+
+QCoro::Task<> prepareOverlay(std::shared_ptr<FloorScene> scene, QQuickView *view)
+{
+    auto signingIn = signIn(scene);
+    co_await std::move(signingIn);
+    QQuickItem *root = view->contentItem();
+    auto showing = waitUntil([root] { return !itemsNamed(root, QStringLiteral("startShiftButton")).isEmpty(); });
+    co_await std::move(showing);
+}
+
+QCoro::Task<> prepareCloseDay(std::shared_ptr<FloorScene> scene, QQuickView *view)
+{
+    // As a cashier does it: the drawer's "Close Day / Shift".
+    auto drawer = prepareDrawer(scene, view);
+    co_await std::move(drawer);
+    QQuickItem *root = view->contentItem();
+    QMetaObject::invokeMethod(itemsNamed(root, QStringLiteral("shiftEntry")).value(0), "clicked");
+    auto fetching = waitUntil([root] { return !itemsNamed(root, QStringLiteral("countedCashField")).isEmpty(); });
+    co_await std::move(fetching);
+    // The cashier counted a little less than expected.
+    QObject *dialog = view->findChild<QObject *>(QStringLiteral("closeShiftDialog"));
+    QObject *dialogState = dialog->property("dialogState").value<QObject *>();
+    dialogState->setProperty("countedCash", QStringLiteral("1429.80"));
+    dialogState->setProperty("note", QStringLiteral("RM 5 from the float used for change"));
+}
+
+using Prepare = QCoro::Task<> (*)(std::shared_ptr<FloorScene>, QQuickView *);
+
+std::function<SceneSetup()> floorScene(bool shiftOpen, QSize size, Prepare prepare)
+{
+    return [shiftOpen, size, prepare] {
+        auto scene = std::make_shared<FloorScene>(shiftOpen);
+        SceneSetup setup;
+        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/RestaurantScreen.qml"));
+        setup.size = size;
+        setup.prepare = [scene, prepare](QQuickView &view) { return prepare(scene, &view); };
+        setup.owner = std::move(scene);
+        return setup;
+    };
+}
+
+} // namespace
+
+QList<Scene> floorScenes()
+{
+    return {
+        {QStringLiteral("floor-wide"), floorScene(true, {1920, 1080}, prepareFloor)},
+        {QStringLiteral("floor-narrow"), floorScene(true, {480, 960}, prepareFloor)},
+        {QStringLiteral("floor-drawer"), floorScene(true, {1920, 1080}, prepareDrawer)},
+        {QStringLiteral("open-shift-overlay"), floorScene(false, {1920, 1080}, prepareOverlay)},
+        {QStringLiteral("close-day-dialog"), floorScene(true, {1920, 1080}, prepareCloseDay)},
+    };
+}
