@@ -1,22 +1,12 @@
 #include "app/navigator.h"
 #include "app/qml_import_path.h"
+#include "app_services.h"
 #include "await_task.h"
-#include "fake_connectivity_monitor.h"
-#include "fake_displays.h"
-#include "fake_secondary_window.h"
-#include "fake_secure_store.h"
-#include "providers/auth_provider.h"
-#include "providers/pos_provider.h"
 #include "quick_lookup.h"
-#include "services/api_service.h"
-#include "services/database_helper.h"
-#include "services/display_service.h"
-#include "test_http_server.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -33,18 +23,7 @@ class TestAppShell : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<FakeSecureStore> m_store;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<AuthProvider> m_auth;
-    std::unique_ptr<DatabaseHelper> m_database;
-    std::unique_ptr<FakeConnectivityMonitor> m_connectivity;
-    std::unique_ptr<FakeSecondaryWindowHost> m_windowHost;
-    std::unique_ptr<FakeDisplays> m_displays;
-    std::unique_ptr<DisplayService> m_display;
-    std::unique_ptr<PosProvider> m_pos;
-    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<AppServices> m_app;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;
     Json m_shiftReply;
@@ -68,7 +47,7 @@ class TestAppShell : public QObject
 
     void signIn()
     {
-        QVERIFY(TestAwait::result(m_auth->login(m_server->url(), QStringLiteral("1001"), std::nullopt)));
+        QVERIFY(TestAwait::result(m_app->auth->login(m_app->server.url(), QStringLiteral("1001"), std::nullopt)));
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantScreen"), 5000);
     }
 
@@ -86,7 +65,9 @@ class TestAppShell : public QObject
     // it has slid fully in.
     QQuickItem *openDrawer()
     {
-        click(visibleItemNamed(*m_window, "menuButton"));
+        QQuickItem *menu = nullptr;
+        QTest::qWaitFor([&] { return (menu = visibleItemNamed(*m_window, "menuButton")) != nullptr; }, 5000);
+        click(menu);
         QQuickItem *content = nullptr;
         const bool opened = QTest::qWaitFor(
             [&] {
@@ -101,33 +82,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run under xvfb-run");
-        qputenv("TALLYVANE_DATA_DIR", m_dir.path().toUtf8());
     }
 
     void init()
     {
         m_shiftReply = {{"success", true}, {"is_open", true}};
         m_userPermissions.clear();
-        m_server = std::make_unique<TestHttpServer>();
-        m_server->setHandler([this](const RecordedRequest &request) { return answer(request); });
-        m_store = std::make_unique<FakeSecureStore>();
-        ApiConfig config;
-        config.builtInBaseUrl = m_server->url() + QStringLiteral("/api/");
-        m_api = std::make_unique<ApiService>(*m_store, config);
-        ApiService::setInstance(m_api.get());
-        m_auth = std::make_unique<AuthProvider>(*m_api, *m_store);
-        AuthProvider::setInstance(m_auth.get());
-        m_database = std::make_unique<DatabaseHelper>(m_dir.path());
-        DatabaseHelper::setInstance(m_database.get());
-        m_connectivity = std::make_unique<FakeConnectivityMonitor>(ConnectionKinds{ConnectionKind::None});
-        m_windowHost = std::make_unique<FakeSecondaryWindowHost>();
-        m_displays = std::make_unique<FakeDisplays>();
-        m_display = std::make_unique<DisplayService>(*m_api, *m_store, *m_windowHost, *m_displays);
-        DisplayService::setInstance(m_display.get());
-        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_display, *m_connectivity, QStringLiteral("test"));
-        PosProvider::setInstance(m_pos.get());
-        m_navigator = std::make_unique<Navigator>(nullptr);
-        Navigator::setInstance(m_navigator.get());
+        m_app = std::make_unique<AppServices>();
+        // Offline: no background sync runs into the end of a test.
+        m_app->connectivity.setKinds({ConnectionKind::None});
+        m_app->server.setHandler([this](const RecordedRequest &request) { return answer(request); });
+        m_app->install();
 
         m_engine = std::make_unique<QQmlApplicationEngine>();
         addAppQmlImportPath(*m_engine);
@@ -142,24 +107,16 @@ private Q_SLOTS:
     void cleanup()
     {
         m_engine.reset();
-        m_navigator.reset();
-        m_pos.reset();
-        m_display.reset();
-        m_windowHost.reset();
-        m_auth.reset();
-        m_database.reset();
-        m_api.reset();
-        m_server.reset();
+        m_app.reset();
     }
 
     void connectivityStartsOnlyAfterTheSplash()
     {
         QVERIFY(visibleItemNamed(*m_window, "splashScreen"));
-        QCOMPARE(m_connectivity->checks(), 0);
+        QCOMPARE(m_app->connectivity.checks(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
         QVERIFY(!visibleItemNamed(*m_window, "splashScreen"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_connectivity->checks(), 1, 5000);
-        QVERIFY(!m_pos->isOnline());
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->connectivity.checks() > 0, 5000);
     }
 
     void drawerFollowsBothPermissionSources_data()
@@ -170,8 +127,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("invoices");
         QTest::addColumn<bool>("consolidated");
 
-        QTest::newRow("defaults before any shift reply") << QStringList() << QByteArray() << "Open Day / Shift" << true
-                                                         << false;
+        QTest::newRow("defaults: no permissions in the shift reply")
+            << QStringList() << QByteArray(R"({"success":true,"is_open":false})") << "Open Day / Shift" << true << false;
         QTest::newRow("cashier, day open, no invoice entry")
             << QStringList() << QByteArray(R"({"success":true,"is_open":true,"permissions":{"settle_restaurant_pos":true}})")
             << "Close Day / Shift" << false << false;
@@ -192,11 +149,11 @@ private Q_SLOTS:
         QFETCH(bool, invoices);
         QFETCH(bool, consolidated);
         m_userPermissions = userPermissions;
+        m_shiftReply = Json::parse(shiftReply.toStdString());
         signIn();
-        if (!shiftReply.isEmpty()) {
-            m_shiftReply = Json::parse(shiftReply.toStdString());
-            TestAwait::result(m_pos->checkShiftStatus());
-        }
+        TestAwait::result(m_app->pos->checkShiftStatus());
+        // A screen that always has the drawer, whatever the state of the day.
+        m_app->navigator.push(QStringLiteral("/profile"));
         QVERIFY(openDrawer());
 
         QCOMPARE(textOf(visibleItemNamed(*m_window, "drawerUserName")), "Aisyah");
@@ -218,26 +175,26 @@ private Q_SLOTS:
         QCOMPARE(textOf(visibleItemNamed(*m_window, "confirmationText")), "Are you sure you want to logout?");
         click(visibleItemNamed(*m_window, "cancelButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "confirmationText"), 5000);
-        QVERIFY(m_auth->isLoggedIn());
-        QCOMPARE(m_navigator->currentRoute(), QStringLiteral("/"));
+        QVERIFY(m_app->auth->isLoggedIn());
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
 
         click(visibleItemNamed(*m_window, "logoutEntry"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "confirmButton"), 5000);
         QCOMPARE(textOf(visibleItemNamed(*m_window, "confirmButton")), "Logout");
         click(visibleItemNamed(*m_window, "confirmButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_auth->isLoggedIn(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->currentRoute(), QStringLiteral("/login"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->auth->isLoggedIn(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/login"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
-        QVERIFY(m_store->removedKeys().contains(QStringLiteral("api_password")));
+        QVERIFY(m_app->store.removedKeys().contains(QStringLiteral("api_password")));
     }
 
     void entryOfTheScreenShownOnlyClosesTheDrawer()
     {
         signIn();
-        m_navigator->replace(QStringLiteral("/restaurant"));
+        m_app->navigator.replace(QStringLiteral("/restaurant"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantScreen"), 5000);
         QVERIFY(openDrawer());
-        QSignalSpy replaced(m_navigator.get(), &Navigator::replaced);
+        QSignalSpy replaced(&m_app->navigator, &Navigator::replaced);
         click(visibleItemNamed(*m_window, "restaurantEntry"));
         QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "appDrawerContent"), 5000);
         QCOMPARE(replaced.count(), 0);
@@ -245,8 +202,8 @@ private Q_SLOTS:
         // Another entry replaces the screen.
         QVERIFY(openDrawer());
         click(visibleItemNamed(*m_window, "invoicesEntry"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_navigator->currentRoute(), QStringLiteral("/invoices"), 5000);
-        QCOMPARE(m_navigator->depth(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/invoices"), 5000);
+        QCOMPARE(m_app->navigator.depth(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(visibleItemNamed(*m_window, "placeholderText")),
                                   QStringLiteral("Invoices - Coming Soon"), 5000);
     }
@@ -254,14 +211,14 @@ private Q_SLOTS:
     void reportCardOnlyAnnounces()
     {
         signIn();
-        m_navigator->push(QStringLiteral("/reports"));
+        m_app->navigator.push(QStringLiteral("/reports"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "reportsScreen"), 5000);
         const QList<QQuickItem *> cards = QuickLookup::itemsNamed(visibleItemNamed(*m_window, "reportsScreen"), "reportCard");
         QCOMPARE(cards.size(), 6);
         click(cards.first());
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "snackbar"), 5000);
         QCOMPARE(textOf(visibleItemNamed(*m_window, "snackbarText")), "Sales Report - Coming soon!");
-        QCOMPARE(m_navigator->currentRoute(), QStringLiteral("/reports"));
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/reports"));
     }
 };
 

@@ -26,6 +26,7 @@ AppServices::~AppServices()
         PosProvider::setInstance(nullptr);
         Navigator::setInstance(nullptr);
         HardwareService::setInstance(nullptr);
+        SecureStore::setInstance(nullptr);
     }
 }
 
@@ -38,6 +39,7 @@ void AppServices::install()
     PosProvider::setInstance(pos.get());
     Navigator::setInstance(&navigator);
     HardwareService::setInstance(hardware.get());
+    SecureStore::setInstance(&store);
     m_installed = true;
 }
 

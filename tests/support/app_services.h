@@ -45,7 +45,7 @@ public:
     std::unique_ptr<DisplayService> display;
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<PosProvider> pos;
-    Navigator navigator;
+    Navigator navigator{nullptr};
     FakeCardReader cardReader;
     std::unique_ptr<HardwareService> hardware;
 

@@ -72,7 +72,7 @@ struct FloorScene
     AuthProvider auth;
     SystemConnectivityMonitor connectivity;
     PosProvider pos;
-    Navigator navigator;
+    Navigator navigator{nullptr};
     PcscCardReader cardReader;
     HardwareService hardware;
 };

@@ -51,7 +51,7 @@ struct LoginScene
     DatabaseHelper database;
     SystemConnectivityMonitor connectivity;
     PosProvider pos;
-    Navigator navigator;
+    Navigator navigator{nullptr};
     std::unique_ptr<LoginScreenState> state;
 };
 
