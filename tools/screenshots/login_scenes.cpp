@@ -105,9 +105,9 @@ SceneSetup emailSignIn()
 QList<Scene> loginScenes()
 {
     return {
-        {QStringLiteral("login_client_code"), clientCode},
-        {QStringLiteral("login_client_code_missing"), clientCodeMissing},
-        {QStringLiteral("login_staff_id"), staffSignIn},
-        {QStringLiteral("login_email"), emailSignIn},
+        {QStringLiteral("login-client-code"), clientCode},
+        {QStringLiteral("login-client-code-missing"), clientCodeMissing},
+        {QStringLiteral("login-staff-id"), staffSignIn},
+        {QStringLiteral("login-email"), emailSignIn},
     };
 }
