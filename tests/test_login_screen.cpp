@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "app/single_instances.h"
 #include "app/qml_import_path.h"
 #include "await_task.h"
 #include "core/errors.h"
@@ -163,16 +164,11 @@ class TestLoginScreen : public QObject
     // The root window as the program shows it, over this test's services.
     QQuickWindow *startApplication()
     {
-        ApiService::setInstance(m_api.get());
-        SecureStore::setInstance(m_store.get());
-        DisplayService::setInstance(m_display.get());
-        AuthProvider::setInstance(m_auth.get());
-        DatabaseHelper::setInstance(m_database.get());
-        PosProvider::setInstance(m_pos.get());
-        Navigator::setInstance(m_navigator.get());
         m_cardReader = std::make_unique<NoCardReader>();
         m_hardware = std::make_unique<HardwareService>(*m_cardReader);
-        HardwareService::setInstance(m_hardware.get());
+        SingleInstances{m_store.get(), m_api.get(), m_database.get(), m_display.get(), m_auth.get(), m_pos.get(),
+                        m_navigator.get(), m_hardware.get()}
+            .install();
 
         // A broken binding or an unknown name in a view fails the test.
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));

@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "app/qml_import_path.h"
 #include "app/screenshot_seam.h"
+#include "app/single_instances.h"
 #include "core/data_directory.h"
 #include "core/diagnostics.h"
 #include "platform/pcsc_card_reader.h"
@@ -28,25 +29,18 @@ int runMainRole()
 
     const AppConfig config;
     const std::unique_ptr<SecureStore> store = config.createSecureStore();
-    SecureStore::setInstance(store.get());
     ApiService api(*store, config.apiConfig());
-    ApiService::setInstance(&api);
     ScreenDisplays displays;
     ProcessWindowHost windowHost(QGuiApplication::applicationFilePath());
     DisplayService display(api, *store, windowHost, displays);
-    DisplayService::setInstance(&display);
     AuthProvider auth(api, *store);
-    AuthProvider::setInstance(&auth);
     DatabaseHelper database(dataDirectory());
-    DatabaseHelper::setInstance(&database);
     SystemConnectivityMonitor connectivity;
     PosProvider pos(api, database, display, connectivity, config.installationId().toString(QUuid::WithoutBraces));
-    PosProvider::setInstance(&pos);
     Navigator navigator(nullptr);
-    Navigator::setInstance(&navigator);
     PcscCardReader cardReader;
     HardwareService hardware(cardReader);
-    HardwareService::setInstance(&hardware);
+    SingleInstances{store.get(), &api, &database, &display, &auth, &pos, &navigator, &hardware}.install();
 
     // Made last so the views are gone before the objects they read.
     QQmlApplicationEngine engine;

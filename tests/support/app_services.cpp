@@ -1,5 +1,7 @@
 #include "app_services.h"
 
+#include "app/single_instances.h"
+
 #include "await_task.h"
 
 AppServices::AppServices()
@@ -19,27 +21,14 @@ AppServices::AppServices()
 AppServices::~AppServices()
 {
     if (m_installed) {
-        ApiService::setInstance(nullptr);
-        DatabaseHelper::setInstance(nullptr);
-        DisplayService::setInstance(nullptr);
-        AuthProvider::setInstance(nullptr);
-        PosProvider::setInstance(nullptr);
-        Navigator::setInstance(nullptr);
-        HardwareService::setInstance(nullptr);
-        SecureStore::setInstance(nullptr);
+        SingleInstances::clear();
     }
 }
 
 void AppServices::install()
 {
-    ApiService::setInstance(api.get());
-    DatabaseHelper::setInstance(database.get());
-    DisplayService::setInstance(display.get());
-    AuthProvider::setInstance(auth.get());
-    PosProvider::setInstance(pos.get());
-    Navigator::setInstance(&navigator);
-    HardwareService::setInstance(hardware.get());
-    SecureStore::setInstance(&store);
+    SingleInstances{&store, api.get(), database.get(), display.get(), auth.get(), pos.get(), &navigator, hardware.get()}
+        .install();
     m_installed = true;
 }
 

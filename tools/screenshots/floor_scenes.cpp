@@ -1,6 +1,7 @@
 #include "floor_scenes.h"
 
 #include "app/navigator.h"
+#include "app/single_instances.h"
 #include "demo_back_office.h"
 #include "platform/memory_secure_store.h"
 #include "platform/pcsc_card_reader.h"
@@ -42,24 +43,9 @@ struct FloorScene
         , pos(api, database, display, connectivity, QStringLiteral("screenshots"))
         , hardware(cardReader)
     {
-        ApiService::setInstance(&api);
-        DatabaseHelper::setInstance(&database);
-        DisplayService::setInstance(&display);
-        AuthProvider::setInstance(&auth);
-        PosProvider::setInstance(&pos);
-        Navigator::setInstance(&navigator);
-        HardwareService::setInstance(&hardware);
+        SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware}.install();
     }
-    ~FloorScene()
-    {
-        ApiService::setInstance(nullptr);
-        DatabaseHelper::setInstance(nullptr);
-        DisplayService::setInstance(nullptr);
-        AuthProvider::setInstance(nullptr);
-        PosProvider::setInstance(nullptr);
-        Navigator::setInstance(nullptr);
-        HardwareService::setInstance(nullptr);
-    }
+    ~FloorScene() { SingleInstances::clear(); }
 
     DemoBackOffice office;
     QTemporaryDir dataDir;

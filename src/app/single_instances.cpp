@@ -1,0 +1,27 @@
+#include "app/single_instances.h"
+
+#include "app/navigator.h"
+#include "platform/secure_store.h"
+#include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
+#include "services/api_service.h"
+#include "services/database_helper.h"
+#include "services/display_service.h"
+#include "services/hardware_service.h"
+
+void SingleInstances::install() const
+{
+    SecureStore::setInstance(store);
+    ApiService::setInstance(api);
+    DatabaseHelper::setInstance(database);
+    DisplayService::setInstance(display);
+    AuthProvider::setInstance(auth);
+    PosProvider::setInstance(pos);
+    Navigator::setInstance(navigator);
+    HardwareService::setInstance(hardware);
+}
+
+void SingleInstances::clear()
+{
+    SingleInstances{}.install();
+}
