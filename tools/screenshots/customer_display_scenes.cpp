@@ -2,8 +2,8 @@
 
 #include "core/json.h"
 #include "core/json_text.h"
-#include "platform/inert_window_controller.h"
-#include "platform/inert_window_placement.h"
+#include "inert_window_controller.h"
+#include "inert_window_placement.h"
 #include "screens/customer_display_screen_state.h"
 
 namespace {
