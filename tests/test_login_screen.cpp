@@ -4,12 +4,12 @@
 #include "await_task.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "fake_card_reader.h"
 #include "fake_connectivity_monitor.h"
 #include "fake_displays.h"
 #include "fake_secondary_window.h"
 #include "fake_secure_store.h"
 #include "output_capture.h"
-#include "platform/card_reader.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "screens/login_screen_state.h"
@@ -45,16 +45,6 @@ const QString kBusiness = QStringLiteral("Kedai Kopi Aroma");
 const QStringList kSignInKeys{"api_client_code", "api_domain", "api_client_name", "api_login", "api_password"};
 
 // No reader on this terminal.
-class NoCardReader : public CardReader
-{
-public:
-    QCoro::Task<QString> readUid() override
-    {
-        throw AppException(QStringLiteral("no card reader"));
-        co_return QString();
-    }
-};
-
 Json signInReply(const QStringList &permissions)
 {
     Json granted = Json::array();
@@ -108,7 +98,7 @@ class TestLoginScreen : public QObject
     std::unique_ptr<FakeConnectivityMonitor> m_connectivity;
     std::unique_ptr<PosProvider> m_pos;
     std::unique_ptr<Navigator> m_navigator;
-    std::unique_ptr<NoCardReader> m_cardReader;
+    std::unique_ptr<FakeCardReader> m_cardReader;
     std::unique_ptr<HardwareService> m_hardware;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 
@@ -164,7 +154,7 @@ class TestLoginScreen : public QObject
     // The root window as the program shows it, over this test's services.
     QQuickWindow *startApplication()
     {
-        m_cardReader = std::make_unique<NoCardReader>();
+        m_cardReader = std::make_unique<FakeCardReader>();
         m_hardware = std::make_unique<HardwareService>(*m_cardReader);
         SingleInstances{m_store.get(), m_api.get(), m_database.get(), m_display.get(), m_auth.get(), m_pos.get(),
                         m_navigator.get(), m_hardware.get()}
