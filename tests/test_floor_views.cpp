@@ -2,6 +2,7 @@
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "await_task.h"
+#include "quick_lookup.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,26 +17,10 @@
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
+using QuickLookup::itemNamed;
+using QuickLookup::itemsNamed;
+
 namespace {
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == name) {
-        found << root;
-    }
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        found << itemsNamed(child, name);
-    }
-    return found;
-}
-
-QQuickItem *itemNamed(QQuickItem *root, const QString &name)
-{
-    const QList<QQuickItem *> found = itemsNamed(root, name);
-    return found.size() == 1 ? found.first() : nullptr;
-}
 
 bool isShown(QQuickItem *item)
 {

@@ -2,6 +2,7 @@
 #include "app/single_instances.h"
 #include "app/qml_import_path.h"
 #include "await_task.h"
+#include "quick_lookup.h"
 #include "core/errors.h"
 #include "core/json_text.h"
 #include "fake_card_reader.h"
@@ -36,6 +37,8 @@
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
+using QuickLookup::itemsNamed;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -64,19 +67,6 @@ QString closedAddress()
     const quint16 port = probe.serverPort();
     probe.close();
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == name) {
-        found << root;
-    }
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        found << itemsNamed(child, name);
-    }
-    return found;
 }
 
 } // namespace
