@@ -1,8 +1,12 @@
 #include "await_task.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "fake_displays.h"
+#include "fake_secure_store.h"
 #include "platform/process_window_host.h"
+#include "services/api_service.h"
 #include "services/display_service.h"
+#include "test_http_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +38,10 @@ class TestDisplayProcess : public QObject
         return Json::parse(file.readAll().toStdString(), nullptr, false);
     }
 
-    // The display process started by this test, found by the unique name in its launch argument.
-    qint64 displayProcessId() const
+    // The display process started with this launch argument (unique by its business name).
+    static qint64 displayProcessId(const QString &launchArgument)
     {
-        const QByteArray marker = DisplayService::launchArgument(QString(), m_marker, std::nullopt).toLatin1();
+        const QByteArray marker = launchArgument.toLatin1();
         for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             bool isPid = false;
             const qint64 pid = entry.toLongLong(&isPid);
@@ -47,6 +51,12 @@ class TestDisplayProcess : public QObject
             }
         }
         return 0;
+    }
+
+    // The display process started by this test's host without a domain or target.
+    qint64 displayProcessId() const
+    {
+        return displayProcessId(DisplayService::launchArgument(QString(), m_marker, std::nullopt));
     }
 
     std::shared_ptr<SecondaryWindow> openDisplay()
@@ -113,6 +123,52 @@ private Q_SLOTS:
         std::shared_ptr<SecondaryWindow> next = openDisplay();
         QVERIFY(next->isAlive());
         QVERIFY(next->windowId() != window->windowId());
+    }
+
+    // A display that crashes or is closed must never take the till down with it: its
+    // controller lets go of it while the connection is still reporting the loss.
+    void tillKeepsWorkingAfterItsDisplayDies_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("ended") << SIGTERM;
+        QTest::newRow("crashed") << SIGSEGV;
+        QTest::newRow("killed") << SIGKILL;
+    }
+    void tillKeepsWorkingAfterItsDisplayDies()
+    {
+        QFETCH(int, signal);
+        TestHttpServer server;
+        FakeSecureStore store;
+        store.seed(QStringLiteral("api_client_name"), m_marker);
+        ApiConfig config;
+        config.builtInBaseUrl = server.url() + QStringLiteral("/api/");
+        config.resolverBaseUrl = server.url() + QStringLiteral("/");
+        ApiService api(store, config);
+        TestAwait::result(api._waitInit());
+        FakeDisplays displays;
+        displays.fail = true; // no target: the display opens centred
+        DisplayService display(api, store, *m_host, displays);
+
+        TestAwait::result(display.toggleCustomerDisplay(), 30000);
+        QVERIFY(display.isOpen());
+        const qint64 pid = displayProcessId(DisplayService::launchArgument(api.baseUrl(), m_marker, std::nullopt));
+        QVERIFY(pid > 0);
+        ::kill(pid_t(pid), signal);
+        QTRY_VERIFY_WITH_TIMEOUT(!display.isOpen(), 15000);
+
+        // The till goes on: carts change with no display, and the next press opens a new one.
+        const Json cart = {{"items", Json::array({{{"name", "Teh Tarik"}, {"quantity", 2}, {"price", 8.5}}})},
+                           {"total", 17.0}};
+        for (int change = 0; change < 100; ++change) {
+            display.syncCartToDisplay(cart);
+            QCoreApplication::processEvents();
+        }
+        TestAwait::result(display.toggleCustomerDisplay(), 30000);
+        QVERIFY(display.isOpen());
+        display.syncCartToDisplay(cart);
+        QTRY_VERIFY_WITH_TIMEOUT(jsonMember(shownState(), "total") == Json(17.0), 15000);
+        TestAwait::result(display.toggleCustomerDisplay());
+        QVERIFY(!display.isOpen());
     }
 
     void programThatNeverConnectsFailsTheCreation()

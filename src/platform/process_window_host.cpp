@@ -3,8 +3,6 @@
 #include "core/errors.h"
 #include "platform/window_messages.h"
 
-#include <QCoroIODevice>
-#include <QCoroLocalSocket>
 #include <QCoroSignal>
 #include <QHash>
 #include <QLocalServer>
@@ -25,12 +23,16 @@ public:
     {
     }
 
-    // Dropping the handle disconnects, and a window that loses its host closes itself.
+    // Dropping the handle disconnects, and a window that loses its host closes itself. The
+    // socket goes later, never right here: the last handle is often dropped from one of the
+    // socket's own signals (its "disconnected" when the display dies, a finished write), and
+    // the socket must outlive that emission.
     ~ProcessWindow() override
     {
         if (m_socket) {
             m_socket->disconnect(this);
             m_socket->disconnectFromServer();
+            m_socket->deleteLater();
         }
     }
 
@@ -40,7 +42,6 @@ public:
     void attach(QLocalSocket *socket)
     {
         m_socket = socket;
-        socket->setParent(this);
         connect(socket, &QLocalSocket::disconnected, this, &SecondaryWindow::closed);
         Q_EMIT attached();
     }
@@ -61,8 +62,12 @@ private:
         if (!isAlive()) {
             throw AppException(QStringLiteral("The customer display window is closed"));
         }
-        const QPointer<QLocalSocket> socket = m_socket;
-        co_await qCoro(socket.data()).write(line);
+        // Handed to the socket's buffer, not awaited: an awaited write outlives a socket that
+        // goes away meanwhile and then touches it.
+        if (m_socket->write(line) != line.size()) {
+            throw AppException(QStringLiteral("The customer display window did not take the message"));
+        }
+        co_return;
     }
 
     QString m_id;
