@@ -1,10 +1,13 @@
 #include "app/navigator.h"
+#include "app/notices.h"
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "await_task.h"
 #include "quick_lookup.h"
 
+#include <QFont>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +31,7 @@ class TestAppShell : public QObject
     QQuickWindow *m_window = nullptr;
     Json m_shiftReply;
     QStringList m_userPermissions;
+    std::chrono::milliseconds m_logoutDelay{0};
 
     ScriptedReply answer(const RecordedRequest &request) const
     {
@@ -41,6 +45,9 @@ class TestAppShell : public QObject
         }
         if (request.path == QLatin1String("/api/pos/shift-status")) {
             return {.body = m_shiftReply};
+        }
+        if (request.path == QLatin1String("/api/logout")) {
+            return {.delay = m_logoutDelay};
         }
         return {};
     }
@@ -82,12 +89,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run under xvfb-run");
+        // The program's own style: its controls look and write differently from the default.
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     }
 
     void init()
     {
         m_shiftReply = {{"success", true}, {"is_open", true}};
         m_userPermissions.clear();
+        m_logoutDelay = std::chrono::milliseconds(0);
         m_app = std::make_unique<AppServices>();
         // Offline: no background sync runs into the end of a test.
         m_app->connectivity.setKinds({ConnectionKind::None});
@@ -186,6 +196,67 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/login"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
         QVERIFY(m_app->store.removedKeys().contains(QStringLiteral("api_password")));
+    }
+
+    // The dialog fades out while the server is still answering the sign-out.
+    void logoutWithASlowServerClosesTheDialogCleanly()
+    {
+        QTest::failOnWarning(QRegularExpression("TypeError"));
+        m_logoutDelay = std::chrono::milliseconds(1500);
+        signIn();
+        QVERIFY(openDrawer());
+        click(visibleItemNamed(*m_window, "logoutEntry"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "confirmButton"), 5000);
+        click(visibleItemNamed(*m_window, "confirmButton"));
+
+        // Gone, not only hidden, while the server is still answering.
+        QTRY_VERIFY_WITH_TIMEOUT(QuickLookup::itemsNamed(m_window->contentItem(), "confirmationText").isEmpty(), 5000);
+        QVERIFY(m_app->auth->isLoggedIn());
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/login"), 5000);
+        QVERIFY(!m_app->auth->isLoggedIn());
+    }
+
+    // Material writes buttons in capitals unless told otherwise; the texts are shown as written.
+    void buttonsShowTheirTextAsWritten()
+    {
+        // A waiter on a closed day: the notice with its "Check Status".
+        m_shiftReply = {{"success", true}, {"is_open", false}, {"permissions", {{"settle_restaurant_pos", false}}}};
+        signIn();
+        TestAwait::result(m_app->pos->checkShiftStatus());
+        QQuickItem *checkStatus = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((checkStatus = visibleItemNamed(*m_window, "checkStatusButton")) != nullptr, 5000);
+        QCOMPARE(textOf(checkStatus), QStringLiteral("Check Status"));
+        QCOMPARE(checkStatus->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+    }
+
+    void aNoticeWithoutColourShowsTheDefaultBar()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
+        auto *notices = m_engine->singletonInstance<Notices *>(qmlTypeId("Tallyvane", 1, 0, "Notices"));
+        QVERIFY(notices);
+        notices->show(QStringLiteral("Saved"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "snackbar"), 5000);
+        QCOMPARE(visibleItemNamed(*m_window, "snackbar")->property("color").value<QColor>(), QColor("#323232"));
+        notices->show(QStringLiteral("Refused"), 0, QColor(Qt::red));
+        QCOMPARE(visibleItemNamed(*m_window, "snackbar")->property("color").value<QColor>(), QColor(Qt::red));
+    }
+
+    // Every route of the table shows a screen of its own.
+    void everyRouteShowsAScreen()
+    {
+        QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
+        signIn();
+        for (const Navigator::Route &route : Navigator::routes()) {
+            m_app->navigator.replace(route.name);
+            QQuickItem *stack = visibleItemNamed(*m_window, "navigationStack");
+            QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 5000);
+            auto *current = stack->property("currentItem").value<QQuickItem *>();
+            QVERIFY2(current, qPrintable(route.name));
+            if (!route.placeholderTitle.isEmpty()) {
+                QCOMPARE(textOf(QuickLookup::itemsNamed(current, "placeholderText").value(0)),
+                         route.placeholderTitle + QStringLiteral(" - Coming Soon"));
+            }
+        }
     }
 
     void entryOfTheScreenShownOnlyClosesTheDrawer()

@@ -175,6 +175,12 @@ class TestLoginScreen : public QObject
         return found.size() == 1 ? found.first() : nullptr;
     }
 
+    static QString accessibleDescription(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return accessible ? accessible->text(QAccessible::Description) : QStringLiteral("<none>");
+    }
+
     static QString accessibleName(QQuickItem *item)
     {
         QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
@@ -707,6 +713,39 @@ private Q_SLOTS:
         QCOMPARE(screen->message(), std::optional<QString>());
     }
 
+    // The saved sign-in arrives after the user has already typed or resolved a code.
+    void aLateRestoreKeepsWhatTheUserDid_data()
+    {
+        QTest::addColumn<bool>("resolve");
+        QTest::newRow("typed a code") << false;
+        QTest::newRow("resolved a code") << true;
+    }
+    void aLateRestoreKeepsWhatTheUserDid()
+    {
+        QFETCH(bool, resolve);
+        m_store->seed("api_client_code", "OLD01");
+        m_store->seed("api_domain", "http://127.0.0.1:9/");
+        m_store->seed("api_login", "9999");
+        m_store->holdReads(true);
+        auto screen = openScreen();
+
+        screen->setClientCode("KOPI42");
+        if (resolve) {
+            answerResolver({{"success", true}, {"url", resolvedUrl().toStdString()}});
+            TestAwait::result(screen->_resolveCode());
+            QVERIFY(screen->codeResolved());
+        }
+        m_store->holdReads(false);
+        m_store->release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->readCount("api_password"), 1, 5000);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(screen->clientCode(), "KOPI42");
+        QCOMPARE(screen->loginText(), "");
+        QCOMPARE(screen->codeResolved(), resolve);
+        QCOMPARE(screen->serverUrl(), resolve ? std::optional<QString>(resolvedUrl()) : std::optional<QString>());
+    }
+
     void theNextStartOpensOnStepTwo()
     {
         {
@@ -797,6 +836,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(window, "passwordField"), 5000);
         QCOMPARE(accessibleName(shown(window, "loginField")), "Email");
         QCOMPARE(accessibleName(shown(window, "passwordField")), "Password");
+        QCOMPARE(accessibleDescription(shown(window, "passwordField")), "Password");
         QCOMPARE(shown(window, "passwordField")->property("echoMode").toInt(), 2 /* TextInput.Password */);
         click(window, shown(window, "staffModeChip"));
         QTRY_VERIFY_WITH_TIMEOUT(!shown(window, "passwordField"), 5000);

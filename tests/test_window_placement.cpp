@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "core/errors.h"
 #include "platform/qt_window_placement.h"
 #include "platform/screen_displays.h"
 
@@ -69,6 +70,24 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(TestAwait::result(placement.isFullScreen()));
         QTRY_COMPARE_WITH_TIMEOUT(window.geometry().size(), window.screen()->geometry().size(), 5000);
+    }
+
+    // With one monitor the customer display waits beside it, where a second one would be:
+    // full screen must not pull it over the till.
+    void fullScreenNeedsAMonitorUnderTheWindow()
+    {
+        QWindow window;
+        QtWindowPlacement placement(window);
+        TestAwait::result(placement.waitUntilReady());
+        const QRect primary = QGuiApplication::primaryScreen()->geometry();
+        const QRectF beside(primary.right() + 1, primary.top(), 1024, 768);
+        TestAwait::result(placement.setBounds(beside));
+        window.setVisible(true);
+
+        QVERIFY_THROWS_EXCEPTION(AppException, TestAwait::result(placement.setFullScreen(true)));
+
+        QVERIFY(!TestAwait::result(placement.isFullScreen()));
+        QVERIFY(!window.geometry().intersects(primary));
     }
 };
 

@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
         // The window then goes to its target by itself.
         QVERIFY2(log.contains("CFD_SCREEN: MOVE_REQUEST: 1920.0, 0.0\n"), qPrintable(log));
         QVERIFY2(!run.output.contains("App starting..."), qPrintable(run.output));
+        // A clean close: the view goes before the state its bindings read.
+        QVERIFY2(!run.errors.contains("TypeError"), qPrintable(run.errors));
     }
 
     void displayRoleFromPlainJson()
@@ -57,6 +60,19 @@ private Q_SLOTS:
         QVERIFY2(run.output.split('\n').contains("App starting..."), qPrintable(run.output));
         QVERIFY(!screenshot().isNull());
         QVERIFY(!QFile::exists(m_dir->filePath("data/cfd_debug.txt")));
+        QVERIFY2(!run.errors.contains("TypeError"), qPrintable(run.errors));
+    }
+
+    // A 1366x768 laptop: the whole till stays on the screen.
+    void mainWindowFitsASmallScreen()
+    {
+        const Run run = startOnScreen(QSize(1366, 768), {});
+
+        QCOMPARE(run.exitCode, 0);
+        const QImage window = screenshot();
+        QVERIFY(!window.isNull());
+        QVERIFY2(window.width() <= 1366 && window.height() <= 768,
+                 qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
     }
 
 private:
@@ -64,9 +80,20 @@ private:
     {
         int exitCode = -1;
         QString output;
+        QString errors;
     };
 
-    Run start(const QStringList &arguments)
+    // The program on an X server of its own with one monitor of that size.
+    Run startOnScreen(const QSize &screen, const QStringList &arguments)
+    {
+        const QString size = QStringLiteral("-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height());
+        return start(QStringList{QStringLiteral("-a"), QStringLiteral("--server-args=") + size,
+                                 QStringLiteral(TALLYVANE_POS_EXECUTABLE)}
+                         + arguments,
+                     QStringLiteral("xvfb-run"));
+    }
+
+    Run start(const QStringList &arguments, const QString &program = QStringLiteral(TALLYVANE_POS_EXECUTABLE))
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -76,7 +103,7 @@ private:
         // Keeps the settings file of this machine's user out of reach.
         environment.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(TALLYVANE_POS_EXECUTABLE), arguments);
+        process.start(program, arguments);
         if (!process.waitForFinished(30000)) {
             process.kill();
             process.waitForFinished(5000);
@@ -84,10 +111,11 @@ private:
             return {};
         }
         const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-            qWarning().noquote() << output << process.readAllStandardError();
+            qWarning().noquote() << output << errors;
         }
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, output};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, output, errors};
     }
 
     QString screenshotPath() const { return m_dir->filePath("window.png"); }

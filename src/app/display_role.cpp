@@ -53,5 +53,9 @@ int runDisplayRole(const CustomerDisplayStart &start)
         // Started by hand (diagnosis, screenshots): nobody else will show it.
         view.show();
     }
-    return QGuiApplication::exec();
+    const int exitCode = QGuiApplication::exec();
+    // The view's bindings read the state, which is destroyed first: the view's content goes
+    // before it.
+    view.setSource(QUrl());
+    return exitCode;
 }

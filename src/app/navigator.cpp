@@ -2,6 +2,8 @@
 
 #include "core/diagnostics.h"
 
+#include <QUrl>
+
 namespace {
 Navigator *s_instance = nullptr;
 } // namespace
@@ -29,24 +31,62 @@ void Navigator::setInstance(Navigator *navigator)
     s_instance = navigator;
 }
 
-const QStringList &Navigator::routes()
+const QList<Navigator::Route> &Navigator::routes()
 {
-    static const QStringList table{
-        QStringLiteral("/"),          QStringLiteral("/login"),           QStringLiteral("/dashboard"),
-        QStringLiteral("/pos"),       QStringLiteral("/restaurant"),      QStringLiteral("/invoices"),
-        QStringLiteral("/quotes"),    QStringLiteral("/credit-notes"),    QStringLiteral("/products"),
-        QStringLiteral("/clients"),   QStringLiteral("/suppliers"),       QStringLiteral("/purchase-orders"),
-        QStringLiteral("/delivery-orders"), QStringLiteral("/inventory"), QStringLiteral("/payments"),
-        QStringLiteral("/expenses"),  QStringLiteral("/reports"),         QStringLiteral("/consolidated"),
-        QStringLiteral("/stores"),    QStringLiteral("/settings"),        QStringLiteral("/profile"),
+    const auto screen = [](const char *route, const char *view) {
+        return Route{QString::fromLatin1(route), QString::fromLatin1(view), QString()};
+    };
+    const auto placeholder = [](const char *route, const char *title) {
+        return Route{QString::fromLatin1(route), QStringLiteral("screens/PlaceholderScreen.qml"), QString::fromLatin1(title)};
+    };
+    static const QList<Route> table{
+        screen("/", "app/HomeRoute.qml"),
+        screen("/login", "screens/LoginScreen.qml"),
+        screen("/dashboard", "app/HomeRoute.qml"),
+        placeholder("/pos", "Point of Sale"),
+        screen("/restaurant", "screens/RestaurantScreen.qml"),
+        placeholder("/invoices", "Invoices"),
+        placeholder("/quotes", "Quotes"),
+        placeholder("/credit-notes", "Credit Notes"),
+        placeholder("/products", "Products"),
+        placeholder("/clients", "Clients"),
+        placeholder("/suppliers", "Suppliers"),
+        placeholder("/purchase-orders", "Purchase Orders"),
+        placeholder("/delivery-orders", "Delivery Orders"),
+        placeholder("/inventory", "Inventory"),
+        placeholder("/payments", "Payments"),
+        placeholder("/expenses", "Expenses"),
+        screen("/reports", "screens/ReportsScreen.qml"),
+        placeholder("/consolidated", "Daily Consolidated"),
+        placeholder("/stores", "Stores"),
+        placeholder("/settings", "Settings"),
+        screen("/profile", "screens/ProfileScreen.qml"),
     };
     return table;
 }
 
+QVariantMap Navigator::screenFor(const QString &route) const
+{
+    for (const Route &entry : routes()) {
+        if (entry.name != route) {
+            continue;
+        }
+        QVariantMap properties;
+        if (!entry.placeholderTitle.isEmpty()) {
+            properties = {{QStringLiteral("title"), entry.placeholderTitle}, {QStringLiteral("route"), entry.name}};
+        }
+        return {{QStringLiteral("source"), QUrl(QStringLiteral("qrc:/Tallyvane/") + entry.view)},
+                {QStringLiteral("properties"), properties}};
+    }
+    return {};
+}
+
 bool Navigator::isKnown(const QString &route) const
 {
-    if (routes().contains(route)) {
-        return true;
+    for (const Route &entry : routes()) {
+        if (entry.name == route) {
+            return true;
+        }
     }
     Diagnostics::print(QStringLiteral("Unknown route: ") + route);
     return false;

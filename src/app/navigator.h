@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QQmlEngine>
-#include <QStringList>
+#include <QString>
+#include <QVariantMap>
 
 // The one navigation stack of the main window, by route name. The view's StackView follows
 // its signals; screens (and tests) call it instead of touching the view.
@@ -23,8 +25,21 @@ public:
     static Navigator &instance();
     static void setInstance(Navigator *navigator);
 
+    // One line of the route table: the view a route shows (a file of the app's QML module)
+    // and, for the screens still to come, the title their placeholder shows.
+    struct Route
+    {
+        QString name;
+        QString view;
+        QString placeholderTitle;
+    };
+
     // Every route the application knows, "/" first.
-    static const QStringList &routes();
+    static const QList<Route> &routes();
+
+    // For the view's StackView: {"source": the view's URL, "properties": its initial
+    // properties}; empty for an unknown route.
+    Q_INVOKABLE QVariantMap screenFor(const QString &route) const;
 
     QString currentRoute() const { return m_stack.last(); }
     int depth() const { return int(m_stack.size()); }

@@ -2,5 +2,6 @@
 
 void Notices::show(const QString &text, int durationMs, const QColor &colour)
 {
-    Q_EMIT shown(text, durationMs > 0 ? durationMs : DefaultDurationMs, colour);
+    Q_EMIT shown(text, durationMs > 0 ? durationMs : DefaultDurationMs,
+                 colour.isValid() ? colour : QColor::fromRgb(DefaultColour));
 }

@@ -14,10 +14,12 @@ class Notices : public QObject
 
 public:
     static constexpr int DefaultDurationMs = 4000;
+    static constexpr QRgb DefaultColour = 0xff323232;
 
     using QObject::QObject;
 
-    // A duration of 0 or less means the default; an invalid colour the snackbar's own.
+    // A duration of 0 or less means the default, and so does an invalid colour: passed on as it
+    // is, an invalid colour would reach QML as opaque black.
     Q_INVOKABLE void show(const QString &text, int durationMs = DefaultDurationMs, const QColor &colour = QColor());
 
 Q_SIGNALS:

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
@@ -47,11 +48,17 @@ QCoro::Task<> QtWindowPlacement::setFullScreen(bool on)
     states.setFlag(Qt::WindowFullScreen, on);
     // The geometry too: a terminal without a window manager ignores the state alone.
     if (on) {
-        m_normalGeometry = m_window.geometry();
-        m_window.setWindowStates(states);
-        if (const QScreen *screen = m_window.screen()) {
-            m_window.setGeometry(screen->geometry());
+        // The monitor that shows the window's area, not the screen Qt assigned the window to:
+        // an area beside a lone monitor (where an unreported second one would be) must not
+        // turn into the till's own screen.
+        QScreen *screen = QGuiApplication::screenAt(m_window.geometry().center());
+        if (!screen) {
+            throw AppException(QStringLiteral("No monitor shows the window's area"));
         }
+        m_normalGeometry = m_window.geometry();
+        m_window.setScreen(screen);
+        m_window.setWindowStates(states);
+        m_window.setGeometry(screen->geometry());
     } else {
         m_window.setWindowStates(states);
         if (m_normalGeometry.isValid()) {

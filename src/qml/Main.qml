@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Window
 import Tallyvane
 
 ApplicationWindow {
@@ -9,10 +10,15 @@ ApplicationWindow {
     // Tests shorten the splash.
     property alias splashDurationMs: wrapper.splashDurationMs
 
-    width: 1280
-    height: 800
+    // Never larger than the desktop's free area: on a 1366x768 laptop the bottom of the till
+    // must not fall off the screen.
+    width: Math.min(1280, Screen.desktopAvailableWidth)
+    height: Math.min(800, Screen.desktopAvailableHeight)
     visible: true
     title: "Tallyvane POS"
+
+    // Texts show as written: Material would put every button in capitals.
+    font.capitalization: Font.MixedCase
 
     Material.theme: Material.Light
     Material.primary: Material.DeepPurple

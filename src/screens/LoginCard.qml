@@ -60,6 +60,10 @@ Page {
                 enabled: !screen.screenState.loading
                 selectByMouse: true
                 Accessible.name: box.label
+                // Qt reports no name at all for a password field while a screen reader runs
+                // (it will not read out what is typed there): the label reaches it as the
+                // field's description.
+                Accessible.description: box.label
                 onAccepted: box.accepted()
             }
         }

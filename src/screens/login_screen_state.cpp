@@ -84,6 +84,7 @@ LoginScreenState::LoginScreenState(ApiService &api, AuthProvider &auth, SecureSt
 
 void LoginScreenState::setClientCode(const QString &text)
 {
+    m_userHasActed = true;
     if (text != m_clientCode) {
         m_clientCode = text;
         Q_EMIT clientCodeChanged();
@@ -92,6 +93,7 @@ void LoginScreenState::setClientCode(const QString &text)
 
 void LoginScreenState::setLoginText(const QString &text)
 {
+    m_userHasActed = true;
     if (text != m_loginText) {
         m_loginText = text;
         Q_EMIT loginTextChanged();
@@ -100,6 +102,7 @@ void LoginScreenState::setLoginText(const QString &text)
 
 void LoginScreenState::setPassword(const QString &text)
 {
+    m_userHasActed = true;
     if (text != m_password) {
         m_password = text;
         Q_EMIT passwordChanged();
@@ -190,7 +193,7 @@ QCoro::Task<> LoginScreenState::_loadSavedCredentials()
         // An unreadable store leaves an empty card.
         co_return;
     }
-    if (!shown) {
+    if (!shown || m_userHasActed) {
         co_return;
     }
     if (code) {
@@ -211,6 +214,7 @@ QCoro::Task<> LoginScreenState::_loadSavedCredentials()
 
 QCoro::Task<> LoginScreenState::_resolveCode()
 {
+    m_userHasActed = true;
     const QPointer<LoginScreenState> shown(this);
     const QString code = m_clientCode.trimmed();
     if (code.isEmpty()) {
@@ -261,6 +265,7 @@ QCoro::Task<> LoginScreenState::_resolveCode()
 
 QCoro::Task<> LoginScreenState::_doLogin()
 {
+    m_userHasActed = true;
     const QPointer<LoginScreenState> shown(this);
     if (!_codeResolved || !_serverUrl || _serverUrl->isEmpty()) {
         showMessage(QStringLiteral("Please resolve your client code first."));

@@ -107,6 +107,9 @@ private:
     bool _loading = false;
     bool _rememberMe = false;
     bool _codeResolved = false;
+    // Once the user has typed, resolved or signed in, a late restore of the saved sign-in
+    // must not overwrite what they did.
+    bool m_userHasActed = false;
     QString _loginMode = QStringLiteral("staff");
     std::optional<QString> _serverUrl;
     std::optional<QString> _clientName;

@@ -29,6 +29,7 @@ Drawer {
     AppDrawerState {
         id: drawerState
         onDialogRequested: dialog => confirmation.createObject(drawer.parent, { dialogState: dialog }).open()
+        onCloseShiftDialogRequested: shiftDialogs.showCloseShiftDialog()
     }
 
     ShiftManagementDialogs {
@@ -149,23 +150,18 @@ Drawer {
 
         MenuEntry {
             objectName: "shiftEntry"
-            visible: PosProvider.canSettle
-            glyph: PosProvider.isOpen ? Icons.lockClock : Icons.lockOpen
-            glyphColour: PosProvider.isOpen ? Material.color(Material.Orange) : Material.color(Material.Green)
-            text: PosProvider.isOpen ? "Close Day / Shift" : "Open Day / Shift"
-            onClicked: {
-                if (PosProvider.isOpen)
-                    drawer.closeThen(() => shiftDialogs.showCloseShiftDialog())
-                else
-                    drawer.closeThen(() => Navigator.replace("/restaurant"))
-            }
+            visible: drawerState.showsShiftEntry
+            glyph: drawerState.isShiftOpen ? Icons.lockClock : Icons.lockOpen
+            glyphColour: drawerState.isShiftOpen ? Material.color(Material.Orange) : Material.color(Material.Green)
+            text: drawerState.shiftEntryText
+            onClicked: drawer.closeThen(() => drawerState.chooseShiftEntry())
         }
 
         MenuSeparator { Layout.fillWidth: true }
 
         MenuEntry {
             objectName: "invoicesEntry"
-            visible: PosProvider.permissions["view_invoices"] === true
+            visible: drawerState.showsInvoices
             glyph: Icons.receiptLong
             route: "/invoices"
             text: "Invoices"
@@ -173,7 +169,7 @@ Drawer {
 
         MenuEntry {
             objectName: "consolidatedEntry"
-            visible: AuthProvider.permissions.indexOf("view_daily_sales_reports") >= 0
+            visible: drawerState.showsDailyConsolidated
             glyph: Icons.summarize
             route: "/consolidated"
             text: "Daily Consolidated"

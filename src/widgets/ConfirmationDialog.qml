@@ -39,9 +39,10 @@ Dialog {
         }
     }
 
-    onAccepted: dialogState.answer(true)
+    // Answered only once the dialog has finished closing: the operation that asked may let go
+    // of its state as soon as it has the answer, and nothing here may read it after that.
     onClosed: {
-        dialogState.answer(false)
+        dialogState.answer(dialog.result === Dialog.Accepted)
         dialog.destroy()
     }
 }

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 
-// The transient notice at the bottom of the window; a new notice replaces the one shown.
+// The transient notice at the bottom of the window, in the colour Notices gives; a new notice
+// replaces the one shown.
 Rectangle {
     id: bar
 
     function show(text, durationMs, colour) {
         message.text = text
-        bar.color = colour && colour.a > 0 ? colour : "#323232"
+        bar.color = colour
         hideTimer.interval = durationMs
         hideTimer.restart()
         bar.visible = true
@@ -21,7 +22,6 @@ Rectangle {
     anchors.right: parent.right
     anchors.bottom: parent.bottom
     height: message.implicitHeight + 28
-    color: "#323232"
 
     Label {
         id: message

@@ -1,21 +1,60 @@
 #include "widgets/app_drawer_state.h"
 
 #include "app/navigator.h"
+#include "core/json_text.h"
 #include "providers/auth_provider.h"
+#include "providers/pos_provider.h"
 #include "widgets/confirmation_dialog_state.h"
 
 #include <QPointer>
 
 AppDrawerState::AppDrawerState(QObject *parent)
-    : AppDrawerState(AuthProvider::instance(), Navigator::instance(), parent)
+    : AppDrawerState(AuthProvider::instance(), PosProvider::instance(), Navigator::instance(), parent)
 {
 }
 
-AppDrawerState::AppDrawerState(AuthProvider &auth, Navigator &navigator, QObject *parent)
+AppDrawerState::AppDrawerState(AuthProvider &auth, PosProvider &pos, Navigator &navigator, QObject *parent)
     : QObject(parent)
     , m_auth(auth)
+    , m_pos(pos)
     , m_navigator(navigator)
 {
+    connect(&m_auth, &AuthProvider::changed, this, &AppDrawerState::entriesChanged);
+    connect(&m_pos, &PosProvider::changed, this, &AppDrawerState::entriesChanged);
+}
+
+bool AppDrawerState::showsShiftEntry() const
+{
+    return m_pos.canSettle();
+}
+
+bool AppDrawerState::isShiftOpen() const
+{
+    return m_pos.isOpen();
+}
+
+QString AppDrawerState::shiftEntryText() const
+{
+    return m_pos.isOpen() ? QStringLiteral("Close Day / Shift") : QStringLiteral("Open Day / Shift");
+}
+
+bool AppDrawerState::showsInvoices() const
+{
+    return JsonText::isTrue(jsonMember(m_pos.permissions(), "view_invoices"));
+}
+
+bool AppDrawerState::showsDailyConsolidated() const
+{
+    return m_auth.hasPermission(QStringLiteral("view_daily_sales_reports"));
+}
+
+void AppDrawerState::chooseShiftEntry()
+{
+    if (m_pos.isOpen()) {
+        Q_EMIT closeShiftDialogRequested();
+    } else {
+        m_navigator.replace(QStringLiteral("/restaurant"));
+    }
 }
 
 void AppDrawerState::logout()

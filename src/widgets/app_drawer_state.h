@@ -3,31 +3,53 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QString>
 
 #include "widgets/confirmation_dialog_state.h"
 
 class AuthProvider;
 class Navigator;
+class PosProvider;
 
-// What the side menu does beyond drawing: the guarded sign-out.
+// What the side menu shows and does: which entries the user's permissions allow, the trading
+// day entry that opens or closes the day, and the guarded sign-out.
 class AppDrawerState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The trading-day entry is for those who may settle; it closes an open day, else leads to
+    // the floor, where the day is opened.
+    Q_PROPERTY(bool showsShiftEntry READ showsShiftEntry NOTIFY entriesChanged)
+    Q_PROPERTY(bool isShiftOpen READ isShiftOpen NOTIFY entriesChanged)
+    Q_PROPERTY(QString shiftEntryText READ shiftEntryText NOTIFY entriesChanged)
+    Q_PROPERTY(bool showsInvoices READ showsInvoices NOTIFY entriesChanged)
+    Q_PROPERTY(bool showsDailyConsolidated READ showsDailyConsolidated NOTIFY entriesChanged)
 
 public:
-    // For the view: the shared session and navigator.
+    // For the view: the shared session, POS state and navigator.
     explicit AppDrawerState(QObject *parent = nullptr);
-    AppDrawerState(AuthProvider &auth, Navigator &navigator, QObject *parent = nullptr);
+    AppDrawerState(AuthProvider &auth, PosProvider &pos, Navigator &navigator, QObject *parent = nullptr);
+
+    bool showsShiftEntry() const;
+    bool isShiftOpen() const;
+    QString shiftEntryText() const;
+    bool showsInvoices() const;
+    bool showsDailyConsolidated() const;
+
+    // The trading-day entry, once the drawer has closed.
+    Q_INVOKABLE void chooseShiftEntry();
 
     // Asks first; on yes signs out and shows the login route.
     Q_INVOKABLE void logout();
     QCoro::Task<> _logout();
 
 Q_SIGNALS:
+    void entriesChanged();
+    void closeShiftDialogRequested();
     void dialogRequested(ConfirmationDialogState *dialog);
 
 private:
     AuthProvider &m_auth;
+    PosProvider &m_pos;
     Navigator &m_navigator;
 };
