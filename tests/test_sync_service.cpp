@@ -360,6 +360,24 @@ private Q_SLOTS:
         QVERIFY(!m_sync->isSyncing());
     }
 
+    void pullBesideAPushLeavesThePushRunning()
+    {
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        m_server->enqueue({.hold = true}); // the checkout's reply, until released
+        m_server->setDefaultReply({.body = {{"success", true}, {"data", Json::array()}}});
+        auto firstPush = m_sync->syncOrders();
+        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(TestAwait::result(m_sync->syncCategories())); // runs beside the push and ends first
+        QVERIFY(m_sync->isSyncing());
+        TestAwait::result(m_sync->syncOrders());
+        m_server->releaseHeldReplies();
+        QVERIFY(QTest::qWaitFor([&] { return firstPush.isReady(); }, 5000));
+
+        QCOMPARE(requestedPaths(), (QStringList{"POST /api/pos/checkout", "GET /api/restaurant/categories"}));
+        QVERIFY(pendingOrderIds().isEmpty());
+        QVERIFY(!m_sync->isSyncing());
+    }
+
     void fullSyncRunsEveryStepInOrder()
     {
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));

@@ -78,21 +78,21 @@ Json checkoutBody(const Json &order, const Rows &lines)
 
 } // namespace
 
-// Holds _isSyncing for one step and clears it on every way out.
-class SyncService::SyncingFlag
+// Counts one step as running from its start to every way out of it.
+class SyncService::RunningStep
 {
 public:
-    explicit SyncingFlag(bool &flag)
-        : m_flag(flag)
+    explicit RunningStep(int &running)
+        : m_running(running)
     {
-        m_flag = true;
+        ++m_running;
     }
-    ~SyncingFlag() { m_flag = false; }
-    SyncingFlag(const SyncingFlag &) = delete;
-    SyncingFlag &operator=(const SyncingFlag &) = delete;
+    ~RunningStep() { --m_running; }
+    RunningStep(const RunningStep &) = delete;
+    RunningStep &operator=(const RunningStep &) = delete;
 
 private:
-    bool &m_flag;
+    int &m_running;
 };
 
 SyncService::SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
@@ -119,7 +119,7 @@ QCoro::Task<bool> SyncService::isOnline()
 
 QCoro::Task<> SyncService::runAutoSync()
 {
-    if (_isSyncing) {
+    if (isSyncing()) {
         co_return;
     }
     const bool online = co_await isOnline();
@@ -136,10 +136,10 @@ QCoro::Task<> SyncService::runAutoSync()
 QCoro::Task<> SyncService::syncOrders()
 {
     const bool online = co_await isOnline();
-    if (_isSyncing || !online) {
+    if (isSyncing() || !online) {
         co_return;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         const Rows orders = co_await m_database.getPendingOrders();
         for (const Json &order : orders) {
@@ -168,10 +168,10 @@ QCoro::Task<> SyncService::deliverOrder(Json order)
 QCoro::Task<> SyncService::syncRestaurantOrders()
 {
     const bool online = co_await isOnline();
-    if (_isSyncing || !online) {
+    if (isSyncing() || !online) {
         co_return;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         const Rows rows = co_await m_database.getPendingRestaurantOrders();
         for (const Json &row : rows) {
@@ -231,7 +231,7 @@ QCoro::Task<bool> SyncService::syncCategories()
     if (!online) {
         co_return false;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         const HttpReply reply = co_await m_api.getRestaurantCategories();
         if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
@@ -254,7 +254,7 @@ QCoro::Task<bool> SyncService::syncProducts()
     if (!online) {
         co_return false;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         // The catalogue becomes rows while it is parsed (on a worker when it is large).
         BodyDecoder toRows = [updatedAt = isoNow()](const QByteArray &bytes) {
@@ -287,7 +287,7 @@ QCoro::Task<bool> SyncService::syncTables()
     if (!online) {
         co_return false;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         const HttpReply reply = co_await m_api.getRestaurantTables();
         if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {

@@ -21,7 +21,8 @@ public:
     SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
                 QString installationId, QObject *parent = nullptr);
 
-    bool isSyncing() const { return _isSyncing; }
+    // A step (push or pull) is running.
+    bool isSyncing() const { return m_runningSteps > 0; }
 
     QCoro::Task<bool> isOnline();
     QCoro::Task<> runAutoSync();
@@ -32,7 +33,7 @@ public:
     QCoro::Task<bool> syncTables();
 
 private:
-    class SyncingFlag;
+    class RunningStep;
 
     QString idempotencyKey(const char *table, qint64 rowId, const char *step) const;
     QCoro::Task<> deliverOrder(Json order);
@@ -43,5 +44,7 @@ private:
     DatabaseHelper &m_database;
     ConnectivityMonitor &m_connectivity;
     QString m_installationId;
-    bool _isSyncing = false;
+    // Steps running now. A pull may run beside a push, so each step counts itself in and out
+    // and never ends another's.
+    int m_runningSteps = 0;
 };
