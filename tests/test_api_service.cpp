@@ -118,6 +118,21 @@ private Q_SLOTS:
         QVERIFY(completions.isEmpty());
     }
 
+    void storedAddressNeverReplacesANewerOne()
+    {
+        m_store->seed("api_url", m_server->url() + "/old-tenant/api/");
+        m_store->holdReads(true);
+        ApiService api(*m_store, config(1h));
+        // A sign-in sets the address while the store has not answered start-up's read yet.
+        TestAwait::result(api.updateBaseUrl(m_server->url() + "/new-tenant"));
+        m_store->holdReads(false);
+        m_store->release();
+        TestAwait::result(api._waitInit());
+        QCOMPARE(api.baseUrl(), m_server->url() + "/new-tenant/api/");
+        TestAwait::result(api.login("ann", std::nullopt));
+        QCOMPARE(m_server->requests().at(0).path, QStringLiteral("/new-tenant/api/login"));
+    }
+
     void baseUrlNormalisation_data()
     {
         QTest::addColumn<QString>("suffix");

@@ -59,6 +59,18 @@ class TestBackofficeE2e : public QObject
         QSqlDatabase::removeDatabase(QStringLiteral("reply-lost"));
     }
 
+    // Two of the first seeded product, cash, 1.00 off; returns the new local id.
+    qint64 queueCashSale(DatabaseHelper &database)
+    {
+        const Json &dish = m_seed.at("products").at(0);
+        const double price = dish.at("price").get<double>();
+        const Json order = {{"total", 2 * price - 1.0},           {"payment_method", "cash"}, {"tender_amount", 30.0},
+                            {"customer_phone", nullptr}, {"email", nullptr},        {"send_receipt", 0},
+                            {"discount_type", "fixed"}, {"discount_value", 1.0},   {"created_at", "2026-12-15T09:00:00.000"}};
+        const Rows items = {Json{{"product_id", dish.at("id")}, {"quantity", 2}, {"price", price}}};
+        return TestAwait::result(database.createOrder(order, items));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -123,11 +135,7 @@ private Q_SLOTS:
     {
         const Json &dish = m_seed.at("products").at(0);
         const double price = dish.at("price").get<double>();
-        const Json order = {{"total", 2 * price - 1.0},           {"payment_method", "cash"}, {"tender_amount", 30.0},
-                            {"customer_phone", nullptr}, {"email", nullptr},        {"send_receipt", 0},
-                            {"discount_type", "fixed"}, {"discount_value", 1.0},   {"created_at", "2026-12-15T09:00:00.000"}};
-        const Rows items = {Json{{"product_id", dish.at("id")}, {"quantity", 2}, {"price", price}}};
-        const qint64 localId = TestAwait::result(m_database->createOrder(order, items));
+        const qint64 localId = queueCashSale(*m_database);
         const std::size_t invoicesBefore = invoices().size();
 
         TestAwait::result(m_sync->syncOrders());
@@ -147,6 +155,21 @@ private Q_SLOTS:
         QCOMPARE(sale.at("items").size(), 1u);
         QCOMPARE(sale.at("items").at(0).at("product_name"), dish.at("name"));
         QCOMPARE(sale.at("items").at(0).at("quantity"), Json(2));
+    }
+
+    void sameSaleFromARecreatedFileIsRecordedAgain()
+    {
+        // pos_offline.db recreated on this terminal (or a terminal cloned from its image): its
+        // first sale has local id 1 again, the same lines and the same payment, yet is a new sale.
+        QTemporaryDir recreatedData;
+        DatabaseHelper recreated(recreatedData.path());
+        SyncService sync(*m_api, recreated, m_connectivity, QStringLiteral("till-e2e"));
+        QCOMPARE(queueCashSale(recreated), qint64(1));
+        const std::size_t invoicesBefore = invoices().size();
+
+        TestAwait::result(sync.syncOrders());
+        QVERIFY(TestAwait::result(recreated.getPendingOrders()).empty());
+        QCOMPARE(invoices().size(), invoicesBefore + 1);
     }
 
     void queuedKitchenOrderReachesTheTableAndItsPrinter()

@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "database_file.h"
 #include "services/database_helper.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -37,40 +40,6 @@ std::optional<DatabaseError> errorOf(QCoro::Task<T> task)
         return error;
     }
     return std::nullopt;
-}
-
-// ---- looking at the file through a connection of the test's own ----
-
-std::vector<QVariantList> inspect(const QString &path, const QString &sql)
-{
-    std::vector<QVariantList> result;
-    const QString name = QStringLiteral("inspect");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            qFatal("cannot open %s", qPrintable(path));
-        }
-        QSqlQuery query(db);
-        if (!query.exec(sql)) {
-            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        }
-        while (query.next()) {
-            QVariantList row;
-            for (int i = 0; i < query.record().count(); ++i) {
-                row << query.value(i);
-            }
-            result.push_back(row);
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
-
-QVariant inspectValue(const QString &path, const QString &sql)
-{
-    const auto rows = inspect(path, sql);
-    return rows.empty() ? QVariant() : rows.front().value(0);
 }
 
 QStringList ids(const Rows &rows, const char *key = "id")
@@ -111,6 +80,40 @@ Json pendingRow(int tableId, const char *action)
                 {"action", action},
                 {"created_at", "2026-01-02T10:00:00.125"},
                 {"sync_status", 0}};
+}
+
+// The idempotency key a row was read with; empty when it has none.
+QString keyOf(const Json &row)
+{
+    const auto key = row.find("idempotency_key");
+    return key != row.end() && key->is_string() ? QString::fromStdString(key->get<std::string>()) : QString();
+}
+
+// Queues one row in the named queue ("orders" or "pending_restaurant_orders"); returns its id.
+qint64 queueOne(DatabaseHelper &db, const QString &queue)
+{
+    if (queue == QLatin1String("orders")) {
+        return TestAwait::result(db.createOrder(orderRow(4.0), Rows{Json{{"product_id", 3}, {"quantity", 1}, {"price", 4.0}}}));
+    }
+    return TestAwait::result(db.createPendingRestaurantOrder(pendingRow(5, PendingAction::Kitchen)));
+}
+
+// The pending rows of the named queue, as the sync engine reads them.
+Rows pendingIn(DatabaseHelper &db, const QString &queue)
+{
+    return TestAwait::result(queue == QLatin1String("orders") ? db.getPendingOrders() : db.getPendingRestaurantOrders());
+}
+
+void addQueueRows()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::newRow("retail orders") << "orders";
+    QTest::newRow("restaurant orders") << "pending_restaurant_orders";
+}
+
+QString idColumnOf(const QString &queue)
+{
+    return queue == QLatin1String("orders") ? QStringLiteral("local_id") : QStringLiteral("id");
 }
 
 } // namespace
@@ -170,7 +173,8 @@ private Q_SLOTS:
                                                "tender_amount REAL", "customer_phone TEXT", "email TEXT",
                                                "send_receipt INTEGER =0", "discount_type TEXT",
                                                "discount_value REAL", "created_at TEXT",
-                                               "sync_status INTEGER =0", "synced_at TEXT"};
+                                               "sync_status INTEGER =0", "synced_at TEXT",
+                                               "idempotency_key TEXT"};
         QTest::newRow("order_items") << "order_items"
                                      << QStringList{"id INTEGER pk", "order_local_id INTEGER",
                                                     "product_id INTEGER", "quantity INTEGER", "price REAL"};
@@ -187,7 +191,8 @@ private Q_SLOTS:
         QTest::newRow("pending_restaurant_orders")
             << "pending_restaurant_orders"
             << QStringList{"id INTEGER pk", "table_id INTEGER", "items_json TEXT", "card_number TEXT",
-                           "action TEXT", "created_at TEXT", "sync_status INTEGER =0"};
+                           "action TEXT", "created_at TEXT", "sync_status INTEGER =0",
+                           "idempotency_key TEXT"};
     }
     void columnsTypesAndDefaults()
     {
@@ -589,6 +594,8 @@ private Q_SLOTS:
 
         Rows rows = TestAwait::result(m_db->getPendingRestaurantOrders());
         QCOMPARE(rows.size(), std::size_t(2));
+        QVERIFY(!QUuid::fromString(keyOf(rows[1])).isNull());
+        rows[1].erase("idempotency_key");
         const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0}").arg(second);
         QCOMPARE(QString::fromStdString(rows[1].dump()), expectedRow);
 
@@ -617,6 +624,72 @@ private Q_SLOTS:
 
         TestAwait::result(m_db->markPendingRestaurantOrderSynced(id));
         QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), QStringList{QString::number(other)});
+    }
+
+    // ---- idempotency keys of queued rows ----
+
+    void everyQueuedRowHasAKeyOfItsOwn_data() { addQueueRows(); }
+    void everyQueuedRowHasAKeyOfItsOwn()
+    {
+        QFETCH(QString, queue);
+        // A second file, as after pos_offline.db was recreated or on a terminal cloned from
+        // the same image: its first row has the same id as this file's first row.
+        QTemporaryDir otherDir;
+        DatabaseHelper other(otherDir.path());
+        QCOMPARE(queueOne(*m_db, queue), queueOne(other, queue));
+        queueOne(*m_db, queue);
+
+        const Rows here = pendingIn(*m_db, queue);
+        const Rows there = pendingIn(other, queue);
+        QCOMPARE(here.size(), std::size_t(2));
+        const QStringList keys{keyOf(here[0]), keyOf(here[1]), keyOf(there[0])};
+        for (const QString &key : keys) {
+            QVERIFY2(!QUuid::fromString(key).isNull(), qPrintable(key));
+        }
+        QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 3);
+    }
+
+    void keyIsStoredWithTheRowAndKeptOnReopening_data() { addQueueRows(); }
+    void keyIsStoredWithTheRowAndKeptOnReopening()
+    {
+        QFETCH(QString, queue);
+        const qint64 id = queueOne(*m_db, queue);
+        // In the file from the moment the row is queued.
+        const QString key = inspectValue(m_db->filePath(), QStringLiteral("SELECT idempotency_key FROM %1 WHERE %2 = %3")
+                                                               .arg(queue, idColumnOf(queue))
+                                                               .arg(id))
+                                .toString();
+        QVERIFY(!QUuid::fromString(key).isNull());
+        QCOMPARE(keyOf(pendingIn(*m_db, queue).at(0)), key);
+        m_db = std::make_unique<DatabaseHelper>(m_dir->path());
+        QCOMPARE(keyOf(pendingIn(*m_db, queue).at(0)), key);
+    }
+
+    void legacyFileGainsTheKeyColumnAndItsRowsAKeyEach_data() { addQueueRows(); }
+    void legacyFileGainsTheKeyColumnAndItsRowsAKeyEach()
+    {
+        QFETCH(QString, queue);
+        writeLegacyDatabase(m_db->filePath());
+        const Rows rows = pendingIn(*m_db, queue);
+        QCOMPARE(rows.size(), std::size_t(1));
+        const QString key = keyOf(rows[0]);
+        QVERIFY2(!QUuid::fromString(key).isNull(), qPrintable(key));
+        // Given once and stored: read again, and after reopening, the row has the same key.
+        QCOMPARE(keyOf(pendingIn(*m_db, queue).at(0)), key);
+        m_db = std::make_unique<DatabaseHelper>(m_dir->path());
+        QCOMPARE(keyOf(pendingIn(*m_db, queue).at(0)), key);
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT idempotency_key FROM %1").arg(queue)).toString(), key);
+        // Nothing else of the file changed meaning.
+        QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(rows[0].at("sync_status").get<int>(), 0);
+        QCOMPARE(QString::fromStdString(rows[0].at("created_at").get<std::string>()),
+                 queue == "orders" ? "2026-11-30T18:00:00.000" : "2026-11-30T18:05:00.000");
+        // New rows of the old file get keys of their own.
+        queueOne(*m_db, queue);
+        const Rows both = pendingIn(*m_db, queue);
+        QCOMPARE(both.size(), std::size_t(2));
+        QVERIFY(!keyOf(both[1]).isEmpty());
+        QVERIFY(keyOf(both[1]) != key);
     }
 
     // ---- failures of the file ----

@@ -398,8 +398,10 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(\d{3})?$)")
                     .match(QString::fromStdString(row["created_at"].get<std::string>()))
                     .hasMatch());
+        QVERIFY(row["idempotency_key"].is_string());
         row.erase("local_id");
         row.erase("created_at");
+        row.erase("idempotency_key");
         const Json expectedRow = {{"total", total},          {"payment_method", "cash"}, {"tender_amount", 50.0},
                                   {"customer_phone", "0123"}, {"email", nullptr},         {"send_receipt", 1},
                                   {"discount_type", "percent"}, {"discount_value", 10.0}, {"sync_status", 0},
@@ -422,7 +424,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return output.lines().contains("Immediate sync attempt finished."); }, 5000));
         if (online) {
             QCOMPARE(requestedPaths(), QStringList{"POST /api/pos/checkout"});
-            QVERIFY(m_server->requests().at(0).header("Idempotency-Key").contains(kInstallation.toUtf8()));
+            QCOMPARE(m_server->requests().at(0).header("Idempotency-Key"),
+                     QByteArray::fromStdString(pending[0]["idempotency_key"].get<std::string>()));
         } else {
             QVERIFY(m_server->requests().isEmpty());
         }

@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "core/json_text.h"
+#include "database_file.h"
 #include "fake_connectivity_monitor.h"
 #include "fake_secure_store.h"
 #include "services/api_service.h"
@@ -7,6 +8,7 @@
 #include "services/sync_service.h"
 #include "test_http_server.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,14 @@ class TestSyncService : public QObject
             paths << QString::fromLatin1(request.method) + ' ' + request.path;
         }
         return paths;
+    }
+
+    // A restart of the program: the engine over the file opened again.
+    void restart()
+    {
+        m_sync.reset();
+        m_database = std::make_unique<DatabaseHelper>(m_dir->path());
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity, kInstallation);
     }
 
     QList<qint64> pendingOrderIds()
@@ -161,20 +171,25 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(m_server->requests().at(0).body), expectedBody);
     }
 
-    void checkoutKeyIsStablePerOrderAndTerminal()
+    void checkoutKeyNamesOneSaleForEver()
     {
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
         m_server->setDefaultReply({.status = 503});
         TestAwait::result(m_sync->syncOrders());
-        // A restart: a new engine over the same database retries with the same key.
-        SyncService restarted(*m_api, *m_database, *m_connectivity, kInstallation);
-        TestAwait::result(restarted.syncOrders());
-        SyncService otherTerminal(*m_api, *m_database, *m_connectivity, "install-2");
-        TestAwait::result(otherTerminal.syncOrders());
+        restart();
+        TestAwait::result(m_sync->syncOrders());
+        // The file recreated (restored, or the data folder moved): its first sale is another
+        // sale under the same local id, on the same terminal.
+        QTemporaryDir freshFolder;
+        DatabaseHelper fresh(freshFolder.path());
+        QCOMPARE(TestAwait::result(fresh.createOrder(order(2), oneItem(2))), qint64(1));
+        SyncService sameTerminal(*m_api, fresh, *m_connectivity, kInstallation);
+        TestAwait::result(sameTerminal.syncOrders());
+
         const auto &requests = m_server->requests();
         QCOMPARE(requests.size(), 3);
         const QByteArray key = requests.at(0).header("Idempotency-Key");
-        QVERIFY(key.contains("install-1"));
+        QVERIFY(!key.isEmpty());
         QCOMPARE(requests.at(1).header("Idempotency-Key"), key);
         QVERIFY(requests.at(2).header("Idempotency-Key") != key);
     }
@@ -220,16 +235,56 @@ private Q_SLOTS:
         QVERIFY(TestAwait::result(m_database->getPendingRestaurantOrders()).empty());
     }
 
-    void restaurantWritesCarryStableKeys()
+    void restaurantStepsCarryStableKeysOfTheirOwn()
     {
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "save", kLines)));
+        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "kitchen", kLines)));
+        const Json rowKey = jsonMember(TestAwait::result(m_database->getPendingRestaurantOrders()).at(0), "idempotency_key");
+        QVERIFY(rowKey.is_string());
+        m_server->enqueue({.body = {{"success", true}}});
         m_server->setDefaultReply({.status = 502});
-        TestAwait::result(m_sync->syncRestaurantOrders());
-        TestAwait::result(m_sync->syncRestaurantOrders());
+        TestAwait::result(m_sync->syncRestaurantOrders()); // saved, kitchen refused
+        restart();
+        TestAwait::result(m_sync->syncRestaurantOrders()); // kitchen refused again
+
+        QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/4/save", "POST /api/restaurant/tables/4/kitchen",
+                                                "POST /api/restaurant/tables/4/kitchen"}));
         const auto &requests = m_server->requests();
-        QCOMPARE(requests.size(), 2);
-        QVERIFY(!requests.at(0).header("Idempotency-Key").isEmpty());
-        QCOMPARE(requests.at(1).header("Idempotency-Key"), requests.at(0).header("Idempotency-Key"));
+        const QByteArray saveKey = requests.at(0).header("Idempotency-Key");
+        const QByteArray kitchenKey = requests.at(1).header("Idempotency-Key");
+        QVERIFY(saveKey.startsWith(QByteArray::fromStdString(rowKey.get<std::string>())));
+        QVERIFY(kitchenKey.startsWith(QByteArray::fromStdString(rowKey.get<std::string>())));
+        QVERIFY(saveKey != kitchenKey);
+        QCOMPARE(requests.at(2).header("Idempotency-Key"), kitchenKey);
+    }
+
+    void legacyRowsAreKeyedAndTheKeyStoredBeforeTheirFirstSend()
+    {
+        m_sync.reset();
+        m_database.reset();
+        writeLegacyDatabase(QDir(m_dir->path()).filePath(DatabaseHelper::FileName));
+        restart();
+        // The key the file holds for the row being sent, at the moment its request arrives.
+        QStringList storedWhenSent;
+        m_server->setHandler([&](const RecordedRequest &request) {
+            const QString table = request.path.endsWith("/checkout") ? "orders" : "pending_restaurant_orders";
+            storedWhenSent << inspectValue(m_database->filePath(), "SELECT idempotency_key FROM " + table).toString();
+            return ScriptedReply{.status = 503};
+        });
+        TestAwait::result(m_sync->syncOrders());
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        restart();
+        TestAwait::result(m_sync->syncOrders());
+
+        QCOMPARE(requestedPaths(), (QStringList{"POST /api/pos/checkout", "POST /api/restaurant/tables/4/save",
+                                                "POST /api/pos/checkout"}));
+        const auto &requests = m_server->requests();
+        QVERIFY(!storedWhenSent.at(0).isEmpty());
+        QVERIFY(!storedWhenSent.at(1).isEmpty());
+        QCOMPARE(QString::fromUtf8(requests.at(0).header("Idempotency-Key")), storedWhenSent.at(0));
+        QVERIFY(requests.at(1).header("Idempotency-Key").startsWith(storedWhenSent.at(1).toUtf8()));
+        // Given once: the retry after the restart finds and sends the same key.
+        QCOMPARE(storedWhenSent.at(2), storedWhenSent.at(0));
+        QCOMPARE(requests.at(2).header("Idempotency-Key"), requests.at(0).header("Idempotency-Key"));
     }
 
     void unreadableQueueRowStopsThePass()
@@ -357,6 +412,24 @@ private Q_SLOTS:
         // Let the held delivery end (its connection drops) before the engine goes away.
         m_server.reset();
         QVERIFY(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
+        QVERIFY(!m_sync->isSyncing());
+    }
+
+    void pullBesideAPushLeavesThePushRunning()
+    {
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        m_server->enqueue({.hold = true}); // the checkout's reply, until released
+        m_server->setDefaultReply({.body = {{"success", true}, {"data", Json::array()}}});
+        auto firstPush = m_sync->syncOrders();
+        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(TestAwait::result(m_sync->syncCategories())); // runs beside the push and ends first
+        QVERIFY(m_sync->isSyncing());
+        TestAwait::result(m_sync->syncOrders());
+        m_server->releaseHeldReplies();
+        QVERIFY(QTest::qWaitFor([&] { return firstPush.isReady(); }, 5000));
+
+        QCOMPARE(requestedPaths(), (QStringList{"POST /api/pos/checkout", "GET /api/restaurant/categories"}));
+        QVERIFY(pendingOrderIds().isEmpty());
         QVERIFY(!m_sync->isSyncing());
     }
 

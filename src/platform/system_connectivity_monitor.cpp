@@ -16,6 +16,9 @@ SystemConnectivityMonitor::SystemConnectivityMonitor(std::chrono::milliseconds p
     } else {
         // A backend that cannot tell (no NetworkManager on the bus) is no better than none.
         m_information = nullptr;
+    }
+    if (!m_information || !m_information->supports(QNetworkInformation::Feature::TransportMedium)) {
+        // The interfaces give the kinds, and they announce no change.
         m_poll.setInterval(pollInterval);
         connect(&m_poll, &QTimer::timeout, this, &SystemConnectivityMonitor::publishIfChanged);
         m_poll.start();
@@ -31,9 +34,10 @@ QCoro::Task<ConnectionKinds> SystemConnectivityMonitor::checkConnectivity()
 ConnectionKinds SystemConnectivityMonitor::currentKinds() const
 {
     if (m_information) {
-        return kindsFromInformation(m_information->reachability(), m_information->transportMedium());
+        return kindsFromInformation(m_information->reachability(), m_information->transportMedium(),
+                                    systemInterfaces());
     }
-    return kindsFromInterfaces();
+    return kindsFromInterfaces(systemInterfaces());
 }
 
 void SystemConnectivityMonitor::publishIfChanged()
@@ -46,7 +50,8 @@ void SystemConnectivityMonitor::publishIfChanged()
 }
 
 ConnectionKinds SystemConnectivityMonitor::kindsFromInformation(QNetworkInformation::Reachability reachability,
-                                                                QNetworkInformation::TransportMedium medium)
+                                                                QNetworkInformation::TransportMedium medium,
+                                                                const InterfaceStates &interfaces)
 {
     using Reachability = QNetworkInformation::Reachability;
     using Medium = QNetworkInformation::TransportMedium;
@@ -65,7 +70,7 @@ ConnectionKinds SystemConnectivityMonitor::kindsFromInformation(QNetworkInformat
     case Medium::Unknown:
         break;
     }
-    return {ConnectionKind::Other};
+    return kindsFromInterfaces(interfaces);
 }
 
 ConnectionKind SystemConnectivityMonitor::kindOfInterface(QNetworkInterface::InterfaceType type)
@@ -76,10 +81,11 @@ ConnectionKind SystemConnectivityMonitor::kindOfInterface(QNetworkInterface::Int
         return ConnectionKind::Ethernet;
     case Type::Wifi:
         return ConnectionKind::Wifi;
+    // Modems: PPP is how most of them connect, Phonet a phone's own modem, 802.16 WiMAX.
+    case Type::Ppp:
     case Type::Phonet:
     case Type::Ieee80216:
         return ConnectionKind::Mobile;
-    case Type::Ppp:
     case Type::Virtual:
         return ConnectionKind::Vpn;
     default:
@@ -87,17 +93,17 @@ ConnectionKind SystemConnectivityMonitor::kindOfInterface(QNetworkInterface::Int
     }
 }
 
-ConnectionKinds SystemConnectivityMonitor::kindsFromInterfaces()
+ConnectionKinds SystemConnectivityMonitor::kindsFromInterfaces(const InterfaceStates &interfaces)
 {
     ConnectionKinds kinds;
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        const auto flags = interface.flags();
-        const bool usable = flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::IsRunning)
-                            && !flags.testFlag(QNetworkInterface::IsLoopBack) && !interface.addressEntries().isEmpty();
+    for (const InterfaceState &interface : interfaces) {
+        const bool usable = interface.flags.testFlag(QNetworkInterface::IsUp)
+                            && interface.flags.testFlag(QNetworkInterface::IsRunning)
+                            && !interface.flags.testFlag(QNetworkInterface::IsLoopBack) && interface.hasAddress;
         if (!usable) {
             continue;
         }
-        const ConnectionKind kind = kindOfInterface(interface.type());
+        const ConnectionKind kind = kindOfInterface(interface.type);
         if (!kinds.contains(kind)) {
             kinds << kind;
         }
@@ -107,4 +113,13 @@ ConnectionKinds SystemConnectivityMonitor::kindsFromInterfaces()
         kinds << ConnectionKind::None;
     }
     return kinds;
+}
+
+SystemConnectivityMonitor::InterfaceStates SystemConnectivityMonitor::systemInterfaces()
+{
+    InterfaceStates states;
+    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
+        states << InterfaceState{interface.flags(), interface.type(), !interface.addressEntries().isEmpty()};
+    }
+    return states;
 }

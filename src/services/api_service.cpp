@@ -154,7 +154,8 @@ QCoro::Task<> ApiService::_init()
     if (!self) {
         co_return;
     }
-    if (stored.has_value()) {
+    // An address set while the store was answering (a sign-in) is newer than the stored one.
+    if (stored.has_value() && !m_baseUrlUpdated) {
         m_baseUrl = *stored;
     }
     m_client.setBaseUrl(m_baseUrl);
@@ -203,6 +204,7 @@ QCoro::Task<> ApiService::saveToken(QString token)
 QCoro::Task<> ApiService::updateBaseUrl(QString url)
 {
     m_baseUrl = normaliseBaseUrl(url);
+    m_baseUrlUpdated = true;
     m_client.setBaseUrl(m_baseUrl);
     auto writing = m_store.write(kApiUrlKey, m_baseUrl);
     co_await std::move(writing);

@@ -120,5 +120,6 @@ private:
     HttpClient m_client;
     HttpClient m_resolverClient;
     QString m_baseUrl;
+    bool m_baseUrlUpdated = false; // updateBaseUrl ran: the stored address is older
     bool m_initialised = false;
 };

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QThreadPool>
+#include <QUuid>
 #include <QVariant>
 
 #include <algorithm>
@@ -66,13 +67,14 @@ const TableDef kProducts{
 const TableDef kOrders{
     "orders",
     {"local_id", "total", "payment_method", "tender_amount", "customer_phone", "email",
-     "send_receipt", "discount_type", "discount_value", "created_at", "sync_status", "synced_at"},
-    {"payment_method", "customer_phone", "email", "discount_type", "created_at", "synced_at"},
+     "send_receipt", "discount_type", "discount_value", "created_at", "sync_status", "synced_at",
+     "idempotency_key"},
+    {"payment_method", "customer_phone", "email", "discount_type", "created_at", "synced_at", "idempotency_key"},
     "CREATE TABLE orders("
     "local_id INTEGER PRIMARY KEY AUTOINCREMENT, total REAL, payment_method TEXT, "
     "tender_amount REAL, customer_phone TEXT, email TEXT, send_receipt INTEGER DEFAULT 0, "
     "discount_type TEXT, discount_value REAL, created_at TEXT, sync_status INTEGER DEFAULT 0, "
-    "synced_at TEXT)"};
+    "synced_at TEXT, idempotency_key TEXT)"};
 
 const TableDef kOrderItems{
     "order_items",
@@ -114,16 +116,41 @@ const TableDef kFloors{
 
 const TableDef kPendingRestaurantOrders{
     "pending_restaurant_orders",
-    {"id", "table_id", "items_json", "card_number", "action", "created_at", "sync_status"},
-    {"items_json", "card_number", "action", "created_at"},
+    {"id", "table_id", "items_json", "card_number", "action", "created_at", "sync_status", "idempotency_key"},
+    {"items_json", "card_number", "action", "created_at", "idempotency_key"},
     "CREATE TABLE pending_restaurant_orders("
     "id INTEGER PRIMARY KEY AUTOINCREMENT, table_id INTEGER, items_json TEXT, "
-    "card_number TEXT, action TEXT, created_at TEXT, sync_status INTEGER DEFAULT 0)"};
+    "card_number TEXT, action TEXT, created_at TEXT, sync_status INTEGER DEFAULT 0, "
+    "idempotency_key TEXT)"};
 
 // Creation order of the schema.
 const std::array<const TableDef *, 8> kSchema{&kProducts,   &kOrders,           &kOrderItems,
                                               &kShifts,     &kCategories,       &kRestaurantTables,
                                               &kFloors,     &kPendingRestaurantOrders};
+
+// Columns that came after the first files were written; a file without one gains it on open.
+struct AddedColumn
+{
+    const TableDef &table;
+    const char *name;
+    const char *type;
+};
+const std::array<AddedColumn, 2> kAddedColumns{{{kOrders, "idempotency_key", "TEXT"},
+                                                {kPendingRestaurantOrders, "idempotency_key", "TEXT"}}};
+
+// Names one queued row, and so one sale or order, for ever: the server recognises a replay by it.
+QString newIdempotencyKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+// A row about to be queued gets a key of its own (one that is not an object is refused by the insert).
+void giveIdempotencyKey(Json &row)
+{
+    if (row.is_object()) {
+        row["idempotency_key"] = newIdempotencyKey().toStdString();
+    }
+}
 
 // The keys an item map of createOrder may carry.
 constexpr std::array<std::string_view, 3> kItemKeys{"product_id", "quantity", "price"};
@@ -520,6 +547,33 @@ auto replaceRowsJob(const TableDef &table, Rows rows)
     };
 }
 
+bool hasColumn(const QSqlDatabase &db, const TableDef &table, std::string_view column)
+{
+    const Rows columns = select(db, QStringLiteral("PRAGMA table_info(%1)").arg(table.qname()));
+    return std::any_of(columns.begin(), columns.end(),
+                       [column](const Json &row) { return row.at("name").get_ref<const std::string &>() == column; });
+}
+
+// The pending rows of a queue, each with its idempotency key. A row queued before rows carried
+// keys gets one here, stored before the row is handed out to be sent, so every later replay
+// sends the same key.
+Rows pendingRows(QSqlDatabase &db, const TableDef &table, const QString &idColumn)
+{
+    const QString name = table.qname();
+    const Rows unkeyed = select(db, QStringLiteral("SELECT %1 FROM %2 WHERE sync_status = ? AND idempotency_key IS NULL")
+                                        .arg(idColumn, name),
+                                {SyncStatus::Pending});
+    if (!unkeyed.empty()) {
+        Transaction transaction(db);
+        for (const Json &row : unkeyed) {
+            update(db, QStringLiteral("UPDATE %1 SET idempotency_key = ? WHERE %2 = ?").arg(name, idColumn),
+                   {newIdempotencyKey(), qlonglong(row.at(idColumn.toStdString()).get<qint64>())});
+        }
+        transaction.commit();
+    }
+    return select(db, QStringLiteral("SELECT * FROM %1 WHERE sync_status = ?").arg(name), {SyncStatus::Pending});
+}
+
 } // namespace
 
 DatabaseError::DatabaseError(QString message)
@@ -558,6 +612,8 @@ struct DatabaseHelper::Worker
             const int version = scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
             if (version == 0) {
                 onCreate();
+            } else {
+                addMissingColumns();
             }
         } catch (...) {
             close();
@@ -575,6 +631,20 @@ struct DatabaseHelper::Worker
             exec(db, QString::fromLatin1(table->ddl));
         }
         exec(db, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
+        transaction.commit();
+    }
+
+    // A file written before a column was added gains it (null in the rows it holds); no
+    // table or column is renamed, so the file keeps its meaning for older builds too.
+    void addMissingColumns()
+    {
+        Transaction transaction(db);
+        for (const AddedColumn &added : kAddedColumns) {
+            if (!hasColumn(db, added.table, added.name)) {
+                exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                             .arg(added.table.qname(), QLatin1String(added.name), QLatin1String(added.type)));
+            }
+        }
         transaction.commit();
     }
 
@@ -776,6 +846,7 @@ QCoro::Task<> DatabaseHelper::replaceTables(Rows rows)
 
 QCoro::Task<qint64> DatabaseHelper::createOrder(Json order, Rows items)
 {
+    giveIdempotencyKey(order);
     return run<qint64>([order = std::move(order), items = std::move(items)](QSqlDatabase &db) {
         Transaction transaction(db);
         const qint64 localId = Inserter(db, kOrders, Inserter::Conflict::Fail).insert(order);
@@ -813,9 +884,7 @@ QCoro::Task<qint64> DatabaseHelper::createOrder(Json order, Rows items)
 
 QCoro::Task<Rows> DatabaseHelper::getPendingOrders()
 {
-    return run<Rows>([](QSqlDatabase &db) {
-        return select(db, QStringLiteral("SELECT * FROM orders WHERE sync_status = ?"), {SyncStatus::Pending});
-    });
+    return run<Rows>([](QSqlDatabase &db) { return pendingRows(db, kOrders, QStringLiteral("local_id")); });
 }
 
 QCoro::Task<Rows> DatabaseHelper::getOrderItems(qint64 localId)
@@ -836,6 +905,7 @@ QCoro::Task<> DatabaseHelper::markOrderSynced(qint64 localId)
 
 QCoro::Task<qint64> DatabaseHelper::createPendingRestaurantOrder(Json row)
 {
+    giveIdempotencyKey(row);
     return run<qint64>([row = std::move(row)](QSqlDatabase &db) {
         return Inserter(db, kPendingRestaurantOrders, Inserter::Conflict::Fail).insert(row);
     });
@@ -843,10 +913,7 @@ QCoro::Task<qint64> DatabaseHelper::createPendingRestaurantOrder(Json row)
 
 QCoro::Task<Rows> DatabaseHelper::getPendingRestaurantOrders()
 {
-    return run<Rows>([](QSqlDatabase &db) {
-        return select(db, QStringLiteral("SELECT * FROM pending_restaurant_orders WHERE sync_status = ?"),
-                      {SyncStatus::Pending});
-    });
+    return run<Rows>([](QSqlDatabase &db) { return pendingRows(db, kPendingRestaurantOrders, QStringLiteral("id")); });
 }
 
 QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderSynced(qint64 id)

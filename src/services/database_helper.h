@@ -91,15 +91,21 @@ public:
     // and no other operation ever sees an empty floor in between.
     QCoro::Task<> replaceTables(Rows rows);
 
-    // One transaction: the order row into orders, then per item (keys product_id, quantity,
-    // price; any other key is rejected) one order_items row. Returns the new local_id.
+    // Queued rows (orders, pending_restaurant_orders) each carry an idempotency_key: a random
+    // UUID given when the row is queued, stored with it, and sent with every replay of it.
+
+    // One transaction: the order row (with a new idempotency_key) into orders, then per item
+    // (keys product_id, quantity, price; any other key is rejected) one order_items row.
+    // Returns the new local_id.
     QCoro::Task<qint64> createOrder(Json order, Rows items);
+    // A pending row without a key (queued before rows carried one) gets one first, stored
+    // before the row is returned.
     QCoro::Task<Rows> getPendingOrders();
     QCoro::Task<Rows> getOrderItems(qint64 localId);
     QCoro::Task<> markOrderSynced(qint64 localId); // sync_status 1, synced_at now
 
-    QCoro::Task<qint64> createPendingRestaurantOrder(Json row); // returns the new id
-    QCoro::Task<Rows> getPendingRestaurantOrders();
+    QCoro::Task<qint64> createPendingRestaurantOrder(Json row); // with a new idempotency_key; returns the new id
+    QCoro::Task<Rows> getPendingRestaurantOrders(); // keyed first, as getPendingOrders
     QCoro::Task<> markPendingRestaurantOrderSynced(qint64 id); // sync_status 1
     // action := PendingAction::KitchenOnly: the save of a "kitchen" row went through but the
     // kitchen call did not, so the next replay sends only the kitchen call.

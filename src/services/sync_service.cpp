@@ -57,6 +57,12 @@ Json tableRow(const Json &table)
             {"grand_total", total}};
 }
 
+// The key a queued row was stored with; it names that one sale or order for ever.
+QString idempotencyKeyOf(const Json &row)
+{
+    return QString::fromStdString(row.at("idempotency_key").get<std::string>());
+}
+
 Json checkoutBody(const Json &order, const Rows &lines)
 {
     const Json &sendReceipt = jsonMember(order, "send_receipt");
@@ -78,21 +84,21 @@ Json checkoutBody(const Json &order, const Rows &lines)
 
 } // namespace
 
-// Holds _isSyncing for one step and clears it on every way out.
-class SyncService::SyncingFlag
+// Counts one step as running from its start to every way out of it.
+class SyncService::RunningStep
 {
 public:
-    explicit SyncingFlag(bool &flag)
-        : m_flag(flag)
+    explicit RunningStep(int &running)
+        : m_running(running)
     {
-        m_flag = true;
+        ++m_running;
     }
-    ~SyncingFlag() { m_flag = false; }
-    SyncingFlag(const SyncingFlag &) = delete;
-    SyncingFlag &operator=(const SyncingFlag &) = delete;
+    ~RunningStep() { --m_running; }
+    RunningStep(const RunningStep &) = delete;
+    RunningStep &operator=(const RunningStep &) = delete;
 
 private:
-    bool &m_flag;
+    int &m_running;
 };
 
 SyncService::SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
@@ -101,13 +107,8 @@ SyncService::SyncService(ApiService &api, DatabaseHelper &database, Connectivity
     , m_api(api)
     , m_database(database)
     , m_connectivity(connectivity)
-    , m_installationId(std::move(installationId))
 {
-}
-
-QString SyncService::idempotencyKey(const char *table, qint64 rowId, const char *step) const
-{
-    return QStringLiteral("%1:%2:%3:%4").arg(m_installationId, QLatin1String(table)).arg(rowId).arg(QLatin1String(step));
+    Q_UNUSED(installationId);
 }
 
 QCoro::Task<bool> SyncService::isOnline()
@@ -119,7 +120,7 @@ QCoro::Task<bool> SyncService::isOnline()
 
 QCoro::Task<> SyncService::runAutoSync()
 {
-    if (_isSyncing) {
+    if (isSyncing()) {
         co_return;
     }
     const bool online = co_await isOnline();
@@ -136,10 +137,10 @@ QCoro::Task<> SyncService::runAutoSync()
 QCoro::Task<> SyncService::syncOrders()
 {
     const bool online = co_await isOnline();
-    if (_isSyncing || !online) {
+    if (isSyncing() || !online) {
         co_return;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         const Rows orders = co_await m_database.getPendingOrders();
         for (const Json &order : orders) {
@@ -153,10 +154,12 @@ QCoro::Task<> SyncService::syncOrders()
 QCoro::Task<> SyncService::deliverOrder(Json order)
 {
     const qint64 localId = order.at("local_id").get<qint64>();
+    const QString key = idempotencyKeyOf(order);
     const Rows lines = co_await m_database.getOrderItems(localId);
     const Json body = checkoutBody(order, lines);
     try {
-        const HttpReply reply = co_await m_api.checkout(body, idempotencyKey("orders", localId, "checkout"));
+        auto sending = m_api.checkout(body, key);
+        const HttpReply reply = co_await std::move(sending);
         if (JsonText::isTrue(jsonMember(reply.body, "success"))) {
             co_await m_database.markOrderSynced(localId);
         }
@@ -168,10 +171,10 @@ QCoro::Task<> SyncService::deliverOrder(Json order)
 QCoro::Task<> SyncService::syncRestaurantOrders()
 {
     const bool online = co_await isOnline();
-    if (_isSyncing || !online) {
+    if (isSyncing() || !online) {
         co_return;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         const Rows rows = co_await m_database.getPendingRestaurantOrders();
         for (const Json &row : rows) {
@@ -181,18 +184,19 @@ QCoro::Task<> SyncService::syncRestaurantOrders()
             const QString action = QString::fromStdString(row.at("action").get<std::string>());
             const std::string itemsText = row.at("items_json").get<std::string>();
             const std::optional<QString> cardNumber = optionalText(jsonMember(row, "card_number"));
+            const QString key = idempotencyKeyOf(row);
             Json items = Json::parse(itemsText);
             if (!items.is_array()) {
                 throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
             }
-            co_await replayRestaurantOrder(id, tableId, action, std::move(items), cardNumber);
+            co_await replayRestaurantOrder(id, tableId, action, std::move(items), cardNumber, key);
         }
     } catch (...) {
     }
 }
 
 QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
-                                                 std::optional<QString> cardNumber)
+                                                 std::optional<QString> cardNumber, QString rowKey)
 {
     const bool save = action == PendingAction::Save || action == PendingAction::Kitchen;
     const bool kitchen = action == PendingAction::Kitchen || action == PendingAction::KitchenOnly;
@@ -206,8 +210,9 @@ QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QStr
                     co_return;
                 }
             }
-            const HttpReply reply = co_await m_api.saveRestaurantOrder(
-                tableId, items, cardNumber, idempotencyKey("pending_restaurant_orders", id, "save"));
+            // Each step has a key of its own, made from the row's.
+            auto saving = m_api.saveRestaurantOrder(tableId, items, cardNumber, rowKey + QStringLiteral(":save"));
+            const HttpReply reply = co_await std::move(saving);
             if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
                 co_return;
             }
@@ -217,7 +222,8 @@ QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QStr
             }
         }
         if (kitchen) {
-            co_await m_api.sendRestaurantToKitchen(tableId, idempotencyKey("pending_restaurant_orders", id, "kitchen"));
+            auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"));
+            co_await std::move(sending);
         }
         co_await m_database.markPendingRestaurantOrderSynced(id);
     } catch (...) {
@@ -231,7 +237,7 @@ QCoro::Task<bool> SyncService::syncCategories()
     if (!online) {
         co_return false;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         const HttpReply reply = co_await m_api.getRestaurantCategories();
         if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
@@ -254,7 +260,7 @@ QCoro::Task<bool> SyncService::syncProducts()
     if (!online) {
         co_return false;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         // The catalogue becomes rows while it is parsed (on a worker when it is large).
         BodyDecoder toRows = [updatedAt = isoNow()](const QByteArray &bytes) {
@@ -287,7 +293,7 @@ QCoro::Task<bool> SyncService::syncTables()
     if (!online) {
         co_return false;
     }
-    SyncingFlag syncing(_isSyncing);
+    RunningStep step(m_runningSteps);
     try {
         const HttpReply reply = co_await m_api.getRestaurantTables();
         if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {

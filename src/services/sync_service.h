@@ -17,11 +17,13 @@ class SyncService : public QObject
 {
     Q_OBJECT
 public:
-    // installationId makes the idempotency keys of replayed writes unique to this terminal.
+    // installationId is unused (every queued row carries an idempotency key of its own); it
+    // goes once the callers stop passing it.
     SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
                 QString installationId, QObject *parent = nullptr);
 
-    bool isSyncing() const { return _isSyncing; }
+    // A step (push or pull) is running.
+    bool isSyncing() const { return m_runningSteps > 0; }
 
     QCoro::Task<bool> isOnline();
     QCoro::Task<> runAutoSync();
@@ -32,16 +34,16 @@ public:
     QCoro::Task<bool> syncTables();
 
 private:
-    class SyncingFlag;
+    class RunningStep;
 
-    QString idempotencyKey(const char *table, qint64 rowId, const char *step) const;
     QCoro::Task<> deliverOrder(Json order);
     QCoro::Task<> replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
-                                        std::optional<QString> cardNumber);
+                                        std::optional<QString> cardNumber, QString rowKey);
 
     ApiService &m_api;
     DatabaseHelper &m_database;
     ConnectivityMonitor &m_connectivity;
-    QString m_installationId;
-    bool _isSyncing = false;
+    // Steps running now. A pull may run beside a push, so each step counts itself in and out
+    // and never ends another's.
+    int m_runningSteps = 0;
 };

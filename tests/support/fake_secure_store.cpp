@@ -11,15 +11,15 @@ std::optional<QString> FakeSecureStore::stored(const QString &key) const
 QCoro::Task<std::optional<QString>> FakeSecureStore::read(QString key)
 {
     m_readCounts[key] += 1;
+    // Answered from what is stored now; a held answer arrives late, as a slow keychain's does.
+    const std::optional<QString> value = stored(key);
     if (m_holdReads) {
         co_await qCoro(this, &FakeSecureStore::released);
     }
     if (m_readFailure) {
         throw SecureStoreError(*m_readFailure);
     }
-    // Created apart from the co_await: GCC 12 would destroy the argument twice.
-    auto reading = MemorySecureStore::read(std::move(key));
-    co_return co_await std::move(reading);
+    co_return value;
 }
 
 QCoro::Task<> FakeSecureStore::write(QString key, QString value)

@@ -20,7 +20,8 @@ public:
     void failRemoves(std::optional<QString> message) { m_removeFailure = std::move(message); }
     // Writes to key throw; other keys are written.
     void failWritesTo(const QString &key) { m_failingWriteKey = key; }
-    // While held, reads wait until release() (or forever).
+    // While held, reads wait until release() (or forever), then answer with the value stored
+    // when they were made.
     void holdReads(bool hold) { m_holdReads = hold; }
     void release() { Q_EMIT released(); }
 

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <utility>
+
 Json RecordedRequest::json() const
 {
     return Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
@@ -30,6 +32,15 @@ quint16 TestHttpServer::port() const
 bool TestHttpServer::waitForRequests(int count, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return m_requests.size() >= count; }, timeoutMs);
+}
+
+void TestHttpServer::releaseHeldReplies()
+{
+    for (const auto &[socket, reply] : std::exchange(m_held, {})) {
+        if (socket) {
+            answer(socket, reply);
+        }
+    }
 }
 
 void TestHttpServer::onNewConnection()
@@ -86,6 +97,7 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
     Q_EMIT requestReceived();
 
     if (reply.hold) {
+        m_held.append({socket, reply});
         return;
     }
     if (reply.delay.count() > 0) {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 
@@ -35,7 +36,7 @@ struct ScriptedReply
     Json body = Json{{"success", true}};
     QByteArray rawBody; // sent as is instead of body when not empty (pre-encoded or not JSON)
     std::chrono::milliseconds delay{0};
-    bool hold = false; // never answer
+    bool hold = false; // no answer until releaseHeldReplies()
 };
 
 // A scriptable HTTP/1.1 server on 127.0.0.1 for tests: records every request and answers
@@ -59,6 +60,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Waits (bounded) until at least count requests have arrived.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // Answers every held request now, in arrival order, as scripted (hold aside).
+    void releaseHeldReplies();
 
 Q_SIGNALS:
     void requestReceived();
@@ -74,4 +77,5 @@ private:
     std::deque<ScriptedReply> m_queue;
     Handler m_handler;
     ScriptedReply m_defaultReply;
+    QList<std::pair<QPointer<QTcpSocket>, ScriptedReply>> m_held;
 };
