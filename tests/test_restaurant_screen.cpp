@@ -1,5 +1,6 @@
 #include "app_services.h"
 #include "await_task.h"
+#include "model_journal.h"
 #include "output_capture.h"
 #include "screens/restaurant_screen_state.h"
 
@@ -208,13 +209,13 @@ private Q_SLOTS:
     {
         loadFloor(Json::array({table(1, "A1")}));
         m_app->server.enqueue({.body = {{"success", false}}, .delay = std::chrono::milliseconds(100)});
-        QSignalSpy changed(m_state.get(), &RestaurantScreenState::changed);
+        QSignalSpy changed(m_state.get(), &RestaurantScreenState::loadingChanged);
         auto loading = m_state->_loadTables();
         QVERIFY(m_state->isLoading());
         QVERIFY(!m_state->hasError());
         TestAwait::result(std::move(loading));
         QVERIFY(!m_state->isLoading());
-        QVERIFY(changed.size() >= 2);
+        QCOMPARE(changed.size(), 2);
     }
 
     void screenClosedWhileLoadingIsLeftAlone()
@@ -284,13 +285,19 @@ private Q_SLOTS:
         QFETCH(QString, card);
         loadFloor(Json::array({Json::parse(table.toStdString())}));
 
-        const QVariantMap tile = m_state->tiles().value(0).toMap();
-        QCOMPARE(tile.value("statusText").toString(), status);
-        QCOMPARE(tile.value("statusColour").value<QColor>().name(), colour);
-        QCOMPARE(tile.value("totalText").toString(), total);
-        QCOMPARE(tile.value("hasCard").toBool(), !card.isEmpty());
-        QCOMPARE(tile.value("cardNumber").toString(), card);
-        QCOMPARE(tile.value("capacityText").toString(), QStringLiteral("Capacity: 2 pax"));
+        // By role name, as the tile binds them.
+        const QAbstractListModel *tiles = m_state->tileModel();
+        QCOMPARE(tiles->rowCount(), 1);
+        const QHash<int, QByteArray> roles = tiles->roleNames();
+        const auto role = [&](const char *name) { return tiles->index(0).data(roles.key(name, -1)); };
+        QCOMPARE(role("tableId").toLongLong(), qint64(1));
+        QCOMPARE(role("name").toString(), QStringLiteral("T"));
+        QCOMPARE(role("statusText").toString(), status);
+        QCOMPARE(role("statusColour").value<QColor>().name(), colour);
+        QCOMPARE(role("totalText").toString(), total);
+        QCOMPARE(role("hasCard").toBool(), !card.isEmpty());
+        QCOMPARE(role("cardNumber").toString(), card);
+        QCOMPARE(role("capacityText").toString(), QStringLiteral("Capacity: 2 pax"));
     }
 
     // ---- search ----
@@ -316,7 +323,70 @@ private Q_SLOTS:
         loadFloor(searchableFloor());
         m_state->setSearchQuery(query);
         QCOMPARE(names(m_state->_filteredTables()), shown);
-        QCOMPARE(m_state->tiles().size(), shown.isEmpty() ? 0 : shown.count(',') + 1);
+        QCOMPARE(names(m_state->tileModel()->rows()), shown);
+    }
+
+    void keystrokeChangesOnlyTheTilesItFilters_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("rows");
+        // Table 1, Patio 2, table 10, VIP.
+        QTest::newRow("first letters") << "" << "tab" << QStringList{"remove 1-1", "remove 2-2"};
+        QTest::newRow("still the same tables") << "tab" << "table 1" << QStringList{};
+        QTest::newRow("narrower") << "table 1" << "table 10" << QStringList{"remove 0-0"};
+        QTest::newRow("backspace") << "table 10" << "table 1" << QStringList{"insert 0-0"};
+        QTest::newRow("cleared") << "table" << "" << QStringList{"insert 1-1", "insert 3-3"};
+        QTest::newRow("other tables") << "vip" << "04" << QStringList{"remove 0-0", "insert 0-1"};
+        QTest::newRow("nothing matches") << "" << "zzz" << QStringList{"remove 0-3"};
+    }
+    void keystrokeChangesOnlyTheTilesItFilters()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, rows);
+        loadFloor(searchableFloor());
+        m_state->setSearchQuery(before);
+        ModelJournal journal(m_state->tileModel());
+        QSignalSpy queryChanged(m_state.get(), &RestaurantScreenState::searchQueryChanged);
+        QSignalSpy loadingChanged(m_state.get(), &RestaurantScreenState::loadingChanged);
+
+        m_state->setSearchQuery(after);
+
+        QCOMPARE(journal.entries, rows);
+        QCOMPARE(journal.mirror, journal.contents());
+        QCOMPARE(queryChanged.size(), 1);
+        QVERIFY(loadingChanged.isEmpty());
+    }
+
+    void reloadRedrawsOnlyTheTilesThatChanged()
+    {
+        loadFloor(Json::array({table(1, "A1"), table(2, "A2"), table(3, "A3"), table(4, "A4")}));
+        ModelJournal journal(m_state->tileModel(), "totalText");
+
+        // A2 got a bill, A4 went away and A5 came.
+        loadFloor(Json::array({table(1, "A1"), table(2, "A2", "occupied", 30.0), table(3, "A3"), table(5, "A5")}));
+
+        QCOMPARE(journal.entries, (QStringList{"change 1-1", "remove 3-3", "insert 3-3"}));
+        QCOMPARE(journal.mirror, (QStringList{"No active order", "RM 30.00", "No active order", "No active order"}));
+    }
+
+    // Connectivity and the shift reach the view through their own signals, not the tiles.
+    void connectivityAndShiftLeaveTheTilesAlone()
+    {
+        loadFloor(searchableFloor());
+        m_app->setShift(true);
+        ModelJournal journal(m_state->tileModel());
+        QSignalSpy modeChanged(m_state.get(), &RestaurantScreenState::modeChanged);
+
+        // Offline from the first check, so that no background sync takes the scripted replies.
+        m_app->connectivity.setKinds({ConnectionKind::None});
+        m_app->pos->initConnectivity();
+        m_app->setShift(true, false);
+
+        QVERIFY(!m_app->pos->isOnline());
+        QCOMPARE(modeChanged.size(), 1);
+        QVERIFY(journal.entries.isEmpty());
     }
 
     // ---- keyboard-emulating card reader ----
@@ -484,7 +554,7 @@ private Q_SLOTS:
         QFETCH(bool, open);
         QFETCH(bool, canSettle);
         QFETCH(RestaurantScreenState::Mode, mode);
-        QSignalSpy changed(m_state.get(), &RestaurantScreenState::changed);
+        QSignalSpy changed(m_state.get(), &RestaurantScreenState::modeChanged);
         m_app->setShift(open, canSettle);
         QCOMPARE(m_state->mode(), mode);
         QVERIFY(!changed.isEmpty());

@@ -38,13 +38,6 @@ Json optionalText(const std::optional<QString> &text)
     return text ? Json(text->toStdString()) : Json();
 }
 
-QVariantMap productVariant(const Product &product)
-{
-    return {{QStringLiteral("id"), product.id},
-            {QStringLiteral("name"), product.name},
-            {QStringLiteral("price"), product.price}};
-}
-
 // Shift replies: a value of the wrong kind makes the whole reply a failure.
 [[noreturn]] void rejectReply(const char *key, const char *expected)
 {
@@ -113,6 +106,8 @@ PosProvider::PosProvider(ApiService &api, DatabaseHelper &database, DisplayServi
     , m_connectivity(connectivity)
     , m_sync(api, database, connectivity, std::move(installationId))
     , m_autoSyncTimer(new QTimer(this))
+    , m_products(this)
+    , m_cart(this)
     , m_permissions(kDefaultPermissions)
 {
     m_autoSyncTimer->setObjectName(QStringLiteral("autoSyncTimer"));
@@ -143,29 +138,18 @@ void PosProvider::setInstance(PosProvider *provider)
 double PosProvider::total() const
 {
     double sum = 0.0;
-    for (const CartItem &line : m_cart) {
+    for (const CartItem &line : cart()) {
         sum += line.product.price * line.quantity;
     }
     return sum;
 }
 
-QVariantList PosProvider::productList() const
+void PosProvider::setLoading(bool loading)
 {
-    QVariantList list;
-    for (const Product &product : m_products) {
-        list.append(productVariant(product));
+    if (loading != m_isLoading) {
+        m_isLoading = loading;
+        Q_EMIT loadingChanged();
     }
-    return list;
-}
-
-QVariantList PosProvider::cartList() const
-{
-    QVariantList list;
-    for (const CartItem &line : m_cart) {
-        list.append(QVariantMap{{QStringLiteral("product"), productVariant(line.product)},
-                                {QStringLiteral("quantity"), line.quantity}});
-    }
-    return list;
 }
 
 QCoro::Task<std::vector<Product>> PosProvider::readProducts(std::optional<QString> search)
@@ -184,17 +168,15 @@ QCoro::Task<> PosProvider::fetchProducts(std::optional<QString> search, bool isS
 {
     const QPointer<PosProvider> self(this);
     if (!isSearch) {
-        m_isLoading = true;
+        setLoading(true);
     }
-    Q_EMIT changed();
     try {
         auto reading = readProducts(search);
         std::vector<Product> local = co_await std::move(reading);
         if (!self) {
             co_return;
         }
-        m_products = std::move(local);
-        Q_EMIT changed();
+        m_products.replaceRows(std::move(local));
         if (!isSearch) {
             auto pulling = m_sync.syncProducts();
             const bool pulled = co_await std::move(pulling);
@@ -207,8 +189,7 @@ QCoro::Task<> PosProvider::fetchProducts(std::optional<QString> search, bool isS
                 if (!self) {
                     co_return;
                 }
-                m_products = std::move(refreshed);
-                Q_EMIT changed();
+                m_products.replaceRows(std::move(refreshed));
             }
         }
     } catch (const std::exception &error) {
@@ -218,50 +199,57 @@ QCoro::Task<> PosProvider::fetchProducts(std::optional<QString> search, bool isS
         Diagnostics::print(QStringLiteral("Error fetching products: ") + errorText(error));
     }
     if (!isSearch) {
-        m_isLoading = false;
+        setLoading(false);
     }
-    Q_EMIT changed();
 }
 
 void PosProvider::addToCart(const Product &product)
 {
-    const auto line = std::find_if(m_cart.begin(), m_cart.end(),
+    std::vector<CartItem> lines = cart();
+    const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&product](const CartItem &item) { return item.product.id == product.id; });
-    if (line != m_cart.end()) {
+    if (line != lines.end()) {
         ++line->quantity;
     } else {
-        m_cart.push_back({product, 1});
+        lines.push_back({product, 1});
     }
-    _syncDisplay();
-    Q_EMIT changed();
+    replaceCart(std::move(lines));
 }
 
 void PosProvider::addProductAt(int index)
 {
-    if (index >= 0 && std::size_t(index) < m_products.size()) {
-        addToCart(m_products[std::size_t(index)]);
+    if (index >= 0 && std::size_t(index) < products().size()) {
+        addToCart(products()[std::size_t(index)]);
     }
 }
 
 void PosProvider::updateQuantity(int index, int change)
 {
-    if (index < 0 || std::size_t(index) >= m_cart.size()) {
+    if (index < 0 || std::size_t(index) >= cart().size()) {
         return;
     }
-    const auto line = m_cart.begin() + index;
+    std::vector<CartItem> lines = cart();
+    const auto line = lines.begin() + index;
     line->quantity += change;
     if (line->quantity < 1) {
-        m_cart.erase(line);
+        lines.erase(line);
     }
+    replaceCart(std::move(lines));
+}
+
+// The model turns the new lines into the one row inserted, changed or removed.
+void PosProvider::replaceCart(std::vector<CartItem> lines)
+{
+    m_cart.replaceRows(std::move(lines));
     _syncDisplay();
-    Q_EMIT changed();
+    Q_EMIT cartChanged();
 }
 
 void PosProvider::_syncDisplay()
 {
     try {
         Json items = Json::array();
-        for (const CartItem &line : m_cart) {
+        for (const CartItem &line : cart()) {
             items.push_back({{"name", line.product.name.toStdString()},
                              {"quantity", line.quantity},
                              {"price", line.product.price}});
@@ -291,7 +279,7 @@ QCoro::Task<std::optional<Json>> PosProvider::checkout(QString discountType, std
         order["created_at"] = isoNow().toStdString();
         order["sync_status"] = SyncStatus::Pending;
         Rows items;
-        for (const CartItem &line : m_cart) {
+        for (const CartItem &line : cart()) {
             items.push_back({{"product_id", line.product.id},
                              {"quantity", line.quantity},
                              {"price", line.product.price}});
@@ -300,9 +288,7 @@ QCoro::Task<std::optional<Json>> PosProvider::checkout(QString discountType, std
         const qint64 localId = co_await std::move(storing);
         Diagnostics::print(QStringLiteral("Order saved locally with ID: ") + QString::number(localId));
         if (self) {
-            m_cart.clear();
-            _syncDisplay();
-            Q_EMIT changed();
+            replaceCart({});
             // The sale is safe on disk; delivery is the sync engine's business from here on.
             deliverOrdersInBackground();
         }
@@ -349,8 +335,7 @@ QCoro::Task<> PosProvider::readFirstConnectivity()
         if (!self) {
             co_return;
         }
-        m_isOnline = anyConnection(kinds);
-        Q_EMIT changed();
+        setOnline(anyConnection(kinds));
         if (m_isOnline) {
             autoSyncInBackground();
         }
@@ -363,10 +348,17 @@ void PosProvider::onConnectivityChanged(const ConnectionKinds &kinds)
 {
     const bool online = anyConnection(kinds);
     const bool cameOnline = online && !m_isOnline;
-    m_isOnline = online;
-    Q_EMIT changed();
+    setOnline(online);
     if (cameOnline) {
         autoSyncInBackground();
+    }
+}
+
+void PosProvider::setOnline(bool online)
+{
+    if (online != m_isOnline) {
+        m_isOnline = online;
+        Q_EMIT onlineChanged();
     }
 }
 
@@ -391,7 +383,7 @@ QCoro::Task<> PosProvider::forceSync()
     const QPointer<PosProvider> self(this);
     co_await m_sync.runAutoSync();
     if (self) {
-        Q_EMIT changed();
+        Q_EMIT syncFinished();
     }
 }
 
@@ -497,7 +489,7 @@ QCoro::Task<> PosProvider::checkShiftStatus()
         if (std::optional<Json> permissions = permissionsOf(body)) {
             m_permissions = std::move(*permissions);
         }
-        Q_EMIT changed();
+        Q_EMIT shiftChanged();
     } catch (const std::exception &error) {
         if (!self) {
             co_return;
@@ -508,7 +500,7 @@ QCoro::Task<> PosProvider::checkShiftStatus()
         record["timestamp"] = isoNow().toStdString();
         record["base_url"] = m_api.baseUrl().toStdString();
         m_lastStatusReply = std::move(record);
-        Q_EMIT changed();
+        Q_EMIT shiftChanged();
     }
 }
 
@@ -544,8 +536,7 @@ void PosProvider::applyShiftReply(ShiftChange change, const Json &body)
 QCoro::Task<bool> PosProvider::changeShift(ShiftChange change, std::function<QCoro::Task<HttpReply>()> send)
 {
     const QPointer<PosProvider> self(this);
-    m_isLoading = true;
-    Q_EMIT changed();
+    setLoading(true);
     m_message.reset();
     bool accepted = false;
     try {
@@ -572,7 +563,7 @@ QCoro::Task<bool> PosProvider::changeShift(ShiftChange change, std::function<QCo
         const QString shown = Errors::userText(error);
         m_message = shown.isEmpty() ? std::nullopt : std::optional<QString>(shown);
     }
-    m_isLoading = false;
-    Q_EMIT changed();
+    Q_EMIT shiftChanged();
+    setLoading(false);
     co_return accepted;
 }
