@@ -849,6 +849,54 @@ private Q_SLOTS:
         QCOMPARE(!output.lines().isEmpty() && output.lines().first().startsWith("Error opening shift: "), logged);
     }
 
+    void shiftOpenedOnlyWhenAClosedShiftOpens_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("openings");
+        QTest::newRow("first status reply finds it open") << QStringList{"status open"} << 0;
+        QTest::newRow("opened here before any status") << QStringList{"opened here"} << 1;
+        QTest::newRow("reported closed, then open") << QStringList{"status closed", "status open"} << 1;
+        QTest::newRow("reported open again") << QStringList{"status open", "status open"} << 0;
+        QTest::newRow("reported open with a bad value after is_open")
+            << QStringList{"status closed", "status open, bad value"} << 1;
+        QTest::newRow("refused status that says open") << QStringList{"status closed", "status refused"} << 0;
+        QTest::newRow("failed status request") << QStringList{"status closed", "status error"} << 0;
+        QTest::newRow("reported closed, then opened here") << QStringList{"status closed", "opened here"} << 1;
+        QTest::newRow("opening refused") << QStringList{"status closed", "opening refused"} << 0;
+        QTest::newRow("closed here, then reported open")
+            << QStringList{"status open", "closed here", "status open"} << 1;
+    }
+    void shiftOpenedOnlyWhenAClosedShiftOpens()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(int, openings);
+        const QHash<QString, ScriptedReply> replies{
+            {"status open", {.body = {{"success", true}, {"is_open", true}}}},
+            {"status closed", {.body = {{"success", true}, {"is_open", false}}}},
+            {"status open, bad value", {.body = {{"success", true}, {"is_open", true}, {"can_manage_session", "yes"}}}},
+            {"status refused", {.body = {{"success", false}, {"is_open", true}}}},
+            {"status error", {.status = 500}},
+            {"opened here", {.body = {{"success", true}}}},
+            {"opening refused", {.body = {{"success", false}}}},
+            {"closed here", {.body = {{"success", true}}}},
+        };
+        QList<bool> openAtSignal;
+        connect(m_pos.get(), &PosProvider::shiftOpened, this, [&] { openAtSignal << m_pos->isOpen(); });
+
+        for (const QString &event : events) {
+            m_server->enqueue(replies.value(event));
+            if (event.startsWith(QLatin1String("status"))) {
+                TestAwait::result(m_pos->checkShiftStatus());
+            } else if (event == QLatin1String("closed here")) {
+                QVERIFY(TestAwait::result(m_pos->closeShift("", 0.0)));
+            } else {
+                TestAwait::result(m_pos->openShift(10.0));
+            }
+        }
+
+        QCOMPARE(openAtSignal, QList<bool>(openings, true));
+    }
+
     void closeKeepsTheSummaryAndClearsTheSession()
     {
         m_server->enqueue({.body = {{"success", true}, {"session", {{"id", 4}}}, {"summary", {{"cash", 150.5}}},

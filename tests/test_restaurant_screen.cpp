@@ -581,6 +581,103 @@ private Q_SLOTS:
         QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), 1);
     }
 
+    // The overlay is torn down before its opening completes, so the floor reloads by itself.
+    void openingTheDayReloadsTheFloorOnce_data()
+    {
+        QTest::addColumn<QString>("before"); // what the status said before: "", "open" or "closed"
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("closed, opened here") << "closed" << "opened here" << 1;
+        QTest::newRow("no status yet, opened here") << "" << "opened here" << 1;
+        QTest::newRow("closed, opened on another till") << "closed" << "status open" << 1;
+        QTest::newRow("first status finds it open") << "" << "status open" << 0;
+        QTest::newRow("status keeps it open") << "open" << "status open" << 0;
+        QTest::newRow("opening refused") << "closed" << "opening refused" << 0;
+        QTest::newRow("status keeps it closed") << "closed" << "status closed" << 0;
+    }
+    void openingTheDayReloadsTheFloorOnce()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, event);
+        QFETCH(int, reloads);
+        if (!before.isEmpty()) {
+            m_app->setShift(before == QLatin1String("open"));
+        }
+        loadFloor(Json::array({table(1, "Before")}));
+        m_app->server.clearRequests();
+        m_app->server.setHandler([](const RecordedRequest &request) -> ScriptedReply {
+            if (request.path == QLatin1String("/api/restaurant/tables")) {
+                return tablesReply(Json::array({table(2, "After")}));
+            }
+            return {};
+        });
+        QList<bool> loading;
+        connect(m_state.get(), &RestaurantScreenState::loadingChanged, this,
+                [&] { loading << m_state->isLoading(); });
+
+        if (event == QLatin1String("opened here")) {
+            QVERIFY(TestAwait::result(m_app->pos->openShift(100.0)));
+        } else if (event == QLatin1String("opening refused")) {
+            m_app->server.enqueue({.body = {{"success", false}}});
+            QVERIFY(!TestAwait::result(m_app->pos->openShift(100.0)));
+        } else {
+            m_app->setShift(event == QLatin1String("status open"));
+        }
+
+        // A reload announces itself as it starts: none so far means none on its way.
+        QTRY_VERIFY(!m_state->isLoading());
+        QCOMPARE(loading, (reloads > 0 ? QList<bool>{true, false} : QList<bool>{}));
+        QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), reloads);
+        QCOMPARE(names(m_state->tables()), reloads > 0 ? QStringLiteral("After") : QStringLiteral("Before"));
+    }
+
+    // The day opens while a load is on its way: the newest load sets the floor and the
+    // spinner, whichever reply comes last.
+    void openingWhileTheFloorLoads_data()
+    {
+        QTest::addColumn<int>("earlierDelay");
+        QTest::addColumn<int>("reloadDelay");
+        QTest::newRow("earlier reply comes last") << 600 << 0;
+        QTest::newRow("earlier reply comes first") << 300 << 900;
+    }
+    void openingWhileTheFloorLoads()
+    {
+        QFETCH(int, earlierDelay);
+        QFETCH(int, reloadDelay);
+        m_app->setShift(false);
+        loadFloor(Json::array({table(1, "Shown")}));
+        int tableRequests = 0;
+        m_app->server.setHandler([&](const RecordedRequest &request) -> ScriptedReply {
+            if (request.path != QLatin1String("/api/restaurant/tables")) {
+                return {};
+            }
+            ++tableRequests;
+            return tableRequests == 1
+                ? ScriptedReply{.body = tablesReply(Json::array({table(2, "Earlier")})).body,
+                                .delay = std::chrono::milliseconds(earlierDelay)}
+                : ScriptedReply{.body = tablesReply(Json::array({table(3, "Reloaded")})).body,
+                                .delay = std::chrono::milliseconds(reloadDelay)};
+        });
+        ModelJournal tiles(m_state->tileModel());
+        QList<bool> loading;
+        connect(m_state.get(), &RestaurantScreenState::loadingChanged, this,
+                [&] { loading << m_state->isLoading(); });
+
+        auto earlier = m_state->_loadTables();
+        QVERIFY(TestAwait::result(m_app->pos->openShift(100.0)));
+        QVERIFY2(!earlier.isReady(), "the earlier load ended before the opening: give its reply a longer delay");
+
+        TestAwait::result(std::move(earlier));
+        QTRY_VERIFY(!m_state->isLoading());
+
+        QCOMPARE(tableRequests, 2);
+        QCOMPARE(names(m_state->tables()), QStringLiteral("Reloaded"));
+        QCOMPARE(tiles.mirror, QStringList{"Reloaded"});
+        // Shown went straight to Reloaded; the spinner went off once, at the end.
+        QCOMPARE(tiles.entries, (QStringList{"remove 0-0", "insert 0-0"}));
+        QCOMPARE(loading, (QList<bool>{true, true, false}));
+    }
+
     void tapOnATileAnnouncesTheTable()
     {
         QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -481,7 +482,7 @@ QCoro::Task<> PosProvider::checkShiftStatus()
             co_return;
         }
         // Field by field: a bad value stops here and what was read before it stays.
-        m_isOpen = optionalBool(body, "is_open");
+        setOpen(optionalBool(body, "is_open"));
         optionalBool(body, "is_owner");
         m_canManageSession = optionalBool(body, "can_manage_session");
         m_session = optionalObject(body, "session");
@@ -489,7 +490,7 @@ QCoro::Task<> PosProvider::checkShiftStatus()
         if (std::optional<Json> permissions = permissionsOf(body)) {
             m_permissions = std::move(*permissions);
         }
-        Q_EMIT shiftChanged();
+        announceShift();
     } catch (const std::exception &error) {
         if (!self) {
             co_return;
@@ -500,7 +501,7 @@ QCoro::Task<> PosProvider::checkShiftStatus()
         record["timestamp"] = isoNow().toStdString();
         record["base_url"] = m_api.baseUrl().toStdString();
         m_lastStatusReply = std::move(record);
-        Q_EMIT shiftChanged();
+        announceShift();
     }
 }
 
@@ -518,13 +519,15 @@ void PosProvider::applyShiftReply(ShiftChange change, const Json &body)
 {
     if (change == ShiftChange::Close) {
         // The last Z-report figures stay readable after the close.
-        m_isOpen = false;
+        setOpen(false);
         m_canManageSession = false;
         m_session.reset();
         return;
     }
+    // The server took the opening, so the day was closed until now, whatever this till had heard.
+    m_shiftKnown = true;
+    setOpen(true);
     // Whoever opened the shift may close it, whatever the reply says.
-    m_isOpen = true;
     m_canManageSession = true;
     m_session = optionalObject(body, "session");
     m_summary = optionalObject(body, "summary");
@@ -563,7 +566,24 @@ QCoro::Task<bool> PosProvider::changeShift(ShiftChange change, std::function<QCo
         const QString shown = Errors::userText(error);
         m_message = shown.isEmpty() ? std::nullopt : std::optional<QString>(shown);
     }
-    Q_EMIT shiftChanged();
+    announceShift();
     setLoading(false);
     co_return accepted;
+}
+
+void PosProvider::setOpen(bool open)
+{
+    if (open && !m_isOpen && m_shiftKnown) {
+        m_openedUnannounced = true;
+    }
+    m_isOpen = open;
+    m_shiftKnown = true;
+}
+
+void PosProvider::announceShift()
+{
+    Q_EMIT shiftChanged();
+    if (std::exchange(m_openedUnannounced, false)) {
+        Q_EMIT shiftOpened();
+    }
 }

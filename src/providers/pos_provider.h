@@ -128,6 +128,10 @@ Q_SIGNALS:
     void onlineChanged();
     // The shift members and the permissions: after each applied status reply, open and close.
     void shiftChanged();
+    // The shift went from closed to open: this till opened it, or a status reply reports it
+    // open while it was known closed (reported closed, or closed here). The first status
+    // reply only tells what the shift already was.
+    void shiftOpened();
     // A full sync finished: views of cached data may read it again.
     void syncFinished();
 
@@ -137,6 +141,9 @@ private:
     void setLoading(bool loading);
     void setOnline(bool online);
     void replaceCart(std::vector<CartItem> lines);
+    void setOpen(bool open);
+    // shiftChanged, then shiftOpened when the shift opened since the last announcement.
+    void announceShift();
     QVariant sessionValue() const;
     QVariant summaryValue() const;
     QVariant lastStatusReplyValue() const;
@@ -169,6 +176,9 @@ private:
     bool m_isOnline = true;
 
     bool m_isOpen = false;
+    // Whether isOpen comes from the server yet, rather than from the start-up value.
+    bool m_shiftKnown = false;
+    bool m_openedUnannounced = false;
     bool m_canManageSession = false;
     std::optional<Json> m_session;
     std::optional<Json> m_summary;

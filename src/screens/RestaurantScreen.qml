@@ -281,8 +281,7 @@ ScreenPage {
     Loader {
         anchors.fill: parent
         active: floorState.mode === RestaurantScreenState.OpenShift
-        sourceComponent: OpenShiftOverlay {
-            onShiftOpened: floorState.loadTables()
-        }
+        // The floor reloads by itself once the day is open.
+        sourceComponent: OpenShiftOverlay {}
     }
 }

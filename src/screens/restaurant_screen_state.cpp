@@ -57,6 +57,8 @@ RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, 
 {
     // The overlay and the closed-shift notice follow the shift.
     connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantScreenState::modeChanged);
+    // Here, not in the overlay: the overlay is gone by the time the opening completes.
+    connect(&m_pos, &PosProvider::shiftOpened, this, &RestaurantScreenState::loadTables);
 }
 
 RestaurantScreenState::Mode RestaurantScreenState::mode() const
@@ -124,6 +126,9 @@ void RestaurantScreenState::loadTables()
 QCoro::Task<> RestaurantScreenState::_loadTables()
 {
     const QPointer<RestaurantScreenState> alive(this);
+    const quint64 load = ++m_loadsStarted;
+    // Still shown, and no load started since: a newer load owns the floor and the spinner.
+    const auto current = [&alive, this, load] { return alive && m_loadsStarted == load; };
     _isLoading = true;
     _errorMessage.reset();
     Q_EMIT loadingChanged();
@@ -131,7 +136,7 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
     try {
         auto asking = _apiService.getRestaurantTables();
         const HttpReply reply = co_await std::move(asking);
-        if (!alive) {
+        if (!current()) {
             co_return;
         }
         if (!reply.body.is_object()) {
@@ -149,7 +154,7 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
                            + QStringLiteral(". Falling back to local cache."));
         serverFailed = true;
     }
-    if (serverFailed && alive) {
+    if (serverFailed && current()) {
         std::vector<RestaurantTableFloor> cached;
         try {
             auto reading = m_pos.loadTablesOffline();
@@ -158,7 +163,7 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
             // An unreadable copy is no copy.
             Diagnostics::print(QStringLiteral("Local tables error: ") + QString::fromUtf8(error.what()));
         }
-        if (!alive) {
+        if (!current()) {
             co_return;
         }
         if (cached.empty()) {
@@ -167,7 +172,7 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
             setTables(std::move(cached));
         }
     }
-    if (alive) {
+    if (current()) {
         _isLoading = false;
         Q_EMIT loadingChanged();
     }
@@ -187,7 +192,7 @@ void RestaurantScreenState::checkShiftStatusInBackground()
 
 void RestaurantScreenState::checkStatus()
 {
-    _loadTables();
+    // Never throws.
     m_pos.checkShiftStatus();
 }
 

@@ -67,13 +67,14 @@ public:
     std::vector<RestaurantTableFloor> _filteredTables() const;
     TableTileModel *tileModel() { return &m_tiles; }
 
-    // The floor from the server, else from the local copy. Never throws.
+    // The floor from the server, else from the local copy. Never throws. Runs again whenever
+    // the shift opens; of loads that overlap, the last one started sets the floor.
     Q_INVOKABLE void loadTables();
     QCoro::Task<> _loadTables();
     // After the first frame: the shift state, without waiting.
     Q_INVOKABLE void checkShiftStatusInBackground();
-    // "Check Status" on the closed-shift notice: the tables again and the shift state, so a
-    // day opened on another till lets this one in.
+    // "Check Status" on the closed-shift notice: the shift state, so that a day opened on
+    // another till lets this one in (the opening reloads the tables).
     Q_INVOKABLE void checkStatus();
 
     Q_INVOKABLE void sync();
@@ -111,6 +112,8 @@ private:
     bool _isLoading = true;
     std::optional<QString> _errorMessage;
     std::vector<RestaurantTableFloor> _tables;
+    // Counts the loads started: only the newest may set the floor.
+    quint64 m_loadsStarted = 0;
     QString _searchQuery;
     TableTileModel m_tiles;
     bool _isScanning = false;
