@@ -149,6 +149,20 @@ class TestFloorViews : public QObject
         return Json::object();
     }
 
+    // How many requests to path came after the last one to since.
+    int requestsSince(const QString &since, const QString &path) const
+    {
+        int count = 0;
+        for (const RecordedRequest &request : m_app->server.requests()) {
+            if (request.path == since) {
+                count = 0;
+            } else if (request.path == path) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
     Notices *notices() const
     {
         return m_view->engine()->singletonInstance<Notices *>(qmlTypeId("Tallyvane", 1, 0, "Notices"));
@@ -185,8 +199,10 @@ private Q_SLOTS:
         QTRY_VERIFY(isShown(item("floorView")));
         QVERIFY(!item("openShiftOverlay"));
         QCOMPARE(lastBodyTo("/api/pos/open-shift").value("opening_cash", 0.0), 250.5);
-        // The floor reloads its tables once the day is open.
-        QTRY_COMPARE(tileNames().size(), 4);
+        // The floor reloads its tables once the day is open, though the overlay is gone.
+        QTRY_COMPARE(requestsSince("/api/pos/open-shift", "/api/restaurant/tables"), 1);
+        QTRY_VERIFY(!isShown(item("tablesProgress")));
+        QCOMPARE(tileNames().size(), 4);
     }
 
     void closeDayDialogShowsTheVarianceAndClosesTheShift()

@@ -1,13 +1,42 @@
 #include "core/errors.h"
+#include "model_journal.h"
 #include "models/product.h"
+#include "models/product_list_model.h"
 #include "models/table_floor.h"
 
 #include <QTest>
 
 #include <optional>
+#include <vector>
 
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+// "1:Tea,2:Cake": id and name of each product.
+std::vector<Product> productsOf(const QString &list)
+{
+    std::vector<Product> products;
+    if (list.isEmpty()) {
+        return products;
+    }
+    for (const QString &item : list.split(QLatin1Char(','))) {
+        products.push_back({item.section(QLatin1Char(':'), 0, 0).toLongLong(), item.section(QLatin1Char(':'), 1), 1.0});
+    }
+    return products;
+}
+
+QStringList namesOf(const std::vector<Product> &products)
+{
+    QStringList names;
+    for (const Product &product : products) {
+        names << product.name;
+    }
+    return names;
+}
+
+} // namespace
 
 class TestModels : public QObject
 {
@@ -121,6 +150,50 @@ private Q_SLOTS:
     {
         QFETCH(QString, json);
         QVERIFY_THROWS_EXCEPTION(AppException, RestaurantTableFloor::fromJson(Json::parse(json.toStdString())));
+    }
+
+    // ---- list models: a new list arrives as row-level changes ----
+
+    void rowChanges_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("first fill") << "" << "1:A,2:B" << QStringList{"insert 0-1"};
+        QTest::newRow("narrowed, gaps apart") << "1:A,2:B,3:C,4:D,5:E" << "1:A,3:C,5:E"
+                                              << QStringList{"remove 1-1", "remove 2-2"};
+        QTest::newRow("widened again") << "1:A,3:C,5:E" << "1:A,2:B,3:C,4:D,5:E"
+                                       << QStringList{"insert 1-1", "insert 3-3"};
+        QTest::newRow("neighbours go in one run") << "1:A,2:B,3:C,4:D" << "1:A,4:D" << QStringList{"remove 1-2"};
+        QTest::newRow("all swapped for others") << "1:A,2:B" << "3:C,4:D"
+                                                << QStringList{"remove 0-1", "insert 0-1"};
+        QTest::newRow("one replaced in the middle") << "1:A,2:B,3:C" << "1:A,9:Z,3:C"
+                                                    << QStringList{"remove 1-1", "insert 1-1"};
+        QTest::newRow("kept rows with new content") << "1:A,2:B,3:C,4:D" << "1:A,2:b,3:c,4:D"
+                                                    << QStringList{"change 1-2"};
+        QTest::newRow("changes either side of an insertion") << "1:A,2:B" << "1:a,5:E,2:b"
+                                                             << QStringList{"change 0-0", "insert 1-1", "change 2-2"};
+        QTest::newRow("emptied") << "1:A,2:B" << "" << QStringList{"remove 0-1"};
+        QTest::newRow("nothing changed") << "1:A,2:B" << "1:A,2:B" << QStringList{};
+        QTest::newRow("kept rows in another order reset") << "1:A,2:B,3:C" << "3:C,1:A,2:B" << QStringList{"reset"};
+        QTest::newRow("a key twice resets") << "1:A" << "1:A,1:B" << QStringList{"reset"};
+    }
+    void rowChanges()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, entries);
+        ProductListModel model;
+        model.replaceRows(productsOf(before));
+        ModelJournal journal(&model);
+
+        model.replaceRows(productsOf(after));
+
+        QCOMPARE(journal.entries, entries);
+        QCOMPARE(namesOf(model.rows()), namesOf(productsOf(after)));
+        // What a view built from the signals matches the model.
+        QCOMPARE(journal.mirror, journal.contents());
+        QCOMPARE(journal.contents(), namesOf(productsOf(after)));
     }
 };
 

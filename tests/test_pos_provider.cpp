@@ -5,6 +5,7 @@
 #include "fake_displays.h"
 #include "fake_secondary_window.h"
 #include "fake_secure_store.h"
+#include "model_journal.h"
 #include "output_capture.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
@@ -194,7 +195,8 @@ private Q_SLOTS:
 
     void addingTheSameProductMergesLines()
     {
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy changed(m_pos.get(), &PosProvider::cartChanged);
+        ModelJournal rows(m_pos->cartModel());
         m_pos->addToCart(product(1, "Tea", 3.5));
         m_pos->addToCart(product(2, "Cake", 12.0));
         m_pos->addToCart(product(1, "Tea", 3.5));
@@ -202,6 +204,8 @@ private Q_SLOTS:
         m_pos->addToCart(product(1, "Tea (renamed)", 4.0));
         QCOMPARE(cartText(m_pos->cart()), QStringLiteral("Tea:3,Cake:1"));
         QCOMPARE(changed.size(), 4);
+        // A new line is one inserted row; another unit redraws its line alone.
+        QCOMPARE(rows.entries, (QStringList{"insert 0-0", "insert 1-1", "change 0-0", "change 0-0"}));
     }
 
     void updateQuantity_data()
@@ -209,31 +213,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("change");
         QTest::addColumn<QString>("cart");
-        QTest::addColumn<bool>("notified");
+        QTest::addColumn<QStringList>("rows"); // the cart model's row signals
         // Starting from Tea:1,Cake:2,Soup:1.
-        QTest::newRow("minus one on a single unit removes it") << 0 << -1 << "Cake:2,Soup:1" << true;
-        QTest::newRow("later lines move up") << 1 << -2 << "Tea:1,Soup:1" << true;
-        QTest::newRow("drop far below one removes") << 1 << -10 << "Tea:1,Soup:1" << true;
-        QTest::newRow("increase") << 1 << 3 << "Tea:1,Cake:5,Soup:1" << true;
-        QTest::newRow("decrease staying above zero") << 1 << -1 << "Tea:1,Cake:1,Soup:1" << true;
-        QTest::newRow("index equal to the line count") << 3 << -1 << "Tea:1,Cake:2,Soup:1" << false;
-        QTest::newRow("negative index") << -1 << 1 << "Tea:1,Cake:2,Soup:1" << false;
+        QTest::newRow("minus one on a single unit removes it") << 0 << -1 << "Cake:2,Soup:1"
+                                                               << QStringList{"remove 0-0"};
+        QTest::newRow("later lines move up") << 1 << -2 << "Tea:1,Soup:1" << QStringList{"remove 1-1"};
+        QTest::newRow("drop far below one removes") << 1 << -10 << "Tea:1,Soup:1" << QStringList{"remove 1-1"};
+        QTest::newRow("increase") << 1 << 3 << "Tea:1,Cake:5,Soup:1" << QStringList{"change 1-1"};
+        QTest::newRow("decrease staying above zero") << 1 << -1 << "Tea:1,Cake:1,Soup:1" << QStringList{"change 1-1"};
+        QTest::newRow("index equal to the line count") << 3 << -1 << "Tea:1,Cake:2,Soup:1" << QStringList{};
+        QTest::newRow("negative index") << -1 << 1 << "Tea:1,Cake:2,Soup:1" << QStringList{};
     }
     void updateQuantity()
     {
         QFETCH(int, index);
         QFETCH(int, change);
         QFETCH(QString, cart);
-        QFETCH(bool, notified);
+        QFETCH(QStringList, rows);
+        const bool notified = cart != QStringLiteral("Tea:1,Cake:2,Soup:1");
         const auto window = openDisplay();
         QVERIFY(window);
         fillCart({"Tea:3.5:1", "Cake:12:2", "Soup:6:1"});
         const qsizetype messagesBefore = cartMessages(*window).size();
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy changed(m_pos.get(), &PosProvider::cartChanged);
+        ModelJournal journal(m_pos->cartModel());
 
         m_pos->updateQuantity(index, change);
 
         QCOMPARE(cartText(m_pos->cart()), cart);
+        QCOMPARE(journal.entries, rows);
+        QCOMPARE(journal.mirror, journal.contents());
         QCOMPARE(changed.size(), notified ? 1 : 0);
         QCOMPARE(cartMessages(*window).size() - messagesBefore, notified ? 1 : 0);
     }
@@ -275,24 +284,35 @@ private Q_SLOTS:
         QVERIFY(window);
         TestAwait::result(m_display->toggleCustomerDisplay());
         QVERIFY(!m_display->isOpen());
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy changed(m_pos.get(), &PosProvider::cartChanged);
         m_pos->addToCart(product(1, "Tea", 3.5));
         QVERIFY(cartMessages(*window).isEmpty());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(m_windowHost->windows.size(), 1);
     }
 
-    void qmlSeesCartAndProductsAsMaps()
+    void qmlSeesCartAndProductsAsModels()
     {
         TestAwait::result(m_database->insertProduct(productRow(5, "Tea", 3.5)));
         TestAwait::result(m_pos->fetchProducts(std::nullopt, true));
         m_pos->addProductAt(0);
         m_pos->addProductAt(0);
         m_pos->addProductAt(1); // past the list: nothing
-        const QVariantMap product{{"id", qint64(5)}, {"name", "Tea"}, {"price", 3.5}};
-        QCOMPARE(m_pos->property("products").toList(), QVariantList{product});
-        QCOMPARE(m_pos->property("cart").toList(),
-                 (QVariantList{QVariantMap{{"product", product}, {"quantity", 2}}}));
+        const auto rowOf = [](const QVariant &property) {
+            const auto *model = property.value<QAbstractListModel *>();
+            QVariantMap row;
+            if (model && model->rowCount() == 1) {
+                const QHash<int, QByteArray> roles = model->roleNames();
+                for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+                    row.insert(QString::fromLatin1(role.value()), model->index(0).data(role.key()));
+                }
+            }
+            return row;
+        };
+        QCOMPARE(rowOf(m_pos->property("products")),
+                 (QVariantMap{{"productId", qint64(5)}, {"name", "Tea"}, {"price", 3.5}}));
+        QCOMPARE(rowOf(m_pos->property("cart")),
+                 (QVariantMap{{"productId", qint64(5)}, {"name", "Tea"}, {"price", 3.5}, {"quantity", 2}}));
     }
 
     // ---- catalogue ----
@@ -304,14 +324,15 @@ private Q_SLOTS:
                                     {"data",
                                      {{{"id", 1}, {"name", "Tea"}, {"price", "3.50"}, {"product_category_id", 2}},
                                       {{"id", 2}, {"name", "Cake"}, {"price", 12}}}}}});
-        QStringList seen; // products and isLoading at each notification
-        connect(m_pos.get(), &PosProvider::changed, this, [&] {
-            seen << productNames(m_pos->products()) + (m_pos->isLoading() ? " loading" : "");
-        });
+        ModelJournal seen(m_pos->productModel()); // the loading flag joins the model's entries
+        connect(m_pos.get(), &PosProvider::loadingChanged, this,
+                [&] { seen.entries << (m_pos->isLoading() ? "loading" : "loaded"); });
 
         TestAwait::result(m_pos->fetchProducts());
 
-        QCOMPARE(seen, (QStringList{" loading", "Old tea loading", "Tea,Cake loading", "Tea,Cake"}));
+        // The local list, then the pulled one: Tea's price changed and Cake is new.
+        QCOMPARE(seen.entries, (QStringList{"loading", "insert 0-0", "change 0-0", "insert 1-1", "loaded"}));
+        QCOMPARE(seen.mirror, (QStringList{"Tea", "Cake"}));
         QCOMPARE(requestedPaths(), QStringList{"GET /api/products"});
         QCOMPARE(m_pos->products().at(0), product(1, "Tea", 3.5));
     }
@@ -321,13 +342,13 @@ private Q_SLOTS:
         TestAwait::result(m_database->insertProduct(productRow(1, "Tea", 3.5)));
         m_server->enqueue({.status = 503});
         OutputCapture output;
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy loading(m_pos.get(), &PosProvider::loadingChanged);
 
         TestAwait::result(m_pos->fetchProducts());
 
         QCOMPARE(productNames(m_pos->products()), QStringLiteral("Tea"));
         QVERIFY(!m_pos->isLoading());
-        QCOMPARE(changed.size(), 3);
+        QCOMPARE(loading.size(), 2);
         QVERIFY(!output.joined().contains("Error fetching products"));
     }
 
@@ -336,14 +357,72 @@ private Q_SLOTS:
         TestAwait::result(m_database->insertProduct(productRow(1, "Green tea", 3.5)));
         TestAwait::result(m_database->insertProduct(productRow(2, "Cake", 12.0, "TEA-CAKE")));
         TestAwait::result(m_database->insertProduct(productRow(3, "Coffee", 4.0)));
-        QList<bool> loading;
-        connect(m_pos.get(), &PosProvider::changed, this, [&] { loading << m_pos->isLoading(); });
+        QSignalSpy loading(m_pos.get(), &PosProvider::loadingChanged);
 
         TestAwait::result(m_pos->fetchProducts(QStringLiteral("tea"), true));
 
         QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea,Cake"));
-        QCOMPARE(loading, (QList<bool>{false, false, false}));
+        QVERIFY(loading.isEmpty());
+        QVERIFY(!m_pos->isLoading());
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void searchKeystrokeChangesOnlyTheRowsItMatches_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("rows");
+        // Green tea, Cake (SKU TEA-CAKE), Coffee, Tea cake, Iced tea.
+        QTest::newRow("first letter") << "" << "t" << QStringList{"remove 2-2"};
+        QTest::newRow("narrower") << "te" << "tea " << QStringList{"remove 0-1", "remove 1-1"};
+        QTest::newRow("backspace") << "tea " << "tea" << QStringList{"insert 0-1", "insert 3-3"};
+        QTest::newRow("cleared") << "iced" << "" << QStringList{"insert 0-3"};
+        QTest::newRow("nothing matches") << "tea" << "tease" << QStringList{"remove 0-3"};
+    }
+    void searchKeystrokeChangesOnlyTheRowsItMatches()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, rows);
+        TestAwait::result(m_database->insertProduct(productRow(1, "Green tea", 3.5)));
+        TestAwait::result(m_database->insertProduct(productRow(2, "Cake", 12.0, "TEA-CAKE")));
+        TestAwait::result(m_database->insertProduct(productRow(3, "Coffee", 4.0)));
+        TestAwait::result(m_database->insertProduct(productRow(4, "Tea cake", 5.0)));
+        TestAwait::result(m_database->insertProduct(productRow(5, "Iced tea", 4.5)));
+        TestAwait::result(m_pos->fetchProducts(before, true));
+        ModelJournal journal(m_pos->productModel());
+
+        TestAwait::result(m_pos->fetchProducts(after, true));
+
+        QCOMPARE(journal.entries, rows);
+        QCOMPARE(journal.mirror, journal.contents());
+    }
+
+    // Connectivity, the shift and the loading flag have signals of their own: none of them
+    // touches a list.
+    void unrelatedChangesLeaveTheListsAlone()
+    {
+        TestAwait::result(m_database->insertProduct(productRow(1, "Tea", 3.5)));
+        TestAwait::result(m_pos->fetchProducts(std::nullopt, true));
+        m_pos->addProductAt(0);
+        ModelJournal products(m_pos->productModel());
+        ModelJournal cart(m_pos->cartModel());
+        QSignalSpy cartChanged(m_pos.get(), &PosProvider::cartChanged);
+        QSignalSpy onlineChanged(m_pos.get(), &PosProvider::onlineChanged);
+        QSignalSpy shiftChanged(m_pos.get(), &PosProvider::shiftChanged);
+
+        // Offline from the first check, so that no background sync takes the scripted replies.
+        m_connectivity->setKinds({ConnectionKind::None});
+        m_pos->initConnectivity();
+        statusSaysOpen();
+        m_server->enqueue({.body = {{"success", true}}});
+        QVERIFY(TestAwait::result(m_pos->closeShift("", 0.0)));
+
+        QCOMPARE(onlineChanged.size(), 1);
+        QCOMPARE(shiftChanged.size(), 2);
+        QVERIFY(products.entries.isEmpty());
+        QVERIFY(cart.entries.isEmpty());
+        QVERIFY(cartChanged.isEmpty());
     }
 
     void unreadableProductKeepsThePreviousList()
@@ -382,7 +461,8 @@ private Q_SLOTS:
         const auto window = openDisplay();
         fillCart(lines);
         OutputCapture output;
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy changed(m_pos.get(), &PosProvider::cartChanged);
+        ModelJournal rows(m_pos->cartModel());
 
         const std::optional<Json> result = TestAwait::result(
             m_pos->checkout("percent", std::nullopt, "cash", QStringLiteral("0123"), true, 10.0, 50.0));
@@ -418,6 +498,7 @@ private Q_SLOTS:
 
         QVERIFY(m_pos->cart().empty());
         QCOMPARE(changed.size(), 1);
+        QCOMPARE(rows.entries, lines.isEmpty() ? QStringList{} : QStringList{"remove 0-1"});
         QCOMPARE(cartMessages(*window).last(), QStringLiteral(R"({"items":[],"total":0.0})"));
         QCOMPARE(output.lines().first(), QStringLiteral("Order saved locally with ID: %1").arg(localId));
 
@@ -441,7 +522,7 @@ private Q_SLOTS:
         PosProvider pos(*m_api, unusable, *m_display, *m_connectivity, kInstallation);
         pos.addToCart(product(1, "Tea", 3.5));
         OutputCapture output;
-        QSignalSpy changed(&pos, &PosProvider::changed);
+        QSignalSpy changed(&pos, &PosProvider::cartChanged);
 
         const std::optional<Json> result =
             TestAwait::result(pos.checkout("fixed", std::nullopt, "cash", std::nullopt, false, 0.0, 3.5));
@@ -483,12 +564,13 @@ private Q_SLOTS:
         QFETCH(ConnectionKinds, kinds);
         QFETCH(bool, online);
         m_connectivity->setKinds(kinds);
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy changed(m_pos.get(), &PosProvider::onlineChanged);
 
         m_pos->initConnectivity();
 
         QCOMPARE(m_pos->isOnline(), online);
-        QCOMPARE(changed.size(), 1);
+        // It starts online.
+        QCOMPARE(changed.size(), online ? 0 : 1);
         // A started sync asks the monitor again before anything else.
         QCOMPARE(m_connectivity->checks() > 1, online);
         if (kinds.contains(ConnectionKind::Ethernet)) {
@@ -504,7 +586,7 @@ private Q_SLOTS:
         QVERIFY(waitForFullSyncs(1));
         m_server->clearRequests();
         QList<bool> online;
-        connect(m_pos.get(), &PosProvider::changed, this, [&] { online << m_pos->isOnline(); });
+        connect(m_pos.get(), &PosProvider::onlineChanged, this, [&] { online << m_pos->isOnline(); });
 
         m_connectivity->setKinds({ConnectionKind::None});
         const int checksWhileOffline = m_connectivity->checks();
@@ -516,7 +598,7 @@ private Q_SLOTS:
         const int checks = m_connectivity->checks();
         m_connectivity->setKinds({ConnectionKind::Ethernet});
         QCOMPARE(m_connectivity->checks(), checks);
-        QCOMPARE(online, (QList<bool>{false, true, true}));
+        QCOMPARE(online, (QList<bool>{false, true}));
         QCOMPARE(requestCount("GET /api/restaurant/tables"), 1);
     }
 
@@ -542,12 +624,12 @@ private Q_SLOTS:
 
     void forceSyncWaitsForTheFullSyncThenNotifies()
     {
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy finished(m_pos.get(), &PosProvider::syncFinished);
         TestAwait::result(m_pos->forceSync());
         QCOMPARE(requestedPaths(), (QStringList{"GET /api/restaurant/categories", "GET /api/products",
                                                 "GET /api/restaurant/tables"}));
         QVERIFY(!m_pos->syncService().isSyncing());
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(finished.size(), 1);
     }
 
     // ---- cached menu and floor ----
@@ -684,7 +766,7 @@ private Q_SLOTS:
         m_server->clearRequests();
         m_server->enqueue({.status = status, .rawBody = body.toUtf8()});
         OutputCapture output;
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy changed(m_pos.get(), &PosProvider::shiftChanged);
 
         TestAwait::result(m_pos->checkShiftStatus());
 
@@ -754,7 +836,7 @@ private Q_SLOTS:
         m_server->enqueue({.status = status, .rawBody = body.toUtf8()});
         OutputCapture output;
         QList<bool> loading;
-        connect(m_pos.get(), &PosProvider::changed, this, [&] { loading << m_pos->isLoading(); });
+        connect(m_pos.get(), &PosProvider::loadingChanged, this, [&] { loading << m_pos->isLoading(); });
 
         QCOMPARE(TestAwait::result(m_pos->openShift(150.5)), accepted);
 
@@ -770,13 +852,62 @@ private Q_SLOTS:
         QCOMPARE(!output.lines().isEmpty() && output.lines().first().startsWith("Error opening shift: "), logged);
     }
 
+    void shiftOpenedOnlyWhenAClosedShiftOpens_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<int>("openings");
+        QTest::newRow("first status reply finds it open") << QStringList{"status open"} << 0;
+        QTest::newRow("opened here before any status") << QStringList{"opened here"} << 1;
+        QTest::newRow("reported closed, then open") << QStringList{"status closed", "status open"} << 1;
+        QTest::newRow("reported open again") << QStringList{"status open", "status open"} << 0;
+        QTest::newRow("reported open with a bad value after is_open")
+            << QStringList{"status closed", "status open, bad value"} << 1;
+        QTest::newRow("refused status that says open") << QStringList{"status closed", "status refused"} << 0;
+        QTest::newRow("failed status request") << QStringList{"status closed", "status error"} << 0;
+        QTest::newRow("reported closed, then opened here") << QStringList{"status closed", "opened here"} << 1;
+        QTest::newRow("opening refused") << QStringList{"status closed", "opening refused"} << 0;
+        QTest::newRow("closed here, then reported open")
+            << QStringList{"status open", "closed here", "status open"} << 1;
+    }
+    void shiftOpenedOnlyWhenAClosedShiftOpens()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(int, openings);
+        const QHash<QString, ScriptedReply> replies{
+            {"status open", {.body = {{"success", true}, {"is_open", true}}}},
+            {"status closed", {.body = {{"success", true}, {"is_open", false}}}},
+            {"status open, bad value", {.body = {{"success", true}, {"is_open", true}, {"can_manage_session", "yes"}}}},
+            {"status refused", {.body = {{"success", false}, {"is_open", true}}}},
+            {"status error", {.status = 500}},
+            {"opened here", {.body = {{"success", true}}}},
+            {"opening refused", {.body = {{"success", false}}}},
+            {"closed here", {.body = {{"success", true}}}},
+        };
+        QList<bool> openAtSignal;
+        connect(m_pos.get(), &PosProvider::shiftOpened, this, [&] { openAtSignal << m_pos->isOpen(); });
+
+        for (const QString &event : events) {
+            m_server->enqueue(replies.value(event));
+            if (event.startsWith(QLatin1String("status"))) {
+                TestAwait::result(m_pos->checkShiftStatus());
+            } else if (event == QLatin1String("closed here")) {
+                QVERIFY(TestAwait::result(m_pos->closeShift("", 0.0)));
+            } else {
+                TestAwait::result(m_pos->openShift(10.0));
+            }
+        }
+
+        QCOMPARE(openAtSignal, QList<bool>(openings, true));
+    }
+
     void closeKeepsTheSummaryAndClearsTheSession()
     {
         m_server->enqueue({.body = {{"success", true}, {"session", {{"id", 4}}}, {"summary", {{"cash", 150.5}}},
                                     {"permissions", {{"settle_restaurant_pos", false}}}}});
         QVERIFY(TestAwait::result(m_pos->openShift(150.5)));
         m_server->clearRequests();
-        QSignalSpy changed(m_pos.get(), &PosProvider::changed);
+        QSignalSpy changed(m_pos.get(), &PosProvider::shiftChanged);
+        QSignalSpy loading(m_pos.get(), &PosProvider::loadingChanged);
 
         QVERIFY(TestAwait::result(m_pos->closeShift("All good", 99.5)));
 
@@ -788,7 +919,8 @@ private Q_SLOTS:
         QCOMPARE(dumped(m_pos->summary()), QStringLiteral(R"({"cash":150.5})"));
         QVERIFY(!m_pos->canSettle());
         QVERIFY(!m_pos->isLoading());
-        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(loading.size(), 2);
     }
 
     void failedCloseKeepsTheShiftOpen()

@@ -1,5 +1,6 @@
 #include "app_services.h"
 #include "await_task.h"
+#include "model_journal.h"
 #include "output_capture.h"
 #include "screens/restaurant_screen_state.h"
 
@@ -208,13 +209,13 @@ private Q_SLOTS:
     {
         loadFloor(Json::array({table(1, "A1")}));
         m_app->server.enqueue({.body = {{"success", false}}, .delay = std::chrono::milliseconds(100)});
-        QSignalSpy changed(m_state.get(), &RestaurantScreenState::changed);
+        QSignalSpy changed(m_state.get(), &RestaurantScreenState::loadingChanged);
         auto loading = m_state->_loadTables();
         QVERIFY(m_state->isLoading());
         QVERIFY(!m_state->hasError());
         TestAwait::result(std::move(loading));
         QVERIFY(!m_state->isLoading());
-        QVERIFY(changed.size() >= 2);
+        QCOMPARE(changed.size(), 2);
     }
 
     void screenClosedWhileLoadingIsLeftAlone()
@@ -284,13 +285,19 @@ private Q_SLOTS:
         QFETCH(QString, card);
         loadFloor(Json::array({Json::parse(table.toStdString())}));
 
-        const QVariantMap tile = m_state->tiles().value(0).toMap();
-        QCOMPARE(tile.value("statusText").toString(), status);
-        QCOMPARE(tile.value("statusColour").value<QColor>().name(), colour);
-        QCOMPARE(tile.value("totalText").toString(), total);
-        QCOMPARE(tile.value("hasCard").toBool(), !card.isEmpty());
-        QCOMPARE(tile.value("cardNumber").toString(), card);
-        QCOMPARE(tile.value("capacityText").toString(), QStringLiteral("Capacity: 2 pax"));
+        // By role name, as the tile binds them.
+        const QAbstractListModel *tiles = m_state->tileModel();
+        QCOMPARE(tiles->rowCount(), 1);
+        const QHash<int, QByteArray> roles = tiles->roleNames();
+        const auto role = [&](const char *name) { return tiles->index(0).data(roles.key(name, -1)); };
+        QCOMPARE(role("tableId").toLongLong(), qint64(1));
+        QCOMPARE(role("name").toString(), QStringLiteral("T"));
+        QCOMPARE(role("statusText").toString(), status);
+        QCOMPARE(role("statusColour").value<QColor>().name(), colour);
+        QCOMPARE(role("totalText").toString(), total);
+        QCOMPARE(role("hasCard").toBool(), !card.isEmpty());
+        QCOMPARE(role("cardNumber").toString(), card);
+        QCOMPARE(role("capacityText").toString(), QStringLiteral("Capacity: 2 pax"));
     }
 
     // ---- search ----
@@ -316,7 +323,70 @@ private Q_SLOTS:
         loadFloor(searchableFloor());
         m_state->setSearchQuery(query);
         QCOMPARE(names(m_state->_filteredTables()), shown);
-        QCOMPARE(m_state->tiles().size(), shown.isEmpty() ? 0 : shown.count(',') + 1);
+        QCOMPARE(names(m_state->tileModel()->rows()), shown);
+    }
+
+    void keystrokeChangesOnlyTheTilesItFilters_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("rows");
+        // Table 1, Patio 2, table 10, VIP.
+        QTest::newRow("first letters") << "" << "tab" << QStringList{"remove 1-1", "remove 2-2"};
+        QTest::newRow("still the same tables") << "tab" << "table 1" << QStringList{};
+        QTest::newRow("narrower") << "table 1" << "table 10" << QStringList{"remove 0-0"};
+        QTest::newRow("backspace") << "table 10" << "table 1" << QStringList{"insert 0-0"};
+        QTest::newRow("cleared") << "table" << "" << QStringList{"insert 1-1", "insert 3-3"};
+        QTest::newRow("other tables") << "vip" << "04" << QStringList{"remove 0-0", "insert 0-1"};
+        QTest::newRow("nothing matches") << "" << "zzz" << QStringList{"remove 0-3"};
+    }
+    void keystrokeChangesOnlyTheTilesItFilters()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, rows);
+        loadFloor(searchableFloor());
+        m_state->setSearchQuery(before);
+        ModelJournal journal(m_state->tileModel());
+        QSignalSpy queryChanged(m_state.get(), &RestaurantScreenState::searchQueryChanged);
+        QSignalSpy loadingChanged(m_state.get(), &RestaurantScreenState::loadingChanged);
+
+        m_state->setSearchQuery(after);
+
+        QCOMPARE(journal.entries, rows);
+        QCOMPARE(journal.mirror, journal.contents());
+        QCOMPARE(queryChanged.size(), 1);
+        QVERIFY(loadingChanged.isEmpty());
+    }
+
+    void reloadRedrawsOnlyTheTilesThatChanged()
+    {
+        loadFloor(Json::array({table(1, "A1"), table(2, "A2"), table(3, "A3"), table(4, "A4")}));
+        ModelJournal journal(m_state->tileModel(), "totalText");
+
+        // A2 got a bill, A4 went away and A5 came.
+        loadFloor(Json::array({table(1, "A1"), table(2, "A2", "occupied", 30.0), table(3, "A3"), table(5, "A5")}));
+
+        QCOMPARE(journal.entries, (QStringList{"change 1-1", "remove 3-3", "insert 3-3"}));
+        QCOMPARE(journal.mirror, (QStringList{"No active order", "RM 30.00", "No active order", "No active order"}));
+    }
+
+    // Connectivity and the shift reach the view through their own signals, not the tiles.
+    void connectivityAndShiftLeaveTheTilesAlone()
+    {
+        loadFloor(searchableFloor());
+        m_app->setShift(true);
+        ModelJournal journal(m_state->tileModel());
+        QSignalSpy modeChanged(m_state.get(), &RestaurantScreenState::modeChanged);
+
+        // Offline from the first check, so that no background sync takes the scripted replies.
+        m_app->connectivity.setKinds({ConnectionKind::None});
+        m_app->pos->initConnectivity();
+        m_app->setShift(true, false);
+
+        QVERIFY(!m_app->pos->isOnline());
+        QCOMPARE(modeChanged.size(), 1);
+        QVERIFY(journal.entries.isEmpty());
     }
 
     // ---- keyboard-emulating card reader ----
@@ -484,7 +554,7 @@ private Q_SLOTS:
         QFETCH(bool, open);
         QFETCH(bool, canSettle);
         QFETCH(RestaurantScreenState::Mode, mode);
-        QSignalSpy changed(m_state.get(), &RestaurantScreenState::changed);
+        QSignalSpy changed(m_state.get(), &RestaurantScreenState::modeChanged);
         m_app->setShift(open, canSettle);
         QCOMPARE(m_state->mode(), mode);
         QVERIFY(!changed.isEmpty());
@@ -509,6 +579,103 @@ private Q_SLOTS:
         QTRY_COMPARE(names(m_state->tables()), QStringLiteral("A1"));
         QCOMPARE(requestsTo(QStringLiteral("/api/pos/shift-status")), 1);
         QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), 1);
+    }
+
+    // The overlay is torn down before its opening completes, so the floor reloads by itself.
+    void openingTheDayReloadsTheFloorOnce_data()
+    {
+        QTest::addColumn<QString>("before"); // what the status said before: "", "open" or "closed"
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("closed, opened here") << "closed" << "opened here" << 1;
+        QTest::newRow("no status yet, opened here") << "" << "opened here" << 1;
+        QTest::newRow("closed, opened on another till") << "closed" << "status open" << 1;
+        QTest::newRow("first status finds it open") << "" << "status open" << 0;
+        QTest::newRow("status keeps it open") << "open" << "status open" << 0;
+        QTest::newRow("opening refused") << "closed" << "opening refused" << 0;
+        QTest::newRow("status keeps it closed") << "closed" << "status closed" << 0;
+    }
+    void openingTheDayReloadsTheFloorOnce()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, event);
+        QFETCH(int, reloads);
+        if (!before.isEmpty()) {
+            m_app->setShift(before == QLatin1String("open"));
+        }
+        loadFloor(Json::array({table(1, "Before")}));
+        m_app->server.clearRequests();
+        m_app->server.setHandler([](const RecordedRequest &request) -> ScriptedReply {
+            if (request.path == QLatin1String("/api/restaurant/tables")) {
+                return tablesReply(Json::array({table(2, "After")}));
+            }
+            return {};
+        });
+        QList<bool> loading;
+        connect(m_state.get(), &RestaurantScreenState::loadingChanged, this,
+                [&] { loading << m_state->isLoading(); });
+
+        if (event == QLatin1String("opened here")) {
+            QVERIFY(TestAwait::result(m_app->pos->openShift(100.0)));
+        } else if (event == QLatin1String("opening refused")) {
+            m_app->server.enqueue({.body = {{"success", false}}});
+            QVERIFY(!TestAwait::result(m_app->pos->openShift(100.0)));
+        } else {
+            m_app->setShift(event == QLatin1String("status open"));
+        }
+
+        // A reload announces itself as it starts: none so far means none on its way.
+        QTRY_VERIFY(!m_state->isLoading());
+        QCOMPARE(loading, (reloads > 0 ? QList<bool>{true, false} : QList<bool>{}));
+        QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), reloads);
+        QCOMPARE(names(m_state->tables()), reloads > 0 ? QStringLiteral("After") : QStringLiteral("Before"));
+    }
+
+    // The day opens while a load is on its way: the newest load sets the floor and the
+    // spinner, whichever reply comes last.
+    void openingWhileTheFloorLoads_data()
+    {
+        QTest::addColumn<int>("earlierDelay");
+        QTest::addColumn<int>("reloadDelay");
+        QTest::newRow("earlier reply comes last") << 600 << 0;
+        QTest::newRow("earlier reply comes first") << 300 << 900;
+    }
+    void openingWhileTheFloorLoads()
+    {
+        QFETCH(int, earlierDelay);
+        QFETCH(int, reloadDelay);
+        m_app->setShift(false);
+        loadFloor(Json::array({table(1, "Shown")}));
+        int tableRequests = 0;
+        m_app->server.setHandler([&](const RecordedRequest &request) -> ScriptedReply {
+            if (request.path != QLatin1String("/api/restaurant/tables")) {
+                return {};
+            }
+            ++tableRequests;
+            return tableRequests == 1
+                ? ScriptedReply{.body = tablesReply(Json::array({table(2, "Earlier")})).body,
+                                .delay = std::chrono::milliseconds(earlierDelay)}
+                : ScriptedReply{.body = tablesReply(Json::array({table(3, "Reloaded")})).body,
+                                .delay = std::chrono::milliseconds(reloadDelay)};
+        });
+        ModelJournal tiles(m_state->tileModel());
+        QList<bool> loading;
+        connect(m_state.get(), &RestaurantScreenState::loadingChanged, this,
+                [&] { loading << m_state->isLoading(); });
+
+        auto earlier = m_state->_loadTables();
+        QVERIFY(TestAwait::result(m_app->pos->openShift(100.0)));
+        QVERIFY2(!earlier.isReady(), "the earlier load ended before the opening: give its reply a longer delay");
+
+        TestAwait::result(std::move(earlier));
+        QTRY_VERIFY(!m_state->isLoading());
+
+        QCOMPARE(tableRequests, 2);
+        QCOMPARE(names(m_state->tables()), QStringLiteral("Reloaded"));
+        QCOMPARE(tiles.mirror, QStringList{"Reloaded"});
+        // Shown went straight to Reloaded; the spinner went off once, at the end.
+        QCOMPARE(tiles.entries, (QStringList{"remove 0-0", "insert 0-0"}));
+        QCOMPARE(loading, (QList<bool>{true, true, false}));
     }
 
     void tapOnATileAnnouncesTheTable()

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -36,13 +37,6 @@ bool anyConnection(const ConnectionKinds &kinds)
 Json optionalText(const std::optional<QString> &text)
 {
     return text ? Json(text->toStdString()) : Json();
-}
-
-QVariantMap productVariant(const Product &product)
-{
-    return {{QStringLiteral("id"), product.id},
-            {QStringLiteral("name"), product.name},
-            {QStringLiteral("price"), product.price}};
 }
 
 // Shift replies: a value of the wrong kind makes the whole reply a failure.
@@ -113,6 +107,8 @@ PosProvider::PosProvider(ApiService &api, DatabaseHelper &database, DisplayServi
     , m_connectivity(connectivity)
     , m_sync(api, database, connectivity, std::move(installationId))
     , m_autoSyncTimer(new QTimer(this))
+    , m_products(this)
+    , m_cart(this)
     , m_permissions(kDefaultPermissions)
 {
     m_autoSyncTimer->setObjectName(QStringLiteral("autoSyncTimer"));
@@ -143,29 +139,18 @@ void PosProvider::setInstance(PosProvider *provider)
 double PosProvider::total() const
 {
     double sum = 0.0;
-    for (const CartItem &line : m_cart) {
+    for (const CartItem &line : cart()) {
         sum += line.product.price * line.quantity;
     }
     return sum;
 }
 
-QVariantList PosProvider::productList() const
+void PosProvider::setLoading(bool loading)
 {
-    QVariantList list;
-    for (const Product &product : m_products) {
-        list.append(productVariant(product));
+    if (loading != m_isLoading) {
+        m_isLoading = loading;
+        Q_EMIT loadingChanged();
     }
-    return list;
-}
-
-QVariantList PosProvider::cartList() const
-{
-    QVariantList list;
-    for (const CartItem &line : m_cart) {
-        list.append(QVariantMap{{QStringLiteral("product"), productVariant(line.product)},
-                                {QStringLiteral("quantity"), line.quantity}});
-    }
-    return list;
 }
 
 QCoro::Task<std::vector<Product>> PosProvider::readProducts(std::optional<QString> search)
@@ -184,17 +169,15 @@ QCoro::Task<> PosProvider::fetchProducts(std::optional<QString> search, bool isS
 {
     const QPointer<PosProvider> self(this);
     if (!isSearch) {
-        m_isLoading = true;
+        setLoading(true);
     }
-    Q_EMIT changed();
     try {
         auto reading = readProducts(search);
         std::vector<Product> local = co_await std::move(reading);
         if (!self) {
             co_return;
         }
-        m_products = std::move(local);
-        Q_EMIT changed();
+        m_products.replaceRows(std::move(local));
         if (!isSearch) {
             auto pulling = m_sync.syncProducts();
             const bool pulled = co_await std::move(pulling);
@@ -207,8 +190,7 @@ QCoro::Task<> PosProvider::fetchProducts(std::optional<QString> search, bool isS
                 if (!self) {
                     co_return;
                 }
-                m_products = std::move(refreshed);
-                Q_EMIT changed();
+                m_products.replaceRows(std::move(refreshed));
             }
         }
     } catch (const std::exception &error) {
@@ -218,50 +200,57 @@ QCoro::Task<> PosProvider::fetchProducts(std::optional<QString> search, bool isS
         Diagnostics::print(QStringLiteral("Error fetching products: ") + errorText(error));
     }
     if (!isSearch) {
-        m_isLoading = false;
+        setLoading(false);
     }
-    Q_EMIT changed();
 }
 
 void PosProvider::addToCart(const Product &product)
 {
-    const auto line = std::find_if(m_cart.begin(), m_cart.end(),
+    std::vector<CartItem> lines = cart();
+    const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&product](const CartItem &item) { return item.product.id == product.id; });
-    if (line != m_cart.end()) {
+    if (line != lines.end()) {
         ++line->quantity;
     } else {
-        m_cart.push_back({product, 1});
+        lines.push_back({product, 1});
     }
-    _syncDisplay();
-    Q_EMIT changed();
+    replaceCart(std::move(lines));
 }
 
 void PosProvider::addProductAt(int index)
 {
-    if (index >= 0 && std::size_t(index) < m_products.size()) {
-        addToCart(m_products[std::size_t(index)]);
+    if (index >= 0 && std::size_t(index) < products().size()) {
+        addToCart(products()[std::size_t(index)]);
     }
 }
 
 void PosProvider::updateQuantity(int index, int change)
 {
-    if (index < 0 || std::size_t(index) >= m_cart.size()) {
+    if (index < 0 || std::size_t(index) >= cart().size()) {
         return;
     }
-    const auto line = m_cart.begin() + index;
+    std::vector<CartItem> lines = cart();
+    const auto line = lines.begin() + index;
     line->quantity += change;
     if (line->quantity < 1) {
-        m_cart.erase(line);
+        lines.erase(line);
     }
+    replaceCart(std::move(lines));
+}
+
+// The model turns the new lines into the one row inserted, changed or removed.
+void PosProvider::replaceCart(std::vector<CartItem> lines)
+{
+    m_cart.replaceRows(std::move(lines));
     _syncDisplay();
-    Q_EMIT changed();
+    Q_EMIT cartChanged();
 }
 
 void PosProvider::_syncDisplay()
 {
     try {
         Json items = Json::array();
-        for (const CartItem &line : m_cart) {
+        for (const CartItem &line : cart()) {
             items.push_back({{"name", line.product.name.toStdString()},
                              {"quantity", line.quantity},
                              {"price", line.product.price}});
@@ -291,7 +280,7 @@ QCoro::Task<std::optional<Json>> PosProvider::checkout(QString discountType, std
         order["created_at"] = isoNow().toStdString();
         order["sync_status"] = SyncStatus::Pending;
         Rows items;
-        for (const CartItem &line : m_cart) {
+        for (const CartItem &line : cart()) {
             items.push_back({{"product_id", line.product.id},
                              {"quantity", line.quantity},
                              {"price", line.product.price}});
@@ -300,9 +289,7 @@ QCoro::Task<std::optional<Json>> PosProvider::checkout(QString discountType, std
         const qint64 localId = co_await std::move(storing);
         Diagnostics::print(QStringLiteral("Order saved locally with ID: ") + QString::number(localId));
         if (self) {
-            m_cart.clear();
-            _syncDisplay();
-            Q_EMIT changed();
+            replaceCart({});
             // The sale is safe on disk; delivery is the sync engine's business from here on.
             deliverOrdersInBackground();
         }
@@ -349,8 +336,7 @@ QCoro::Task<> PosProvider::readFirstConnectivity()
         if (!self) {
             co_return;
         }
-        m_isOnline = anyConnection(kinds);
-        Q_EMIT changed();
+        setOnline(anyConnection(kinds));
         if (m_isOnline) {
             autoSyncInBackground();
         }
@@ -363,10 +349,17 @@ void PosProvider::onConnectivityChanged(const ConnectionKinds &kinds)
 {
     const bool online = anyConnection(kinds);
     const bool cameOnline = online && !m_isOnline;
-    m_isOnline = online;
-    Q_EMIT changed();
+    setOnline(online);
     if (cameOnline) {
         autoSyncInBackground();
+    }
+}
+
+void PosProvider::setOnline(bool online)
+{
+    if (online != m_isOnline) {
+        m_isOnline = online;
+        Q_EMIT onlineChanged();
     }
 }
 
@@ -391,7 +384,7 @@ QCoro::Task<> PosProvider::forceSync()
     const QPointer<PosProvider> self(this);
     co_await m_sync.runAutoSync();
     if (self) {
-        Q_EMIT changed();
+        Q_EMIT syncFinished();
     }
 }
 
@@ -489,7 +482,7 @@ QCoro::Task<> PosProvider::checkShiftStatus()
             co_return;
         }
         // Field by field: a bad value stops here and what was read before it stays.
-        m_isOpen = optionalBool(body, "is_open");
+        setOpen(optionalBool(body, "is_open"));
         optionalBool(body, "is_owner");
         m_canManageSession = optionalBool(body, "can_manage_session");
         m_session = optionalObject(body, "session");
@@ -497,7 +490,7 @@ QCoro::Task<> PosProvider::checkShiftStatus()
         if (std::optional<Json> permissions = permissionsOf(body)) {
             m_permissions = std::move(*permissions);
         }
-        Q_EMIT changed();
+        announceShift();
     } catch (const std::exception &error) {
         if (!self) {
             co_return;
@@ -508,7 +501,7 @@ QCoro::Task<> PosProvider::checkShiftStatus()
         record["timestamp"] = isoNow().toStdString();
         record["base_url"] = m_api.baseUrl().toStdString();
         m_lastStatusReply = std::move(record);
-        Q_EMIT changed();
+        announceShift();
     }
 }
 
@@ -526,13 +519,15 @@ void PosProvider::applyShiftReply(ShiftChange change, const Json &body)
 {
     if (change == ShiftChange::Close) {
         // The last Z-report figures stay readable after the close.
-        m_isOpen = false;
+        setOpen(false);
         m_canManageSession = false;
         m_session.reset();
         return;
     }
+    // The server took the opening, so the day was closed until now, whatever this till had heard.
+    m_shiftKnown = true;
+    setOpen(true);
     // Whoever opened the shift may close it, whatever the reply says.
-    m_isOpen = true;
     m_canManageSession = true;
     m_session = optionalObject(body, "session");
     m_summary = optionalObject(body, "summary");
@@ -544,8 +539,7 @@ void PosProvider::applyShiftReply(ShiftChange change, const Json &body)
 QCoro::Task<bool> PosProvider::changeShift(ShiftChange change, std::function<QCoro::Task<HttpReply>()> send)
 {
     const QPointer<PosProvider> self(this);
-    m_isLoading = true;
-    Q_EMIT changed();
+    setLoading(true);
     m_message.reset();
     bool accepted = false;
     try {
@@ -572,7 +566,24 @@ QCoro::Task<bool> PosProvider::changeShift(ShiftChange change, std::function<QCo
         const QString shown = Errors::userText(error);
         m_message = shown.isEmpty() ? std::nullopt : std::optional<QString>(shown);
     }
-    m_isLoading = false;
-    Q_EMIT changed();
+    announceShift();
+    setLoading(false);
     co_return accepted;
+}
+
+void PosProvider::setOpen(bool open)
+{
+    if (open && !m_isOpen && m_shiftKnown) {
+        m_openedUnannounced = true;
+    }
+    m_isOpen = open;
+    m_shiftKnown = true;
+}
+
+void PosProvider::announceShift()
+{
+    Q_EMIT shiftChanged();
+    if (std::exchange(m_openedUnannounced, false)) {
+        Q_EMIT shiftOpened();
+    }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/json.h"
+#include "models/cart_list_model.h"
 #include "models/product.h"
+#include "models/product_list_model.h"
 #include "models/table_floor.h"
 #include "platform/connectivity_monitor.h"
 #include "services/sync_service.h"
@@ -11,7 +13,6 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QVariant>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <chrono>
@@ -33,23 +34,24 @@ class PosProvider : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QVariantList products READ productList NOTIFY changed)
-    Q_PROPERTY(QVariantList cart READ cartList NOTIFY changed)
-    Q_PROPERTY(double total READ total NOTIFY changed)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool isOnline READ isOnline NOTIFY changed)
-    Q_PROPERTY(bool isOpen READ isOpen NOTIFY changed)
-    Q_PROPERTY(bool canManageSession READ canManageSession NOTIFY changed)
+    // List models: their own row signals tell views what changed.
+    Q_PROPERTY(QAbstractListModel *products READ productModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel *cart READ cartModel CONSTANT)
+    Q_PROPERTY(double total READ total NOTIFY cartChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isOnline READ isOnline NOTIFY onlineChanged)
+    Q_PROPERTY(bool isOpen READ isOpen NOTIFY shiftChanged)
+    Q_PROPERTY(bool canManageSession READ canManageSession NOTIFY shiftChanged)
     // Maps, or undefined while absent.
-    Q_PROPERTY(QVariant session READ sessionValue NOTIFY changed)
-    Q_PROPERTY(QVariant summary READ summaryValue NOTIFY changed)
-    Q_PROPERTY(QVariant lastStatusReply READ lastStatusReplyValue NOTIFY changed)
+    Q_PROPERTY(QVariant session READ sessionValue NOTIFY shiftChanged)
+    Q_PROPERTY(QVariant summary READ summaryValue NOTIFY shiftChanged)
+    Q_PROPERTY(QVariant lastStatusReply READ lastStatusReplyValue NOTIFY shiftChanged)
     // Empty while absent.
-    Q_PROPERTY(QString message READ messageText NOTIFY changed)
-    Q_PROPERTY(QVariantMap permissions READ permissionMap NOTIFY changed)
-    Q_PROPERTY(bool canSettle READ canSettle NOTIFY changed)
-    Q_PROPERTY(bool canEditInvoices READ canEditInvoices NOTIFY changed)
-    Q_PROPERTY(bool canDeleteInvoices READ canDeleteInvoices NOTIFY changed)
+    Q_PROPERTY(QString message READ messageText NOTIFY shiftChanged)
+    Q_PROPERTY(QVariantMap permissions READ permissionMap NOTIFY shiftChanged)
+    Q_PROPERTY(bool canSettle READ canSettle NOTIFY shiftChanged)
+    Q_PROPERTY(bool canEditInvoices READ canEditInvoices NOTIFY shiftChanged)
+    Q_PROPERTY(bool canDeleteInvoices READ canDeleteInvoices NOTIFY shiftChanged)
 
 public:
     static constexpr std::chrono::milliseconds DefaultAutoSyncInterval = std::chrono::minutes(5);
@@ -64,8 +66,10 @@ public:
     static void setInstance(PosProvider *provider);
 
     // Catalogue and cart.
-    const std::vector<Product> &products() const { return m_products; }
-    const std::vector<CartItem> &cart() const { return m_cart; }
+    const std::vector<Product> &products() const { return m_products.rows(); }
+    const std::vector<CartItem> &cart() const { return m_cart.rows(); }
+    ProductListModel *productModel() { return &m_products; }
+    CartListModel *cartModel() { return &m_cart; }
     bool isLoading() const { return m_isLoading; }
     bool isOnline() const { return m_isOnline; }
     // Sum of price x quantity over the cart, unrounded.
@@ -88,7 +92,7 @@ public:
 
     // Starts following connectivity and the periodic sync; once per run, later calls do nothing.
     Q_INVOKABLE void initConnectivity();
-    // A full sync now; notifies afterwards so that views of cached data redraw.
+    // A full sync now; announces syncFinished afterwards so that views of cached data redraw.
     QCoro::Task<> forceSync();
     // {"categories": [...], "products": [...]} from the local copy of the menu.
     QCoro::Task<Json> loadTableMenuOffline();
@@ -117,14 +121,29 @@ public:
     QCoro::Task<bool> closeShift(QString note, double countedCash);
 
 Q_SIGNALS:
-    // One notification per change the operations announce.
-    void changed();
+    // Each for the members that a view redraws together.
+    // The cart's lines, and with them the total.
+    void cartChanged();
+    void loadingChanged();
+    void onlineChanged();
+    // The shift members and the permissions: after each applied status reply, open and close.
+    void shiftChanged();
+    // The shift went from closed to open: this till opened it, or a status reply reports it
+    // open while it was known closed (reported closed, or closed here). The first status
+    // reply only tells what the shift already was.
+    void shiftOpened();
+    // A full sync finished: views of cached data may read it again.
+    void syncFinished();
 
 private:
     enum class ShiftChange { Open, Close };
 
-    QVariantList productList() const;
-    QVariantList cartList() const;
+    void setLoading(bool loading);
+    void setOnline(bool online);
+    void replaceCart(std::vector<CartItem> lines);
+    void setOpen(bool open);
+    // shiftChanged, then shiftOpened when the shift opened since the last announcement.
+    void announceShift();
     QVariant sessionValue() const;
     QVariant summaryValue() const;
     QVariant lastStatusReplyValue() const;
@@ -151,12 +170,15 @@ private:
     QTimer *m_autoSyncTimer;
     bool m_connectivityStarted = false;
 
-    std::vector<Product> m_products;
-    std::vector<CartItem> m_cart;
+    ProductListModel m_products;
+    CartListModel m_cart;
     bool m_isLoading = false;
     bool m_isOnline = true;
 
     bool m_isOpen = false;
+    // Whether isOpen comes from the server yet, rather than from the start-up value.
+    bool m_shiftKnown = false;
+    bool m_openedUnannounced = false;
     bool m_canManageSession = false;
     std::optional<Json> m_session;
     std::optional<Json> m_summary;

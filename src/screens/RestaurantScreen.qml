@@ -188,7 +188,7 @@ ScreenPage {
                 objectName: "floorMessage"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 32)
-                visible: !floorState._isLoading && (floorState.hasError || floorState.tiles.length === 0)
+                visible: !floorState._isLoading && (floorState.hasError || grid.count === 0)
                 text: floorState.hasError ? floorState._errorMessage : "No matching tables found."
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -206,7 +206,7 @@ ScreenPage {
                 anchors.fill: parent
                 // 8 around and 10 between: each cell keeps 5 on every side.
                 anchors.margins: 3
-                visible: !floorState._isLoading && !floorState.hasError && floorState.tiles.length > 0
+                visible: !floorState._isLoading && !floorState.hasError && grid.count > 0
                 clip: true
                 cellWidth: width / columns
                 cellHeight: (cellWidth - 10) / tileRatio + 10
@@ -214,16 +214,11 @@ ScreenPage {
                 // Pulled down past the top: reload.
                 onDragEnded: if (contentY < originY - 80) floorState.loadTables()
 
-                delegate: Item {
-                    required property var modelData
+                delegate: TableTile {
+                    id: tile
                     width: grid.cellWidth
                     height: grid.cellHeight
-                    TableTile {
-                        anchors.fill: parent
-                        anchors.margins: 5
-                        table: modelData
-                        onClicked: floorState.openTable(modelData.name)
-                    }
+                    onClicked: floorState.openTable(tile.name)
                 }
             }
         }
@@ -286,8 +281,7 @@ ScreenPage {
     Loader {
         anchors.fill: parent
         active: floorState.mode === RestaurantScreenState.OpenShift
-        sourceComponent: OpenShiftOverlay {
-            onShiftOpened: floorState.loadTables()
-        }
+        // The floor reloads by itself once the day is open.
+        sourceComponent: OpenShiftOverlay {}
     }
 }

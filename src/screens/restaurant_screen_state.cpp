@@ -3,7 +3,6 @@
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/json_text.h"
-#include "core/money.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "services/display_service.h"
@@ -12,13 +11,9 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <QVariantMap>
 
 namespace {
 
-const QColor kRed(QStringLiteral("#F44336"));
-const QColor kOrange(QStringLiteral("#FF9800"));
-const QColor kBlue(QStringLiteral("#2196F3"));
 const QColor kGreen(QStringLiteral("#4CAF50"));
 
 bool containsQuery(const std::optional<QString> &text, const QString &query)
@@ -58,9 +53,12 @@ RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, 
     , m_pos(pos)
     , m_display(display)
     , m_hardware(hardware)
+    , m_tiles(this)
 {
-    // The mark, the overlay and the closed-shift notice follow the shift and connectivity.
-    connect(&m_pos, &PosProvider::changed, this, &RestaurantScreenState::changed);
+    // The overlay and the closed-shift notice follow the shift.
+    connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantScreenState::modeChanged);
+    // Here, not in the overlay: the overlay is gone by the time the opening completes.
+    connect(&m_pos, &PosProvider::shiftOpened, this, &RestaurantScreenState::loadTables);
 }
 
 RestaurantScreenState::Mode RestaurantScreenState::mode() const
@@ -93,28 +91,15 @@ double RestaurantScreenState::tileRatioForWidth(double width) const
     return width < 600 ? 1.6 : 2.2;
 }
 
-QColor RestaurantScreenState::statusColour(const QString &status)
-{
-    const QString lower = status.toLower();
-    if (lower == QLatin1String("occupied")) {
-        return kRed;
-    }
-    if (lower == QLatin1String("dirty")) {
-        return kOrange;
-    }
-    if (lower == QLatin1String("reserved")) {
-        return kBlue;
-    }
-    return kGreen;
-}
-
 void RestaurantScreenState::setSearchQuery(const QString &query)
 {
     if (query == _searchQuery) {
         return;
     }
     _searchQuery = query;
-    Q_EMIT changed();
+    // A keystroke removes or brings back only the tiles it changes.
+    m_tiles.replaceRows(_filteredTables());
+    Q_EMIT searchQueryChanged();
 }
 
 std::vector<RestaurantTableFloor> RestaurantScreenState::_filteredTables() const
@@ -133,25 +118,6 @@ std::vector<RestaurantTableFloor> RestaurantScreenState::_filteredTables() const
     return found;
 }
 
-QVariantList RestaurantScreenState::tiles() const
-{
-    QVariantList tiles;
-    for (const RestaurantTableFloor &table : _filteredTables()) {
-        tiles.append(QVariantMap{
-            {QStringLiteral("id"), table.id},
-            {QStringLiteral("name"), table.name},
-            {QStringLiteral("statusText"), table.status.toUpper()},
-            {QStringLiteral("statusColour"), statusColour(table.status)},
-            {QStringLiteral("hasCard"), table.cardNumber.has_value()},
-            {QStringLiteral("cardNumber"), table.cardNumber.value_or(QString())},
-            {QStringLiteral("capacityText"), QStringLiteral("Capacity: %1 pax").arg(table.capacity)},
-            {QStringLiteral("totalText"),
-             table.grandTotal ? formatMoney(*table.grandTotal) : QStringLiteral("No active order")},
-        });
-    }
-    return tiles;
-}
-
 void RestaurantScreenState::loadTables()
 {
     _loadTables();
@@ -160,14 +126,17 @@ void RestaurantScreenState::loadTables()
 QCoro::Task<> RestaurantScreenState::_loadTables()
 {
     const QPointer<RestaurantScreenState> alive(this);
+    const quint64 load = ++m_loadsStarted;
+    // Still shown, and no load started since: a newer load owns the floor and the spinner.
+    const auto current = [&alive, this, load] { return alive && m_loadsStarted == load; };
     _isLoading = true;
     _errorMessage.reset();
-    Q_EMIT changed();
+    Q_EMIT loadingChanged();
     bool serverFailed = false;
     try {
         auto asking = _apiService.getRestaurantTables();
         const HttpReply reply = co_await std::move(asking);
-        if (!alive) {
+        if (!current()) {
             co_return;
         }
         if (!reply.body.is_object()) {
@@ -178,14 +147,14 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
             _errorMessage = message.is_null() ? QStringLiteral("Failed to load tables") : JsonText::text(message);
         } else {
             // Only the sync engine writes the local copy.
-            _tables = tablesOf(reply.body);
+            setTables(tablesOf(reply.body));
         }
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("API Tables Error: ") + QString::fromUtf8(error.what())
                            + QStringLiteral(". Falling back to local cache."));
         serverFailed = true;
     }
-    if (serverFailed && alive) {
+    if (serverFailed && current()) {
         std::vector<RestaurantTableFloor> cached;
         try {
             auto reading = m_pos.loadTablesOffline();
@@ -194,18 +163,25 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
             // An unreadable copy is no copy.
             Diagnostics::print(QStringLiteral("Local tables error: ") + QString::fromUtf8(error.what()));
         }
-        if (alive) {
-            if (cached.empty()) {
-                _errorMessage = QStringLiteral("Server unreachable and no local cache found.");
-            } else {
-                _tables = std::move(cached);
-            }
+        if (!current()) {
+            co_return;
+        }
+        if (cached.empty()) {
+            _errorMessage = QStringLiteral("Server unreachable and no local cache found.");
+        } else {
+            setTables(std::move(cached));
         }
     }
-    if (alive) {
+    if (current()) {
         _isLoading = false;
-        Q_EMIT changed();
+        Q_EMIT loadingChanged();
     }
+}
+
+void RestaurantScreenState::setTables(std::vector<RestaurantTableFloor> tables)
+{
+    _tables = std::move(tables);
+    m_tiles.replaceRows(_filteredTables());
 }
 
 void RestaurantScreenState::checkShiftStatusInBackground()
@@ -216,7 +192,7 @@ void RestaurantScreenState::checkShiftStatusInBackground()
 
 void RestaurantScreenState::checkStatus()
 {
-    _loadTables();
+    // Never throws.
     m_pos.checkShiftStatus();
 }
 
@@ -252,7 +228,7 @@ QCoro::Task<> RestaurantScreenState::_scanNfcSearch()
     }
     const QPointer<RestaurantScreenState> alive(this);
     _isScanning = true;
-    Q_EMIT changed();
+    Q_EMIT scanningChanged();
     try {
         auto reading = m_hardware.readNfc();
         const std::optional<QString> identifier = co_await std::move(reading);
@@ -266,7 +242,7 @@ QCoro::Task<> RestaurantScreenState::_scanNfcSearch()
     }
     if (alive) {
         _isScanning = false;
-        Q_EMIT changed();
+        Q_EMIT scanningChanged();
     }
 }
 
@@ -296,8 +272,7 @@ void RestaurantScreenState::_handleKeyEvent(bool isRepeat, bool isEnter, const Q
 
 void RestaurantScreenState::showScanned(const QString &identifier)
 {
-    _searchQuery = identifier;
-    Q_EMIT changed();
+    setSearchQuery(identifier);
     Q_EMIT notice(QStringLiteral("NFC Scanned: ") + identifier, 4000, QColor());
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "models/table_floor.h"
+#include "screens/table_tile_model.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 #include <vector>
@@ -32,14 +32,14 @@ public:
     Q_ENUM(Mode)
 
 private:
-    Q_PROPERTY(Mode mode READ mode NOTIFY changed)
-    Q_PROPERTY(bool _isLoading READ isLoading NOTIFY changed)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-    Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY changed)
-    Q_PROPERTY(QString _searchQuery READ searchQuery WRITE setSearchQuery NOTIFY changed)
-    Q_PROPERTY(bool _isScanning READ isScanning NOTIFY changed)
+    Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(bool _isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY loadingChanged)
+    Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY loadingChanged)
+    Q_PROPERTY(QString _searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(bool _isScanning READ isScanning NOTIFY scanningChanged)
     // The tiles of _filteredTables, with the texts and colours they show.
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY changed)
+    Q_PROPERTY(QAbstractListModel *tiles READ tileModel CONSTANT)
 
 public:
     // For the view: the shared services and PosProvider.
@@ -53,8 +53,6 @@ public:
     // Grid columns and tile width-to-height ratio for a window width in logical units.
     Q_INVOKABLE int columnsForWidth(double width) const;
     Q_INVOKABLE double tileRatioForWidth(double width) const;
-    // Red, orange, blue or green by status, in any letter case.
-    static QColor statusColour(const QString &status);
 
     Mode mode() const;
     bool isLoading() const { return _isLoading; }
@@ -67,15 +65,16 @@ public:
     const QString &nfcBuffer() const { return _nfcBuffer; }
 
     std::vector<RestaurantTableFloor> _filteredTables() const;
-    QVariantList tiles() const;
+    TableTileModel *tileModel() { return &m_tiles; }
 
-    // The floor from the server, else from the local copy. Never throws.
+    // The floor from the server, else from the local copy. Never throws. Runs again whenever
+    // the shift opens; of loads that overlap, the last one started sets the floor.
     Q_INVOKABLE void loadTables();
     QCoro::Task<> _loadTables();
     // After the first frame: the shift state, without waiting.
     Q_INVOKABLE void checkShiftStatusInBackground();
-    // "Check Status" on the closed-shift notice: the tables again and the shift state, so a
-    // day opened on another till lets this one in.
+    // "Check Status" on the closed-shift notice: the shift state, so that a day opened on
+    // another till lets this one in (the opening reloads the tables).
     Q_INVOKABLE void checkStatus();
 
     Q_INVOKABLE void sync();
@@ -94,10 +93,15 @@ public:
     Q_INVOKABLE void openTable(const QString &tableName);
 
 Q_SIGNALS:
-    void changed();
+    void modeChanged();
+    // _isLoading and the error message.
+    void loadingChanged();
+    void searchQueryChanged();
+    void scanningChanged();
     void notice(const QString &text, int msec, const QColor &colour);
 
 private:
+    void setTables(std::vector<RestaurantTableFloor> tables);
     void showScanned(const QString &identifier);
 
     ApiService &_apiService;
@@ -108,7 +112,10 @@ private:
     bool _isLoading = true;
     std::optional<QString> _errorMessage;
     std::vector<RestaurantTableFloor> _tables;
+    // Counts the loads started: only the newest may set the floor.
+    quint64 m_loadsStarted = 0;
     QString _searchQuery;
+    TableTileModel m_tiles;
     bool _isScanning = false;
     QString _nfcBuffer;
 };

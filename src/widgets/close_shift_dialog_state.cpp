@@ -45,7 +45,8 @@ CloseShiftDialogState::CloseShiftDialogState(PosProvider &pos, ApiService &api, 
     , m_fetchLimit(fetchLimit)
 {
     // Listening for the dialog's lifetime: figures, busy state and raw data follow the provider.
-    connect(&m_pos, &PosProvider::changed, this, &CloseShiftDialogState::changed);
+    connect(&m_pos, &PosProvider::shiftChanged, this, &CloseShiftDialogState::changed);
+    connect(&m_pos, &PosProvider::loadingChanged, this, &CloseShiftDialogState::changed);
 }
 
 QString CloseShiftDialogState::formatShiftTime(const QDateTime &time)

@@ -1,0 +1,90 @@
+// Fills the local catalogue with 10,000 products, shows them all, then types a search
+// character by character through PosProvider's search and erases it again, several times
+// over, and prints the median cost of a keystroke: the database query, the products read
+// from its rows and the product model's row changes together.
+#include "app_services.h"
+#include "await_task.h"
+#include "keystrokes.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRounds = 5;
+const QString kQuery = QStringLiteral("chicken rice");
+
+// 15 x 10 x 14 dishes in 5 portions: 10,500 products.
+Rows catalogue()
+{
+    const std::array<const char *, 15> styles{"Spicy", "Crispy", "Grilled", "Fried", "Steamed", "Iced", "Hot", "Sweet",
+                                              "Sour", "Garlic", "Butter", "Honey", "Black Pepper", "Curry", "Smoked"};
+    const std::array<const char *, 10> mains{"Chicken", "Beef", "Lamb", "Fish", "Prawn",
+                                             "Tofu", "Squid", "Duck", "Egg", "Vegetable"};
+    const std::array<const char *, 14> dishes{"Rice", "Noodles", "Soup", "Burger", "Wrap", "Salad", "Satay",
+                                              "Curry Puff", "Fried Rice", "Kuey Teow", "Laksa", "Tea", "Coffee", "Milo"};
+    const std::array<const char *, 5> portions{"Small", "Regular", "Large", "Family", "Set"};
+    Rows rows;
+    int id = 0;
+    for (const char *style : styles) {
+        for (const char *main : mains) {
+            for (const char *dish : dishes) {
+                for (const char *portion : portions) {
+                    ++id;
+                    Json row = Json::object();
+                    row["id"] = id;
+                    row["name"] = std::string(style) + " " + main + " " + dish + " (" + portion + ")";
+                    row["sku"] = "SKU-" + std::to_string(100000 + id);
+                    row["price"] = 5.5 + id % 40;
+                    row["image"] = nullptr;
+                    row["category_id"] = id % 12;
+                    rows.push_back(std::move(row));
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+QCoro::Task<> typeQueries(PosProvider *pos, KeystrokeTimes *times)
+{
+    const QStringList texts = typedThenErased(kQuery);
+    for (int round = 0; round < kRounds; ++round) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            auto searching = pos->fetchProducts(texts[i], true);
+            co_await std::move(searching);
+            times->add(i >= kQuery.size(), elapsedMs(timer));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    AppServices services;
+    Rows rows = catalogue();
+    const std::size_t products = rows.size();
+    TestAwait::result(services.database->insertProducts(std::move(rows)));
+    // The counter shows the whole catalogue before the first keystroke.
+    TestAwait::result(services.pos->fetchProducts(std::nullopt, true));
+    if (services.pos->products().size() != products) {
+        std::fprintf(stderr, "the catalogue did not load\n");
+        return 1;
+    }
+
+    RowChangeCounter changes(services.pos->productModel());
+    KeystrokeTimes times;
+    // In the application's own event loop: a test's polling wait would add its naps to the
+    // hop back from the database thread.
+    QCoro::connect(typeQueries(services.pos.get(), &times), &app, [&app] { app.quit(); });
+    app.exec();
+    std::printf("products: %zu, query \"%s\", %d rounds\n", products, qPrintable(kQuery), kRounds);
+    times.print("product search keystroke (database query + products + product model):", changes);
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "models/product.h"
+#include "models/product_list_model.h"
+#include "models/row_list_model.h"
+
+#include <QObject>
+
+// The cart for list views, one row per line: the product's roles and the quantity. A line
+// is known by its product.
+class CartListModel : public RowListModel<CartItem>
+{
+    Q_OBJECT
+
+public:
+    enum Role { QuantityRole = ProductListModel::FirstFreeRole };
+
+    using RowListModel::RowListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    qint64 keyOf(const CartItem &line) const override { return line.product.id; }
+};
