@@ -136,7 +136,7 @@ int main(int argc, char *argv[])
     ApiService api(store, ApiConfig{.builtInBaseUrl = server->url() + QStringLiteral("/api/")});
     DatabaseHelper database(directory.path());
     FakeConnectivityMonitor connectivity({ConnectionKind::Ethernet});
-    SyncService sync(api, database, connectivity, QStringLiteral("bench"));
+    SyncService sync(api, database, connectivity);
     StallMeter stalls;
 
     qint64 syncMs = 0;

@@ -88,25 +88,6 @@ private Q_SLOTS:
                  QStringLiteral("http://127.0.0.1:9000/api/"));
     }
 
-    void installationIdIsKeptAcrossLoads()
-    {
-        const QUuid first = AppConfig(settingsFile()).installationId();
-        const QUuid second = AppConfig(settingsFile()).installationId();
-        QVERIFY(!first.isNull());
-        QCOMPARE(second, first);
-
-        QTemporaryDir otherInstallation;
-        QVERIFY(AppConfig(otherInstallation.filePath("settings.ini")).installationId() != first);
-    }
-
-    void unreadableInstallationIdIsReplacedOnce()
-    {
-        QSettings(settingsFile(), QSettings::IniFormat).setValue("terminal/installation_id", "not-a-uuid");
-        const QUuid replaced = AppConfig(settingsFile()).installationId();
-        QVERIFY(!replaced.isNull());
-        QCOMPARE(AppConfig(settingsFile()).installationId(), replaced);
-    }
-
 private:
     QString settingsFile() const { return m_dir->filePath("settings.ini"); }
 

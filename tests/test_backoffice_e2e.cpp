@@ -83,7 +83,7 @@ private Q_SLOTS:
         TestAwait::result(m_api->_waitInit());
         m_auth = std::make_unique<AuthProvider>(*m_api, m_store);
         m_database = std::make_unique<DatabaseHelper>(m_terminalData.path());
-        m_sync = std::make_unique<SyncService>(*m_api, *m_database, m_connectivity, QStringLiteral("till-e2e"));
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, m_connectivity);
     }
 
     void cleanupTestCase()
@@ -163,7 +163,7 @@ private Q_SLOTS:
         // first sale has local id 1 again, the same lines and the same payment, yet is a new sale.
         QTemporaryDir recreatedData;
         DatabaseHelper recreated(recreatedData.path());
-        SyncService sync(*m_api, recreated, m_connectivity, QStringLiteral("till-e2e"));
+        SyncService sync(*m_api, recreated, m_connectivity);
         QCOMPARE(queueCashSale(recreated), qint64(1));
         const std::size_t invoicesBefore = invoices().size();
 

@@ -229,7 +229,7 @@ private Q_SLOTS:
         m_databaseDir = std::make_unique<QTemporaryDir>();
         m_database = std::make_unique<DatabaseHelper>(m_databaseDir->path());
         m_connectivity = std::make_unique<FakeConnectivityMonitor>();
-        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_display, *m_connectivity, "login-test");
+        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_display, *m_connectivity);
         m_navigator = std::make_unique<Navigator>(nullptr);
     }
 

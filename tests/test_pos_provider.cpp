@@ -29,7 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kInstallation = QStringLiteral("pos-test-install");
 
 Product product(qint64 id, const char *name, double price)
 {
@@ -90,8 +89,7 @@ class TestPosProvider : public QObject
 
     void makeProvider(std::chrono::milliseconds autoSyncInterval = PosProvider::DefaultAutoSyncInterval)
     {
-        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_display, *m_connectivity, kInstallation,
-                                              autoSyncInterval);
+        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_display, *m_connectivity, autoSyncInterval);
     }
 
     QStringList requestedPaths() const
@@ -519,7 +517,7 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         DatabaseHelper unusable(m_dir->filePath("plain/data"));
-        PosProvider pos(*m_api, unusable, *m_display, *m_connectivity, kInstallation);
+        PosProvider pos(*m_api, unusable, *m_display, *m_connectivity);
         pos.addToCart(product(1, "Tea", 3.5));
         OutputCapture output;
         QSignalSpy changed(&pos, &PosProvider::cartChanged);

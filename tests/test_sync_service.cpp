@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kInstallation = QStringLiteral("install-1");
 
 Json order(double total, Json sendReceipt = 0, Json discountType = nullptr, Json discountValue = nullptr)
 {
@@ -66,7 +65,7 @@ class TestSyncService : public QObject
     {
         m_sync.reset();
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
-        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity, kInstallation);
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity);
     }
 
     QList<qint64> pendingOrderIds()
@@ -88,7 +87,7 @@ private Q_SLOTS:
         TestAwait::result(m_api->_waitInit());
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
         m_connectivity = std::make_unique<FakeConnectivityMonitor>(ConnectionKinds{ConnectionKind::Ethernet});
-        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity, kInstallation);
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity);
     }
     void cleanup()
     {
@@ -183,7 +182,7 @@ private Q_SLOTS:
         QTemporaryDir freshFolder;
         DatabaseHelper fresh(freshFolder.path());
         QCOMPARE(TestAwait::result(fresh.createOrder(order(2), oneItem(2))), qint64(1));
-        SyncService sameTerminal(*m_api, fresh, *m_connectivity, kInstallation);
+        SyncService sameTerminal(*m_api, fresh, *m_connectivity);
         TestAwait::result(sameTerminal.syncOrders());
 
         const auto &requests = m_server->requests();

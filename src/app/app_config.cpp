@@ -12,7 +12,6 @@ namespace {
 
 const QString kBuiltInBaseUrlKey = QStringLiteral("api/built_in_base_url");
 const QString kResolverBaseUrlKey = QStringLiteral("api/resolver_base_url");
-const QString kInstallationIdKey = QStringLiteral("terminal/installation_id");
 
 const QString kKeychainService = QStringLiteral("Tallyvane POS");
 
@@ -23,17 +22,6 @@ QString settingOrDefault(QSettings &settings, const QString &key, const QString 
         settings.setValue(key, fallback);
     }
     return settings.value(key).toString();
-}
-
-QUuid lastingInstallationId(QSettings &settings)
-{
-    const QUuid stored(settings.value(kInstallationIdKey).toString());
-    if (!stored.isNull()) {
-        return stored;
-    }
-    const QUuid created = QUuid::createUuid();
-    settings.setValue(kInstallationIdKey, created.toString(QUuid::WithoutBraces));
-    return created;
 }
 
 QString environmentOr(const char *name, const QString &fallback)
@@ -52,11 +40,10 @@ AppConfig::AppConfig(const QString &settingsFile)
     m_apiConfig.resolverBaseUrl = environmentOr(
         "TALLYVANE_RESOLVER_URL", settingOrDefault(settings, kResolverBaseUrlKey, m_apiConfig.resolverBaseUrl));
     m_memorySecureStore = qEnvironmentVariable("TALLYVANE_SECURE_STORE") == QLatin1String("memory");
-    m_installationId = lastingInstallationId(settings);
 
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        // The terminal still runs; only a new installation id is not kept.
+        // The terminal still runs on the defaults.
         Diagnostics::print(QStringLiteral("Warning: Could not write the settings file ") + settingsFile);
     }
 }

@@ -3,7 +3,6 @@
 #include "services/api_service.h"
 
 #include <QString>
-#include <QUuid>
 
 #include <memory>
 
@@ -11,11 +10,11 @@ class SecureStore;
 
 // The implementer's settings: an INI file in the platform's config location, with
 // environment variables on top (TALLYVANE_API_URL, TALLYVANE_RESOLVER_URL,
-// TALLYVANE_SECURE_STORE=memory). Also gives this installation its lasting id.
+// TALLYVANE_SECURE_STORE=memory).
 class AppConfig
 {
 public:
-    // Reads settingsFile, writing the defaults and a new installation id into it on first use.
+    // Reads settingsFile, writing the defaults into it on first use.
     explicit AppConfig(const QString &settingsFile = defaultSettingsFile());
 
     static QString defaultSettingsFile();
@@ -24,11 +23,8 @@ public:
     const ApiConfig &apiConfig() const { return m_apiConfig; }
     // The platform keychain, or an in-process store when TALLYVANE_SECURE_STORE=memory.
     std::unique_ptr<SecureStore> createSecureStore() const;
-    // Made once per installation and kept in the settings file.
-    QUuid installationId() const { return m_installationId; }
 
 private:
     ApiConfig m_apiConfig;
     bool m_memorySecureStore = false;
-    QUuid m_installationId;
 };

@@ -36,7 +36,7 @@ int runMainRole()
     AuthProvider auth(api, *store);
     DatabaseHelper database(dataDirectory());
     SystemConnectivityMonitor connectivity;
-    PosProvider pos(api, database, display, connectivity, config.installationId().toString(QUuid::WithoutBraces));
+    PosProvider pos(api, database, display, connectivity);
     Navigator navigator(nullptr);
     PcscCardReader cardReader;
     HardwareService hardware(cardReader);

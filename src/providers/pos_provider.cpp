@@ -98,14 +98,14 @@ std::optional<Json> permissionsOf(const Json &body)
 } // namespace
 
 PosProvider::PosProvider(ApiService &api, DatabaseHelper &database, DisplayService &display,
-                         ConnectivityMonitor &connectivity, QString installationId,
-                         std::chrono::milliseconds autoSyncInterval, QObject *parent)
+                         ConnectivityMonitor &connectivity, std::chrono::milliseconds autoSyncInterval,
+                         QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_database(database)
     , m_display(display)
     , m_connectivity(connectivity)
-    , m_sync(api, database, connectivity, std::move(installationId))
+    , m_sync(api, database, connectivity)
     , m_autoSyncTimer(new QTimer(this))
     , m_products(this)
     , m_cart(this)

@@ -56,10 +56,8 @@ class PosProvider : public QObject
 public:
     static constexpr std::chrono::milliseconds DefaultAutoSyncInterval = std::chrono::minutes(5);
 
-    // installationId keys the replayed writes of the sync engine this object owns.
     PosProvider(ApiService &api, DatabaseHelper &database, DisplayService &display,
-                ConnectivityMonitor &connectivity, QString installationId,
-                std::chrono::milliseconds autoSyncInterval = DefaultAutoSyncInterval, QObject *parent = nullptr);
+                ConnectivityMonitor &connectivity, std::chrono::milliseconds autoSyncInterval = DefaultAutoSyncInterval, QObject *parent = nullptr);
 
     static PosProvider *create(QQmlEngine *, QJSEngine *);
     static PosProvider &instance();

@@ -102,13 +102,12 @@ private:
 };
 
 SyncService::SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
-                         QString installationId, QObject *parent)
+                         QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_database(database)
     , m_connectivity(connectivity)
 {
-    Q_UNUSED(installationId);
 }
 
 QCoro::Task<bool> SyncService::isOnline()

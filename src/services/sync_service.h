@@ -17,10 +17,8 @@ class SyncService : public QObject
 {
     Q_OBJECT
 public:
-    // installationId is unused (every queued row carries an idempotency key of its own); it
-    // goes once the callers stop passing it.
     SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
-                QString installationId, QObject *parent = nullptr);
+                QObject *parent = nullptr);
 
     // A step (push or pull) is running.
     bool isSyncing() const { return m_runningSteps > 0; }

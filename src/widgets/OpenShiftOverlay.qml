@@ -8,15 +8,11 @@ import Tallyvane
 Page {
     id: overlay
 
-    // After a successful opening.
-    signal shiftOpened()
-
     objectName: "openShiftOverlay"
     background: Rectangle { color: "#F5F5F5" }
 
     OpenShiftOverlayState {
         id: overlayState
-        onShiftOpened: overlay.shiftOpened()
         onNotice: (text, msec, colour) => Notices.show(text, msec, colour)
     }
 

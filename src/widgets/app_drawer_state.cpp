@@ -20,7 +20,7 @@ AppDrawerState::AppDrawerState(AuthProvider &auth, PosProvider &pos, Navigator &
     , m_navigator(navigator)
 {
     connect(&m_auth, &AuthProvider::changed, this, &AppDrawerState::entriesChanged);
-    connect(&m_pos, &PosProvider::changed, this, &AppDrawerState::entriesChanged);
+    connect(&m_pos, &PosProvider::shiftChanged, this, &AppDrawerState::entriesChanged);
 }
 
 bool AppDrawerState::showsShiftEntry() const

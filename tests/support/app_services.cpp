@@ -14,7 +14,7 @@ AppServices::AppServices()
     database = std::make_unique<DatabaseHelper>(dataDir.path());
     display = std::make_unique<DisplayService>(*api, store, windowHost, displays);
     auth = std::make_unique<AuthProvider>(*api, store);
-    pos = std::make_unique<PosProvider>(*api, *database, *display, connectivity, QStringLiteral("test-install"));
+    pos = std::make_unique<PosProvider>(*api, *database, *display, connectivity);
     hardware = std::make_unique<HardwareService>(cardReader);
 }
 

@@ -40,7 +40,7 @@ struct FloorScene
         , windowHost(QCoreApplication::applicationFilePath())
         , display(api, store, windowHost, displays)
         , auth(api, store)
-        , pos(api, database, display, connectivity, QStringLiteral("screenshots"))
+        , pos(api, database, display, connectivity)
         , hardware(cardReader)
     {
         SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware}.install();

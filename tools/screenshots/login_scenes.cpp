@@ -32,7 +32,7 @@ struct LoginScene
         , display(api, store, windowHost, displays)
         , auth(api, store)
         , database(dataDirectory())
-        , pos(api, database, display, connectivity, QStringLiteral("screenshots"))
+        , pos(api, database, display, connectivity)
         , navigator(nullptr)
     {
         for (const auto &[key, value] : saved) {
