@@ -617,9 +617,31 @@ private Q_SLOTS:
 
         TestAwait::result(screen->_doLogin());
 
-        QCOMPARE(requestedPaths().contains("GET /api/products"), fetched);
         QCOMPARE(m_pos->products().size(), fetched ? size_t(1) : size_t(0));
         QVERIFY(!screen->loading());
+    }
+
+    // The sync at start ran before anybody signed in and was refused; a sign-in fetches the
+    // copies kept for offline use at once, with the new token.
+    void signInPullsTheOfflineCopies()
+    {
+        m_connectivity->setKinds({ConnectionKind::Ethernet});
+        auto screen = resolvedScreen();
+        screen->setLoginText("1042");
+        answerSignIn({});
+
+        TestAwait::result(screen->_doLogin());
+
+        const QStringList pulls{"GET /api/restaurant/categories", "GET /api/products", "GET /api/restaurant/tables"};
+        QTRY_VERIFY_WITH_TIMEOUT(requestedPaths().contains(pulls.last()), 5000);
+        for (const QString &pull : pulls) {
+            QVERIFY2(requestedPaths().contains(pull), qPrintable(pull));
+        }
+        for (const RecordedRequest &request : m_server->requests()) {
+            if (pulls.contains(QString::fromLatin1(request.method) + ' ' + request.path)) {
+                QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok-login"));
+            }
+        }
     }
 
     void signInOnTheLoginRouteGoesOnToTheFloor_data()

@@ -432,6 +432,38 @@ private Q_SLOTS:
         QVERIFY(!m_sync->isSyncing());
     }
 
+    // Its owner may go first, while a pass waits on the server: the pass then ends without
+    // touching the engine, the database or the server client again.
+    void engineGoneMidPassTouchesNothing_data()
+    {
+        QTest::addColumn<bool>("queuedSale");
+        QTest::addColumn<QString>("heldRequest");
+        QTest::newRow("during a push") << true << "POST /api/pos/checkout";
+        QTest::newRow("during a pull") << false << "GET /api/restaurant/categories";
+    }
+    void engineGoneMidPassTouchesNothing()
+    {
+        QFETCH(bool, queuedSale);
+        QFETCH(QString, heldRequest);
+        if (queuedSale) {
+            TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        }
+        m_server->enqueue({.hold = true});
+        m_server->setDefaultReply({.body = {{"success", true}, {"data", Json::array()}}});
+        auto pass = m_sync->runAutoSync();
+        QVERIFY(m_server->waitForRequests(1));
+        QCOMPARE(requestedPaths(), QStringList{heldRequest});
+
+        m_sync.reset();
+        m_server->releaseHeldReplies();
+        QVERIFY(QTest::qWaitFor([&] { return pass.isReady(); }, 5000));
+
+        QCOMPARE(requestedPaths(), QStringList{heldRequest});
+        if (queuedSale) {
+            QCOMPARE(pendingOrderIds(), QList<qint64>{1});
+        }
+    }
+
     void fullSyncRunsEveryStepInOrder()
     {
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));

@@ -379,6 +379,13 @@ QCoro::Task<> PosProvider::autoSyncInBackground()
     }
 }
 
+void PosProvider::syncForNewSession()
+{
+    if (m_isOnline) {
+        autoSyncInBackground();
+    }
+}
+
 QCoro::Task<> PosProvider::forceSync()
 {
     const QPointer<PosProvider> self(this);

@@ -90,6 +90,9 @@ public:
 
     // Starts following connectivity and the periodic sync; once per run, later calls do nothing.
     Q_INVOKABLE void initConnectivity();
+    // A session has just begun: a full sync without waiting, when online. The sync at start
+    // ran before anybody signed in, so the server refused it the copies kept for offline use.
+    void syncForNewSession();
     // A full sync now; announces syncFinished afterwards so that views of cached data redraw.
     QCoro::Task<> forceSync();
     // {"categories": [...], "products": [...]} from the local copy of the menu.

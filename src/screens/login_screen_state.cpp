@@ -322,6 +322,7 @@ QCoro::Task<> LoginScreenState::_doLogin()
             if (shown && navigator.currentRoute() == QLatin1String("/login")) {
                 navigator.replace(QStringLiteral("/"));
             }
+            pos.syncForNewSession();
             if (auth.canView(QStringLiteral("pos"))) {
                 auto fetching = pos.fetchProducts();
                 co_await std::move(fetching);

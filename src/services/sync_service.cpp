@@ -9,6 +9,8 @@
 #include "services/catalogue_reader.h"
 #include "services/database_helper.h"
 
+#include <QPointer>
+
 
 namespace {
 
@@ -84,21 +86,29 @@ Json checkoutBody(const Json &order, const Rows &lines)
 
 } // namespace
 
-// Counts one step as running from its start to every way out of it.
+// Counts one step as running from its start to every way out of it. The service may be
+// destroyed while a step waits (its owner went first): the step then touches nothing more.
 class SyncService::RunningStep
 {
 public:
-    explicit RunningStep(int &running)
-        : m_running(running)
+    explicit RunningStep(SyncService &sync)
+        : m_sync(&sync)
     {
-        ++m_running;
+        ++sync.m_runningSteps;
     }
-    ~RunningStep() { --m_running; }
+    ~RunningStep()
+    {
+        if (m_sync) {
+            --m_sync->m_runningSteps;
+        }
+    }
     RunningStep(const RunningStep &) = delete;
     RunningStep &operator=(const RunningStep &) = delete;
 
+    bool serviceGone() const { return !m_sync; }
+
 private:
-    int &m_running;
+    QPointer<SyncService> m_sync;
 };
 
 SyncService::SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
@@ -119,30 +129,47 @@ QCoro::Task<bool> SyncService::isOnline()
 
 QCoro::Task<> SyncService::runAutoSync()
 {
+    const QPointer<SyncService> self(this);
     if (isSyncing()) {
         co_return;
     }
     const bool online = co_await isOnline();
-    if (!online) {
+    if (!self || !online) {
         co_return;
     }
     co_await syncOrders();
+    if (!self) {
+        co_return;
+    }
     co_await syncRestaurantOrders();
+    if (!self) {
+        co_return;
+    }
     co_await syncCategories();
+    if (!self) {
+        co_return;
+    }
     co_await syncProducts();
+    if (!self) {
+        co_return;
+    }
     co_await syncTables();
 }
 
 QCoro::Task<> SyncService::syncOrders()
 {
+    const QPointer<SyncService> self(this);
     const bool online = co_await isOnline();
-    if (isSyncing() || !online) {
+    if (!self || isSyncing() || !online) {
         co_return;
     }
-    RunningStep step(m_runningSteps);
+    RunningStep step(*this);
     try {
         const Rows orders = co_await m_database.getPendingOrders();
         for (const Json &order : orders) {
+            if (step.serviceGone()) {
+                co_return;
+            }
             co_await deliverOrder(order);
         }
     } catch (...) {
@@ -152,14 +179,18 @@ QCoro::Task<> SyncService::syncOrders()
 
 QCoro::Task<> SyncService::deliverOrder(Json order)
 {
+    const QPointer<SyncService> self(this);
     const qint64 localId = order.at("local_id").get<qint64>();
     const QString key = idempotencyKeyOf(order);
     const Rows lines = co_await m_database.getOrderItems(localId);
+    if (!self) {
+        co_return;
+    }
     const Json body = checkoutBody(order, lines);
     try {
         auto sending = m_api.checkout(body, key);
         const HttpReply reply = co_await std::move(sending);
-        if (JsonText::isTrue(jsonMember(reply.body, "success"))) {
+        if (self && JsonText::isTrue(jsonMember(reply.body, "success"))) {
             co_await m_database.markOrderSynced(localId);
         }
     } catch (...) {
@@ -169,14 +200,18 @@ QCoro::Task<> SyncService::deliverOrder(Json order)
 
 QCoro::Task<> SyncService::syncRestaurantOrders()
 {
+    const QPointer<SyncService> self(this);
     const bool online = co_await isOnline();
-    if (isSyncing() || !online) {
+    if (!self || isSyncing() || !online) {
         co_return;
     }
-    RunningStep step(m_runningSteps);
+    RunningStep step(*this);
     try {
         const Rows rows = co_await m_database.getPendingRestaurantOrders();
         for (const Json &row : rows) {
+            if (step.serviceGone()) {
+                co_return;
+            }
             // A row that cannot be read ends the pass (the exception leaves the loop).
             const qint64 id = row.at("id").get<qint64>();
             const qint64 tableId = row.at("table_id").get<qint64>();
@@ -202,6 +237,7 @@ QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QStr
     if (!save && !kitchen) {
         co_return;
     }
+    const QPointer<SyncService> self(this);
     try {
         if (save) {
             for (const Json &line : items) {
@@ -212,17 +248,23 @@ QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QStr
             // Each step has a key of its own, made from the row's.
             auto saving = m_api.saveRestaurantOrder(tableId, items, cardNumber, rowKey + QStringLiteral(":save"));
             const HttpReply reply = co_await std::move(saving);
-            if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
+            if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                 co_return;
             }
             if (kitchen) {
                 // Saved: from now on only the kitchen call is owed, so the lines are never saved twice.
                 co_await m_database.markPendingRestaurantOrderSaved(id);
+                if (!self) {
+                    co_return;
+                }
             }
         }
         if (kitchen) {
             auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"));
             co_await std::move(sending);
+            if (!self) {
+                co_return;
+            }
         }
         co_await m_database.markPendingRestaurantOrderSynced(id);
     } catch (...) {
@@ -232,14 +274,15 @@ QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QStr
 
 QCoro::Task<bool> SyncService::syncCategories()
 {
+    const QPointer<SyncService> self(this);
     const bool online = co_await isOnline();
-    if (!online) {
+    if (!self || !online) {
         co_return false;
     }
-    RunningStep step(m_runningSteps);
+    RunningStep step(*this);
     try {
         const HttpReply reply = co_await m_api.getRestaurantCategories();
-        if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
+        if (step.serviceGone() || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
             co_return false;
         }
         Rows rows;
@@ -255,11 +298,12 @@ QCoro::Task<bool> SyncService::syncCategories()
 
 QCoro::Task<bool> SyncService::syncProducts()
 {
+    const QPointer<SyncService> self(this);
     const bool online = co_await isOnline();
-    if (!online) {
+    if (!self || !online) {
         co_return false;
     }
-    RunningStep step(m_runningSteps);
+    RunningStep step(*this);
     try {
         // The catalogue becomes rows while it is parsed (on a worker when it is large).
         BodyDecoder toRows = [updatedAt = isoNow()](const QByteArray &bytes) {
@@ -267,7 +311,7 @@ QCoro::Task<bool> SyncService::syncProducts()
         };
         auto fetching = m_api.getProducts(std::nullopt, std::move(toRows));
         HttpReply reply = co_await std::move(fetching);
-        if (reply.status != 200 || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
+        if (step.serviceGone() || reply.status != 200 || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
             co_return false;
         }
         Json &data = reply.body["data"];
@@ -288,14 +332,15 @@ QCoro::Task<bool> SyncService::syncProducts()
 
 QCoro::Task<bool> SyncService::syncTables()
 {
+    const QPointer<SyncService> self(this);
     const bool online = co_await isOnline();
-    if (!online) {
+    if (!self || !online) {
         co_return false;
     }
-    RunningStep step(m_runningSteps);
+    RunningStep step(*this);
     try {
         const HttpReply reply = co_await m_api.getRestaurantTables();
-        if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
+        if (step.serviceGone() || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
             co_return false;
         }
         Rows rows;
