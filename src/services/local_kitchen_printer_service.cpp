@@ -1,0 +1,156 @@
+#include "services/local_kitchen_printer_service.h"
+
+#include "core/json_text.h"
+
+#include <QCoroAbstractSocket>
+#include <QCoroIODevice>
+#include <QDeadlineTimer>
+#include <QTcpSocket>
+
+namespace {
+
+const QString kMissingData = QStringLiteral("Missing printer IP or payload data.");
+
+QString textOr(const Json &payload, std::string_view key, const QString &fallback)
+{
+    const Json &value = jsonMember(payload, key);
+    return value.is_null() ? fallback : JsonText::text(value);
+}
+
+QString socketError(const QTcpSocket &socket, const QString &whenSilent)
+{
+    return socket.error() == QAbstractSocket::UnknownSocketError ? whenSilent : socket.errorString();
+}
+
+std::chrono::milliseconds remainingOf(const QDeadlineTimer &deadline)
+{
+    return std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime()));
+}
+
+} // namespace
+
+LocalKitchenPrinterService::LocalKitchenPrinterService(QObject *parent)
+    : LocalKitchenPrinterService(Limits{}, parent)
+{
+}
+
+LocalKitchenPrinterService::LocalKitchenPrinterService(Limits limits, QObject *parent)
+    : QObject(parent)
+    , m_limits(limits)
+{
+}
+
+LocalKitchenPrinterService::Payload LocalKitchenPrinterService::readPayload(const Json &payload)
+{
+    return Payload{textOr(payload, "department", QString::fromLatin1(DefaultDepartment)),
+                   textOr(payload, "ip", QString()), textOr(payload, "port", QString::number(DefaultPort)),
+                   textOr(payload, "data_base64", QString())};
+}
+
+int LocalKitchenPrinterService::portOf(const QString &portText)
+{
+    bool isInteger = false;
+    const int port = portText.trimmed().toInt(&isInteger);
+    return isInteger ? port : DefaultPort;
+}
+
+std::optional<QByteArray> LocalKitchenPrinterService::decodeBase64(const QString &text)
+{
+    const QByteArray encoded = text.toLatin1();
+    for (const auto alphabet : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
+        const auto decoded = QByteArray::fromBase64Encoding(encoded, alphabet | QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) {
+            return *decoded;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::vector<LocalKitchenPrintResult>> LocalKitchenPrinterService::printPayloads(Json payloads)
+{
+    std::vector<LocalKitchenPrintResult> results;
+    if (!payloads.is_array()) {
+        co_return results;
+    }
+    for (int index = 0; index < int(payloads.size()); ++index) {
+        auto printing = print(index, payloads[std::size_t(index)]);
+        results.push_back(co_await std::move(printing));
+    }
+    co_return results;
+}
+
+QCoro::Task<LocalKitchenPrintResult> LocalKitchenPrinterService::print(int index, Json payload)
+{
+    LocalKitchenPrintResult result;
+    result.index = index;
+    result.department = QString::fromLatin1(DefaultDepartment);
+    result.port = DefaultPort;
+    if (!payload.is_object()) {
+        result.error = QStringLiteral("The print job is not an object.");
+        co_return result;
+    }
+    const Payload fields = readPayload(payload);
+    result.department = fields.department;
+    result.ip = fields.ip;
+    result.port = portOf(fields.portText);
+    if (fields.ip.isEmpty() || fields.dataBase64.isEmpty()) {
+        result.error = kMissingData;
+        co_return result;
+    }
+    // A port out of range would wrap around to another one.
+    if (result.port < 1 || result.port > 65535) {
+        result.error = QStringLiteral("Printer port %1 is out of range (1-65535).").arg(result.port);
+        co_return result;
+    }
+    const std::optional<QByteArray> bytes = decodeBase64(fields.dataBase64);
+    if (!bytes) {
+        result.error = QStringLiteral("The print data is not valid Base64.");
+        co_return result;
+    }
+    auto delivering = deliver(result.ip, result.port, *bytes);
+    result.error = co_await std::move(delivering);
+    result.success = !result.error.has_value();
+    co_return result;
+}
+
+QCoro::Task<std::optional<QString>> LocalKitchenPrinterService::deliver(QString ip, int port, QByteArray bytes)
+{
+    QTcpSocket socket;
+    socket.connectToHost(ip, quint16(port));
+    auto connecting = qCoro(socket).waitForConnected(m_limits.connect);
+    const bool connected = co_await std::move(connecting);
+    if (!connected) {
+        const QString error = socketError(socket, QStringLiteral("The printer did not answer within %1 s.")
+                                                      .arg(m_limits.connect.count() / 1000.0));
+        socket.abort();
+        co_return error;
+    }
+
+    const QDeadlineTimer deadline(m_limits.transfer);
+    if (socket.write(bytes) != bytes.size()) {
+        co_return socketError(socket, QStringLiteral("The printer did not take the data."));
+    }
+    while (socket.bytesToWrite() > 0) {
+        auto writing = qCoro(socket).waitForBytesWritten(remainingOf(deadline));
+        const std::optional<qint64> written = co_await std::move(writing);
+        if (!written) {
+            const QString error = socketError(socket, QStringLiteral("The printer stopped taking data."));
+            socket.abort();
+            co_return error;
+        }
+    }
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState) {
+        auto closing = qCoro(socket).waitForDisconnected(remainingOf(deadline));
+        const bool closed = co_await std::move(closing);
+        if (!closed) {
+            socket.abort();
+            co_return QStringLiteral("The printer did not close the connection.");
+        }
+    }
+    if (socket.error() != QAbstractSocket::UnknownSocketError
+        && socket.error() != QAbstractSocket::RemoteHostClosedError) {
+        co_return socket.errorString();
+    }
+    co_return std::nullopt;
+}

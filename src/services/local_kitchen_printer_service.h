@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/json.h"
+#include "models/local_kitchen_print_result.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+// Sends the print jobs the server prepared to the printers on the local network over raw
+// TCP: one connection per payload, strictly one after the other. It never interprets the
+// bytes and never fails because of a printer; every outcome is a result.
+class LocalKitchenPrinterService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultPort = 9100;
+    static constexpr const char *DefaultDepartment = "Kitchen";
+
+    struct Limits
+    {
+        // Name lookup included.
+        std::chrono::milliseconds connect{std::chrono::seconds(3)};
+        // Writing and closing together: a printer that accepts and never reads must not
+        // hold the till.
+        std::chrono::milliseconds transfer{std::chrono::seconds(10)};
+    };
+
+    // One print payload as read from the server, defaults applied.
+    struct Payload
+    {
+        QString department;
+        QString ip;
+        QString portText;
+        QString dataBase64;
+    };
+
+    explicit LocalKitchenPrinterService(QObject *parent = nullptr);
+    LocalKitchenPrinterService(Limits limits, QObject *parent = nullptr);
+
+    // One result per element of payloads, in their order, once every payload was handled.
+    QCoro::Task<std::vector<LocalKitchenPrintResult>> printPayloads(Json payloads);
+
+    // The payload's fields in their text forms, with the defaults for missing or null ones.
+    static Payload readPayload(const Json &payload);
+    // The port a payload names: 9100 when it does not read as an integer.
+    static int portOf(const QString &portText);
+    // Strict Base64, standard or URL-safe alphabet, padding optional; none when invalid.
+    static std::optional<QByteArray> decodeBase64(const QString &text);
+
+private:
+    // The error, or none when the bytes were delivered and the connection closed cleanly.
+    QCoro::Task<std::optional<QString>> deliver(QString ip, int port, QByteArray bytes);
+    QCoro::Task<LocalKitchenPrintResult> print(int index, Json payload);
+
+    Limits m_limits;
+};

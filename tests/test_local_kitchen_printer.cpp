@@ -1,0 +1,203 @@
+#include "await_task.h"
+#include "services/local_kitchen_printer_service.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A network printer on loopback: keeps every job (one connection) as received.
+class LoopbackPrinter : public QObject
+{
+public:
+    LoopbackPrinter()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto job = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, job] { job->append(socket->readAll()); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
+                    if (socket->isOpen()) {
+                        job->append(socket->readAll());
+                    }
+                    jobs << *job;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+    QList<QByteArray> jobs;
+
+private:
+    QTcpServer m_server;
+};
+
+Json payload(const QString &department, quint16 port, const QByteArray &bytes)
+{
+    return {{"department", department.toStdString()},
+            {"ip", "127.0.0.1"},
+            {"port", port},
+            {"data_base64", bytes.toBase64().toStdString()}};
+}
+
+// A loopback port where nothing listens: connections are refused.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+} // namespace
+
+class TestLocalKitchenPrinter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void payloadFields_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("department");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<int>("port");
+        QTest::newRow("all given") << QByteArray(R"({"department":"Drinks","ip":"10.0.0.7","port":9101,"data_base64":"QQ=="})")
+                                   << "Drinks" << "10.0.0.7" << 9101;
+        QTest::newRow("port as text") << QByteArray(R"({"ip":"10.0.0.7","port":"9101"})") << "Kitchen" << "10.0.0.7" << 9101;
+        QTest::newRow("no port") << QByteArray(R"({"ip":"10.0.0.7"})") << "Kitchen" << "10.0.0.7" << 9100;
+        QTest::newRow("port not a number") << QByteArray(R"({"port":"nine"})") << "Kitchen" << "" << 9100;
+        QTest::newRow("nulls take the defaults") << QByteArray(R"({"department":null,"ip":null,"port":null})")
+                                                 << "Kitchen" << "" << 9100;
+    }
+    void payloadFields()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, department);
+        QFETCH(QString, ip);
+        QFETCH(int, port);
+        const auto fields = LocalKitchenPrinterService::readPayload(Json::parse(payload.toStdString()));
+        QCOMPARE(fields.department, department);
+        QCOMPARE(fields.ip, ip);
+        QCOMPARE(LocalKitchenPrinterService::portOf(fields.portText), port);
+    }
+
+    void base64_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("standard") << "G0BBQj8+" << true << QByteArray("\x1b@AB?>");
+        QTest::newRow("url-safe") << "G0BBQj8-" << true << QByteArray("\x1b@AB?>");
+        QTest::newRow("padding left out") << "QUI" << true << QByteArray("AB");
+        QTest::newRow("padded") << "QUI=" << true << QByteArray("AB");
+        QTest::newRow("not Base64") << "**not base64**" << false << QByteArray();
+    }
+    void base64()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QByteArray, bytes);
+        const std::optional<QByteArray> decoded = LocalKitchenPrinterService::decodeBase64(text);
+        QCOMPARE(decoded.has_value(), valid);
+        if (valid) {
+            QCOMPARE(*decoded, bytes);
+        }
+    }
+
+    // Each payload has a connection of its own, in order, whatever became of the one before.
+    void everyPayloadGetsOneResultInOrder()
+    {
+        LoopbackPrinter kitchen;
+        LoopbackPrinter drinks;
+        const Json payloads = Json::array({payload("Kitchen", kitchen.port(), "first ticket"),
+                                           {{"department", "Dessert"}, {"ip", ""}, {"data_base64", "QQ=="}},
+                                           payload("Drinks", drinks.port(), "second ticket"),
+                                           payload("Kitchen", kitchen.port(), "third ticket")});
+        LocalKitchenPrinterService service;
+        const auto results = TestAwait::result(service.printPayloads(payloads));
+
+        QCOMPARE(results.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(results[std::size_t(i)].index, i);
+        }
+        QVERIFY(results[0].success);
+        QCOMPARE(results[0].error, std::nullopt);
+        QVERIFY(!results[1].success);
+        QCOMPARE(results[1].department, "Dessert");
+        QCOMPARE(results[1].error, std::optional<QString>("Missing printer IP or payload data."));
+        QVERIFY(results[2].success);
+        QVERIFY(results[3].success);
+        QTRY_COMPARE_WITH_TIMEOUT(kitchen.jobs, (QList<QByteArray>{"first ticket", "third ticket"}), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(drinks.jobs, QList<QByteArray>{"second ticket"}, 5000);
+    }
+
+    void failuresAreResults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error"); // empty: whatever the socket layer says
+        QTest::newRow("refused") << "refused" << "";
+        QTest::newRow("invalid Base64") << "base64" << "The print data is not valid Base64.";
+        QTest::newRow("port out of range") << "port" << "Printer port 70000 is out of range (1-65535).";
+        QTest::newRow("not an object") << "object" << "The print job is not an object.";
+    }
+    void failuresAreResults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        LoopbackPrinter printer;
+        Json failing = payload("Drinks", fault == "refused" ? closedPort() : printer.port(), "ticket");
+        if (fault == "base64") {
+            failing["data_base64"] = "%%%";
+        } else if (fault == "port") {
+            failing["port"] = 70000;
+        } else if (fault == "object") {
+            failing = "Drinks";
+        }
+        const Json payloads = Json::array({failing, payload("Kitchen", printer.port(), "next")});
+        LocalKitchenPrinterService service;
+        const auto results = TestAwait::result(service.printPayloads(payloads));
+
+        QCOMPARE(results.size(), 2u);
+        QVERIFY(!results[0].success);
+        QVERIFY(results[0].error && !results[0].error->isEmpty());
+        if (!error.isEmpty()) {
+            QCOMPARE(*results[0].error, error);
+        }
+        if (fault == "refused") {
+            QCOMPARE(results[0].department, "Drinks");
+            QCOMPARE(results[0].ip, "127.0.0.1");
+        }
+        QVERIFY(results[1].success);
+        // Nothing but the next payload reached the printer: no garbage on paper.
+        QTRY_COMPARE_WITH_TIMEOUT(printer.jobs, QList<QByteArray>{"next"}, 5000);
+    }
+
+    // A printer that accepts and never reads fails its payload within the limit; the till
+    // goes on with the next one.
+    void stalledPrinterIsThatPayloadsFailure()
+    {
+        QTcpServer stalled;
+        stalled.listen(QHostAddress::LocalHost);
+        stalled.pauseAccepting(); // the system completes connections; nobody reads them
+        LoopbackPrinter kitchen;
+        const QByteArray large(32 * 1024 * 1024, 'x');
+        const Json payloads = Json::array({payload("Drinks", stalled.serverPort(), large),
+                                           payload("Kitchen", kitchen.port(), "next")});
+        LocalKitchenPrinterService service({.connect = std::chrono::seconds(3), .transfer = std::chrono::milliseconds(300)});
+        const auto results = TestAwait::result(service.printPayloads(payloads));
+
+        QCOMPARE(results.size(), 2u);
+        QVERIFY(!results[0].success);
+        QCOMPARE(results[0].error, std::optional<QString>("The printer stopped taking data."));
+        QVERIFY(results[1].success);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLocalKitchenPrinter)
+#include "test_local_kitchen_printer.moc"
