@@ -67,10 +67,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("department");
         QTest::addColumn<QString>("ip");
         QTest::addColumn<int>("port");
-        QTest::newRow("all given") << QByteArray(R"({"department":"Drinks","ip":"10.0.0.7","port":9101,"data_base64":"QQ=="})")
-                                   << "Drinks" << "10.0.0.7" << 9101;
-        QTest::newRow("port as text") << QByteArray(R"({"ip":"10.0.0.7","port":"9101"})") << "Kitchen" << "10.0.0.7" << 9101;
-        QTest::newRow("no port") << QByteArray(R"({"ip":"10.0.0.7"})") << "Kitchen" << "10.0.0.7" << 9100;
+        QTest::newRow("all given") << QByteArray(R"({"department":"Drinks","ip":"127.0.0.1","port":9101,"data_base64":"QQ=="})")
+                                   << "Drinks" << "127.0.0.1" << 9101;
+        QTest::newRow("port as text") << QByteArray(R"({"ip":"127.0.0.1","port":"9101"})") << "Kitchen" << "127.0.0.1" << 9101;
+        QTest::newRow("no port") << QByteArray(R"({"ip":"127.0.0.1"})") << "Kitchen" << "127.0.0.1" << 9100;
         QTest::newRow("port not a number") << QByteArray(R"({"port":"nine"})") << "Kitchen" << "" << 9100;
         QTest::newRow("nulls take the defaults") << QByteArray(R"({"department":null,"ip":null,"port":null})")
                                                  << "Kitchen" << "" << 9100;
