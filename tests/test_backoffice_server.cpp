@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -64,6 +66,25 @@ enum Table : qint64 {
     EmptyTable = 14,
 };
 
+// What a printer does with a job, as seen from a terminal.
+enum class PrinterBehaviour { Prints, Refuses, Stalls };
+
+QStringList printerFault(const char *value)
+{
+    return {QStringLiteral("--printer-fault"), QString::fromLatin1(value)};
+}
+
+// A job far larger than the socket buffers take in while nobody reads, with the sender's own
+// buffer kept small (startWriting): a printer that stalls cannot swallow it.
+QByteArray largeJob()
+{
+    return QByteArray("\x1b@") + QByteArray("Stall probe: a line of a long ticket\n").repeated(110000);
+}
+
+// How long a write to a stalled printer is watched not to complete; a printer that reads
+// takes the whole job in milliseconds.
+constexpr int StallWatch = 1000;
+
 } // namespace
 
 // The rules of the stand-in back office, checked over HTTP against the built server.
@@ -82,9 +103,15 @@ class TestBackofficeServer : public QObject
 
     std::unique_ptr<Terminal> signIn(const QString &login, std::optional<QString> password = std::nullopt)
     {
+        return signInTo(m_backoffice, login, std::move(password));
+    }
+
+    static std::unique_ptr<Terminal> signInTo(const BackofficeProcess &backoffice, const QString &login,
+                                              std::optional<QString> password = std::nullopt)
+    {
         auto terminal = std::make_unique<Terminal>();
         terminal->api = std::make_unique<ApiService>(terminal->store,
-                                                     ApiConfig{.builtInBaseUrl = m_backoffice.apiUrl() + "/"});
+                                                     ApiConfig{.builtInBaseUrl = backoffice.apiUrl() + "/"});
         TestAwait::result(terminal->api->_waitInit());
         const HttpReply reply = TestAwait::result(terminal->api->login(login, std::move(password)));
         TestAwait::result(terminal->api->saveToken(QString::fromStdString(reply.body.at("token").get<std::string>())));
@@ -94,7 +121,13 @@ class TestBackofficeServer : public QObject
     Answer request(const QByteArray &method, const QString &path, const QByteArray &body, const QString &token,
                    const QByteArray &idempotencyKey = {})
     {
-        QNetworkRequest request(QUrl(m_backoffice.apiUrl() + QLatin1Char('/') + path));
+        return requestTo(m_backoffice, method, path, body, token, idempotencyKey);
+    }
+
+    Answer requestTo(const BackofficeProcess &backoffice, const QByteArray &method, const QString &path,
+                     const QByteArray &body, const QString &token, const QByteArray &idempotencyKey = {})
+    {
+        QNetworkRequest request(QUrl(backoffice.apiUrl() + QLatin1Char('/') + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         if (!token.isEmpty()) {
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
@@ -138,9 +171,46 @@ class TestBackofficeServer : public QObject
         QCOMPARE(reply.body.at("success"), Json(true));
     }
 
-    QStringList printed(const QString &pattern) const
+    QStringList printed(const QString &pattern) const { return printedBy(m_backoffice, pattern); }
+
+    static QStringList printedBy(const BackofficeProcess &backoffice, const QString &pattern)
     {
-        return m_backoffice.printedDirectory().entryList({pattern}, QDir::Files, QDir::Name);
+        return backoffice.printedDirectory().entryList({pattern}, QDir::Files, QDir::Name);
+    }
+
+    // The testing route, as a signed-in cashier.
+    int setPrinterFault(const BackofficeProcess &backoffice, const QByteArray &change)
+    {
+        const auto cashier = signInTo(backoffice, QStringLiteral("1001"));
+        return requestTo(backoffice, "POST", QStringLiteral("test/printer-fault"), change, cashier->token()).status;
+    }
+
+    // A connection to a printer's port, once it is made or has failed.
+    static std::unique_ptr<QTcpSocket> connectToPrinter(quint16 port)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        QSignalSpy connected(socket.get(), &QTcpSocket::connected);
+        QSignalSpy failed(socket.get(), &QTcpSocket::errorOccurred);
+        socket->connectToHost(QHostAddress::LocalHost, port);
+        QTest::qWaitFor([&] { return !connected.isEmpty() || !failed.isEmpty(); }, 5000);
+        return socket;
+    }
+
+    static void startWriting(QTcpSocket &socket, const QByteArray &job)
+    {
+        socket.setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+        socket.write(job);
+    }
+
+    static bool written(QTcpSocket &socket, int timeout)
+    {
+        return QTest::qWaitFor([&] { return socket.bytesToWrite() == 0; }, timeout);
+    }
+
+    static QByteArray printedJob(const BackofficeProcess &backoffice)
+    {
+        QFile raw(backoffice.printedDirectory().filePath(printedBy(backoffice, QStringLiteral("*.bin")).value(0)));
+        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
     }
 
     QString printedText(const QString &file) const
@@ -192,6 +262,7 @@ private Q_SLOTS:
         QTest::newRow("shift with a revoked token") << QByteArray("GET") << "pos/shift-status" << "revoked" << 401;
         QTest::newRow("logout without a token") << QByteArray("POST") << "logout" << "none" << 401;
         QTest::newRow("resolver needs none") << QByteArray("GET") << "pos/resolve/DEMO" << "none" << 200;
+        QTest::newRow("printer fault without a token") << QByteArray("POST") << "test/printer-fault" << "none" << 401;
     }
     void requestsNeedAValidToken()
     {
@@ -452,6 +523,10 @@ private Q_SLOTS:
                                                << 400;
         QTest::newRow("unknown card") << "1001" << QByteArray("GET") << "restaurant/proximity/uid/FFFF" << QByteArray() << 404;
         QTest::newRow("unknown endpoint") << "1001" << QByteArray("GET") << "no/such/thing" << QByteArray() << 404;
+        QTest::newRow("fault of an unknown printer") << "1001" << QByteArray("POST") << "test/printer-fault"
+                                                     << QByteArray(R"({"department":"Bakery","fault":"refuse"})") << 404;
+        QTest::newRow("unknown printer fault") << "1001" << QByteArray("POST") << "test/printer-fault"
+                                               << QByteArray(R"({"department":"Drinks","fault":"explode"})") << 422;
     }
     void refusedRequests()
     {
@@ -637,6 +712,117 @@ private Q_SLOTS:
                      .body.at(kind.toStdString())
                      .size(),
                  0u);
+    }
+
+    void printerFaults_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("change"); // at run time, if any
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("startupNote");
+        QTest::addColumn<PrinterBehaviour>("behaviour");
+        QTest::newRow("refuses from the start") << printerFault("Drinks=refuse") << QByteArray() << "Drinks"
+                                                << " (refuses)" << PrinterBehaviour::Refuses;
+        QTest::newRow("stalls from the start, named in any case") << printerFault("dESSERT=stall") << QByteArray()
+                                                                  << "Dessert" << " (stalls)" << PrinterBehaviour::Stalls;
+        QTest::newRow("the others print") << printerFault("Drinks=refuse") + printerFault("Dessert=stall") << QByteArray()
+                                          << "Kitchen" << "" << PrinterBehaviour::Prints;
+        QTest::newRow("recovers at run time") << printerFault("Drinks=refuse")
+                                              << QByteArray(R"({"department":"drinks","fault":"none"})") << "Drinks"
+                                              << " (refuses)" << PrinterBehaviour::Prints;
+        QTest::newRow("starts refusing at run time") << QStringList() << QByteArray(R"({"department":"Receipt","fault":"refuse"})")
+                                                     << "Receipt" << "" << PrinterBehaviour::Refuses;
+        QTest::newRow("starts stalling at run time") << QStringList() << QByteArray(R"({"department":"Kitchen","fault":"stall"})")
+                                                     << "Kitchen" << "" << PrinterBehaviour::Stalls;
+        QTest::newRow("stalls instead of refusing") << printerFault("Drinks=refuse")
+                                                    << QByteArray(R"({"department":"Drinks","fault":"stall"})") << "Drinks"
+                                                    << " (refuses)" << PrinterBehaviour::Stalls;
+        QTest::newRow("refuses instead of stalling") << printerFault("Drinks=stall")
+                                                     << QByteArray(R"({"department":"Drinks","fault":"refuse"})") << "Drinks"
+                                                     << " (stalls)" << PrinterBehaviour::Refuses;
+    }
+    void printerFaults()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, change);
+        QFETCH(QString, printer);
+        QFETCH(QString, startupNote);
+        QFETCH(PrinterBehaviour, behaviour);
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start(arguments));
+        const quint16 port = backoffice.printerPort(printer);
+        QVERIFY2(backoffice.startupLines().contains(
+                     QStringLiteral("Printer %1 on 127.0.0.1:%2%3").arg(printer).arg(port).arg(startupNote)),
+                 qPrintable(backoffice.startupLines().join(QLatin1Char('\n'))));
+        // Faulty or not, every printer is listed.
+        for (const Json &department : m_seed.at("departments")) {
+            QVERIFY(backoffice.printerPort(QString::fromStdString(department.get<std::string>())) != 0);
+        }
+        QVERIFY(backoffice.printerPort(QStringLiteral("Receipt")) != 0);
+        if (!change.isEmpty()) {
+            QCOMPARE(setPrinterFault(backoffice, change), 200);
+        }
+
+        // The printer keeps its port through its faults: terminals hold on to it in their payloads.
+        const auto socket = connectToPrinter(port);
+        if (behaviour == PrinterBehaviour::Refuses) {
+            QCOMPARE(socket->error(), QAbstractSocket::ConnectionRefusedError);
+            return;
+        }
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+        const QByteArray job = largeJob();
+        startWriting(*socket, job);
+        if (behaviour == PrinterBehaviour::Stalls) {
+            QVERIFY(!written(*socket, StallWatch));
+            QVERIFY(printedBy(backoffice, QStringLiteral("*")).isEmpty());
+            return;
+        }
+        QVERIFY(written(*socket, 10000));
+        socket->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(printedBy(backoffice, QStringLiteral("*.txt")).size(), 1, 10000);
+        QCOMPARE(printedJob(backoffice), job);
+    }
+
+    void stalledJobPrintsOnceThePrinterRecovers()
+    {
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start(printerFault("Kitchen=stall")));
+        const auto socket = connectToPrinter(backoffice.printerPort(QStringLiteral("Kitchen")));
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+        const QByteArray job = largeJob();
+        startWriting(*socket, job);
+        QVERIFY(!written(*socket, StallWatch));
+
+        QCOMPARE(setPrinterFault(backoffice, R"({"department":"Kitchen","fault":"none"})"), 200);
+        QVERIFY(written(*socket, 10000));
+        socket->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(printedBy(backoffice, QStringLiteral("*.txt")).size(), 1, 10000);
+        QCOMPARE(printedJob(backoffice), job);
+    }
+
+    void printerFaultOptionErrorsStopTheStart_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("named"); // in the message
+        QTest::newRow("unknown printer") << "Bakery=refuse" << "Bakery";
+        QTest::newRow("unknown fault") << "Drinks=explode" << "Drinks=explode";
+        QTest::newRow("no fault") << "Drinks" << "Drinks";
+    }
+    void printerFaultOptionErrorsStopTheStart()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, named);
+        QTemporaryDir data;
+        QProcess backoffice;
+        backoffice.start(QStringLiteral(TALLYVANE_BACKOFFICE_EXECUTABLE),
+                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path(),
+                          QStringLiteral("--printer-fault"), value});
+        QVERIFY(backoffice.waitForFinished(15000));
+        QCOMPARE(backoffice.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(backoffice.exitCode(), 2);
+        const QString error = QString::fromUtf8(backoffice.readAllStandardError());
+        QVERIFY2(error.startsWith(QStringLiteral("--printer-fault")) && error.contains(named), qPrintable(error));
+        QVERIFY(!backoffice.readAllStandardOutput().contains("Listening on"));
     }
 };
 

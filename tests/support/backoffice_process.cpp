@@ -21,7 +21,7 @@ BackofficeProcess::~BackofficeProcess()
     }
 }
 
-bool BackofficeProcess::start()
+bool BackofficeProcess::start(const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #ifdef Q_OS_LINUX
@@ -29,20 +29,36 @@ bool BackofficeProcess::start()
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
     m_process.start(QStringLiteral(TALLYVANE_BACKOFFICE_EXECUTABLE),
-                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDirectory()});
+                    QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDirectory()}
+                        + arguments);
     static const QRegularExpression listening(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:\\d+)/api$"));
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
         while (m_process.canReadLine()) {
-            const auto match = listening.match(QString::fromUtf8(m_process.readLine()).trimmed());
+            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+            const auto match = listening.match(line);
             if (match.hasMatch()) {
                 m_serverUrl = match.captured(1);
                 return true;
             }
+            m_startupLines << line;
         }
         m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
     }
     return false;
+}
+
+quint16 BackofficeProcess::printerPort(const QString &name) const
+{
+    const QRegularExpression printer(QStringLiteral("^Printer %1 on 127\\.0\\.0\\.1:(\\d+)( \\(.*\\))?$")
+                                         .arg(QRegularExpression::escape(name)));
+    for (const QString &line : m_startupLines) {
+        const auto match = printer.match(line);
+        if (match.hasMatch()) {
+            return match.captured(1).toUShort();
+        }
+    }
+    return 0;
 }
 
 Json BackofficeProcess::seed()

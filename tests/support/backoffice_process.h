@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The built tallyvane-backoffice, started on a free 127.0.0.1 port with a data folder of its
@@ -18,13 +19,18 @@ public:
     BackofficeProcess(const BackofficeProcess &) = delete;
     BackofficeProcess &operator=(const BackofficeProcess &) = delete;
 
-    // Starts the server and waits (bounded) until it says where it listens.
-    bool start();
+    // Starts the server with these further arguments and waits (bounded) until it says where
+    // it listens.
+    bool start(const QStringList &arguments = {});
 
     QString serverUrl() const { return m_serverUrl; } // "http://127.0.0.1:<port>"
     QString apiUrl() const { return m_serverUrl + QStringLiteral("/api"); }
     QString dataDirectory() const { return m_dataDirectory.path(); }
     QDir printedDirectory() const { return QDir(m_dataDirectory.filePath(QStringLiteral("printed"))); }
+    // What it wrote on its standard output before it listened, line by line.
+    const QStringList &startupLines() const { return m_startupLines; }
+    // The port of the printer of that name, from its start-up line; 0 when there is none.
+    quint16 printerPort(const QString &name) const;
 
     // The seed file the server was built with (its demo data and credentials).
     static Json seed();
@@ -33,4 +39,5 @@ private:
     QTemporaryDir m_dataDirectory;
     QProcess m_process;
     QString m_serverUrl;
+    QStringList m_startupLines;
 };

@@ -7,9 +7,11 @@
 #include "idempotency_store.h"
 #include "invoice_ledger.h"
 #include "record_service.h"
+#include "request_fields.h"
 #include "restaurant_service.h"
 #include "retail_sales.h"
 #include "shift_service.h"
+#include "virtual_printers.h"
 
 #include <QMetaEnum>
 #include <QTextStream>
@@ -70,6 +72,7 @@ ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessPr
     routeSales();
     routeRestaurant();
     routeRecords();
+    routeTesting();
     m_http.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         log(request, HttpStatus::NotFound);
         response(failureReply(HttpStatus::NotFound, QStringLiteral("No such endpoint."))).write(std::move(responder));
@@ -171,6 +174,27 @@ ApiReply ApiServer::resolve(const QString &code) const
             Json{{"success", true}, {"url", jsonText(apiUrl())}, {"client_name", jsonText(m_business.name)}}};
 }
 
+// {"department": printer, "fault": "refuse" | "stall" | "none"}
+ApiReply ApiServer::setPrinterFault(const Json &body)
+{
+    const RequestFields fields(body);
+    const QString name = fields.text("department");
+    const std::optional<PrinterFault> fault = printerFaultNamed(fields.text("fault"));
+    if (!fault) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The fault must be refuse, stall or none."));
+    }
+    VirtualPrinter *printer = m_services.printers.find(name);
+    if (!printer) {
+        throw ApiError(HttpStatus::NotFound, QStringLiteral("There is no printer named %1.").arg(name));
+    }
+    if (!printer->setFault(*fault)) {
+        throw ApiError(HttpStatus::ServerError,
+                       QStringLiteral("Printer %1 cannot take its port %2 back.").arg(printer->name()).arg(printer->port()));
+    }
+    return successReply(QStringLiteral("Printer %1: %2.").arg(printer->name(), printerFaultName(*fault)),
+                        {{"department", jsonText(printer->name())}, {"fault", jsonText(printerFaultName(*fault))}});
+}
+
 void ApiServer::routeSession()
 {
     onText(Method::Get, QStringLiteral("/api/pos/resolve/<arg>"),
@@ -249,4 +273,10 @@ void ApiServer::routeRecords()
         onId(Method::Delete, path + QStringLiteral("/<arg>"),
              [records, kind](const Call &call, qint64 id) { return records->remove(*kind, call.staff(), id); });
     }
+}
+
+// Only for testing and demos, on 127.0.0.1 like every route: a terminal never calls it.
+void ApiServer::routeTesting()
+{
+    on(Method::Post, QStringLiteral("/api/test/printer-fault"), [this](const Call &call) { return setPrinterFault(call.body); });
 }

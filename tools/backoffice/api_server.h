@@ -19,11 +19,13 @@ class RecordService;
 class RestaurantService;
 class RetailSales;
 class ShiftService;
+class VirtualPrinters;
 
 // The HTTP face of the back office on 127.0.0.1: the client-code resolver, login, and every
 // endpoint under /api/. Each request but the resolver and login needs a valid bearer token.
 // A write runs in one transaction; with an Idempotency-Key its first successful reply is kept,
 // and a repeat of the same request gets that reply without doing anything again.
+// Under /api/test/ are aids for testing and demos, such as making a virtual printer fail.
 class ApiServer : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,7 @@ public:
         ShiftService &shifts;
         RestaurantService &restaurant;
         const CardDirectory &cards;
+        VirtualPrinters &printers;
     };
 
     ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, QObject *parent = nullptr);
@@ -73,10 +76,12 @@ private:
     void routeSales();
     void routeRestaurant();
     void routeRecords();
+    void routeTesting();
 
     QHttpServerResponse serve(const QHttpServerRequest &request, Access access, const Handler &handler);
     ApiReply handle(const QHttpServerRequest &request, Access access, const Handler &handler);
     ApiReply resolve(const QString &code) const;
+    ApiReply setPrinterFault(const Json &body);
 
     BackofficeDatabase &m_database;
     Services m_services;

@@ -59,12 +59,13 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile)
     , m_restaurant(m_tableOrders, m_catalogue, m_invoices, m_tickets, m_printers)
     , m_cards(m_database)
     , m_server(m_database,
-               {m_auth, m_idempotency, m_catalogue, m_records, m_invoices, m_sales, m_shifts, m_restaurant, m_cards},
+               {m_auth, m_idempotency, m_catalogue, m_records, m_invoices, m_sales, m_shifts, m_restaurant, m_cards,
+                m_printers},
                m_business)
 {
 }
 
 bool BackOffice::start(quint16 port)
 {
-    return m_printers.listen() && m_server.listen(port) != 0;
+    return m_printers.open() && m_server.listen(port) != 0;
 }

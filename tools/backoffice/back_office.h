@@ -27,11 +27,11 @@ class BackOffice
 public:
     BackOffice(const QString &dataDirectory, const QString &seedFile);
 
-    // Starts the printers, then the server on 127.0.0.1 (port 0: a free one). False when a
-    // port cannot be had.
+    // Opens the printers (with the faults set on them so far), then starts the server on
+    // 127.0.0.1 (port 0: a free one). False when a port cannot be had.
     bool start(quint16 port);
     QString apiUrl() const { return m_server.apiUrl(); }
-    const VirtualPrinters &printers() const { return m_printers; }
+    VirtualPrinters &printers() { return m_printers; }
 
 private:
     static BackofficeDatabase &prepared(BackofficeDatabase &database, const QString &seedFile,

@@ -7,8 +7,53 @@
 #include <QTextStream>
 
 #include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
 
-// tallyvane-backoffice [--port PORT] [--data-dir DIR]
+namespace {
+
+using FaultOption = std::pair<QString, PrinterFault>;
+
+// "<printer>=<fault>"
+std::optional<FaultOption> parseFaultOption(const QString &value)
+{
+    const qsizetype equals = value.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        return std::nullopt;
+    }
+    const std::optional<PrinterFault> fault = printerFaultNamed(value.mid(equals + 1).trimmed());
+    if (!fault) {
+        return std::nullopt;
+    }
+    return FaultOption{value.left(equals).trimmed(), *fault};
+}
+
+QString faultNote(PrinterFault fault)
+{
+    switch (fault) {
+    case PrinterFault::Refuse:
+        return QStringLiteral(" (refuses)");
+    case PrinterFault::Stall:
+        return QStringLiteral(" (stalls)");
+    case PrinterFault::None:
+        break;
+    }
+    return {};
+}
+
+QString printerNames(const VirtualPrinters &printers)
+{
+    QStringList names;
+    for (const auto &printer : printers.printers()) {
+        names << printer->name();
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// tallyvane-backoffice [--port PORT] [--data-dir DIR] [--printer-fault PRINTER=FAULT ...]
 // Prints "Listening on <API URL>" on the standard output once it serves (with --port 0 that
 // line tells the port it took), and each request and printed job on the standard error.
 int main(int argc, char *argv[])
@@ -25,7 +70,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption dataOption(
         QStringLiteral("data-dir"), QStringLiteral("Folder of the database and the printed jobs."),
         QStringLiteral("dir"), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    parser.addOptions({portOption, dataOption});
+    const QCommandLineOption faultOption(
+        QStringLiteral("printer-fault"),
+        QStringLiteral("Makes a printer fail, to try out or test how terminals cope: refuse (connecting is refused) or "
+                       "stall (takes the connection and reads nothing). Printer names as listed at start, in any "
+                       "case. Repeatable."),
+        QStringLiteral("printer=refuse|stall"));
+    parser.addOptions({portOption, dataOption, faultOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -36,15 +87,34 @@ int main(int argc, char *argv[])
         err << "The port must be a number from 0 to 65535.\n";
         return 2;
     }
+    std::vector<FaultOption> faults;
+    for (const QString &value : parser.values(faultOption)) {
+        const std::optional<FaultOption> fault = parseFaultOption(value);
+        if (!fault) {
+            err << "--printer-fault takes <printer>=refuse, stall or none, not \"" << value << "\".\n";
+            return 2;
+        }
+        faults.push_back(*fault);
+    }
     try {
         const QString dataDirectory = QDir(parser.value(dataOption)).absolutePath();
         BackOffice office(dataDirectory, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("seed.json")));
+        for (const auto &[name, fault] : faults) {
+            VirtualPrinter *printer = office.printers().find(name);
+            if (!printer) {
+                err << "--printer-fault: there is no printer named \"" << name << "\" (the printers are "
+                    << printerNames(office.printers()) << ").\n";
+                return 2;
+            }
+            printer->setFault(fault);
+        }
         if (!office.start(static_cast<quint16>(port))) {
             err << "Cannot listen on 127.0.0.1:" << port << " (is another server running there?)\n";
             return 1;
         }
         for (const auto &printer : office.printers().printers()) {
-            out << "Printer " << printer->name() << " on 127.0.0.1:" << printer->port() << '\n';
+            out << "Printer " << printer->name() << " on 127.0.0.1:" << printer->port() << faultNote(printer->fault())
+                << '\n';
         }
         out << "Data in " << dataDirectory << '\n';
         out << "Listening on " << office.apiUrl() << Qt::endl;

@@ -5,10 +5,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTextStream>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -26,27 +26,79 @@ VirtualPrinter::VirtualPrinter(QString name, QDir outputDirectory, QObject *pare
     , m_fileStem(m_name.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-")))
     , m_outputDirectory(std::move(outputDirectory))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &VirtualPrinter::takeConnection);
+    connect(&m_server, &QTcpServer::newConnection, this, &VirtualPrinter::takeConnections);
 }
 
-bool VirtualPrinter::listen()
+bool VirtualPrinter::open()
 {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+    if (!occupy(0)) {
+        return false;
+    }
+    m_port = m_fault == PrinterFault::Refuse ? m_refusingPort.localPort() : m_server.serverPort();
+    return true;
 }
 
-void VirtualPrinter::takeConnection()
+bool VirtualPrinter::setFault(PrinterFault fault)
+{
+    const PrinterFault before = std::exchange(m_fault, fault);
+    if (before == PrinterFault::Stall && fault != PrinterFault::Stall) {
+        resumeStalled();
+    }
+    return m_port == 0 || occupy(m_port);
+}
+
+// Listens on the port, or only binds it while the printer refuses.
+bool VirtualPrinter::occupy(quint16 port)
+{
+    if (m_fault == PrinterFault::Refuse) {
+        m_server.close();
+        return m_refusingPort.state() == QAbstractSocket::BoundState
+            || m_refusingPort.bind(QHostAddress::LocalHost, port);
+    }
+    m_refusingPort.abort();
+    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, port);
+}
+
+void VirtualPrinter::takeConnections()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        auto job = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, job] { job->append(socket->readAll()); });
-        // The terminal closes the connection once the job is written: that ends the job.
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
-            job->append(socket->readAll());
-            if (!job->isEmpty()) {
-                keep(*job);
-            }
-            socket->deleteLater();
-        });
+        if (m_fault == PrinterFault::Stall) {
+            stall(socket);
+        } else {
+            receiveJob(socket);
+        }
+    }
+}
+
+void VirtualPrinter::receiveJob(QTcpSocket *socket)
+{
+    auto job = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::readyRead, socket, [socket, job] { job->append(socket->readAll()); });
+    // The terminal closes the connection once the job is written: that ends the job.
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
+        job->append(socket->readAll());
+        if (!job->isEmpty()) {
+            keep(*job);
+        }
+        socket->deleteLater();
+    });
+}
+
+void VirtualPrinter::stall(QTcpSocket *socket)
+{
+    // A full read buffer stops Qt reading from the socket (it takes one byte, the least it can),
+    // so the system's buffers fill up and the sender's writes stall.
+    socket->setReadBufferSize(1);
+    m_stalled.append(socket);
+}
+
+void VirtualPrinter::resumeStalled()
+{
+    for (const QPointer<QTcpSocket> &socket : std::exchange(m_stalled, {})) {
+        if (socket) {
+            receiveJob(socket);
+            socket->setReadBufferSize(0);
+        }
     }
 }
 

@@ -10,22 +10,30 @@ VirtualPrinters::VirtualPrinters(const QStringList &departments, const QDir &out
     m_printers.push_back(std::make_unique<VirtualPrinter>(ReceiptPrinter, outputDirectory));
 }
 
-bool VirtualPrinters::listen()
+bool VirtualPrinters::open()
 {
     for (const auto &printer : m_printers) {
-        if (!printer->listen()) {
+        if (!printer->open()) {
             return false;
         }
     }
     return true;
 }
 
-VirtualPrinter &VirtualPrinters::printer(const QString &name) const
+VirtualPrinter *VirtualPrinters::find(const QString &name) const
 {
     for (const auto &printer : m_printers) {
-        if (printer->name() == name) {
-            return *printer;
+        if (printer->name().compare(name, Qt::CaseInsensitive) == 0) {
+            return printer.get();
         }
+    }
+    return nullptr;
+}
+
+VirtualPrinter &VirtualPrinters::printer(const QString &name) const
+{
+    if (VirtualPrinter *found = find(name)) {
+        return *found;
     }
     throw std::runtime_error("no printer named " + name.toStdString());
 }

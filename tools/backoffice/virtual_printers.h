@@ -18,8 +18,10 @@ public:
 
     VirtualPrinters(const QStringList &departments, const QDir &outputDirectory);
 
-    bool listen();
+    bool open();
     const std::vector<std::unique_ptr<VirtualPrinter>> &printers() const { return m_printers; }
+    // The printer of that name in any case, or null.
+    VirtualPrinter *find(const QString &name) const;
 
     // A job for a terminal to send: {department, ip, port, data_base64}.
     Json payload(const QString &printer, const QByteArray &job) const;
