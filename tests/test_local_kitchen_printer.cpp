@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "loopback_printer.h"
 #include "services/local_kitchen_printer_service.h"
 
 #include <QTcpServer>
@@ -9,49 +10,12 @@
 
 namespace {
 
-// A network printer on loopback: keeps every job (one connection) as received.
-class LoopbackPrinter : public QObject
-{
-public:
-    LoopbackPrinter()
-    {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                auto job = std::make_shared<QByteArray>();
-                connect(socket, &QTcpSocket::readyRead, socket, [socket, job] { job->append(socket->readAll()); });
-                connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
-                    if (socket->isOpen()) {
-                        job->append(socket->readAll());
-                    }
-                    jobs << *job;
-                    socket->deleteLater();
-                });
-            }
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-
-    QList<QByteArray> jobs;
-
-private:
-    QTcpServer m_server;
-};
-
 Json payload(const QString &department, quint16 port, const QByteArray &bytes)
 {
     return {{"department", department.toStdString()},
             {"ip", "127.0.0.1"},
             {"port", port},
             {"data_base64", bytes.toBase64().toStdString()}};
-}
-
-// A loopback port where nothing listens: connections are refused.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
 }
 
 } // namespace
@@ -151,7 +115,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, error);
         LoopbackPrinter printer;
-        Json failing = payload("Drinks", fault == "refused" ? closedPort() : printer.port(), "ticket");
+        Json failing = payload("Drinks", fault == "refused" ? closedLoopbackPort() : printer.port(), "ticket");
         if (fault == "base64") {
             failing["data_base64"] = "%%%";
         } else if (fault == "port") {
@@ -176,6 +140,17 @@ private Q_SLOTS:
         QVERIFY(results[1].success);
         // Nothing but the next payload reached the printer: no garbage on paper.
         QTRY_COMPARE_WITH_TIMEOUT(printer.jobs, QList<QByteArray>{"next"}, 5000);
+    }
+
+    // A refusing printer fails its payload at once: the till must not sit out the connect limit
+    // for a printer that already said no.
+    void refusedConnectionFailsWithoutWaitingForTheLimit()
+    {
+        LocalKitchenPrinterService service(LocalKitchenPrinterService::Limits{std::chrono::minutes(5), std::chrono::minutes(5)});
+        const Json payloads = Json::array({payload("Drinks", closedLoopbackPort(), "ticket")});
+        const auto results = TestAwait::result(service.printPayloads(payloads), 20000);
+        QCOMPARE(results.size(), 1u);
+        QVERIFY(!results[0].success);
     }
 
     // A printer that accepts and never reads fails its payload within the limit; the till

@@ -4,6 +4,7 @@
 
 #include <QCoroAbstractSocket>
 #include <QCoroIODevice>
+#include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
@@ -117,9 +118,15 @@ QCoro::Task<std::optional<QString>> LocalKitchenPrinterService::deliver(QString 
 {
     QTcpSocket socket;
     socket.connectToHost(ip, quint16(port));
-    auto connecting = qCoro(socket).waitForConnected(m_limits.connect);
-    const bool connected = co_await std::move(connecting);
-    if (!connected) {
+    // Followed state by state rather than with waitForConnected, which sits out its whole limit
+    // when the printer refuses: a refusal fails at once.
+    const QDeadlineTimer connectDeadline(m_limits.connect);
+    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
+           && !connectDeadline.hasExpired()) {
+        auto changing = qCoro(&socket, &QAbstractSocket::stateChanged, remainingOf(connectDeadline));
+        co_await std::move(changing);
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState) {
         const QString error = socketError(socket, QStringLiteral("The printer did not answer within %1 s.")
                                                       .arg(m_limits.connect.count() / 1000.0));
         socket.abort();
