@@ -434,6 +434,11 @@ private Q_SLOTS:
             << QByteArray("kitchen-3");
         QTest::newRow("kitchen without key")
             << Operation([](ApiService &api) { return api.sendRestaurantToKitchen(7); }) << QByteArray();
+        QTest::newRow("kitchen confirm with key")
+            << Operation([](ApiService &api) { return api.confirmRestaurantKitchenSent(7, QStringLiteral("confirm-4")); })
+            << QByteArray("confirm-4");
+        QTest::newRow("kitchen confirm without key")
+            << Operation([](ApiService &api) { return api.confirmRestaurantKitchenSent(7); }) << QByteArray();
     }
     void idempotencyKey()
     {

@@ -585,6 +585,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(PendingAction::Save), QStringLiteral("save"));
         QCOMPARE(QString::fromLatin1(PendingAction::Kitchen), QStringLiteral("kitchen"));
         QCOMPARE(QString::fromLatin1(PendingAction::KitchenOnly), QStringLiteral("kitchen_only"));
+        QCOMPARE(QString::fromLatin1(PendingAction::KitchenConfirm), QStringLiteral("kitchen_confirm"));
 
         const qint64 first = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(5, PendingAction::Save)));
         Json kitchen = pendingRow(6, PendingAction::Kitchen);

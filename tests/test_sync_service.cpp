@@ -36,6 +36,7 @@ Json pendingRow(qint64 tableId, const char *action, const char *itemsJson, Json 
 }
 
 const char *kLines = R"([{"product_id":7,"quantity":1,"price":12.5,"note":""}])";
+const char *kNewerLines = R"([{"product_id":7,"quantity":3,"price":12.5,"note":""}])";
 
 } // namespace
 
@@ -66,6 +67,32 @@ class TestSyncService : public QObject
         m_sync.reset();
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
         m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity);
+    }
+
+    QList<qint64> pendingRestaurantIds()
+    {
+        QList<qint64> ids;
+        for (const Json &row : TestAwait::result(m_database->getPendingRestaurantOrders())) {
+            ids << row["id"].get<qint64>();
+        }
+        return ids;
+    }
+
+    qint64 queueRestaurantOrder(qint64 tableId, const char *action, const char *itemsJson = kLines)
+    {
+        return TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(tableId, action, itemsJson)));
+    }
+
+    // A step of the engine started by its name, to run while the test holds its reply.
+    QCoro::Task<> runStep(QString step)
+    {
+        if (step == QLatin1String("restaurant push")) {
+            co_await m_sync->syncRestaurantOrders();
+        } else if (step == QLatin1String("retail push")) {
+            co_await m_sync->syncOrders();
+        } else {
+            co_await m_sync->syncCategories();
+        }
     }
 
     QList<qint64> pendingOrderIds()
@@ -196,27 +223,167 @@ private Q_SLOTS:
     void restaurantReplayByAction_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status"); // of every reply
         QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("keySuffixes"); // per request, after the row's key
         QTest::addColumn<bool>("delivered");
-        QTest::newRow("kitchen") << "kitchen"
+        QTest::newRow("kitchen") << "kitchen" << 200
                                  << QStringList{"POST /api/restaurant/tables/4/save", "POST /api/restaurant/tables/4/kitchen"}
-                                 << true;
-        QTest::newRow("save") << "save" << QStringList{"POST /api/restaurant/tables/4/save"} << true;
-        QTest::newRow("unknown action skipped") << "print" << QStringList{} << false;
+                                 << QStringList{":save", ":kitchen"} << true;
+        QTest::newRow("save") << "save" << 200 << QStringList{"POST /api/restaurant/tables/4/save"}
+                              << QStringList{":save"} << true;
+        QTest::newRow("kitchen only") << "kitchen_only" << 200 << QStringList{"POST /api/restaurant/tables/4/kitchen"}
+                                      << QStringList{":kitchen"} << true;
+        QTest::newRow("confirm only") << "kitchen_confirm" << 200
+                                      << QStringList{"POST /api/restaurant/tables/4/kitchen/confirm"}
+                                      << QStringList{":confirm"} << true;
+        QTest::newRow("confirm refused") << "kitchen_confirm" << 503
+                                         << QStringList{"POST /api/restaurant/tables/4/kitchen/confirm"}
+                                         << QStringList{":confirm"} << false;
+        QTest::newRow("unknown action skipped") << "print" << 200 << QStringList{} << QStringList{} << false;
     }
     void restaurantReplayByAction()
     {
         QFETCH(QString, action);
+        QFETCH(int, status);
         QFETCH(QStringList, paths);
+        QFETCH(QStringList, keySuffixes);
         QFETCH(bool, delivered);
         TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, action.toUtf8().constData(), kLines, "C-77")));
+        const QByteArray rowKey = QByteArray::fromStdString(
+            TestAwait::result(m_database->getPendingRestaurantOrders()).at(0).at("idempotency_key").get<std::string>());
+        m_server->setDefaultReply({.status = status});
         TestAwait::result(m_sync->syncRestaurantOrders());
         QCOMPARE(requestedPaths(), paths);
-        if (!paths.isEmpty()) {
-            QCOMPARE(QString::fromUtf8(m_server->requests().at(0).body),
+        const auto &requests = m_server->requests();
+        for (int i = 0; i < requests.size(); ++i) {
+            QCOMPARE(requests.at(i).header("Idempotency-Key"), rowKey + keySuffixes.at(i).toUtf8());
+        }
+        if (paths.value(0).endsWith("/save")) {
+            QCOMPARE(QString::fromUtf8(requests.at(0).body),
                      QStringLiteral(R"({"items":[{"product_id":7,"quantity":1,"price":12.5,"note":""}],"custom_card_number":"C-77"})"));
         }
-        QCOMPARE(TestAwait::result(m_database->getPendingRestaurantOrders()).empty(), delivered);
+        QCOMPARE(pendingRestaurantIds().isEmpty(), delivered);
+    }
+
+    // An old order of a table replayed after a newer one would overwrite the newer lines.
+    void tableRowsWaitBehindTheirFirstFailure()
+    {
+        const qint64 older = queueRestaurantOrder(1, "save");
+        queueRestaurantOrder(2, "kitchen_confirm");
+        const qint64 newer = queueRestaurantOrder(1, "save", kNewerLines);
+        m_server->setHandler([](const RecordedRequest &request) {
+            return request.path.startsWith("/api/restaurant/tables/1/") ? ScriptedReply{.status = 503} : ScriptedReply{};
+        });
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save",
+                                                "POST /api/restaurant/tables/2/kitchen/confirm"}));
+        QCOMPARE(pendingRestaurantIds(), (QList<qint64>{older, newer}));
+
+        m_server->setHandler({});
+        m_server->clearRequests();
+        TestAwait::result(m_sync->syncRestaurantOrders());
+        QCOMPARE(requestedPaths(), QStringList(2, "POST /api/restaurant/tables/1/save"));
+        QCOMPARE(m_server->requests().at(0).json()["items"][0]["quantity"].get<int>(), 1);
+        QCOMPARE(m_server->requests().at(1).json()["items"][0]["quantity"].get<int>(), 3);
+        QVERIFY(pendingRestaurantIds().isEmpty());
+    }
+
+    void pushForOneTable_data()
+    {
+        QTest::addColumn<bool>("tableHasRows");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<bool>("answer");
+        const QByteArray taken = R"({"success":true})";
+        const QStringList save{"POST /api/restaurant/tables/4/save"};
+        QTest::newRow("delivered") << true << true << 200 << taken << save << true;
+        QTest::newRow("server error") << true << true << 503 << taken << save << false;
+        QTest::newRow("refused in the body") << true << true << 200 << QByteArray(R"({"success":false})") << save << false;
+        QTest::newRow("offline") << true << false << 200 << taken << QStringList{} << false;
+        QTest::newRow("nothing queued for the table") << false << true << 200 << taken << QStringList{} << true;
+        QTest::newRow("nothing queued, offline") << false << false << 200 << taken << QStringList{} << true;
+    }
+    void pushForOneTable()
+    {
+        QFETCH(bool, tableHasRows);
+        QFETCH(bool, online);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, paths);
+        QFETCH(bool, answer);
+        const qint64 otherTable = queueRestaurantOrder(5, "save");
+        if (tableHasRows) {
+            queueRestaurantOrder(4, "save");
+        }
+        m_connectivity->setKinds({online ? ConnectionKind::Wifi : ConnectionKind::None});
+        m_server->setDefaultReply({.status = status, .rawBody = body});
+
+        QCOMPARE(TestAwait::result(m_sync->pushRestaurantOrdersFor(4)), answer);
+        QCOMPARE(requestedPaths(), paths);
+        QVERIFY(pendingRestaurantIds().contains(otherTable));
+        QVERIFY(!m_sync->isSyncing());
+    }
+
+    // The table's push never replays rows another restaurant push is sending; pulls and the
+    // retail push touch other rows and may run beside it.
+    void pushForOneTableBesideAnotherStep_data()
+    {
+        QTest::addColumn<QString>("runningStep");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("restaurant push") << "restaurant push" << false;
+        QTest::newRow("retail push") << "retail push" << true;
+        QTest::newRow("pull") << "pull" << true;
+    }
+    void pushForOneTableBesideAnotherStep()
+    {
+        QFETCH(QString, runningStep);
+        QFETCH(bool, answer);
+        queueRestaurantOrder(4, "save");
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        m_server->enqueue({.hold = true}); // the running step's first reply, until released
+        m_server->setDefaultReply({.body = {{"success", true}, {"data", Json::array()}}});
+        auto running = runStep(runningStep);
+        QVERIFY(m_server->waitForRequests(1));
+
+        QCOMPARE(TestAwait::result(m_sync->pushRestaurantOrdersFor(4)), answer);
+        m_server->releaseHeldReplies();
+        QVERIFY(QTest::qWaitFor([&] { return running.isReady(); }, 5000));
+
+        QCOMPARE(requestedPaths().count("POST /api/restaurant/tables/4/save"), 1);
+        QVERIFY(pendingRestaurantIds().isEmpty());
+        QVERIFY(!m_sync->isSyncing());
+    }
+
+    // A row queued behind a running push (the screen found the table busy) goes out after it,
+    // not at the next full sync, and no second push runs beside the first.
+    void startedPushFollowsTheRunningOne()
+    {
+        queueRestaurantOrder(1, "save");
+        m_server->enqueue({.hold = true});
+        auto running = m_sync->syncRestaurantOrders();
+        QVERIFY(m_server->waitForRequests(1));
+        queueRestaurantOrder(2, "kitchen_confirm");
+        m_sync->startRestaurantPush();
+        m_server->releaseHeldReplies();
+
+        QVERIFY(m_server->waitForRequests(2));
+        QVERIFY(QTest::qWaitFor([&] { return running.isReady() && !m_sync->isSyncing(); }, 5000));
+        QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save",
+                                                "POST /api/restaurant/tables/2/kitchen/confirm"}));
+        QVERIFY(pendingRestaurantIds().isEmpty());
+    }
+
+    void startedPushDeliversWithoutBeingAwaited()
+    {
+        queueRestaurantOrder(3, "kitchen_only");
+        m_sync->startRestaurantPush();
+        QVERIFY(m_server->waitForRequests(1));
+        QVERIFY(QTest::qWaitFor([&] { return !m_sync->isSyncing(); }, 5000));
+        QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/3/kitchen"});
+        QVERIFY(pendingRestaurantIds().isEmpty());
     }
 
     void failedKitchenCallNeverSavesTwice()
@@ -406,7 +573,7 @@ private Q_SLOTS:
         QVERIFY(m_server->waitForRequests(1));
         QVERIFY(m_sync->isSyncing());
         TestAwait::result(m_sync->runAutoSync());
-        TestAwait::result(m_sync->syncRestaurantOrders());
+        TestAwait::result(m_sync->syncOrders()); // the held sale is still pending
         QCOMPARE(m_server->requests().size(), 1);
         // Let the held delivery end (its connection drops) before the engine goes away.
         m_server.reset();

@@ -334,9 +334,11 @@ QCoro::Task<HttpReply> ApiService::getRestaurantKitchenPayloads(qint64 tableId)
     return m_client.send({.method = "GET", .path = tablePath(tableId, QStringLiteral("/kitchen/payloads"))});
 }
 
-QCoro::Task<HttpReply> ApiService::confirmRestaurantKitchenSent(qint64 tableId)
+QCoro::Task<HttpReply> ApiService::confirmRestaurantKitchenSent(qint64 tableId, std::optional<QString> idempotencyKey)
 {
-    return m_client.send({.method = "POST", .path = tablePath(tableId, QStringLiteral("/kitchen/confirm"))});
+    return m_client.send({.method = "POST",
+                          .path = tablePath(tableId, QStringLiteral("/kitchen/confirm")),
+                          .headers = idempotencyHeaders(idempotencyKey)});
 }
 
 QCoro::Task<HttpReply> ApiService::checkoutRestaurantTable(qint64 tableId, Json settlement)

@@ -60,7 +60,8 @@ public:
     QCoro::Task<HttpReply> sendRestaurantToKitchen(qint64 tableId,
                                                    std::optional<QString> idempotencyKey = std::nullopt);
     QCoro::Task<HttpReply> getRestaurantKitchenPayloads(qint64 tableId);
-    QCoro::Task<HttpReply> confirmRestaurantKitchenSent(qint64 tableId);
+    QCoro::Task<HttpReply> confirmRestaurantKitchenSent(qint64 tableId,
+                                                        std::optional<QString> idempotencyKey = std::nullopt);
     QCoro::Task<HttpReply> checkoutRestaurantTable(qint64 tableId, Json settlement);
     QCoro::Task<HttpReply> getReceiptPayload(qint64 tableId);
     QCoro::Task<HttpReply> splitRestaurantBill(qint64 tableId, Json split);

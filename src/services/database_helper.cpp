@@ -571,7 +571,9 @@ Rows pendingRows(QSqlDatabase &db, const TableDef &table, const QString &idColum
         }
         transaction.commit();
     }
-    return select(db, QStringLiteral("SELECT * FROM %1 WHERE sync_status = ?").arg(name), {SyncStatus::Pending});
+    // In the order they were queued: replays of one table must not overtake each other.
+    return select(db, QStringLiteral("SELECT * FROM %1 WHERE sync_status = ? ORDER BY %2").arg(name, idColumn),
+                  {SyncStatus::Pending});
 }
 
 } // namespace

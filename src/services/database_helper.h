@@ -38,6 +38,7 @@ namespace PendingAction {
 inline constexpr const char *Save = "save";          // hold the order
 inline constexpr const char *Kitchen = "kitchen";    // hold it and send it to the kitchen
 inline constexpr const char *KitchenOnly = "kitchen_only"; // save done, kitchen call still owed
+inline constexpr const char *KitchenConfirm = "kitchen_confirm"; // printed here, the confirmation still owed
 } // namespace PendingAction
 
 // Values of the sync_status columns.
@@ -105,7 +106,7 @@ public:
     QCoro::Task<> markOrderSynced(qint64 localId); // sync_status 1, synced_at now
 
     QCoro::Task<qint64> createPendingRestaurantOrder(Json row); // with a new idempotency_key; returns the new id
-    QCoro::Task<Rows> getPendingRestaurantOrders(); // keyed first, as getPendingOrders
+    QCoro::Task<Rows> getPendingRestaurantOrders(); // in id order, keyed first as getPendingOrders
     QCoro::Task<> markPendingRestaurantOrderSynced(qint64 id); // sync_status 1
     // action := PendingAction::KitchenOnly: the save of a "kitchen" row went through but the
     // kitchen call did not, so the next replay sends only the kitchen call.

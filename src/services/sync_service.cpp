@@ -11,6 +11,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <set>
+
 
 namespace {
 
@@ -84,22 +87,57 @@ Json checkoutBody(const Json &order, const Rows &lines)
             {"items", items}};
 }
 
+// The server calls a queued restaurant row still owes, in this order.
+struct ReplaySteps
+{
+    bool save = false;
+    bool kitchen = false; // the back office's kitchen call, which prints there
+    bool confirm = false; // printed here already: only the confirmation is owed
+};
+
+std::optional<ReplaySteps> replayStepsOf(const QString &action)
+{
+    if (action == PendingAction::Save) {
+        return ReplaySteps{.save = true};
+    }
+    if (action == PendingAction::Kitchen) {
+        return ReplaySteps{.save = true, .kitchen = true};
+    }
+    if (action == PendingAction::KitchenOnly) {
+        return ReplaySteps{.kitchen = true};
+    }
+    if (action == PendingAction::KitchenConfirm) {
+        return ReplaySteps{.confirm = true};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
-// Counts one step as running from its start to every way out of it. The service may be
-// destroyed while a step waits (its owner went first): the step then touches nothing more.
+// Counts one step as running from its start to every way out of it; a push also holds its
+// queue's claim (free when it starts) for as long. The service may be destroyed while a step
+// waits (its owner went first): the step then touches nothing more.
 class SyncService::RunningStep
 {
 public:
-    explicit RunningStep(SyncService &sync)
+    using QueueClaim = bool SyncService::*;
+
+    explicit RunningStep(SyncService &sync, QueueClaim claim = nullptr)
         : m_sync(&sync)
+        , m_claim(claim)
     {
         ++sync.m_runningSteps;
+        if (m_claim) {
+            sync.*m_claim = true;
+        }
     }
     ~RunningStep()
     {
         if (m_sync) {
             --m_sync->m_runningSteps;
+            if (m_claim) {
+                m_sync->*m_claim = false;
+            }
         }
     }
     RunningStep(const RunningStep &) = delete;
@@ -109,6 +147,7 @@ public:
 
 private:
     QPointer<SyncService> m_sync;
+    QueueClaim m_claim;
 };
 
 SyncService::SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
@@ -160,10 +199,10 @@ QCoro::Task<> SyncService::syncOrders()
 {
     const QPointer<SyncService> self(this);
     const bool online = co_await isOnline();
-    if (!self || isSyncing() || !online) {
+    if (!self || m_pushingOrders || !online) {
         co_return;
     }
-    RunningStep step(*this);
+    RunningStep step(*this, &SyncService::m_pushingOrders);
     try {
         const Rows orders = co_await m_database.getPendingOrders();
         for (const Json &order : orders) {
@@ -200,21 +239,84 @@ QCoro::Task<> SyncService::deliverOrder(Json order)
 
 QCoro::Task<> SyncService::syncRestaurantOrders()
 {
+    auto pushing = pushRestaurantQueue(std::nullopt);
+    co_await std::move(pushing);
+}
+
+QCoro::Task<bool> SyncService::pushRestaurantOrdersFor(qint64 tableId)
+{
     const QPointer<SyncService> self(this);
-    const bool online = co_await isOnline();
-    if (!self || isSyncing() || !online) {
+    auto pushing = pushRestaurantQueue(tableId);
+    co_await std::move(pushing);
+    if (!self) {
+        co_return false;
+    }
+    // Read again rather than trusting the pass: rows another push is replaying now are still
+    // pending, and they must go before anything newer of this table.
+    try {
+        const Rows pending = co_await m_database.getPendingRestaurantOrders();
+        co_return std::none_of(pending.begin(), pending.end(),
+                               [tableId](const Json &row) { return row.at("table_id").get<qint64>() == tableId; });
+    } catch (...) {
+        co_return false;
+    }
+}
+
+void SyncService::startRestaurantPush()
+{
+    if (m_pushingRestaurantOrders) {
+        m_restaurantPushWanted = true;
+        return;
+    }
+    // Not awaited: a QCoro task left unawaited runs on and frees itself when it ends, and the
+    // push never throws and stops on its own if the service goes first.
+    syncRestaurantOrders();
+}
+
+QCoro::Task<> SyncService::pushRestaurantQueue(std::optional<qint64> onlyTable)
+{
+    const QPointer<SyncService> self(this);
+    bool online = false;
+    try {
+        online = co_await isOnline();
+    } catch (...) {
+    }
+    if (!self || m_pushingRestaurantOrders || !online) {
         co_return;
     }
-    RunningStep step(*this);
+    {
+        RunningStep step(*this, &SyncService::m_pushingRestaurantOrders);
+        // This pass reads the queue after now, so it carries every row queued before.
+        m_restaurantPushWanted = false;
+        co_await replayRestaurantRows(onlyTable);
+        if (step.serviceGone()) {
+            co_return;
+        }
+    }
+    if (m_restaurantPushWanted) {
+        startRestaurantPush();
+    }
+}
+
+// A table's rows go in the order they were queued: once one of them stays pending, the
+// table's later rows wait for the next pass, or an old order replayed late would land on top
+// of newer lines. Other tables go on.
+QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
+{
+    const QPointer<SyncService> self(this);
     try {
         const Rows rows = co_await m_database.getPendingRestaurantOrders();
+        std::set<qint64> heldBack;
         for (const Json &row : rows) {
-            if (step.serviceGone()) {
+            if (!self) {
                 co_return;
             }
             // A row that cannot be read ends the pass (the exception leaves the loop).
-            const qint64 id = row.at("id").get<qint64>();
             const qint64 tableId = row.at("table_id").get<qint64>();
+            if ((onlyTable && tableId != *onlyTable) || heldBack.contains(tableId)) {
+                continue;
+            }
+            const qint64 id = row.at("id").get<qint64>();
             const QString action = QString::fromStdString(row.at("action").get<std::string>());
             const std::string itemsText = row.at("items_json").get<std::string>();
             const std::optional<QString> cardNumber = optionalText(jsonMember(row, "card_number"));
@@ -223,52 +325,63 @@ QCoro::Task<> SyncService::syncRestaurantOrders()
             if (!items.is_array()) {
                 throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
             }
-            co_await replayRestaurantOrder(id, tableId, action, std::move(items), cardNumber, key);
+            const bool delivered = co_await replayRestaurantOrder(id, tableId, action, std::move(items), cardNumber, key);
+            if (!delivered) {
+                heldBack.insert(tableId);
+            }
         }
     } catch (...) {
     }
 }
 
-QCoro::Task<> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
-                                                 std::optional<QString> cardNumber, QString rowKey)
+QCoro::Task<bool> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
+                                                     std::optional<QString> cardNumber, QString rowKey)
 {
-    const bool save = action == PendingAction::Save || action == PendingAction::Kitchen;
-    const bool kitchen = action == PendingAction::Kitchen || action == PendingAction::KitchenOnly;
-    if (!save && !kitchen) {
-        co_return;
+    const std::optional<ReplaySteps> steps = replayStepsOf(action);
+    if (!steps) {
+        co_return false;
     }
     const QPointer<SyncService> self(this);
     try {
-        if (save) {
+        if (steps->save) {
             for (const Json &line : items) {
                 if (!line.is_object()) {
-                    co_return;
+                    co_return false;
                 }
             }
             // Each step has a key of its own, made from the row's.
             auto saving = m_api.saveRestaurantOrder(tableId, items, cardNumber, rowKey + QStringLiteral(":save"));
             const HttpReply reply = co_await std::move(saving);
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
-                co_return;
+                co_return false;
             }
-            if (kitchen) {
+            if (steps->kitchen) {
                 // Saved: from now on only the kitchen call is owed, so the lines are never saved twice.
                 co_await m_database.markPendingRestaurantOrderSaved(id);
                 if (!self) {
-                    co_return;
+                    co_return false;
                 }
             }
         }
-        if (kitchen) {
+        if (steps->kitchen) {
             auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"));
             co_await std::move(sending);
             if (!self) {
-                co_return;
+                co_return false;
+            }
+        }
+        if (steps->confirm) {
+            auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"));
+            co_await std::move(confirming);
+            if (!self) {
+                co_return false;
             }
         }
         co_await m_database.markPendingRestaurantOrderSynced(id);
+        co_return true;
     } catch (...) {
-        // Stays pending; the next row is tried.
+        // Stays pending.
+        co_return false;
     }
 }
 

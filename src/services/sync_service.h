@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class ApiService;
 class ConnectivityMonitor;
 class DatabaseHelper;
@@ -27,6 +29,14 @@ public:
     QCoro::Task<> runAutoSync();
     QCoro::Task<> syncOrders();
     QCoro::Task<> syncRestaurantOrders();
+    // Replays the pending rows of one table, oldest first. True when none of that table's rows
+    // remain pending afterwards; false when some do: a replay failed, the terminal is offline, or
+    // another restaurant push is replaying them now (this one then sends nothing). Never throws.
+    QCoro::Task<bool> pushRestaurantOrdersFor(qint64 tableId);
+    // Starts a push of the restaurant queue and returns at once. A push already running goes
+    // over the queue once more when it ends, so rows queued just now are not left for the
+    // next full sync.
+    void startRestaurantPush();
     QCoro::Task<bool> syncCategories();
     QCoro::Task<bool> syncProducts();
     QCoro::Task<bool> syncTables();
@@ -35,8 +45,12 @@ private:
     class RunningStep;
 
     QCoro::Task<> deliverOrder(Json order);
-    QCoro::Task<> replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
-                                        std::optional<QString> cardNumber, QString rowKey);
+    // Under the restaurant queue's claim: replays the pending rows (of one table, or all).
+    QCoro::Task<> pushRestaurantQueue(std::optional<qint64> onlyTable);
+    QCoro::Task<> replayRestaurantRows(std::optional<qint64> onlyTable);
+    // True when the row was delivered and marked so.
+    QCoro::Task<bool> replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
+                                            std::optional<QString> cardNumber, QString rowKey);
 
     ApiService &m_api;
     DatabaseHelper &m_database;
@@ -44,4 +58,9 @@ private:
     // Steps running now. A pull may run beside a push, so each step counts itself in and out
     // and never ends another's.
     int m_runningSteps = 0;
+    // A push is replaying that queue: one push per queue at a time, so no row is sent twice at once.
+    bool m_pushingOrders = false;
+    bool m_pushingRestaurantOrders = false;
+    // A restaurant push was asked for while one ran; the running one starts another as it ends.
+    bool m_restaurantPushWanted = false;
 };
