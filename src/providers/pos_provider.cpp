@@ -314,6 +314,16 @@ QCoro::Task<> PosProvider::deliverOrdersInBackground()
     }
 }
 
+QCoro::Task<bool> PosProvider::pushRestaurantOrdersFor(qint64 tableId)
+{
+    return m_sync.pushRestaurantOrdersFor(tableId);
+}
+
+void PosProvider::deliverRestaurantOrdersInBackground()
+{
+    m_sync.startRestaurantPush();
+}
+
 // ---- Connectivity and automatic sync ----
 
 void PosProvider::initConnectivity()

@@ -99,6 +99,12 @@ public:
     QCoro::Task<Json> loadTableMenuOffline();
     QCoro::Task<std::vector<RestaurantTableFloor>> loadTablesOffline();
 
+    // Restaurant orders queued by the table screen. True when none of this table's queued
+    // orders is left pending; never throws.
+    QCoro::Task<bool> pushRestaurantOrdersFor(qint64 tableId);
+    // Starts delivering the queued restaurant orders and returns at once.
+    void deliverRestaurantOrdersInBackground();
+
     // Read-only: whether a sync is running right now.
     const SyncService &syncService() const { return m_sync; }
 

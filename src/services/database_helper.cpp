@@ -138,17 +138,14 @@ struct AddedColumn
 const std::array<AddedColumn, 2> kAddedColumns{{{kOrders, "idempotency_key", "TEXT"},
                                                 {kPendingRestaurantOrders, "idempotency_key", "TEXT"}}};
 
-// Names one queued row, and so one sale or order, for ever: the server recognises a replay by it.
-QString newIdempotencyKey()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
-// A row about to be queued gets a key of its own (one that is not an object is refused by the insert).
+// A row about to be queued gets a key of its own (one that is not an object is refused by the
+// insert), unless it brings one: the key its online attempt already sent, so that the replay
+// of a step the server did take is recognised as that step.
 void giveIdempotencyKey(Json &row)
 {
-    if (row.is_object()) {
-        row["idempotency_key"] = newIdempotencyKey().toStdString();
+    if (row.is_object() && !jsonMember(row, "idempotency_key").is_string()) {
+        row["idempotency_key"] = DatabaseHelper::newIdempotencyKey().toStdString();
     }
 }
 
@@ -567,7 +564,7 @@ Rows pendingRows(QSqlDatabase &db, const TableDef &table, const QString &idColum
         Transaction transaction(db);
         for (const Json &row : unkeyed) {
             update(db, QStringLiteral("UPDATE %1 SET idempotency_key = ? WHERE %2 = ?").arg(name, idColumn),
-                   {newIdempotencyKey(), qlonglong(row.at(idColumn.toStdString()).get<qint64>())});
+                   {DatabaseHelper::newIdempotencyKey(), qlonglong(row.at(idColumn.toStdString()).get<qint64>())});
         }
         transaction.commit();
     }
@@ -932,4 +929,10 @@ QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderSaved(qint64 id)
         update(db, QStringLiteral("UPDATE pending_restaurant_orders SET action = ? WHERE id = ?"),
                {QString::fromLatin1(PendingAction::KitchenOnly), id});
     });
+}
+
+// Names one queued row, and so one sale or order, for ever: the server recognises a replay by it.
+QString DatabaseHelper::newIdempotencyKey()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }

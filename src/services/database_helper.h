@@ -105,7 +105,11 @@ public:
     QCoro::Task<Rows> getOrderItems(qint64 localId);
     QCoro::Task<> markOrderSynced(qint64 localId); // sync_status 1, synced_at now
 
-    QCoro::Task<qint64> createPendingRestaurantOrder(Json row); // with a new idempotency_key; returns the new id
+    // Keeps the row's idempotency_key when it brings one (the key its online attempt sent),
+    // else gives it a new one; returns the new id.
+    QCoro::Task<qint64> createPendingRestaurantOrder(Json row);
+    // A new random key, as queued rows get.
+    static QString newIdempotencyKey();
     QCoro::Task<Rows> getPendingRestaurantOrders(); // in id order, keyed first as getPendingOrders
     QCoro::Task<> markPendingRestaurantOrderSynced(qint64 id); // sync_status 1
     // action := PendingAction::KitchenOnly: the save of a "kitchen" row went through but the

@@ -1,0 +1,129 @@
+#include "models/waiter_records.h"
+
+#include "core/decimal.h"
+#include "core/errors.h"
+#include "core/json_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+[[noreturn]] void reject(const char *record, std::string_view key, const char *expected, const Json &value)
+{
+    throw AppException(QStringLiteral("%1 \"%2\" must be %3, not %4")
+                           .arg(QLatin1String(record), QLatin1String(key), QLatin1String(expected), JsonText::dump(value)));
+}
+
+// A whole number from a JSON number, cut towards zero; fractions are dropped as the server's
+// integers sometimes arrive as 3.0.
+qint64 truncated(const char *record, std::string_view key, const Json &value)
+{
+    if (value.is_number_integer()) {
+        return value.get<qint64>();
+    }
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::abs(number) >= double(std::numeric_limits<qint64>::max())) {
+        reject(record, key, "a number that fits an integer", value);
+    }
+    return qint64(std::trunc(number));
+}
+
+qint64 requiredNumber(const char *record, const Json &json, std::string_view key)
+{
+    const Json &value = jsonMember(json, key);
+    if (!value.is_number()) {
+        reject(record, key, "a number", value);
+    }
+    return truncated(record, key, value);
+}
+
+std::optional<qint64> optionalNumber(const char *record, const Json &json, std::string_view key)
+{
+    const Json &value = jsonMember(json, key);
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (!value.is_number()) {
+        reject(record, key, "a number or null", value);
+    }
+    return truncated(record, key, value);
+}
+
+QString textOf(const Json &json, std::string_view key, const QString &whenMissing = QString())
+{
+    const Json &value = jsonMember(json, key);
+    return value.is_null() ? whenMissing : JsonText::text(value);
+}
+
+double decimalOf(const Json &json, std::string_view key)
+{
+    const Json &value = jsonMember(json, key);
+    if (!value.is_number() && !value.is_string()) {
+        return 0.0;
+    }
+    return parseDecimal(JsonText::text(value)).value_or(0.0);
+}
+
+} // namespace
+
+WaiterCategory WaiterCategory::fromJson(const Json &json)
+{
+    return {requiredNumber("Category", json, "id"), textOf(json, "name")};
+}
+
+QString WaiterCategory::shownName() const
+{
+    return name.trimmed().isEmpty() ? QStringLiteral("Category %1").arg(id) : name;
+}
+
+WaiterProduct WaiterProduct::fromJson(const Json &json)
+{
+    return {requiredNumber("Product", json, "id"), textOf(json, "name"), decimalOf(json, "price"),
+            optionalNumber("Product", json, "product_category_id")};
+}
+
+RestaurantTableLite RestaurantTableLite::fromJson(const Json &json)
+{
+    return {requiredNumber("Table", json, "id"), textOf(json, "name"),
+            textOf(json, "status", QStringLiteral("available"))};
+}
+
+WaiterCartItem WaiterCartItem::fromJson(const Json &json)
+{
+    WaiterCartItem line;
+    line.invoiceItemId = optionalNumber("Order line", json, "invoice_item_id");
+    line.productId = optionalNumber("Order line", json, "id").value_or(0);
+    line.name = textOf(json, "name");
+    line.price = decimalOf(json, "price");
+    const qint64 quantity = optionalNumber("Order line", json, "quantity").value_or(0);
+    line.quantity = int(std::clamp<qint64>(quantity, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    line.sent = JsonText::isTrue(jsonMember(json, "sent"));
+    const Json &note = jsonMember(json, "note");
+    if (!note.is_null()) {
+        line.note = JsonText::text(note);
+    }
+    return line;
+}
+
+Json WaiterCartItem::toOrderLine() const
+{
+    Json line = Json::object();
+    line["product_id"] = productId;
+    line["quantity"] = quantity;
+    line["price"] = price;
+    line["note"] = note ? Json(note->toStdString()) : Json(nullptr);
+    return line;
+}
+
+std::optional<QString> WaiterCartItem::shownNote() const
+{
+    const QString trimmed = note.value_or(QString()).trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+bool WaiterCartItem::isPlainUnsent() const
+{
+    return !sent && note.value_or(QString()).isEmpty();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// The records of the table order screen, each built from a server object (or a cached menu
+// row) by its fromJson. A required number that is missing or not a number, or an optional
+// number that is present but not a number, throws AppException: the whole load fails.
+// Texts take the value's text form; decimals the text form of a number or numeric string,
+// 0 when it does not parse.
+
+struct WaiterCategory
+{
+    qint64 id = 0;
+    QString name;
+
+    static WaiterCategory fromJson(const Json &json);
+    // The tile's text: the name, or "Category <id>" when it is blank.
+    QString shownName() const;
+
+    bool operator==(const WaiterCategory &) const = default;
+};
+
+struct WaiterProduct
+{
+    qint64 id = 0;
+    QString name;
+    double price = 0.0;
+    std::optional<qint64> productCategoryId;
+
+    static WaiterProduct fromJson(const Json &json);
+
+    bool operator==(const WaiterProduct &) const = default;
+};
+
+// Another table, offered when splitting, merging or transferring.
+struct RestaurantTableLite
+{
+    qint64 id = 0;
+    QString name;
+    QString status;
+
+    static RestaurantTableLite fromJson(const Json &json);
+
+    bool operator==(const RestaurantTableLite &) const = default;
+};
+
+// One order line. lineKey is this terminal's own: it names the line for as long as the line
+// is shown, so that an edit never lands on another line after the cart changed under it.
+struct WaiterCartItem
+{
+    std::optional<qint64> invoiceItemId; // set only for lines the server has saved
+    qint64 productId = 0;
+    QString name;
+    double price = 0.0;
+    int quantity = 0;
+    bool sent = false;
+    std::optional<QString> note;
+    qint64 lineKey = 0;
+
+    static WaiterCartItem fromJson(const Json &json);
+    // {"product_id", "quantity", "price", "note"} in that order, a missing note as null.
+    Json toOrderLine() const;
+    // The note when it is not blank, trimmed.
+    std::optional<QString> shownNote() const;
+    // Merges take it: unsent and without a comment.
+    bool isPlainUnsent() const;
+
+    bool operator==(const WaiterCartItem &) const = default;
+};

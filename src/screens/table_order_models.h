@@ -1,0 +1,59 @@
+#pragma once
+
+#include "models/row_list_model.h"
+#include "models/waiter_records.h"
+
+#include <QObject>
+
+// The list models of the table order screen, their roles being what a tile or line shows.
+
+class WaiterCategoryModel : public RowListModel<WaiterCategory>
+{
+    Q_OBJECT
+
+public:
+    enum Role { CategoryIdRole = Qt::UserRole + 1, NameRole };
+
+    using RowListModel::RowListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    qint64 keyOf(const WaiterCategory &category) const override { return category.id; }
+};
+
+class WaiterProductModel : public RowListModel<WaiterProduct>
+{
+    Q_OBJECT
+
+public:
+    enum Role { ProductIdRole = Qt::UserRole + 1, NameRole, PriceTextRole };
+
+    using RowListModel::RowListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    qint64 keyOf(const WaiterProduct &product) const override { return product.id; }
+};
+
+class WaiterCartModel : public RowListModel<WaiterCartItem>
+{
+    Q_OBJECT
+
+public:
+    enum Role { LineKeyRole = Qt::UserRole + 1, NameRole, DetailRole, NoteTextRole, HasNoteRole, SentRole };
+
+    using RowListModel::RowListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // "RM 12.50 x 2", with " (sent)" for a sent line.
+    static QString detailOf(const WaiterCartItem &line);
+
+protected:
+    qint64 keyOf(const WaiterCartItem &line) const override { return line.lineKey; }
+};

@@ -1,0 +1,785 @@
+#include "app_services.h"
+#include "await_task.h"
+#include "json_compare.h"
+#include "loopback_printer.h"
+#include "core/json_text.h"
+#include "screens/restaurant_table_screen_state.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 kTable = 5;
+
+Json category(qint64 id, const char *name)
+{
+    return {{"id", id}, {"name", name}};
+}
+
+Json product(qint64 id, const char *name, Json price, qint64 categoryId)
+{
+    return {{"id", id}, {"name", name}, {"price", std::move(price)}, {"product_category_id", categoryId}};
+}
+
+Json cartLine(qint64 productId, const char *name, double price, int quantity, bool sent, Json invoiceItemId)
+{
+    return {{"invoice_item_id", std::move(invoiceItemId)}, {"id", productId}, {"name", name},
+            {"price", price}, {"quantity", quantity}, {"sent", sent}, {"note", nullptr}};
+}
+
+Json menu()
+{
+    return {{"categories", Json::array({category(1, "Mains"), category(2, "Drinks"), category(3, "   ")})},
+            {"products", Json::array({product(10, "Nasi Lemak", 12.5, 1), product(11, "Mee Goreng", "9.00", 1),
+                                      product(20, "Teh Tarik", 3.5, 2), product(21, "Lemon Tea", 4, 2),
+                                      product(30, "Market Fish", 0, 1)})}};
+}
+
+Json details(Json cart = Json::array(), Json invoiceId = nullptr)
+{
+    Json data = menu();
+    data["cart"] = std::move(cart);
+    data["invoice_id"] = std::move(invoiceId);
+    data["floor_tables"] = Json::array({{{"id", 6}, {"name", "T6"}, {"status", "available"}}});
+    return {{"success", true}, {"data", data}};
+}
+
+Json printPayload(const char *department, quint16 port, const QByteArray &bytes)
+{
+    return {{"department", department}, {"ip", "127.0.0.1"}, {"port", port}, {"data_base64", bytes.toBase64().toStdString()}};
+}
+
+QStringList texts(const QSignalSpy &spy)
+{
+    QStringList list;
+    for (const QList<QVariant> &signal : spy) {
+        list << signal.at(0).toString();
+    }
+    return list;
+}
+
+// One line as "name xquantity[ sent][ note]" for compact comparisons.
+QString describe(const WaiterCartItem &line)
+{
+    QString text = QStringLiteral("%1 x%2").arg(line.name).arg(line.quantity);
+    if (line.sent) {
+        text += QStringLiteral(" sent");
+    }
+    if (line.shownNote()) {
+        text += QStringLiteral(" [") + *line.shownNote() + QLatin1Char(']');
+    }
+    return text;
+}
+
+QStringList describe(const std::vector<WaiterCartItem> &cart)
+{
+    QStringList list;
+    for (const WaiterCartItem &line : cart) {
+        list << describe(line);
+    }
+    return list;
+}
+
+} // namespace
+
+// The table order screen's state against a loopback server, a real database and loopback
+// printers. The server answers by route; each test scripts what differs.
+class TestTableOrderState : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppServices> m_app;
+    std::unique_ptr<RestaurantTableScreenState> m_state;
+    // Route ("GET restaurant/tables/5") -> reply; unscripted routes answer {"success": true}.
+    QHash<QString, ScriptedReply> m_routes;
+    Json m_payloads = Json::array();
+
+    void makeState()
+    {
+        m_state = std::make_unique<RestaurantTableScreenState>(
+            *m_app->api, *m_app->pos, *m_app->database, *m_app->display,
+            LocalKitchenPrinterService::Limits{std::chrono::seconds(3), std::chrono::seconds(3)});
+        m_state->setTableId(kTable);
+        m_state->setTableName(QStringLiteral("T5"));
+    }
+
+    void route(const QString &route, ScriptedReply reply) { m_routes.insert(route, std::move(reply)); }
+
+    QList<RecordedRequest> requestsTo(const QString &path) const
+    {
+        QList<RecordedRequest> found;
+        for (const RecordedRequest &request : m_app->server.requests()) {
+            if (request.path == QStringLiteral("/api/") + path) {
+                found << request;
+            }
+        }
+        return found;
+    }
+
+    void load() { TestAwait::result(m_state->_loadTableData()); }
+
+    void tap(qint64 productId) { m_state->addProduct(productId); }
+
+    Rows queuedRows() { return TestAwait::result(m_app->database->getPendingRestaurantOrders()); }
+
+    // Answers the dialog of the given type as soon as the state asks for it.
+    template<typename Dialog, typename Signal>
+    void answerWith(Signal signal, std::function<void(Dialog *)> answer)
+    {
+        connect(m_state.get(), signal, this, [answer](Dialog *dialog) { answer(dialog); }, Qt::QueuedConnection);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<AppServices>();
+        m_routes.clear();
+        m_payloads = Json::array();
+        m_app->server.setHandler([this](const RecordedRequest &request) {
+            const QString key = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path.mid(5);
+            if (m_routes.contains(key)) {
+                return m_routes.value(key);
+            }
+            if (key == QStringLiteral("GET restaurant/tables/%1/kitchen/payloads").arg(kTable)) {
+                return ScriptedReply{.body = {{"success", true}, {"print_payloads", m_payloads}}};
+            }
+            return ScriptedReply{};
+        });
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = details()});
+        makeState();
+    }
+    void cleanup()
+    {
+        m_state.reset();
+        m_app.reset();
+    }
+
+    // ---- records ----
+
+    void recordsFromJson_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected"); // "error" when the record cannot be built
+        QTest::newRow("product price as text") << QByteArray(R"({"id":1,"name":"A","price":"12.50","product_category_id":2})")
+                                               << "product 1 A 12.5 cat 2";
+        QTest::newRow("product price missing") << QByteArray(R"({"id":1,"name":"A"})") << "product 1 A 0 cat none";
+        QTest::newRow("product price not numeric") << QByteArray(R"({"id":1,"price":"ask"})") << "product 1  0 cat none";
+        QTest::newRow("product id fraction cut") << QByteArray(R"({"id":7.9,"name":"A","price":1})") << "product 7 A 1 cat none";
+        QTest::newRow("product id missing") << QByteArray(R"({"name":"A","price":1})") << "error";
+        QTest::newRow("product category as text") << QByteArray(R"({"id":1,"product_category_id":"2"})") << "error";
+        QTest::newRow("line from server") << QByteArray(R"({"invoice_item_id":9,"id":3,"name":"B","price":2,"quantity":2.7,"sent":true,"note":"hot"})")
+                                          << "line 9 3 B 2 x2 sent note hot";
+        QTest::newRow("line sent only when true") << QByteArray(R"({"id":3,"sent":1,"note":null})") << "line none 3  0 x0 unsent note none";
+        QTest::newRow("line invoice item as text") << QByteArray(R"({"invoice_item_id":"9","id":3})") << "error";
+    }
+    void recordsFromJson()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        const Json value = Json::parse(json.toStdString());
+        const auto optionalText = [](const auto &value) {
+            return value ? QString::number(*value) : QStringLiteral("none");
+        };
+        QString actual;
+        try {
+            if (QByteArray(QTest::currentDataTag()).startsWith("product")) {
+                const WaiterProduct product = WaiterProduct::fromJson(value);
+                actual = QStringLiteral("product %1 %2 %3 cat %4")
+                             .arg(product.id)
+                             .arg(product.name)
+                             .arg(product.price)
+                             .arg(optionalText(product.productCategoryId));
+            } else {
+                const WaiterCartItem line = WaiterCartItem::fromJson(value);
+                actual = QStringLiteral("line %1 %2 %3 %4 x%5 %6 note %7")
+                             .arg(optionalText(line.invoiceItemId))
+                             .arg(line.productId)
+                             .arg(line.name)
+                             .arg(line.price)
+                             .arg(line.quantity)
+                             .arg(line.sent ? "sent" : "unsent")
+                             .arg(line.note.value_or(QStringLiteral("none")));
+            }
+        } catch (const AppException &) {
+            actual = QStringLiteral("error");
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    void orderLineKeepsItsKeysInOrderAndNullNote()
+    {
+        WaiterCartItem line;
+        line.productId = 4;
+        line.quantity = 2;
+        line.price = 12.5;
+        QCOMPARE(JsonText::dump(line.toOrderLine()), QStringLiteral(R"({"product_id":4,"quantity":2,"price":12.5,"note":null})"));
+    }
+
+    // ---- loading ----
+
+    void loadFillsMenuOrderAndTables()
+    {
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
+              {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 2, true, 91)}), 77)});
+        load();
+        QVERIFY(!m_state->isLoading());
+        QVERIFY(!m_state->hasError());
+        QCOMPARE(m_state->categories().size(), 3u);
+        QCOMPARE(m_state->products().size(), 5u);
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x2 sent"});
+        QCOMPARE(m_state->invoiceId(), std::optional<qint64>(77));
+        QCOMPARE(m_state->floorTables().size(), 1u);
+        QCOMPARE(m_state->orderTotalText(), QStringLiteral("RM 25.00"));
+        // A blank category name shows its id.
+        QCOMPARE(m_state->categoryModel()->data(m_state->categoryModel()->index(2), WaiterCategoryModel::NameRole).toString(),
+                 QStringLiteral("Category 3"));
+        // The customer display follows: no window is open, so nothing is sent, and nothing fails.
+    }
+
+    void failedLoadFallsBackToCachedMenuKeepingTheLines_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("status 201 with success") << 201 << QByteArray(R"({"success":true,"data":{}})");
+        QTest::newRow("success false") << 200 << QByteArray(R"({"success":false})");
+        QTest::newRow("server error") << 500 << QByteArray(R"({"message":"down"})");
+        QTest::newRow("a record cannot be built") << 200 << QByteArray(R"({"success":true,"data":{"products":[{"name":"no id"}]}})");
+    }
+    void failedLoadFallsBackToCachedMenuKeepingTheLines()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        load();
+        tap(10);
+        TestAwait::result(m_app->database->insertCategories(Rows{{{"id", 8}, {"name", "Cached"}}}));
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.status = status, .body = Json::parse(body.toStdString())});
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        load();
+
+        QVERIFY(!m_state->hasError());
+        QCOMPARE(texts(notices), QStringList{"Offline mode: Using cached menu."});
+        QCOMPARE(m_state->categories().size(), 1u);
+        QCOMPARE(m_state->categories().front().name, QStringLiteral("Cached"));
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+    }
+
+    void noCachedMenuShowsTheOfflineError()
+    {
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.status = 503});
+        load();
+        QVERIFY(!m_state->isLoading());
+        QCOMPARE(m_state->errorMessage(), QStringLiteral("Offline: No cached menu found. Please sync while online first."));
+    }
+
+    void onlyTheNewestOfOverlappingLoadsSetsTheScreen()
+    {
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = details(Json::array({cartLine(10, "Old", 1, 1, true, 1)})), .hold = true});
+        auto first = m_state->_loadTableData();
+        QVERIFY(m_app->server.waitForRequests(1));
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = details(Json::array({cartLine(10, "New", 1, 1, true, 2)}))});
+        load();
+        m_app->server.releaseHeldReplies();
+        TestAwait::result(std::move(first));
+        QCOMPARE(describe(m_state->cart()), QStringList{"New x1 sent"});
+    }
+
+    // ---- menu ----
+
+    void searchStaysInsideTheCategory_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("nothing typed") << "" << QStringList{"Nasi Lemak", "Mee Goreng", "Market Fish"};
+        QTest::newRow("part of a name") << "  GOR " << QStringList{"Mee Goreng"};
+        QTest::newRow("another category's product") << "tea" << QStringList{};
+        QTest::newRow("part of the category's name") << "main" << QStringList{"Nasi Lemak", "Mee Goreng", "Market Fish"};
+    }
+    void searchStaysInsideTheCategory()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, names);
+        load();
+        m_state->selectCategory(1);
+        m_state->setSearchQuery(query);
+        QStringList shown;
+        for (const WaiterProduct &product : m_state->productModel()->rows()) {
+            shown << product.name;
+        }
+        QCOMPARE(shown, names);
+    }
+
+    void switchingCategoryEmptiesTheSearch()
+    {
+        load();
+        m_state->selectCategory(1);
+        m_state->setSearchQuery(QStringLiteral("nasi"));
+        m_state->selectCategory(2);
+        QCOMPARE(m_state->searchQuery(), QString());
+        m_state->setSearchQuery(QStringLiteral("tea"));
+        m_state->clearCategory();
+        QCOMPARE(m_state->searchQuery(), QString());
+        QVERIFY(m_state->productModel()->rows().empty());
+    }
+
+    // ---- order lines ----
+
+    void tapsMergeOnlyIntoPlainUnsentLines()
+    {
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
+              {.body = details(Json::array({cartLine(20, "Teh Tarik", 3.5, 3, true, 5)}))});
+        load();
+        tap(10);
+        tap(10);
+        QCOMPARE(describe(m_state->cart()), (QStringList{"Nasi Lemak x2", "Teh Tarik x3 sent"}));
+
+        // A comment makes the line its own: the next tap starts a new line above it.
+        answerWith<ItemCommentDialogState>(&RestaurantTableScreenState::itemCommentRequested,
+                                           [](ItemCommentDialogState *dialog) { dialog->save(QStringLiteral(" less spicy ")); });
+        TestAwait::result(m_state->_editItemNote(m_state->cart().front().lineKey));
+        tap(10);
+        // A product in the order only as a sent line gets a new line; the sent one keeps its quantity.
+        tap(20);
+        QCOMPARE(describe(m_state->cart()),
+                 (QStringList{"Teh Tarik x1", "Nasi Lemak x1", "Nasi Lemak x2 [less spicy]", "Teh Tarik x3 sent"}));
+        QCOMPARE(m_state->orderTotalText(), QStringLiteral("RM 51.50"));
+    }
+
+    void priceEntry_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<double>("enteredPrice");
+        QTest::addColumn<int>("enteredQuantity");
+        QTest::newRow("price and quantity") << " 8.50 " << "2" << true << 8.5 << 2;
+        QTest::newRow("quantity not a number counts as 1") << "8" << "two" << true << 8.0 << 1;
+        QTest::newRow("empty price stays open") << "" << "1" << false << 0.0 << 0;
+        QTest::newRow("zero price stays open") << "0" << "1" << false << 0.0 << 0;
+        QTest::newRow("zero quantity stays open") << "5" << "0" << false << 0.0 << 0;
+    }
+    void priceEntry()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(bool, closes);
+        QFETCH(double, enteredPrice);
+        QFETCH(int, enteredQuantity);
+        PriceEntryDialogState dialog(QStringLiteral("Market Fish"));
+        QCOMPARE(dialog.add(price, quantity), closes);
+        QCOMPARE(dialog.isFinished(), closes);
+        if (closes) {
+            QCOMPARE(dialog.entry()->price, enteredPrice);
+            QCOMPARE(dialog.entry()->quantity, enteredQuantity);
+        }
+    }
+
+    void productWithoutPriceAsksAndNeverMerges()
+    {
+        load();
+        answerWith<PriceEntryDialogState>(&RestaurantTableScreenState::priceEntryRequested, [](PriceEntryDialogState *dialog) {
+            QVERIFY(!dialog->add(QStringLiteral("0"), QStringLiteral("1")));
+            dialog->add(QStringLiteral("30"), QStringLiteral("2"));
+        });
+        TestAwait::result(m_state->_addToCart(m_state->products().back()));
+        TestAwait::result(m_state->_addToCart(m_state->products().back()));
+        QCOMPARE(describe(m_state->cart()), (QStringList{"Market Fish x2", "Market Fish x2"}));
+        QCOMPARE(m_state->cart().front().price, 30.0);
+    }
+
+    void cancelledPriceEntryAddsNothing()
+    {
+        load();
+        answerWith<PriceEntryDialogState>(&RestaurantTableScreenState::priceEntryRequested,
+                                          [](PriceEntryDialogState *dialog) { dialog->dismiss(); });
+        TestAwait::result(m_state->_addToCart(m_state->products().back()));
+        QVERIFY(m_state->cart().empty());
+    }
+
+    void lineEditsFollowTheLineNotItsPosition()
+    {
+        load();
+        tap(10);
+        tap(20);
+        const qint64 nasi = m_state->cart().back().lineKey;
+        m_state->changeQuantity(nasi, +1);
+        QCOMPARE(describe(m_state->cart()), (QStringList{"Teh Tarik x1", "Nasi Lemak x2"}));
+        m_state->removeLine(m_state->cart().front().lineKey);
+        m_state->changeQuantity(nasi, -1);
+        m_state->changeQuantity(nasi, -1);
+        QVERIFY(m_state->cart().empty());
+        // A key that is gone does nothing.
+        m_state->changeQuantity(nasi, +1);
+        m_state->removeLine(nasi);
+        QVERIFY(m_state->cart().empty());
+    }
+
+    void noteEditLandsOnItsLineAfterTheOrderChanged()
+    {
+        load();
+        tap(10);
+        const qint64 nasi = m_state->cart().front().lineKey;
+        ItemCommentDialogState *open = nullptr;
+        connect(m_state.get(), &RestaurantTableScreenState::itemCommentRequested, this,
+                [&open](ItemCommentDialogState *dialog) { open = dialog; });
+        auto editing = m_state->_editItemNote(nasi);
+        QVERIFY(open);
+        tap(20); // a new line above it while the dialog is open
+        open->save(QStringLiteral("no onion"));
+        TestAwait::result(std::move(editing));
+        QCOMPARE(describe(m_state->cart()), (QStringList{"Teh Tarik x1", "Nasi Lemak x1 [no onion]"}));
+    }
+
+    void sentLinesCannotBeChanged()
+    {
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
+              {.body = details(Json::array({cartLine(20, "Teh Tarik", 3.5, 3, true, 5)}))});
+        load();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        const qint64 sent = m_state->cart().front().lineKey;
+        m_state->removeLine(sent);
+        m_state->changeQuantity(sent, -1);
+        TestAwait::result(m_state->_editItemNote(sent));
+        QCOMPARE(texts(notices), (QStringList{"Sent items cannot be removed.", "Cannot edit note for sent items."}));
+        QCOMPARE(describe(m_state->cart()), QStringList{"Teh Tarik x3 sent"});
+    }
+
+    void refreshAsksBeforeDiscardingUnsavedLines()
+    {
+        load();
+        tap(10);
+        const int requests = int(m_app->server.requests().size());
+        answerWith<ConfirmationDialogState>(&RestaurantTableScreenState::confirmationRequested,
+                                            [](ConfirmationDialogState *dialog) { dialog->answer(false); });
+        TestAwait::result(m_state->_refresh());
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+        QCOMPARE(int(m_app->server.requests().size()), requests);
+    }
+
+    // ---- kitchen dispatch ----
+
+    void kitchenSendPrintsConfirmsAndReloads()
+    {
+        LoopbackPrinter kitchen;
+        LoopbackPrinter bar;
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", bar.port(), "B1")});
+        load();
+        tap(10);
+        tap(20);
+        tap(20);
+        m_state->setCardNumberText(QStringLiteral(" C-77 "));
+        QString success;
+        answerWith<MessageDialogState>(&RestaurantTableScreenState::messageRequested, [&success](MessageDialogState *dialog) {
+            success = dialog->text();
+            dialog->dismiss();
+        });
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+        QCOMPARE(bar.jobs, QList<QByteArray>{"B1"});
+        QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
+        const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(saves.front().json()["items"].dump(),
+                 R"([{"product_id":20,"quantity":2,"price":3.5,"note":""},{"product_id":10,"quantity":1,"price":12.5,"note":""}])");
+        QCOMPARE(saves.front().json()["custom_card_number"], Json("C-77"));
+        const auto confirms = requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm"));
+        QCOMPARE(confirms.size(), 1);
+        // One key names the send: its confirmation and its save share it.
+        const QByteArray saveKey = saves.front().header("Idempotency-Key");
+        QVERIFY(saveKey.endsWith(":save"));
+        QCOMPARE(confirms.front().header("Idempotency-Key"), saveKey.chopped(5) + ":confirm");
+        QVERIFY(queuedRows().empty());
+        QVERIFY(!m_state->isSending());
+        // The reload brought the server's order (empty in this script).
+        QVERIFY(m_state->cart().empty());
+    }
+
+    // The step that failed decides what the queue still owes, so a replay never saves or
+    // prints twice.
+    void failedStepIsQueuedByWhatIsStillOwed_data()
+    {
+        QTest::addColumn<QString>("failingRoute");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("printed");
+        QTest::newRow("save refused") << "POST restaurant/tables/5/save" << 200 << QByteArray(R"({"success":false})") << "kitchen" << 0;
+        QTest::newRow("save unreachable") << "POST restaurant/tables/5/save" << 503 << QByteArray("{}") << "kitchen" << 0;
+        QTest::newRow("no print payloads") << "GET restaurant/tables/5/kitchen/payloads" << 200 << QByteArray(R"({"success":true})")
+                                           << "kitchen_only" << 0;
+        QTest::newRow("empty print payloads") << "GET restaurant/tables/5/kitchen/payloads" << 200
+                                              << QByteArray(R"({"success":true,"print_payloads":[]})") << "kitchen_only" << 0;
+        QTest::newRow("confirm failed") << "POST restaurant/tables/5/kitchen/confirm" << 500 << QByteArray("{}")
+                                        << "kitchen_confirm" << 1;
+    }
+    void failedStepIsQueuedByWhatIsStillOwed()
+    {
+        QFETCH(QString, failingRoute);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, action);
+        QFETCH(int, printed);
+        LoopbackPrinter kitchen;
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1")});
+        load();
+        tap(10);
+        tap(11);
+        m_state->setCardNumberText(QStringLiteral("   "));
+        route(failingRoute, {.status = status, .body = Json::parse(body.toStdString())});
+        // The replay started after queueing is refused, so the row stays to be looked at.
+        route(QStringLiteral("POST restaurant/tables/5/kitchen"), {.status = 503});
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(texts(notices), QStringList{"Offline: Order queued for kitchen. It will sync automatically."});
+        QCOMPARE(describe(m_state->cart()), (QStringList{"Mee Goreng x1 sent", "Nasi Lemak x1 sent"}));
+        QCOMPARE(int(kitchen.jobs.size()), printed);
+        const Rows rows = queuedRows();
+        QCOMPARE(rows.size(), 1u);
+        const Json &row = rows.front();
+        QCOMPARE(QString::fromStdString(row["action"].get<std::string>()), action);
+        QCOMPARE(row["table_id"], Json(kTable));
+        QCOMPARE(row["card_number"], Json(nullptr));
+        QCOMPARE(row["items_json"].get<std::string>(),
+                 R"([{"product_id":11,"quantity":1,"price":9.0,"note":""},{"product_id":10,"quantity":1,"price":12.5,"note":""}])");
+        // The queued row carries the key the online steps sent.
+        const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
+        QVERIFY(!saves.isEmpty());
+        QCOMPARE(QByteArray::fromStdString(row["idempotency_key"].get<std::string>()) + ":save",
+                 saves.front().header("Idempotency-Key"));
+        QVERIFY(!m_state->isSending());
+    }
+
+    void retryFailedReprintsOnlyWhatFailed()
+    {
+        LoopbackPrinter kitchen;
+        const quint16 barPort = closedLoopbackPort();
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", barPort, "B1")});
+        load();
+        tap(10);
+        tap(20);
+        tap(11);
+        std::unique_ptr<LoopbackPrinter> bar;
+        QStringList dialogTexts;
+        answerWith<KitchenPrinterErrorDialogState>(&RestaurantTableScreenState::printerErrorRequested,
+                                                   [&](KitchenPrinterErrorDialogState *dialog) {
+                                                       dialogTexts << dialog->text();
+                                                       bar = std::make_unique<LoopbackPrinter>(barPort);
+                                                       dialog->retryFailed();
+                                                   });
+        QString success;
+        answerWith<MessageDialogState>(&RestaurantTableScreenState::messageRequested, [&success](MessageDialogState *dialog) {
+            success = dialog->text();
+            dialog->dismiss();
+        });
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(dialogTexts.size(), 1);
+        QVERIFY2(dialogTexts.front().startsWith(QStringLiteral("These department printers are unavailable:\n- Bar (127.0.0.1:%1)\n  ").arg(barPort)),
+                 qPrintable(dialogTexts.front()));
+        QVERIFY(!dialogTexts.front().contains(QStringLiteral("Kitchen (")));
+        QVERIFY(dialogTexts.front().endsWith(QStringLiteral("\nMake sure phone and printers are on the same network, then tap Retry.")));
+        QVERIFY(bar && bar->isListening());
+        QCOMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+        QCOMPARE(bar->jobs, QList<QByteArray>{"B1"});
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).size(), 1);
+        QCOMPARE(success, QStringLiteral("Done sent. 3 items have been sent to kitchen."));
+    }
+
+    void printerDialogChoices_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("confirms");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("success");
+        QTest::addColumn<bool>("linesStayUnsent");
+        QTest::newRow("submit anyway") << "submit" << 1 << ""
+                                       << "Done sent. 1 item was submitted. Some kitchen printers were not reachable." << false;
+        QTest::newRow("cancel") << "cancel" << 0 << "Kitchen sending paused. Retry once printer is available." << "" << true;
+        QTest::newRow("dismissed") << "dismiss" << 0 << "Kitchen sending paused. Retry once printer is available." << "" << true;
+    }
+    void printerDialogChoices()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, confirms);
+        QFETCH(QString, notice);
+        QFETCH(QString, success);
+        QFETCH(bool, linesStayUnsent);
+        m_payloads = Json::array({printPayload("Bar", closedLoopbackPort(), "B1")});
+        load();
+        tap(10);
+        answerWith<KitchenPrinterErrorDialogState>(&RestaurantTableScreenState::printerErrorRequested,
+                                                   [choice](KitchenPrinterErrorDialogState *dialog) {
+                                                       if (choice == QLatin1String("submit")) {
+                                                           dialog->submitAnyway();
+                                                       } else if (choice == QLatin1String("cancel")) {
+                                                           dialog->cancel();
+                                                       } else {
+                                                           dialog->dismiss();
+                                                       }
+                                                   });
+        QString successText;
+        answerWith<MessageDialogState>(&RestaurantTableScreenState::messageRequested, [&successText](MessageDialogState *dialog) {
+            successText = dialog->text();
+            dialog->dismiss();
+        });
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).size(), confirms);
+        QCOMPARE(texts(notices), notice.isEmpty() ? QStringList{} : QStringList{notice});
+        QCOMPARE(successText, success);
+        QVERIFY(queuedRows().empty());
+        if (linesStayUnsent) {
+            QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+        }
+        QVERIFY(!m_state->isSending());
+    }
+
+    void closingTheScreenDuringThePrinterDialogCancels()
+    {
+        m_payloads = Json::array({printPayload("Bar", closedLoopbackPort(), "B1")});
+        load();
+        tap(10);
+        QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::printerErrorRequested);
+        auto sending = m_state->_saveAndSendToKitchen();
+        QVERIFY(asked.wait(10000));
+        m_state.reset();
+        TestAwait::result(std::move(sending));
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).isEmpty());
+        QVERIFY(queuedRows().empty());
+    }
+
+    void onlyUnsentLinesGoAndOnlyWhenThereAreSome()
+    {
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
+              {.body = details(Json::array({cartLine(20, "Teh Tarik", 3.5, 3, true, 5)}))});
+        load();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        const int requests = int(m_app->server.requests().size());
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->_holdOrder());
+        QCOMPARE(texts(notices), (QStringList{"No new items to send.", "No new items to hold."}));
+        QCOMPARE(int(m_app->server.requests().size()), requests);
+    }
+
+    void editsWaitWhileASendRuns()
+    {
+        load();
+        tap(10);
+        route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503, .hold = true});
+        auto holding = m_state->_holdOrder();
+        QVERIFY(m_app->server.waitForRequests(int(m_app->server.requests().size()) + 1));
+        QVERIFY(m_state->isSending());
+        const qint64 line = m_state->cart().front().lineKey;
+        tap(20);
+        m_state->changeQuantity(line, +1);
+        m_state->removeLine(line);
+        TestAwait::result(m_state->_saveAndSendToKitchen()); // a second start does nothing
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/save")).size(), 1);
+        m_app->server.releaseHeldReplies();
+        TestAwait::result(std::move(holding));
+        QVERIFY(!m_state->isSending());
+    }
+
+    // ---- hold ----
+
+    void holdSavesAndReloads()
+    {
+        load();
+        tap(10);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
+              {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 1, false, 40)}), 9)});
+        TestAwait::result(m_state->_holdOrder());
+        QCOMPARE(texts(notices), QStringList{"Order held successfully."});
+        QCOMPARE(m_state->cart().front().invoiceItemId, std::optional<qint64>(40));
+        QVERIFY(queuedRows().empty());
+    }
+
+    void unreachableHoldQueuesTheLinesUnsentEachTime()
+    {
+        load();
+        tap(10);
+        route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503});
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.status = 503});
+        TestAwait::result(m_app->database->insertCategories(Rows{{{"id", 1}, {"name", "Mains"}}}));
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->_holdOrder());
+
+        QCOMPARE(texts(notices).count(QStringLiteral("Offline: Order held locally. It will sync automatically.")), 2);
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+        const Rows rows = queuedRows();
+        QCOMPARE(rows.size(), 2u);
+        for (const Json &row : rows) {
+            QCOMPARE(row["action"], Json("save"));
+            QCOMPARE(row["items_json"], Json(R"([{"product_id":10,"quantity":1,"price":12.5,"note":""}])"));
+        }
+        QVERIFY(rows[0]["idempotency_key"] != rows[1]["idempotency_key"]);
+    }
+
+    // A row of this table still queued goes first; when it cannot, the new hold queues
+    // behind it instead of reaching the server before it.
+    void holdQueuesBehindThisTablesPendingRows()
+    {
+        load();
+        Json earlier = Json::object();
+        earlier["table_id"] = kTable;
+        earlier["items_json"] = R"([{"product_id":20,"quantity":1,"price":3.5,"note":""}])";
+        earlier["card_number"] = nullptr;
+        earlier["action"] = "save";
+        earlier["created_at"] = "2026-12-15T10:00:00.000";
+        earlier["sync_status"] = 0;
+        TestAwait::result(m_app->database->createPendingRestaurantOrder(earlier));
+        route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503});
+        tap(10);
+
+        TestAwait::result(m_state->_holdOrder());
+
+        // Only the earlier row's replay reached the server.
+        const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
+        QVERIFY(!saves.isEmpty());
+        for (const RecordedRequest &save : saves) {
+            QCOMPARE(save.json()["items"][0]["product_id"], Json(20));
+        }
+        const Rows rows = queuedRows();
+        QCOMPARE(rows.size(), 2u);
+        QCOMPARE(rows[1]["items_json"], Json(R"([{"product_id":10,"quantity":1,"price":12.5,"note":""}])"));
+    }
+
+    void deliveredEarlierRowsLetTheHoldGoOnline()
+    {
+        load();
+        Json earlier = Json::object();
+        earlier["table_id"] = kTable;
+        earlier["items_json"] = R"([{"product_id":20,"quantity":1,"price":3.5,"note":""}])";
+        earlier["card_number"] = nullptr;
+        earlier["action"] = "save";
+        earlier["created_at"] = "2026-12-15T10:00:00.000";
+        earlier["sync_status"] = 0;
+        TestAwait::result(m_app->database->createPendingRestaurantOrder(earlier));
+        tap(10);
+
+        TestAwait::result(m_state->_holdOrder());
+
+        const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
+        QCOMPARE(saves.size(), 2);
+        QCOMPARE(saves[0].json()["items"][0]["product_id"], Json(20));
+        QCOMPARE(saves[1].json()["items"][0]["product_id"], Json(10));
+        QVERIFY(queuedRows().empty());
+    }
+};
+
+QTEST_MAIN(TestTableOrderState)
+#include "test_table_order_state.moc"
