@@ -23,15 +23,33 @@ BackofficeProcess::~BackofficeProcess()
 
 bool BackofficeProcess::start(const QStringList &arguments)
 {
+    return launch(0, arguments);
+}
+
+void BackofficeProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+bool BackofficeProcess::restart(const QStringList &arguments)
+{
+    return m_port != 0 && m_process.state() == QProcess::NotRunning && launch(m_port, arguments);
+}
+
+bool BackofficeProcess::launch(quint16 port, const QStringList &arguments)
+{
+    m_startupLines.clear();
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #ifdef Q_OS_LINUX
     // A test that crashes must not leave its server behind (holding the test runner's output open).
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
     m_process.start(QStringLiteral(TALLYVANE_BACKOFFICE_EXECUTABLE),
-                    QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDirectory()}
+                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
+                                dataDirectory()}
                         + arguments);
-    static const QRegularExpression listening(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:\\d+)/api$"));
+    static const QRegularExpression listening(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:(\\d+))/api$"));
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
         while (m_process.canReadLine()) {
@@ -39,6 +57,7 @@ bool BackofficeProcess::start(const QStringList &arguments)
             const auto match = listening.match(line);
             if (match.hasMatch()) {
                 m_serverUrl = match.captured(1);
+                m_port = match.captured(2).toUShort();
                 return true;
             }
             m_startupLines << line;

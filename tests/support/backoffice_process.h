@@ -22,6 +22,12 @@ public:
     // Starts the server with these further arguments and waits (bounded) until it says where
     // it listens.
     bool start(const QStringList &arguments = {});
+    // Ends the server at once, as a crash or a power cut would: from then on connections to
+    // its port are refused.
+    void kill();
+    // Starts a killed server again on the port and data folder it had, as the same server
+    // coming back; printers take new ports.
+    bool restart(const QStringList &arguments = {});
 
     QString serverUrl() const { return m_serverUrl; } // "http://127.0.0.1:<port>"
     QString apiUrl() const { return m_serverUrl + QStringLiteral("/api"); }
@@ -36,8 +42,11 @@ public:
     static Json seed();
 
 private:
+    bool launch(quint16 port, const QStringList &arguments);
+
     QTemporaryDir m_dataDirectory;
     QProcess m_process;
     QString m_serverUrl;
+    quint16 m_port = 0;
     QStringList m_startupLines;
 };

@@ -1,0 +1,399 @@
+#include "app_services.h"
+#include "await_task.h"
+#include "backoffice_process.h"
+#include "json_compare.h"
+#include "screens/restaurant_table_screen_state.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A product of the seeded menu.
+struct Dish
+{
+    qint64 id = 0;
+    QString name;
+    double price = 0;
+};
+
+QString textOf(const Json &value)
+{
+    return QString::fromStdString(value.get<std::string>());
+}
+
+// The first seeded product with a price whose category prints in that department.
+Dish firstDishOf(const Json &seed, const QString &department)
+{
+    for (const Json &product : seed.at("products")) {
+        for (const Json &category : seed.at("categories")) {
+            if (category.at("id") == product.at("category_id") && textOf(category.at("department")) == department
+                && product.at("price").get<double>() > 0) {
+                return {product.at("id").get<qint64>(), textOf(product.at("name")), product.at("price").get<double>()};
+            }
+        }
+    }
+    return {};
+}
+
+// The order lines as "name xquantity[ sent]", sorted: the server keeps its own line order.
+QStringList describe(const std::vector<WaiterCartItem> &cart)
+{
+    QStringList lines;
+    for (const WaiterCartItem &line : cart) {
+        lines << QStringLiteral("%1 x%2%3").arg(line.name).arg(line.quantity).arg(line.sent ? " sent" : "");
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList describe(const Json &serverCart)
+{
+    QStringList lines;
+    for (const Json &line : serverCart) {
+        lines << QStringLiteral("%1 x%2%3")
+                     .arg(textOf(line.at("name")))
+                     .arg(line.at("quantity").get<int>())
+                     .arg(line.at("sent") == Json(true) ? " sent" : "");
+    }
+    lines.sort();
+    return lines;
+}
+
+QStringList texts(const QSignalSpy &spy)
+{
+    QStringList list;
+    for (const QList<QVariant> &signal : spy) {
+        list << signal.at(0).toString();
+    }
+    return list;
+}
+
+} // namespace
+
+// The table order screen's state with the terminal's own services, against the built back
+// office and its virtual kitchen printers: a send prints one ticket per department, a
+// refusing printer is retried alone, and a send the back office never saw, or never saw
+// confirmed, is queued and replayed once when it comes back on the same address.
+class TestTableOrderE2e : public QObject
+{
+    Q_OBJECT
+
+    Json m_seed;
+    std::unique_ptr<BackofficeProcess> m_backoffice;
+    std::unique_ptr<AppServices> m_app;
+    std::unique_ptr<RestaurantTableScreenState> m_state;
+    QNetworkAccessManager m_network;
+    Dish m_kitchenDish;
+    Dish m_drink;
+
+    QString cashierLogin() const
+    {
+        for (const Json &user : m_seed.at("users")) {
+            if (user.at("role") == "cashier") {
+                return textOf(user.at("staff_id"));
+            }
+        }
+        return {};
+    }
+
+    // Two of a kitchen dish and one drink: one ticket for each of two printers.
+    void orderKitchenDishAndDrink()
+    {
+        m_state->addProduct(m_kitchenDish.id);
+        m_state->addProduct(m_kitchenDish.id);
+        m_state->addProduct(m_drink.id);
+    }
+
+    // The lines of orderKitchenDishAndDrink, sent, as describe() gives them.
+    QStringList sentLines() const
+    {
+        QStringList lines{m_kitchenDish.name + QStringLiteral(" x2 sent"), m_drink.name + QStringLiteral(" x1 sent")};
+        lines.sort();
+        return lines;
+    }
+
+    // The readable text of each job the printer of that name received, oldest first.
+    QStringList tickets(const QString &printer) const
+    {
+        const QString stem =
+            printer.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+        const QDir printed = m_backoffice->printedDirectory();
+        QStringList texts;
+        for (const QString &name : printed.entryList({stem + QStringLiteral("-*.txt")}, QDir::Files, QDir::Name)) {
+            QFile file(printed.filePath(name));
+            if (file.open(QIODevice::ReadOnly)) {
+                texts << QString::fromUtf8(file.readAll());
+            }
+        }
+        return texts;
+    }
+
+    void verifyTickets(int kitchenTickets, int drinksTickets) const
+    {
+        const QStringList kitchen = tickets(QStringLiteral("Kitchen"));
+        const QStringList drinks = tickets(QStringLiteral("Drinks"));
+        QCOMPARE(kitchen.size(), kitchenTickets);
+        QCOMPARE(drinks.size(), drinksTickets);
+        // Nothing else was printed anywhere.
+        QCOMPARE(m_backoffice->printedDirectory().entryList({QStringLiteral("*.txt")}, QDir::Files).size(),
+                 kitchenTickets + drinksTickets);
+        const QString table = QStringLiteral("Table ") + m_state->tableName();
+        for (const QString &ticket : kitchen) {
+            QVERIFY2(ticket.contains(table) && ticket.contains(QStringLiteral("2 x ") + m_kitchenDish.name)
+                         && !ticket.contains(m_drink.name),
+                     qPrintable(ticket));
+        }
+        for (const QString &ticket : drinks) {
+            QVERIFY2(ticket.contains(table) && ticket.contains(QStringLiteral("1 x ") + m_drink.name)
+                         && !ticket.contains(m_kitchenDish.name),
+                     qPrintable(ticket));
+        }
+    }
+
+    // The table of that id (or, without one, of that name) as the floor lists it.
+    Json floorTable(std::optional<qint64> id, const Json &name = nullptr)
+    {
+        const HttpReply floor = TestAwait::result(m_app->api->getRestaurantTables());
+        for (const Json &table : floor.body.at("data")) {
+            if (id ? table.at("id") == *id : table.at("name") == name) {
+                return table;
+            }
+        }
+        return nullptr;
+    }
+
+    Json floorTable() { return floorTable(m_state->tableId()); }
+
+    Json serverCart()
+    {
+        return TestAwait::result(m_app->api->getRestaurantTableDetails(m_state->tableId())).body.at("data").at("cart");
+    }
+
+    Rows queuedRows() { return TestAwait::result(m_app->database->getPendingRestaurantOrders()); }
+
+    // The back office's testing route, as the signed-in cashier; the reply's status.
+    int setPrinterFault(const QString &printer, const char *fault)
+    {
+        QNetworkRequest request(QUrl(m_backoffice->apiUrl() + QStringLiteral("/test/printer-fault")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const QString token = m_app->store.stored(QStringLiteral("auth_token")).value_or(QString());
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        const Json body = {{"department", printer.toStdString()}, {"fault", fault}};
+        std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray::fromStdString(body.dump())));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000)) {
+            return 0;
+        }
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
+    // Takes the success dialog's text and closes it, as its OK button does.
+    void answerSuccessDialog(QString *text)
+    {
+        connect(m_state.get(), &RestaurantTableScreenState::messageRequested, this,
+                [text](MessageDialogState *dialog) {
+                    *text = dialog->text();
+                    dialog->dismiss();
+                },
+                Qt::QueuedConnection);
+    }
+
+    // Keeps the first printer error dialog open for the test to answer; any further one is
+    // counted and cancelled, so that a send asking again ends instead of waiting for ever.
+    void holdPrinterErrorDialog(QPointer<KitchenPrinterErrorDialogState> *first, int *shown)
+    {
+        connect(m_state.get(), &RestaurantTableScreenState::printerErrorRequested, this,
+                [first, shown](KitchenPrinterErrorDialogState *dialog) {
+                    if (++*shown == 1) {
+                        *first = dialog;
+                    } else {
+                        dialog->cancel();
+                    }
+                });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_seed = BackofficeProcess::seed();
+        QVERIFY(m_seed.is_object());
+        m_kitchenDish = firstDishOf(m_seed, QStringLiteral("Kitchen"));
+        m_drink = firstDishOf(m_seed, QStringLiteral("Drinks"));
+        QVERIFY(m_kitchenDish.id != 0 && m_drink.id != 0);
+    }
+
+    // Each test has a back office of its own, so that it sees only its own tickets.
+    void init()
+    {
+        m_backoffice = std::make_unique<BackofficeProcess>();
+        QVERIFY(m_backoffice->start());
+        m_app = std::make_unique<AppServices>();
+        // Signing in points the terminal at the back office, as the sign-in screen does;
+        // AppServices' own loopback server is never asked.
+        QVERIFY(TestAwait::result(m_app->auth->login(m_backoffice->apiUrl(), cashierLogin(), std::nullopt)));
+
+        // The first seeded table, free.
+        const Json table = floorTable(std::nullopt, m_seed.at("floors").at(0).at("tables").at(0).at("name"));
+        QVERIFY(table.is_object());
+        QCOMPARE(table.at("status"), Json("available"));
+        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+                                                               *m_app->display, LocalKitchenPrinterService::Limits{});
+        m_state->setTableId(table.at("id").get<qint64>());
+        m_state->setTableName(textOf(table.at("name")));
+        TestAwait::result(m_state->_loadTableData());
+        QVERIFY(!m_state->hasError());
+    }
+
+    void cleanup()
+    {
+        m_state.reset();
+        m_app.reset();
+        m_backoffice.reset();
+    }
+
+    void sendPrintsOneTicketPerDepartmentAndOccupiesTheTable()
+    {
+        orderKitchenDishAndDrink();
+        QString success;
+        answerSuccessDialog(&success);
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
+        // A ticket is written once its printer has read to the end of the connection.
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size() + tickets(QStringLiteral("Drinks")).size(), 2);
+        verifyTickets(1, 1);
+        QCOMPARE(describe(m_state->cart()), sentLines());
+        QCOMPARE(describe(serverCart()), sentLines());
+        QVERIFY(queuedRows().empty());
+        const Json table = floorTable();
+        QCOMPARE(table.at("status"), Json("occupied"));
+        QCOMPARE(table.at("grand_total").get<double>(), 2 * m_kitchenDish.price + m_drink.price);
+    }
+
+    void retryAfterARefusingPrinterPrintsOnlyItsDepartment()
+    {
+        QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), "refuse"), 200);
+        orderKitchenDishAndDrink();
+        QPointer<KitchenPrinterErrorDialogState> dialog;
+        int dialogsShown = 0;
+        holdPrinterErrorDialog(&dialog, &dialogsShown);
+        QString success;
+        answerSuccessDialog(&success);
+
+        auto sending = m_state->_saveAndSendToKitchen();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog, 10000);
+        const QString text = dialog->text();
+        const quint16 drinksPort = m_backoffice->printerPort(QStringLiteral("Drinks"));
+        QVERIFY2(text.contains(QStringLiteral("- Drinks (127.0.0.1:%1)").arg(drinksPort))
+                     && !text.contains(QStringLiteral("Kitchen (")),
+                 qPrintable(text));
+        QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), "none"), 200);
+        dialog->retryFailed();
+        TestAwait::result(std::move(sending));
+
+        QCOMPARE(dialogsShown, 1);
+        QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
+        QTRY_COMPARE(tickets(QStringLiteral("Drinks")).size(), 1);
+        verifyTickets(1, 1);
+        QCOMPARE(describe(serverCart()), sentLines());
+        QVERIFY(queuedRows().empty());
+    }
+
+    // The back office goes just after it confirmed the send, as the screen reloads the table:
+    // the lines are the kitchen's all the same, and a second "To Kitchen" must not send them
+    // again (the server would add them beside the sent ones and print them twice).
+    void confirmedLinesStaySentWhenTheReloadFails()
+    {
+        orderKitchenDishAndDrink();
+        QString success;
+        answerSuccessDialog(&success);
+        // The reload after the confirmation is the one load of the send.
+        connect(m_state.get(), &RestaurantTableScreenState::loadingChanged, this, [this] {
+            if (m_state->isLoading()) {
+                m_backoffice->kill();
+            }
+        });
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
+        QEXPECT_FAIL("", "A failed reload leaves confirmed lines shown unsent: remove once the send marks them",
+                     Abort);
+        QCOMPARE(describe(m_state->cart()), sentLines());
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+        QCOMPARE(texts(notices), QStringList{"No new items to send."});
+        QVERIFY(queuedRows().empty());
+    }
+
+    // The queue keeps what the back office still owes: the whole send when it was gone before
+    // the save, only the confirmation when it went while the printer dialog was open (the
+    // kitchen printed, Drinks refused and was skipped). Either way the replay leaves one set of
+    // lines and prints nothing twice.
+    void queuedSendIsReplayedOnceWhenTheBackOfficeReturns_data()
+    {
+        QTest::addColumn<bool>("stopWhileDialogOpen");
+        QTest::addColumn<QString>("owed");
+        QTest::addColumn<int>("drinksTickets");
+        QTest::newRow("stopped before the send") << false << "kitchen" << 1;
+        QTest::newRow("stopped between save and confirm") << true << "kitchen_confirm" << 0;
+    }
+    void queuedSendIsReplayedOnceWhenTheBackOfficeReturns()
+    {
+        QFETCH(bool, stopWhileDialogOpen);
+        QFETCH(QString, owed);
+        QFETCH(int, drinksTickets);
+        if (stopWhileDialogOpen) {
+            QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), "refuse"), 200);
+        } else {
+            m_backoffice->kill();
+        }
+        orderKitchenDishAndDrink();
+        QPointer<KitchenPrinterErrorDialogState> dialog;
+        int dialogsShown = 0;
+        holdPrinterErrorDialog(&dialog, &dialogsShown);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        auto sending = m_state->_saveAndSendToKitchen();
+        if (stopWhileDialogOpen) {
+            QTRY_VERIFY_WITH_TIMEOUT(dialog, 10000);
+            // The kitchen's ticket is on paper before the back office goes.
+            QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size(), 1);
+            m_backoffice->kill();
+            dialog->submitAnyway();
+        }
+        TestAwait::result(std::move(sending));
+
+        QCOMPARE(dialogsShown, stopWhileDialogOpen ? 1 : 0);
+        QCOMPARE(texts(notices), QStringList{"Offline: Order queued for kitchen. It will sync automatically."});
+        QCOMPARE(describe(m_state->cart()), sentLines());
+        const Rows rows = queuedRows();
+        QCOMPARE(rows.size(), 1u);
+        QCOMPARE(textOf(rows.front().at("action")), owed);
+
+        // The delivery started on queueing finds nobody there; a full sync after the restart
+        // delivers the row, and it starts only once no other sync step runs.
+        QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
+        QCOMPARE(queuedRows().size(), 1u);
+        QVERIFY(m_backoffice->restart());
+        TestAwait::result(m_app->pos->forceSync());
+
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), sentLines());
+        verifyTickets(1, drinksTickets);
+        TestAwait::result(m_state->_loadTableData());
+        QCOMPARE(describe(m_state->cart()), sentLines());
+        QCOMPARE(floorTable().at("status"), Json("occupied"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableOrderE2e)
+#include "test_table_order_e2e.moc"
