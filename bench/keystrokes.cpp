@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
 double median(std::vector<double> values)
 {
     if (values.empty()) {
@@ -19,8 +17,6 @@ double longest(const std::vector<double> &values)
 {
     return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
-
-} // namespace
 
 QStringList typedThenErased(const QString &query)
 {

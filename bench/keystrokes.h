@@ -36,6 +36,10 @@ private:
     std::vector<double> m_erasing;
 };
 
+// The median and the largest of some timings; 0 for none.
+double median(std::vector<double> values);
+double longest(const std::vector<double> &values);
+
 // Milliseconds since start, to the microsecond.
 inline double elapsedMs(const QElapsedTimer &timer)
 {

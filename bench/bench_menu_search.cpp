@@ -1,0 +1,95 @@
+// Loads a table's menu of 10,000 products, all in one category, into the table order
+// screen's state from a loopback server, opens that category, then types a search into it
+// character by character and erases it again, several times over, and prints the median
+// and longest keystroke: the filter and the product model's row changes together.
+// One category holding the whole menu is the hardest case: every product is matched on every
+// keystroke, and every product the search drops or brings back is a row of the model.
+#include "app_services.h"
+#include "await_task.h"
+#include "keystrokes.h"
+#include "screens/restaurant_table_screen_state.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr int kProducts = 10000;
+constexpr qint64 kTable = 1;
+constexpr qint64 kCategory = 1;
+constexpr int kRounds = 10;
+const QString kQuery = QStringLiteral("chicken rice");
+
+// Names from 15 styles x 10 mains x 14 dishes x 5 portions, the first 10,000 of them.
+Json tableDetails()
+{
+    const std::array<const char *, 15> styles{"Spicy", "Crispy", "Grilled", "Fried", "Steamed", "Iced", "Hot", "Sweet",
+                                              "Sour", "Garlic", "Butter", "Honey", "Black Pepper", "Curry", "Smoked"};
+    const std::array<const char *, 10> mains{"Chicken", "Beef", "Lamb", "Fish", "Prawn",
+                                             "Tofu", "Squid", "Duck", "Egg", "Vegetable"};
+    const std::array<const char *, 14> dishes{"Rice", "Noodles", "Soup", "Burger", "Wrap", "Salad", "Satay",
+                                              "Curry Puff", "Fried Rice", "Kuey Teow", "Laksa", "Tea", "Coffee", "Milo"};
+    const std::array<const char *, 5> portions{"Small", "Regular", "Large", "Family", "Set"};
+    Json products = Json::array();
+    for (const char *style : styles) {
+        for (const char *main : mains) {
+            for (const char *dish : dishes) {
+                for (const char *portion : portions) {
+                    if (products.size() == std::size_t(kProducts)) {
+                        break;
+                    }
+                    const int id = int(products.size()) + 1;
+                    products.push_back({{"id", id},
+                                        {"name", std::string(style) + " " + main + " " + dish + " (" + portion + ")"},
+                                        {"price", 5.5 + id % 40},
+                                        {"product_category_id", kCategory}});
+                }
+            }
+        }
+    }
+    // The category's own name matches no typed prefix, or it would keep every product.
+    const Json categories = Json::array({{{"id", kCategory}, {"name", "Menu"}}});
+    return {{"success", true},
+            {"data",
+             {{"categories", categories},
+              {"products", std::move(products)},
+              {"cart", Json::array()},
+              {"invoice_id", nullptr},
+              {"floor_tables", Json::array()}}}};
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    AppServices services;
+    RestaurantTableScreenState state(*services.api, *services.pos, *services.database, *services.display,
+                                     LocalKitchenPrinterService::Limits{});
+    state.setTableId(kTable);
+    state.setTableName(QStringLiteral("T1"));
+    services.server.enqueue({.body = tableDetails()});
+    TestAwait::result(state._loadTableData());
+    state.selectCategory(kCategory);
+    if (state.hasError() || state.productModel()->rowCount() != kProducts) {
+        std::fprintf(stderr, "the menu did not load\n");
+        return 1;
+    }
+
+    RowChangeCounter rows(state.productModel());
+    KeystrokeTimes times;
+    const QStringList texts = typedThenErased(kQuery);
+    for (int round = 0; round < kRounds; ++round) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            state.setSearchQuery(texts[i]);
+            times.add(i >= kQuery.size(), elapsedMs(timer));
+        }
+    }
+    std::printf("products: %d in one category, query \"%s\", %d rounds\n", kProducts, qPrintable(kQuery), kRounds);
+    times.print("menu search keystroke (filter + product model):", rows);
+    return 0;
+}
