@@ -325,8 +325,6 @@ private Q_SLOTS:
         TestAwait::result(m_state->_saveAndSendToKitchen());
 
         QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
-        QEXPECT_FAIL("", "A failed reload leaves confirmed lines shown unsent: remove once the send marks them",
-                     Abort);
         QCOMPARE(describe(m_state->cart()), sentLines());
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         TestAwait::result(m_state->_saveAndSendToKitchen());

@@ -503,6 +503,17 @@ QCoro::Task<> RestaurantTableScreenState::_editItemNote(qint64 lineKey)
     cartEdited();
 }
 
+void RestaurantTableScreenState::markSent(const std::vector<WaiterCartItem> &lines)
+{
+    for (const WaiterCartItem &line : lines) {
+        const auto shown = lineWithKey(line.lineKey);
+        if (shown != _cart.end()) {
+            shown->sent = true;
+        }
+    }
+    cartEdited();
+}
+
 std::vector<WaiterCartItem> RestaurantTableScreenState::unsentLines() const
 {
     std::vector<WaiterCartItem> lines;
@@ -652,6 +663,9 @@ QCoro::Task<> RestaurantTableScreenState::_saveAndSendToKitchen()
             throw AppException(QStringLiteral("The server did not confirm the kitchen tickets."));
         }
         if (alive) {
+            // Sent, whatever the reload brings: a reload that fails keeps the shown lines, and
+            // unsent ones would go again.
+            markSent(lines);
             auto loading = _loadTableData();
             co_await std::move(loading);
         }
@@ -671,13 +685,7 @@ QCoro::Task<> RestaurantTableScreenState::_saveAndSendToKitchen()
                 show(QStringLiteral("Critical Fallback Error: ") + *failure);
             } else {
                 show(QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
-                for (const WaiterCartItem &line : lines) {
-                    const auto shown = lineWithKey(line.lineKey);
-                    if (shown != _cart.end()) {
-                        shown->sent = true;
-                    }
-                }
-                cartEdited();
+                markSent(lines);
             }
         }
     }

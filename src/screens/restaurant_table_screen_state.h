@@ -195,6 +195,8 @@ private:
     qint64 nextLineKey() { return ++m_lineKeys; }
     // Lines unsent on this terminal, in cart order.
     std::vector<WaiterCartItem> unsentLines() const;
+    // These lines, where still shown, as gone to the kitchen.
+    void markSent(const std::vector<WaiterCartItem> &lines);
     void setSending(bool sending);
     // Writes the queued row and starts its delivery; the error's text when writing failed.
     // Static: it runs on when the screen has closed meanwhile.
