@@ -224,35 +224,43 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("status"); // of every reply
+        QTest::addColumn<bool>("success"); // of every reply's body
         QTest::addColumn<QStringList>("paths");
         QTest::addColumn<QStringList>("keySuffixes"); // per request, after the row's key
         QTest::addColumn<bool>("delivered");
-        QTest::newRow("kitchen") << "kitchen" << 200
+        QTest::newRow("kitchen") << "kitchen" << 200 << true
                                  << QStringList{"POST /api/restaurant/tables/4/save", "POST /api/restaurant/tables/4/kitchen"}
                                  << QStringList{":save", ":kitchen"} << true;
-        QTest::newRow("save") << "save" << 200 << QStringList{"POST /api/restaurant/tables/4/save"}
+        QTest::newRow("save") << "save" << 200 << true << QStringList{"POST /api/restaurant/tables/4/save"}
                               << QStringList{":save"} << true;
-        QTest::newRow("kitchen only") << "kitchen_only" << 200 << QStringList{"POST /api/restaurant/tables/4/kitchen"}
+        QTest::newRow("kitchen only") << "kitchen_only" << 200 << true << QStringList{"POST /api/restaurant/tables/4/kitchen"}
                                       << QStringList{":kitchen"} << true;
-        QTest::newRow("confirm only") << "kitchen_confirm" << 200
+        QTest::newRow("confirm only") << "kitchen_confirm" << 200 << true
                                       << QStringList{"POST /api/restaurant/tables/4/kitchen/confirm"}
                                       << QStringList{":confirm"} << true;
-        QTest::newRow("confirm refused") << "kitchen_confirm" << 503
+        QTest::newRow("confirm refused") << "kitchen_confirm" << 503 << true
                                          << QStringList{"POST /api/restaurant/tables/4/kitchen/confirm"}
                                          << QStringList{":confirm"} << false;
-        QTest::newRow("unknown action skipped") << "print" << 200 << QStringList{} << QStringList{} << false;
+        QTest::newRow("kitchen refused in the body") << "kitchen_only" << 200 << false
+                                                     << QStringList{"POST /api/restaurant/tables/4/kitchen"}
+                                                     << QStringList{":kitchen"} << false;
+        QTest::newRow("confirm refused in the body") << "kitchen_confirm" << 200 << false
+                                                     << QStringList{"POST /api/restaurant/tables/4/kitchen/confirm"}
+                                                     << QStringList{":confirm"} << false;
+        QTest::newRow("unknown action skipped") << "print" << 200 << true << QStringList{} << QStringList{} << false;
     }
     void restaurantReplayByAction()
     {
         QFETCH(QString, action);
         QFETCH(int, status);
+        QFETCH(bool, success);
         QFETCH(QStringList, paths);
         QFETCH(QStringList, keySuffixes);
         QFETCH(bool, delivered);
         TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, action.toUtf8().constData(), kLines, "C-77")));
         const QByteArray rowKey = QByteArray::fromStdString(
             TestAwait::result(m_database->getPendingRestaurantOrders()).at(0).at("idempotency_key").get<std::string>());
-        m_server->setDefaultReply({.status = status});
+        m_server->setDefaultReply({.status = status, .body = Json{{"success", success}}});
         TestAwait::result(m_sync->syncRestaurantOrders());
         QCOMPARE(requestedPaths(), paths);
         const auto &requests = m_server->requests();

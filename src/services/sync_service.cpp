@@ -365,15 +365,15 @@ QCoro::Task<bool> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, 
         }
         if (steps->kitchen) {
             auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"));
-            co_await std::move(sending);
-            if (!self) {
+            const HttpReply reply = co_await std::move(sending);
+            if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                 co_return false;
             }
         }
         if (steps->confirm) {
             auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"));
-            co_await std::move(confirming);
-            if (!self) {
+            const HttpReply reply = co_await std::move(confirming);
+            if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                 co_return false;
             }
         }

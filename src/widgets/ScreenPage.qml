@@ -5,8 +5,11 @@ import QtQuick.Layouts
 import Tallyvane
 
 // A main screen: deep purple app bar with the menu button, its title and actions, and the drawer.
+// A screen pushed over another goes back with that button instead.
 Page {
     id: page
+
+    property bool backNavigation: false
 
     // Buttons at the right end of the app bar.
     property alias actions: actionRow.data
@@ -25,11 +28,21 @@ Page {
 
             ToolButton {
                 objectName: "menuButton"
+                visible: !page.backNavigation
                 font.family: Icons.family
                 font.pixelSize: 24
                 text: Icons.menu
                 Accessible.name: "Open navigation menu"
                 onClicked: drawer.open()
+            }
+            ToolButton {
+                objectName: "backButton"
+                visible: page.backNavigation
+                font.family: Icons.family
+                font.pixelSize: 24
+                text: Icons.arrowBack
+                Accessible.name: "Back"
+                onClicked: Navigator.pop()
             }
             Row {
                 id: titleRow
@@ -54,6 +67,7 @@ Page {
 
     AppDrawer {
         id: drawer
+        interactive: !page.backNavigation
         height: page.height + (page.header ? page.header.height : 0)
     }
 }

@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The order of the table: its lines, the total, and the hand-over buttons. Shown beside the
+// menu on a wide window and in the bottom sheet on a narrow one.
+Rectangle {
+    id: panel
+
+    required property RestaurantTableScreenState tableState
+
+    radius: 12
+    color: "white"
+    border.color: "#E0E0E0"
+
+    // A button with an icon before its text; while busy a small spinner takes the icon's place.
+    component ActionButton: Button {
+        id: action
+
+        required property string glyph
+        property bool busy: false
+        property color tint: Material.color(Material.DeepPurple)
+
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        highlighted: true
+        Material.accent: tint
+        font.capitalization: Font.MixedCase
+
+        contentItem: Item {
+            implicitWidth: content.implicitWidth
+            implicitHeight: content.implicitHeight
+            Row {
+                id: content
+                anchors.centerIn: parent
+                spacing: 6
+                Item {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    Label {
+                        anchors.centerIn: parent
+                        visible: !action.busy
+                        font.family: Icons.family
+                        font.pixelSize: 20
+                        text: action.glyph
+                        color: action.enabled ? "white" : "#9E9E9E"
+                    }
+                    BusyIndicator {
+                        objectName: "busyIndicator"
+                        anchors.fill: parent
+                        visible: action.busy
+                        running: visible
+                        padding: 0
+                        Material.accent: action.enabled ? "white" : "#9E9E9E"
+                    }
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: action.text
+                    font: action.font
+                    color: action.enabled ? "white" : "#9E9E9E"
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        Label {
+            text: "Current Order"
+            font.pixelSize: 18
+            font.bold: true
+        }
+
+        ListView {
+            id: lines
+
+            objectName: "orderLines"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: panel.tableState.cart
+            delegate: OrderLine {
+                objectName: "orderLine"
+                width: lines.width
+                tableState: panel.tableState
+            }
+            ScrollBar.vertical: ScrollBar {}
+
+            Label {
+                objectName: "emptyOrderText"
+                anchors.centerIn: parent
+                visible: lines.count === 0
+                text: "No items"
+                font.pixelSize: 15
+                color: "#9E9E9E"
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: "#E0E0E0"
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: "Total"
+                font.pixelSize: 18
+                font.bold: true
+            }
+            Label {
+                objectName: "orderTotalText"
+                text: panel.tableState.orderTotalText
+                font.pixelSize: 20
+                font.bold: true
+                color: Material.color(Material.DeepPurple)
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            ActionButton {
+                objectName: "kitchenButton"
+                text: panel.tableState._isSending ? "Kitchen" : "To Kitchen"
+                glyph: Icons.print
+                busy: panel.tableState._isSending
+                enabled: !panel.tableState._isSending
+                tint: Material.color(Material.Orange, Material.Shade800)
+                onClicked: panel.tableState.sendToKitchen()
+            }
+            ActionButton {
+                objectName: "holdButton"
+                text: "Hold"
+                glyph: Icons.save
+                enabled: !panel.tableState._isSending
+                tint: Material.color(Material.BlueGrey)
+                onClicked: panel.tableState.holdOrder()
+            }
+            ActionButton {
+                objectName: "settleButton"
+                visible: panel.tableState.cashierMode
+                text: "Settle"
+                glyph: Icons.pointOfSale
+                busy: panel.tableState._isProcessing
+                enabled: !panel.tableState._isProcessing
+                tint: Material.color(Material.Green, Material.Shade700)
+                onClicked: panel.tableState.chooseCashierAction("settle")
+            }
+        }
+    }
+}

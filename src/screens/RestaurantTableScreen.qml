@@ -1,0 +1,230 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Window
+import Tallyvane
+
+// The order of one table: the card bar, the menu (categories, then one category's products
+// with its search) and the order. A wide window shows the order beside the menu; a narrow one
+// keeps it in a bottom sheet behind a floating button. The dialogs the operations ask for open
+// over the window.
+ScreenPage {
+    id: screen
+
+    required property real tableId
+    required property string tableName
+    readonly property bool narrow: screenState.isNarrow(width)
+
+    objectName: "restaurantTableScreen"
+    title: screenState.title
+    backNavigation: true
+    font.capitalization: Font.MixedCase
+    Material.accent: Material.DeepPurple
+
+    RestaurantTableScreenState {
+        id: screenState
+
+        tableId: screen.tableId
+        tableName: screen.tableName
+        onNotice: (text, msec, colour) => Notices.show(text, msec, colour)
+        onPriceEntryRequested: dialog => screen.openDialog(priceEntryDialog, dialog)
+        onItemCommentRequested: dialog => screen.openDialog(itemCommentDialog, dialog)
+        onPrinterErrorRequested: dialog => screen.openDialog(printerErrorDialog, dialog)
+        onMessageRequested: dialog => screen.openDialog(messageDialog, dialog)
+        onConfirmationRequested: dialog => screen.openDialog(confirmationDialog, dialog)
+    }
+    Component.onCompleted: screenState.loadTableData()
+
+    function openDialog(component, dialogState) {
+        component.createObject(screen, { dialogState: dialogState }).open()
+    }
+
+    Component { id: priceEntryDialog; PriceEntryDialog {} }
+    Component { id: itemCommentDialog; ItemCommentDialog {} }
+    Component { id: printerErrorDialog; KitchenPrinterErrorDialog {} }
+    Component { id: messageDialog; MessageDialog {} }
+    Component { id: confirmationDialog; ConfirmationDialog {} }
+
+    actions: [
+        IconButton {
+            objectName: "cashierActionsButton"
+            visible: screenState.cashierMode
+            enabled: !screenState._isProcessing
+            glyph: Icons.moreVert
+            tip: "Actions"
+            onClicked: cashierMenu.open()
+
+            Menu {
+                id: cashierMenu
+                objectName: "cashierMenu"
+                y: parent.height
+
+                Instantiator {
+                    model: [
+                        { text: "Print Receipt", action: "print_receipt" },
+                        { text: "Settle Bill", action: "settle" },
+                        { text: "Split Bill", action: "split" },
+                        { text: "Merge Tables", action: "merge" },
+                        { text: "Transfer Table", action: "transfer" }
+                    ]
+                    delegate: MenuItem {
+                        required property var modelData
+                        objectName: "cashierAction"
+                        text: modelData.text
+                        onTriggered: screenState.chooseCashierAction(modelData.action)
+                    }
+                    onObjectAdded: (index, item) => cashierMenu.insertItem(index, item)
+                    onObjectRemoved: (index, item) => cashierMenu.removeItem(item)
+                }
+            }
+        },
+        IconButton {
+            objectName: "moveDisplayButton"
+            glyph: Icons.screenShare
+            tip: "Move CFD to 2nd Monitor"
+            onClicked: screenState.moveCustomerDisplay()
+        },
+        IconButton {
+            objectName: "refreshButton"
+            glyph: Icons.refresh
+            tip: "Refresh"
+            onClicked: screenState.refresh()
+        }
+    ]
+
+    background: Rectangle { color: "#F5F5F7" }
+
+    BusyIndicator {
+        objectName: "tableProgress"
+        anchors.centerIn: parent
+        visible: screenState._isLoading
+        running: visible
+    }
+
+    Label {
+        objectName: "tableError"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 32)
+        visible: !screenState._isLoading && screenState.hasError
+        text: screenState._errorMessage
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font.pixelSize: 16
+        color: "#616161"
+    }
+
+    ColumnLayout {
+        objectName: "tableContent"
+        anchors.fill: parent
+        anchors.margins: 12
+        visible: !screenState._isLoading && !screenState.hasError
+        spacing: 8
+
+        TableCardBar {
+            Layout.fillWidth: true
+            tableState: screenState
+        }
+
+        // The menu and, on a wide window, the order beside it: the categories take three
+        // parts to the order's two, a category's products four.
+        Item {
+            id: body
+
+            readonly property real menuParts: screenState.hasSelectedCategory ? 4 : 3
+            readonly property real menuWidth: screen.narrow ? width : (width - 17) * menuParts / (menuParts + 2)
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Loader {
+                objectName: "menuArea"
+                width: body.menuWidth
+                height: body.height
+                sourceComponent: screenState.hasSelectedCategory ? productBrowser : categoryGrid
+            }
+
+            Rectangle {
+                objectName: "orderSeparator"
+                visible: !screen.narrow
+                x: body.menuWidth + 8
+                width: 1
+                height: body.height
+                color: "#E0E0E0"
+            }
+
+            Loader {
+                x: body.menuWidth + 17
+                width: body.width - x
+                height: body.height
+                active: !screen.narrow
+                sourceComponent: OrderPanel {
+                    objectName: "sideOrderPanel"
+                    tableState: screenState
+                }
+            }
+        }
+    }
+
+    Component {
+        id: categoryGrid
+        CategoryGrid { tableState: screenState }
+    }
+    Component {
+        id: productBrowser
+        ProductBrowser { tableState: screenState }
+    }
+
+    ViewOrderButton {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        visible: screen.narrow && screenState.lineCount > 0 && !screenState._isLoading && !screenState.hasError
+        tableState: screenState
+        onClicked: orderSheet.open()
+    }
+
+    // The order of a narrow window.
+    Drawer {
+        id: orderSheet
+
+        objectName: "orderSheet"
+        edge: Qt.BottomEdge
+        width: screen.Window.width
+        height: screen.Window.height * 0.72
+        interactive: screen.narrow
+        background: Rectangle {
+            color: "#F5F5F7"
+            radius: 16
+            // Square corners along the window's bottom edge.
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: parent.radius
+                color: parent.color
+            }
+        }
+
+        // The handle it is dragged down by.
+        Rectangle {
+            id: handle
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 8
+            width: 40
+            height: 4
+            radius: 2
+            color: "#BDBDBD"
+        }
+        OrderPanel {
+            objectName: "sheetOrderPanel"
+            anchors.fill: parent
+            anchors.margins: 12
+            anchors.topMargin: 20
+            tableState: screenState
+        }
+    }
+    onNarrowChanged: if (!narrow) orderSheet.close()
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The card bound to the table's order: typed into the field, with what the card means below
+// it and the card searches at its end.
+RowLayout {
+    id: bar
+
+    required property RestaurantTableScreenState tableState
+
+    spacing: 4
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 2
+
+        TextField {
+            objectName: "cardField"
+            Layout.fillWidth: true
+            placeholderText: "Card Number / Name"
+            text: bar.tableState.cardNumberText
+            Accessible.name: placeholderText
+            onTextEdited: bar.tableState.cardNumberText = text
+        }
+        Label {
+            objectName: "cardHelperText"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: bar.tableState.cardHelperText
+            font.pixelSize: 12
+            color: "#757575"
+            wrapMode: Text.Wrap
+        }
+    }
+
+    IconButton {
+        objectName: "searchCardsButton"
+        glyph: Icons.personSearch
+        tip: "Search cards by name or UID"
+    }
+    IconButton {
+        objectName: "scanCardButton"
+        glyph: Icons.nfc
+        tip: "Scan NFC card"
+    }
+    IconButton {
+        objectName: "linkCardButton"
+        glyph: Icons.link
+        tip: "Validate & Link card"
+        Material.foreground: Material.color(Material.DeepPurple)
+    }
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tallyvane
+
+// The wide floating button of a narrow window: the cart with its line count, and the total.
+Button {
+    id: button
+
+    required property RestaurantTableScreenState tableState
+
+    objectName: "viewOrderButton"
+    text: "VIEW ORDER - " + tableState.orderTotalText
+    implicitHeight: 56
+    highlighted: true
+    Material.accent: Material.color(Material.DeepPurple)
+    Material.elevation: 6
+    font.capitalization: Font.MixedCase
+    font.bold: true
+
+    background: Rectangle {
+        radius: 28
+        color: button.down ? Qt.darker(Material.color(Material.DeepPurple), 1.2) : Material.color(Material.DeepPurple)
+    }
+
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 14
+
+            Item {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 30
+                height: 26
+                Label {
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    font.family: Icons.family
+                    font.pixelSize: 24
+                    text: Icons.shoppingCart
+                    color: "white"
+                }
+                Rectangle {
+                    objectName: "lineCountBadge"
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.rightMargin: -4
+                    anchors.topMargin: -6
+                    width: Math.max(18, countText.implicitWidth + 8)
+                    height: 18
+                    radius: 9
+                    color: Material.color(Material.Red)
+                    Label {
+                        id: countText
+                        objectName: "lineCountText"
+                        anchors.centerIn: parent
+                        text: button.tableState.lineCount
+                        color: "white"
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
+                }
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: button.text
+                font: button.font
+                color: "white"
+            }
+        }
+    }
+}

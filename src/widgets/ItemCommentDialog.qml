@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows an ItemCommentDialogState: the kitchen comment of one order line, up to three lines
+// tall before it scrolls.
+AwaitedDialog {
+    id: dialog
+
+    objectName: "itemCommentDialog"
+    Component.onCompleted: noteField.text = dialogState.note
+    onOpened: noteField.forceActiveFocus()
+
+    ScrollView {
+        width: dialog.availableWidth
+        implicitHeight: Math.min(noteField.implicitHeight,
+                         3 * noteMetrics.lineSpacing + noteField.topPadding + noteField.bottomPadding)
+
+        TextArea {
+            id: noteField
+            objectName: "noteField"
+            placeholderText: "e.g. less spicy, more sugar, no onion"
+            wrapMode: TextEdit.Wrap
+            Accessible.name: placeholderText
+        }
+        FontMetrics {
+            id: noteMetrics
+            font: noteField.font
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "clearButton"
+            text: "Clear"
+            flat: true
+            onClicked: dialog.answer(state => state.clear())
+        }
+        Button {
+            objectName: "saveButton"
+            text: "Save"
+            flat: true
+            onClicked: dialog.answer(state => state.save(noteField.text))
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tallyvane
+
+// Shows a KitchenPrinterErrorDialogState: the departments whose tickets did not print, and
+// whether to send the order anyway, give up, or print the failed tickets again.
+AwaitedDialog {
+    id: dialog
+
+    property string text
+
+    objectName: "printerErrorDialog"
+    preferredWidth: 460
+    Component.onCompleted: text = dialogState.text
+
+    ScrollView {
+        width: dialog.availableWidth
+        // The window's height less the title and the buttons; longer lists scroll.
+        implicitHeight: Math.min(errorText.implicitHeight,
+                                 dialog.parent ? dialog.parent.height - 200 : errorText.implicitHeight)
+        contentWidth: availableWidth
+
+        Label {
+            id: errorText
+            objectName: "printerErrorText"
+            width: dialog.availableWidth
+            text: dialog.text
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "submitAnywayButton"
+            text: "Submit Anyway"
+            flat: true
+            onClicked: dialog.answer(state => state.submitAnyway())
+        }
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.answer(state => state.cancel())
+        }
+        Button {
+            objectName: "retryFailedButton"
+            text: "Retry Failed"
+            flat: true
+            Material.foreground: Material.color(Material.DeepPurple)
+            onClicked: dialog.answer(state => state.retryFailed())
+        }
+    }
+}

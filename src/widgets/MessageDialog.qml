@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows a MessageDialogState: its text and "OK".
+AwaitedDialog {
+    id: dialog
+
+    property string text
+
+    objectName: "messageDialog"
+    Component.onCompleted: text = dialogState.text
+
+    Label {
+        objectName: "messageText"
+        width: dialog.availableWidth
+        text: dialog.text
+        wrapMode: Text.Wrap
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "okButton"
+            text: "OK"
+            flat: true
+            onClicked: dialog.close()
+        }
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows a PriceEntryDialogState: the price and quantity of a product sold without a price.
+// "Add" keeps the dialog open while the state refuses the entry.
+AwaitedDialog {
+    id: dialog
+
+    property string productName
+
+    function add() {
+        // An accepted entry closes the dialog through the state's closed signal.
+        dialogState.add(priceField.text, quantityField.text)
+    }
+
+    objectName: "priceEntryDialog"
+    preferredWidth: 360
+    Component.onCompleted: productName = dialogState.productName
+    onOpened: priceField.forceActiveFocus()
+
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 12
+
+        Label {
+            objectName: "priceProductName"
+            Layout.fillWidth: true
+            text: dialog.productName
+            font.pixelSize: 16
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 16
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label { text: "Price (RM)"; color: "#616161"; font.pixelSize: 12 }
+                TextField {
+                    id: priceField
+                    objectName: "priceField"
+                    Layout.fillWidth: true
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    validator: RegularExpressionValidator { regularExpression: /\d{0,7}([.]\d{0,2})?/ }
+                    Accessible.name: "Price (RM)"
+                    onAccepted: dialog.add()
+                }
+            }
+            ColumnLayout {
+                Layout.preferredWidth: 80
+                spacing: 0
+                Label { text: "Qty"; color: "#616161"; font.pixelSize: 12 }
+                TextField {
+                    id: quantityField
+                    objectName: "quantityField"
+                    Layout.fillWidth: true
+                    text: "1"
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    validator: RegularExpressionValidator { regularExpression: /\d{0,4}/ }
+                    Accessible.name: "Qty"
+                    onAccepted: dialog.add()
+                }
+            }
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "addButton"
+            text: "Add"
+            flat: true
+            onClicked: dialog.add()
+        }
+    }
+}

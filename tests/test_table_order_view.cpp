@@ -1,0 +1,588 @@
+#include "app/qml_import_path.h"
+#include "app_services.h"
+#include "loopback_printer.h"
+#include "quick_lookup.h"
+#include "screens/restaurant_table_screen_state.h"
+
+#include <QAccessible>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
+
+using QuickLookup::itemsNamed;
+using QuickLookup::textOf;
+
+namespace {
+
+constexpr qint64 kTableId = 5;
+
+Json product(qint64 id, const char *name, double price, qint64 categoryId)
+{
+    return {{"id", id}, {"name", name}, {"price", price}, {"product_category_id", categoryId}};
+}
+
+} // namespace
+
+// The table order screen as a person sees it, against a loopback server: the menu beside the
+// order or in a bottom sheet, the line edits, the kitchen send and the dialogs.
+class TestTableOrderView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppServices> m_app;
+    std::unique_ptr<LoopbackPrinter> m_printer;
+    std::unique_ptr<QQuickView> m_view;
+    Json m_cart;
+    bool m_holdSave = false;
+
+    void serve()
+    {
+        m_app->server.setHandler([this](const RecordedRequest &request) -> ScriptedReply {
+            const QString table = QStringLiteral("/api/restaurant/tables/%1").arg(kTableId);
+            if (request.path == table) {
+                Json data = Json::object();
+                data["categories"] = Json::array({{{"id", 1}, {"name", "Drinks"}}, {{"id", 2}, {"name", "Noodles"}}});
+                data["products"] = Json::array({product(11, "Teh Tarik", 3.5, 1), product(12, "Kopi O", 2.8, 1),
+                                                product(21, "Mee Goreng Mamak", 9.9, 2),
+                                                product(22, "Market Price Fish", 0, 2)});
+                data["cart"] = m_cart;
+                data["invoice_id"] = m_cart.empty() ? Json(nullptr) : Json(77);
+                data["floor_tables"] = Json::array();
+                return {.body = {{"success", true}, {"data", data}}};
+            }
+            if (request.path == table + "/save") {
+                return {.body = {{"success", true}, {"invoice_id", 77}}, .hold = m_holdSave};
+            }
+            if (request.path == table + "/kitchen/payloads") {
+                Json payload = {{"department", "Kitchen"}, {"ip", "127.0.0.1"}, {"port", m_printer->port()},
+                                {"data_base64", "SGVsbG8="}};
+                return {.body = {{"success", true}, {"print_payloads", Json::array({payload})}}};
+            }
+            return {};
+        });
+    }
+
+    bool showTable(QSize size, bool cashier = true)
+    {
+        m_app->setShift(true, cashier);
+        // A broken binding or an unknown name in the views fails the test.
+        QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
+        m_view = std::make_unique<QQuickView>();
+        addAppQmlImportPath(*m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->setInitialProperties({{"tableId", kTableId}, {"tableName", "Patio 2"}});
+        m_view->setSource(QUrl("qrc:/Tallyvane/screens/RestaurantTableScreen.qml"));
+        if (m_view->status() != QQuickView::Ready) {
+            qWarning() << m_view->errors();
+            return false;
+        }
+        m_view->resize(size);
+        m_view->show();
+        // Keys go to the active window only.
+        m_view->requestActivate();
+        if (!QTest::qWaitForWindowActive(m_view.get())) {
+            return false;
+        }
+        return QTest::qWaitFor([this] { return isShown(item("tableContent")); }, 5000);
+    }
+
+    RestaurantTableScreenState *tableState() const
+    {
+        return m_view->rootObject()->findChild<RestaurantTableScreenState *>();
+    }
+
+    static bool isShown(QQuickItem *item) { return item && item->isVisible(); }
+
+    // The one visible item of that name under root (the window's content, popups included).
+    QQuickItem *item(const QString &name, QQuickItem *root = nullptr) const
+    {
+        QQuickItem *found = nullptr;
+        for (QQuickItem *candidate : itemsNamed(root ? root : m_view->contentItem(), name)) {
+            if (candidate->isVisible()) {
+                if (found) {
+                    return nullptr;
+                }
+                found = candidate;
+            }
+        }
+        return found;
+    }
+
+    // The visible item of that name whose accessible text is text.
+    QQuickItem *itemWithName(const QString &objectName, const QString &accessibleName) const
+    {
+        for (QQuickItem *candidate : itemsNamed(m_view->contentItem(), objectName)) {
+            if (candidate->isVisible() && accessibleNameOf(candidate) == accessibleName) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
+    static QString accessibleNameOf(QQuickItem *item)
+    {
+        QAccessibleInterface *accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+        return accessible ? accessible->text(QAccessible::Name) : QString();
+    }
+
+    // The texts of the visible items of that name in panel, top to bottom.
+    QStringList textsDown(QQuickItem *panel, const QString &name) const
+    {
+        QList<QQuickItem *> shown;
+        for (QQuickItem *candidate : itemsNamed(panel, name)) {
+            if (candidate->isVisible()) {
+                shown << candidate;
+            }
+        }
+        std::sort(shown.begin(), shown.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
+        QStringList texts;
+        for (QQuickItem *item : shown) {
+            texts << textOf(item);
+        }
+        return texts;
+    }
+    QStringList lineNames(QQuickItem *panel) const { return textsDown(panel, "lineName"); }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY2(target, "nothing to click");
+        QTRY_VERIFY(target->isVisible() && target->isEnabled());
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        for (const QChar c : text) {
+            QTest::keyClick(m_view.get(), c.toLatin1());
+        }
+    }
+
+    // A category's tile, then one of its products (named by name and price).
+    void order(const QString &category, const QString &product)
+    {
+        click(itemWithName("categoryTile", category));
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = itemWithName("productTile", product)) != nullptr);
+        click(tile);
+    }
+    void orderTehTarik() { order("Drinks", "Teh Tarik RM 3.50"); }
+
+    bool requestedPath(const QString &path) const
+    {
+        const QList<RecordedRequest> &requests = m_app->server.requests();
+        return std::any_of(requests.begin(), requests.end(), [&](const RecordedRequest &request) { return request.path == path; });
+    }
+
+    QObject *dialogNamed(const QString &name) const { return m_view->rootObject()->findChild<QObject *>(name); }
+
+    // Opens the dialog for a state as the operations do, and waits until it is fully in.
+    QObject *openDialog(const QString &name, const std::function<void(RestaurantTableScreenState *)> &request)
+    {
+        request(tableState());
+        QObject *dialog = nullptr;
+        QTest::qWaitFor([&] { return (dialog = dialogNamed(name)) && dialog->property("opened").toBool(); }, 5000);
+        return dialog;
+    }
+
+    // Clicks a dialog's button and checks that the answer comes only once the dialog has gone.
+    void answerBy(QObject *dialog, const QString &button, AwaitedDialogState &state)
+    {
+        QSignalSpy answered(&state, &AwaitedDialogState::closed);
+        if (button == QLatin1String("escape")) {
+            QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        } else {
+            click(item(button));
+        }
+        QCOMPARE(answered.size(), 0);
+        QPointer<QObject> closing(dialog);
+        QTRY_VERIFY(answered.size() == 1 || !closing || !closing->property("visible").toBool());
+        QTRY_COMPARE(answered.size(), 1);
+        QTRY_VERIFY(!closing);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QQuickStyle::setStyle("Material"); }
+
+    void init()
+    {
+        m_cart = Json::array();
+        m_holdSave = false;
+        m_app = std::make_unique<AppServices>();
+        // Offline: no background sync runs into the end of a test.
+        m_app->connectivity.setKinds({ConnectionKind::None});
+        m_app->install();
+        m_printer = std::make_unique<LoopbackPrinter>();
+        serve();
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        m_printer.reset();
+        m_app.reset();
+    }
+
+    void wideWindowShowsTheMenuBesideTheOrder()
+    {
+        QVERIFY(showTable({1366, 768}));
+        QCOMPARE(textOf(item("screenTitle")), QStringLiteral("Table Patio 2"));
+        QQuickItem *grid = item("categoryGrid");
+        QQuickItem *panel = item("sideOrderPanel");
+        QVERIFY(isShown(grid));
+        QVERIFY(isShown(panel));
+        QCOMPARE(grid->property("columns").toInt(), 6);
+        QCOMPARE(textOf(item("emptyOrderText")), QStringLiteral("No items"));
+        QVERIFY(!item("viewOrderButton"));
+
+        // Categories take three parts to the order's two, side by side.
+        const QRectF menu = grid->mapRectToScene(grid->boundingRect());
+        const QRectF order = panel->mapRectToScene(panel->boundingRect());
+        QVERIFY(menu.right() < order.left());
+        QCOMPARE(qRound(menu.width() / order.width() * 10), 15);
+
+        // A category's products take four.
+        click(itemWithName("categoryTile", "Drinks"));
+        QTRY_VERIFY(isShown(item("productGrid")));
+        const QQuickItem *menuArea = item("menuArea");
+        QCOMPARE(qRound(menuArea->width() / panel->width() * 10), 20);
+    }
+
+    void tappingACategoryThenAProductAddsALine()
+    {
+        QVERIFY(showTable({1366, 768}));
+        orderTehTarik();
+
+        QCOMPARE(textOf(item("selectedCategoryName")), QStringLiteral("Drinks"));
+        QQuickItem *panel = item("sideOrderPanel");
+        QTRY_COMPARE(lineNames(panel), QStringList{"Teh Tarik"});
+        QCOMPARE(textOf(item("lineDetail", panel)), QStringLiteral("RM 3.50 x 1"));
+        QCOMPARE(textOf(item("orderTotalText", panel)), QStringLiteral("RM 3.50"));
+        QVERIFY(!item("emptyOrderText", panel));
+
+        click(item("increaseButton", panel));
+        QTRY_COMPARE(textOf(item("lineDetail", panel)), QStringLiteral("RM 3.50 x 2"));
+        QCOMPARE(textOf(item("orderTotalText", panel)), QStringLiteral("RM 7.00"));
+
+        // Back to the categories; the order stays.
+        click(item("categoryBackButton"));
+        QTRY_VERIFY(isShown(item("categoryGrid")));
+        QCOMPARE(lineNames(panel), QStringList{"Teh Tarik"});
+
+        click(item("removeLineButton", panel));
+        QTRY_COMPARE(lineNames(panel), QStringList{});
+        QVERIFY(isShown(item("emptyOrderText", panel)));
+    }
+
+    void searchFieldFiltersTheCategoryAndClears()
+    {
+        QVERIFY(showTable({1366, 768}));
+        click(itemWithName("categoryTile", "Drinks"));
+        QTRY_COMPARE(itemsNamed(item("productGrid"), "productTile").size(), 2);
+        QVERIFY(!item("clearProductSearchButton"));
+
+        typeInto(item("productSearchField"), "kopi");
+        QTRY_COMPARE(tableState()->searchQuery(), QStringLiteral("kopi"));
+        QTRY_COMPARE(itemsNamed(item("productGrid"), "productTile").size(), 1);
+
+        click(item("clearProductSearchButton"));
+        QTRY_COMPARE(itemsNamed(item("productGrid"), "productTile").size(), 2);
+        QCOMPARE(textOf(item("productSearchField")), QString());
+        QVERIFY(!item("clearProductSearchButton"));
+    }
+
+    void narrowWindowKeepsTheOrderInABottomSheet()
+    {
+        QVERIFY(showTable({500, 800}));
+        QQuickItem *grid = item("categoryGrid");
+        QVERIFY(isShown(grid));
+        QCOMPARE(grid->property("columns").toInt(), 3);
+        QVERIFY(!item("sideOrderPanel"));
+        QVERIFY(!item("viewOrderButton"));
+        // The menu alone takes the width, margins aside.
+        QCOMPARE(qRound(grid->width()), 500 - 24);
+
+        orderTehTarik();
+        QTRY_VERIFY(isShown(item("viewOrderButton")));
+        QCOMPARE(textOf(item("viewOrderButton")), QStringLiteral("VIEW ORDER - RM 3.50"));
+        QCOMPARE(textOf(item("lineCountText")), QStringLiteral("1"));
+
+        click(item("viewOrderButton"));
+        QObject *sheet = dialogNamed("orderSheet");
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->property("position").toDouble(), 1.0);
+        QCOMPARE(qRound(sheet->property("height").toDouble()), qRound(800 * 0.72));
+        QQuickItem *panel = item("sheetOrderPanel");
+        QCOMPARE(lineNames(panel), QStringList{"Teh Tarik"});
+
+        // The sheet and the button follow every change.
+        click(item("increaseButton", panel));
+        QTRY_COMPARE(textOf(item("lineDetail", panel)), QStringLiteral("RM 3.50 x 2"));
+        QCOMPARE(textOf(item("viewOrderButton")), QStringLiteral("VIEW ORDER - RM 7.00"));
+    }
+
+    void kitchenButtonWaitsForTheSend()
+    {
+        m_holdSave = true;
+        QVERIFY(showTable({1366, 768}));
+        orderTehTarik();
+        QQuickItem *panel = item("sideOrderPanel");
+        QQuickItem *kitchen = item("kitchenButton", panel);
+        QCOMPARE(textOf(kitchen), QStringLiteral("To Kitchen"));
+        QVERIFY(!item("busyIndicator", kitchen));
+
+        click(kitchen);
+        QTRY_VERIFY(requestedPath(QStringLiteral("/api/restaurant/tables/5/save")));
+        QTRY_COMPARE(textOf(kitchen), QStringLiteral("Kitchen"));
+        QVERIFY(!kitchen->isEnabled());
+        QVERIFY(isShown(item("busyIndicator", kitchen)));
+        QVERIFY(!item("holdButton", panel)->isEnabled());
+        QVERIFY(!item("increaseButton", panel)->isEnabled());
+        QVERIFY(!itemWithName("productTile", "Kopi O RM 2.80")->isEnabled());
+
+        // The send ends with its message.
+        m_app->server.releaseHeldReplies();
+        QTRY_VERIFY(dialogNamed("messageDialog"));
+        QCOMPARE(textOf(item("messageText")), QStringLiteral("Done sent. 1 item has been sent to kitchen."));
+        click(item("okButton"));
+        QTRY_VERIFY(!dialogNamed("messageDialog"));
+        QTRY_COMPARE(textOf(kitchen), QStringLiteral("To Kitchen"));
+        QVERIFY(kitchen->isEnabled());
+        QVERIFY(!item("busyIndicator", kitchen));
+    }
+
+    void sentLinesCarryATickAndUnsentOnesTheirEdits()
+    {
+        m_cart = Json::array({{{"invoice_item_id", 1}, {"id", 11}, {"name", "Teh Tarik"}, {"price", 3.5},
+                               {"quantity", 2}, {"sent", true}, {"note", "less sugar"}}});
+        QVERIFY(showTable({1366, 768}));
+        QQuickItem *panel = item("sideOrderPanel");
+        QTRY_COMPARE(lineNames(panel), QStringList{"Teh Tarik"});
+        QVERIFY(isShown(item("sentMark", panel)));
+        QCOMPARE(accessibleNameOf(item("sentMark", panel)), QStringLiteral("Sent"));
+        QCOMPARE(textOf(item("lineNote", panel)), QStringLiteral("Note: less sugar"));
+        QVERIFY(!item("removeLineButton", panel));
+
+        order("Drinks", "Kopi O RM 2.80");
+        QTRY_COMPARE(lineNames(panel), (QStringList{"Kopi O", "Teh Tarik"}));
+        QCOMPARE(itemsNamed(panel, "sentMark").size(), 2);
+        QQuickItem *note = item("noteButton", panel);
+        QVERIFY(note);
+        for (const char *button : {"removeLineButton", "noteButton", "decreaseButton", "increaseButton"}) {
+            QVERIFY2(item(button, panel), button);
+        }
+        const QString outlined = textOf(note);
+
+        // The note goes through its dialog; the button shows it is there.
+        click(note);
+        QTRY_VERIFY(dialogNamed("itemCommentDialog"));
+        QTRY_VERIFY(item("noteField") && item("noteField")->hasActiveFocus());
+        typeInto(item("noteField"), "no ice");
+        click(item("saveButton"));
+        QTRY_COMPARE(textsDown(panel, "lineNote"), (QStringList{"Note: no ice", "Note: less sugar"}));
+        QVERIFY(textOf(note) != outlined);
+    }
+
+    void cashierSeesTheTableActions_data()
+    {
+        QTest::addColumn<bool>("cashier");
+        QTest::newRow("cashier") << true;
+        QTest::newRow("waiter") << false;
+    }
+    void cashierSeesTheTableActions()
+    {
+        QFETCH(bool, cashier);
+        QVERIFY(showTable({1366, 768}, cashier));
+        QCOMPARE(isShown(item("settleButton")), cashier);
+        QCOMPARE(isShown(item("cashierActionsButton")), cashier);
+        QVERIFY(isShown(item("moveDisplayButton")));
+        QVERIFY(isShown(item("refreshButton")));
+        if (!cashier) {
+            return;
+        }
+        QCOMPARE(accessibleNameOf(item("cashierActionsButton")), QStringLiteral("Actions"));
+        click(item("cashierActionsButton"));
+        QTRY_COMPARE(dialogNamed("cashierMenu")->property("opened").toBool(), true);
+        QStringList entries;
+        for (QQuickItem *entry : itemsNamed(m_view->contentItem(), "cashierAction")) {
+            entries << textOf(entry);
+        }
+        QCOMPARE(entries, (QStringList{"Print Receipt", "Settle Bill", "Split Bill", "Merge Tables", "Transfer Table"}));
+    }
+
+    void printerErrorDialogAnswers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("action"); // KitchenPrintAction, or -1 for none
+        QTest::newRow("submit anyway") << "submitAnywayButton" << int(KitchenPrintAction::SubmitAnyway);
+        QTest::newRow("cancel") << "cancelButton" << int(KitchenPrintAction::Cancel);
+        QTest::newRow("retry failed") << "retryFailedButton" << int(KitchenPrintAction::Retry);
+        QTest::newRow("escape") << "escape" << -1;
+    }
+    void printerErrorDialogAnswers()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, action);
+        QVERIFY(showTable({1366, 768}));
+        const std::vector<LocalKitchenPrintResult> failed{
+            {.index = 0, .department = "Kitchen", .ip = "127.0.0.1", .port = 9100, .error = "Connection refused"},
+            {.index = 1, .department = "Bar", .ip = "127.0.0.1", .port = 9101, .error = "Connection refused"}};
+        KitchenPrinterErrorDialogState state(failed);
+        QObject *dialog = openDialog("printerErrorDialog", [&](auto *screen) { Q_EMIT screen->printerErrorRequested(&state); });
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Printer Not Available"));
+        QCOMPARE(textOf(item("printerErrorText")), state.text());
+        // In this order, left to right.
+        const QStringList order{"submitAnywayButton", "cancelButton", "retryFailedButton"};
+        QStringList texts;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            texts << textOf(item(order[i]));
+            if (i > 0) {
+                QVERIFY(item(order[i - 1])->mapToScene({}).x() < item(order[i])->mapToScene({}).x());
+            }
+        }
+        QCOMPARE(texts, (QStringList{"Submit Anyway", "Cancel", "Retry Failed"}));
+
+        answerBy(dialog, button, state);
+        QCOMPARE(state.action() ? int(*state.action()) : -1, action);
+    }
+
+    void commentDialogAnswers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("newNote"); // null for none
+        QTest::newRow("save") << "saveButton" << " no onion " << QVariant("no onion");
+        QTest::newRow("clear") << "clearButton" << "ignored" << QVariant("");
+        QTest::newRow("cancel") << "cancelButton" << "ignored" << QVariant();
+        QTest::newRow("escape") << "escape" << "" << QVariant();
+    }
+    void commentDialogAnswers()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, newNote);
+        QVERIFY(showTable({1366, 768}));
+        ItemCommentDialogState state(QStringLiteral("less spicy"));
+        QObject *dialog = openDialog("itemCommentDialog", [&](auto *screen) { Q_EMIT screen->itemCommentRequested(&state); });
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Item Comment"));
+        QQuickItem *field = item("noteField");
+        QCOMPARE(textOf(field), QStringLiteral("less spicy"));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("placeholderText").toString(), QStringLiteral("e.g. less spicy, more sugar, no onion"));
+        if (!typed.isEmpty()) {
+            typeInto(field, typed);
+        }
+
+        answerBy(dialog, button, state);
+        QCOMPARE(state.newNote().has_value(), !newNote.isNull());
+        QCOMPARE(state.newNote().value_or(QString()), newNote.toString());
+    }
+
+    void priceDialogAddsOnlyAnAcceptedEntry()
+    {
+        QVERIFY(showTable({1366, 768}));
+        PriceEntryDialogState state(QStringLiteral("Market Price Fish"));
+        QObject *dialog = openDialog("priceEntryDialog", [&](auto *screen) { Q_EMIT screen->priceEntryRequested(&state); });
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Enter Price"));
+        QCOMPARE(textOf(item("priceProductName")), QStringLiteral("Market Price Fish"));
+        QCOMPARE(textOf(item("priceField")), QString());
+        QCOMPARE(textOf(item("quantityField")), QStringLiteral("1"));
+
+        // Refused: the dialog stays for a price.
+        click(item("addButton"));
+        QVERIFY(!state.isFinished());
+        QVERIFY(dialog->property("visible").toBool());
+
+        typeInto(item("priceField"), "18.50");
+        typeInto(item("quantityField"), "2");
+        QPointer<QObject> closing(dialog);
+        click(item("addButton"));
+        QVERIFY(state.isFinished());
+        QCOMPARE(state.entry()->price, 18.5);
+        QCOMPARE(state.entry()->quantity, 2);
+        QTRY_VERIFY(!closing);
+    }
+
+    // The operation may drop its dialog (its screen closing): the dialog leaves without answering.
+    void dialogLeavesWithItsState()
+    {
+        QVERIFY(showTable({1366, 768}));
+        auto state = std::make_unique<MessageDialogState>(QStringLiteral("Done Sent"), QStringLiteral("Sent."));
+        QObject *dialog = openDialog("messageDialog", [&](auto *screen) { Q_EMIT screen->messageRequested(state.get()); });
+        QVERIFY(dialog);
+        QPointer<QObject> closing(dialog);
+        state.reset();
+        QTRY_VERIFY(!closing);
+    }
+
+    void dialogsFitTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("dialog");
+        for (const QSize &window : {QSize(1366, 768), QSize(400, 760)}) {
+            const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
+            for (const char *dialog : {"priceEntryDialog", "itemCommentDialog", "printerErrorDialog", "messageDialog"}) {
+                QTest::newRow(size + " " + dialog) << window << QString::fromLatin1(dialog);
+            }
+        }
+    }
+    void dialogsFitTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, dialog);
+        QVERIFY(showTable(window));
+        std::vector<LocalKitchenPrintResult> failed;
+        for (const char *department : {"Kitchen", "Bar", "Dessert"}) {
+            failed.push_back({.department = department, .ip = "127.0.0.1", .port = 9100,
+                              .error = "Connection refused by the printer at the far end of the hall"});
+        }
+        PriceEntryDialogState price(QStringLiteral("Market Price Fish of the Day, Grilled with Sambal"));
+        ItemCommentDialogState comment(QStringLiteral("less spicy"));
+        KitchenPrinterErrorDialogState printer(failed);
+        MessageDialogState message(QStringLiteral("Done Sent"), QStringLiteral("Done sent. 12 items were submitted. "
+                                                                               "Some kitchen printers were not reachable."));
+        QObject *shown = openDialog(dialog, [&](auto *screen) {
+            if (dialog == QLatin1String("priceEntryDialog")) {
+                Q_EMIT screen->priceEntryRequested(&price);
+            } else if (dialog == QLatin1String("itemCommentDialog")) {
+                Q_EMIT screen->itemCommentRequested(&comment);
+            } else if (dialog == QLatin1String("printerErrorDialog")) {
+                Q_EMIT screen->printerErrorRequested(&printer);
+            } else {
+                Q_EMIT screen->messageRequested(&message);
+            }
+        });
+        QVERIFY(shown);
+        const QRectF area(QPointF(0, 0), QSizeF(window));
+        const QRectF box(shown->property("x").toReal(), shown->property("y").toReal(), shown->property("width").toReal(),
+                         shown->property("height").toReal());
+        QVERIFY2(area.contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        // The buttons too, the last of them included.
+        auto *footer = shown->property("footer").value<QQuickItem *>();
+        QVERIFY(footer);
+        for (QQuickItem *button : footer->childItems().first()->childItems()) {
+            const QRectF edge = button->mapRectToScene(button->boundingRect());
+            QVERIFY2(area.contains(edge), qPrintable(textOf(button)));
+        }
+    }
+};
+
+QTEST_MAIN(TestTableOrderView)
+#include "test_table_order_view.moc"
