@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
@@ -50,6 +51,13 @@ class TestAppShell : public QObject
             return {.delay = m_logoutDelay};
         }
         return {};
+    }
+
+    int requestsTo(const QString &path) const
+    {
+        const QList<RecordedRequest> &requests = m_app->server.requests();
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [&](const RecordedRequest &request) { return request.path == path; }));
     }
 
     void signIn()
@@ -247,7 +255,13 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         signIn();
         for (const Navigator::Route &route : Navigator::routes()) {
-            m_app->navigator.replace(route.name);
+            // The table order screen is only ever opened for a table.
+            if (route.name == QLatin1String("/restaurant/table")) {
+                m_app->navigator.replace(QStringLiteral("/"));
+                m_app->navigator.push(route.name, {{"tableId", 9}, {"tableName", "Patio 2"}});
+            } else {
+                m_app->navigator.replace(route.name);
+            }
             QQuickItem *stack = visibleItemNamed(*m_window, "navigationStack");
             QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 5000);
             auto *current = stack->property("currentItem").value<QQuickItem *>();
@@ -257,6 +271,32 @@ private Q_SLOTS:
                          route.placeholderTitle + QStringLiteral(" - Coming Soon"));
             }
         }
+    }
+
+    // A tile opens the table's order; going back shows the floor again, reloaded.
+    void tableScreenTakesItsTableAndTheFloorReloadsOnReturn()
+    {
+        QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
+        signIn();
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/tables")), 1, 5000);
+
+        m_app->navigator.push(QStringLiteral("/restaurant/table"), {{"tableId", 9}, {"tableName", "Patio 2"}});
+
+        QQuickItem *screen = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = visibleItemNamed(*m_window, "restaurantTableScreen")) != nullptr, 5000);
+        QCOMPARE(screen->property("tableId").toInt(), 9);
+        QCOMPARE(screen->property("tableName").toString(), QStringLiteral("Patio 2"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(visibleItemNamed(*m_window, "screenTitle")), QStringLiteral("Table Patio 2"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/tables/9")), 1, 5000);
+        // Its app bar goes back instead of opening the drawer.
+        const QQuickItem *menu = QuickLookup::itemNamed(screen, "menuButton");
+        QVERIFY(menu && !menu->isVisible());
+
+        click(visibleItemNamed(*m_window, "backButton"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantScreen"), 5000);
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/tables")), 2, 5000);
     }
 
     void entryOfTheScreenShownOnlyClosesTheDrawer()

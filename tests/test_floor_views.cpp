@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
 using QuickLookup::itemNamed;
 using QuickLookup::itemsNamed;
+using QuickLookup::textOf;
 
 namespace {
 
@@ -314,6 +315,23 @@ private Q_SLOTS:
         QCOMPARE(qRound(tiles.first()->width() * columns + 10 * (columns - 1) + 16), width);
         const double ratio = width < 600 ? 1.6 : 2.2;
         QCOMPARE(qRound(tiles.first()->width() / ratio), qRound(tiles.first()->height()));
+    }
+
+    void tileOpensItsTable()
+    {
+        QVERIFY(showFloor());
+        QTRY_COMPARE(tileNames().size(), 4);
+        QSignalSpy pushed(&m_app->navigator, &Navigator::pushed);
+        for (QQuickItem *tile : itemsNamed(m_view->contentItem(), "tableTile")) {
+            if (textOf(itemNamed(tile, "tableName")) == QLatin1String("Patio 2")) {
+                click(tile);
+            }
+        }
+        QTRY_COMPARE(pushed.size(), 1);
+        QCOMPARE(pushed.first().at(0).toString(), QStringLiteral("/restaurant/table"));
+        const QVariantMap arguments = pushed.first().at(1).toMap();
+        QCOMPARE(arguments.value("tableId").toLongLong(), 2);
+        QCOMPARE(arguments.value("tableName").toString(), QStringLiteral("Patio 2"));
     }
 
     void waiterWaitsUntilTheDayIsOpenedElsewhere()

@@ -73,7 +73,7 @@ class TestRestaurantScreen : public QObject
     void makeState()
     {
         m_state = std::make_unique<RestaurantScreenState>(*m_app->api, *m_app->pos, *m_app->display,
-                                                          *m_app->hardware);
+                                                          *m_app->hardware, m_app->navigator);
     }
 
     void loadFloor(const Json &tables)
@@ -678,11 +678,42 @@ private Q_SLOTS:
         QCOMPARE(loading, (QList<bool>{true, true, false}));
     }
 
-    void tapOnATileAnnouncesTheTable()
+    void tapOnATileOpensTheTableScreen()
     {
-        QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
-        m_state->openTable(QStringLiteral("Patio 2"));
-        QCOMPARE(noticeTexts(notices), QStringList{"Patio 2 - Coming Soon"});
+        QSignalSpy pushed(&m_app->navigator, &Navigator::pushed);
+        m_state->openTable(7, QStringLiteral("Patio 2"));
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/restaurant/table"));
+        QCOMPARE(pushed.size(), 1);
+        const QVariantMap arguments = pushed.first().at(1).toMap();
+        QCOMPARE(arguments.value("tableId").toLongLong(), 7);
+        QCOMPARE(arguments.value("tableName").toString(), QStringLiteral("Patio 2"));
+    }
+
+    // The order screen may have changed the table's status and bill; other screens did not.
+    void closingTheTableScreenReloadsTheFloor_data()
+    {
+        QTest::addColumn<QString>("closed");
+        QTest::addColumn<int>("reloads");
+        QTest::newRow("table order") << "/restaurant/table" << 1;
+        QTest::newRow("another screen") << "/profile" << 0;
+    }
+    void closingTheTableScreenReloadsTheFloor()
+    {
+        QFETCH(QString, closed);
+        QFETCH(int, reloads);
+        loadFloor(Json::array({table(1, "Before")}));
+        m_app->navigator.push(QStringLiteral("/restaurant"));
+        m_app->navigator.push(closed);
+        m_app->server.clearRequests();
+        m_app->server.setHandler([](const RecordedRequest &) { return tablesReply(Json::array({table(1, "After")})); });
+
+        m_app->navigator.pop();
+
+        // A load shows its spinner as it starts.
+        QCOMPARE(m_state->isLoading(), reloads > 0);
+        QTRY_VERIFY(!m_state->isLoading());
+        QCOMPARE(names(m_state->tables()), reloads > 0 ? QStringLiteral("After") : QStringLiteral("Before"));
+        QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), reloads);
     }
 };
 

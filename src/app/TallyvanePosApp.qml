@@ -25,8 +25,8 @@ Item {
 
     Connections {
         target: Navigator
-        function onPushed(route) {
-            const next = Navigator.screenFor(route)
+        function onPushed(route, screenArguments) {
+            const next = Navigator.screenFor(route, screenArguments)
             stack.push(next.source, next.properties)
         }
         function onReplaced(route) {

@@ -45,6 +45,7 @@ const QList<Navigator::Route> &Navigator::routes()
         screen("/dashboard", "app/HomeRoute.qml"),
         placeholder("/pos", "Point of Sale"),
         screen("/restaurant", "screens/RestaurantScreen.qml"),
+        screen("/restaurant/table", "screens/RestaurantTableScreen.qml"),
         placeholder("/invoices", "Invoices"),
         placeholder("/quotes", "Quotes"),
         placeholder("/credit-notes", "Credit Notes"),
@@ -65,15 +66,16 @@ const QList<Navigator::Route> &Navigator::routes()
     return table;
 }
 
-QVariantMap Navigator::screenFor(const QString &route) const
+QVariantMap Navigator::screenFor(const QString &route, const QVariantMap &arguments) const
 {
     for (const Route &entry : routes()) {
         if (entry.name != route) {
             continue;
         }
-        QVariantMap properties;
+        QVariantMap properties = arguments;
         if (!entry.placeholderTitle.isEmpty()) {
-            properties = {{QStringLiteral("title"), entry.placeholderTitle}, {QStringLiteral("route"), entry.name}};
+            properties.insert(QStringLiteral("title"), entry.placeholderTitle);
+            properties.insert(QStringLiteral("route"), entry.name);
         }
         return {{QStringLiteral("source"), QUrl(QStringLiteral("qrc:/Tallyvane/") + entry.view)},
                 {QStringLiteral("properties"), properties}};
@@ -92,13 +94,13 @@ bool Navigator::isKnown(const QString &route) const
     return false;
 }
 
-void Navigator::push(const QString &route)
+void Navigator::push(const QString &route, const QVariantMap &arguments)
 {
     if (!isKnown(route)) {
         return;
     }
     m_stack.append(route);
-    Q_EMIT pushed(route);
+    Q_EMIT pushed(route, arguments);
     Q_EMIT currentRouteChanged();
 }
 
@@ -117,7 +119,7 @@ void Navigator::pop()
     if (m_stack.size() < 2) {
         return;
     }
-    m_stack.removeLast();
-    Q_EMIT popped();
+    const QString closed = m_stack.takeLast();
+    Q_EMIT popped(closed, m_stack.last());
     Q_EMIT currentRouteChanged();
 }

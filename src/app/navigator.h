@@ -38,22 +38,25 @@ public:
     static const QList<Route> &routes();
 
     // For the view's StackView: {"source": the view's URL, "properties": its initial
-    // properties}; empty for an unknown route.
-    Q_INVOKABLE QVariantMap screenFor(const QString &route) const;
+    // properties, the push's arguments among them}; empty for an unknown route.
+    Q_INVOKABLE QVariantMap screenFor(const QString &route, const QVariantMap &arguments = {}) const;
 
     QString currentRoute() const { return m_stack.last(); }
     int depth() const { return int(m_stack.size()); }
 
-    // An unknown route is refused with a diagnostic line; nothing moves.
-    Q_INVOKABLE void push(const QString &route);
+    // An unknown route is refused with a diagnostic line; nothing moves. The arguments reach
+    // the screen as initial properties (a screen declares them as required properties).
+    Q_INVOKABLE void push(const QString &route, const QVariantMap &arguments = {});
     Q_INVOKABLE void replace(const QString &route);
     // Leaves the last screen in place.
     Q_INVOKABLE void pop();
 
 Q_SIGNALS:
-    void pushed(const QString &route);
+    void pushed(const QString &route, const QVariantMap &arguments);
     void replaced(const QString &route);
-    void popped();
+    // The screen of closedRoute has gone; currentRoute is on top again. Screens below reload
+    // what the closed one may have changed.
+    void popped(const QString &closedRoute, const QString &currentRoute);
     void currentRouteChanged();
 
 private:

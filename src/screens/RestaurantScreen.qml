@@ -218,7 +218,7 @@ ScreenPage {
                     id: tile
                     width: grid.cellWidth
                     height: grid.cellHeight
-                    onClicked: floorState.openTable(tile.name)
+                    onClicked: floorState.openTable(tile.tableId, tile.name)
                 }
             }
         }

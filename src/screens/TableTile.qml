@@ -10,6 +10,7 @@ import Tallyvane
 Item {
     id: cell
 
+    required property real tableId
     required property string name
     required property string statusText
     required property color statusColour

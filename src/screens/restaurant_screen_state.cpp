@@ -1,5 +1,6 @@
 #include "screens/restaurant_screen_state.h"
 
+#include "app/navigator.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/json_text.h"
@@ -42,23 +43,29 @@ std::vector<RestaurantTableFloor> tablesOf(const Json &body)
 
 RestaurantScreenState::RestaurantScreenState(QObject *parent)
     : RestaurantScreenState(ApiService::instance(), PosProvider::instance(), DisplayService::instance(),
-                            HardwareService::instance(), parent)
+                            HardwareService::instance(), Navigator::instance(), parent)
 {
 }
 
 RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, DisplayService &display,
-                                             HardwareService &hardware, QObject *parent)
+                                             HardwareService &hardware, Navigator &navigator, QObject *parent)
     : QObject(parent)
     , _apiService(api)
     , m_pos(pos)
     , m_display(display)
     , m_hardware(hardware)
+    , m_navigator(navigator)
     , m_tiles(this)
 {
     // The overlay and the closed-shift notice follow the shift.
     connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantScreenState::modeChanged);
     // Here, not in the overlay: the overlay is gone by the time the opening completes.
     connect(&m_pos, &PosProvider::shiftOpened, this, &RestaurantScreenState::loadTables);
+    connect(&m_navigator, &Navigator::popped, this, [this](const QString &closedRoute) {
+        if (closedRoute == QLatin1String(TableRoute)) {
+            loadTables();
+        }
+    });
 }
 
 RestaurantScreenState::Mode RestaurantScreenState::mode() const
@@ -288,7 +295,8 @@ void RestaurantScreenState::forceCustomerDisplayMove()
     m_display.manualMoveToSecondary();
 }
 
-void RestaurantScreenState::openTable(const QString &tableName)
+void RestaurantScreenState::openTable(qint64 tableId, const QString &tableName)
 {
-    Q_EMIT notice(tableName + QStringLiteral(" - Coming Soon"), 4000, QColor());
+    m_navigator.push(QLatin1String(TableRoute),
+                     {{QStringLiteral("tableId"), tableId}, {QStringLiteral("tableName"), tableName}});
 }

@@ -15,6 +15,7 @@
 class ApiService;
 class DisplayService;
 class HardwareService;
+class Navigator;
 class PosProvider;
 
 // The restaurant floor: the tables from the server or, when it cannot be reached, from the
@@ -42,10 +43,13 @@ private:
     Q_PROPERTY(QAbstractListModel *tiles READ tileModel CONSTANT)
 
 public:
-    // For the view: the shared services and PosProvider.
+    // For the view: the shared services, PosProvider and Navigator.
     explicit RestaurantScreenState(QObject *parent = nullptr);
     RestaurantScreenState(ApiService &api, PosProvider &pos, DisplayService &display, HardwareService &hardware,
-                          QObject *parent = nullptr);
+                          Navigator &navigator, QObject *parent = nullptr);
+
+    // The table order screen a tile opens.
+    static constexpr const char *TableRoute = "/restaurant/table";
 
     static constexpr int CardInputMinLength = 6;
     static constexpr int CardInputMaxLength = 20;
@@ -89,8 +93,9 @@ public:
     Q_INVOKABLE void toggleCustomerDisplay();
     Q_INVOKABLE void forceCustomerDisplayMove();
 
-    // A tap on a tile; the table order screen is still to come.
-    Q_INVOKABLE void openTable(const QString &tableName);
+    // A tap on a tile: the table's order screen. The floor reloads when it closes, since the
+    // order may have changed the table's status and bill.
+    Q_INVOKABLE void openTable(qint64 tableId, const QString &tableName);
 
 Q_SIGNALS:
     void modeChanged();
@@ -108,6 +113,7 @@ private:
     PosProvider &m_pos;
     DisplayService &m_display;
     HardwareService &m_hardware;
+    Navigator &m_navigator;
 
     bool _isLoading = true;
     std::optional<QString> _errorMessage;
