@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QTcpServer>
 
 namespace {
 
@@ -48,10 +49,73 @@ Json floor()
     });
 }
 
+Json category(qint64 id, const char *name)
+{
+    return {{"id", id}, {"name", name}};
+}
+
+Json product(qint64 id, const char *name, double price, qint64 categoryId)
+{
+    return {{"id", id}, {"name", name}, {"price", price}, {"product_category_id", categoryId}};
+}
+
+Json line(qint64 itemId, qint64 productId, const char *name, double price, int quantity, bool sent, Json note)
+{
+    return {{"invoice_item_id", itemId}, {"id", productId}, {"name", name}, {"price", price},
+            {"quantity", quantity},      {"sent", sent},    {"note", std::move(note)}};
+}
+
+// The menu and the open order of every table: two rounds already in the kitchen and one held.
+Json tableDetails()
+{
+    const Json categories = Json::array({
+        category(1, "Rice Dishes"), category(2, "Noodles"), category(3, "Roti & Bread"), category(4, "Soups"),
+        category(5, "Drinks"), category(6, "Desserts"), category(7, "Sides"), category(8, "Chef's Specials"),
+    });
+    const Json products = Json::array({
+        product(101, "Nasi Lemak Ayam Goreng", 12.9, 1), product(102, "Nasi Lemak Rendang Daging", 14.5, 1),
+        product(103, "Nasi Goreng Kampung", 10.9, 1),    product(104, "Nasi Goreng Pattaya", 11.5, 1),
+        product(105, "Nasi Kerabu", 13.9, 1),            product(106, "Nasi Ayam Hainan", 11.9, 1),
+        product(107, "Nasi Briyani Kambing", 18.9, 1),   product(108, "Nasi Campur", 0, 1),
+        product(109, "Nasi Putih", 2.0, 1),              product(110, "Nasi Dagang", 12.5, 1),
+        product(201, "Mee Goreng Mamak", 9.9, 2),        product(202, "Char Kuey Teow", 11.9, 2),
+        product(203, "Laksa Penang", 10.5, 2),           product(204, "Mee Rebus", 8.9, 2),
+        product(301, "Roti Canai", 1.8, 3),              product(302, "Roti Telur", 2.8, 3),
+        product(303, "Roti Tisu", 4.5, 3),               product(401, "Sup Ekor", 16.9, 4),
+        product(501, "Teh Tarik", 3.5, 5),               product(502, "Kopi O", 2.8, 5),
+        product(503, "Milo Ais", 4.5, 5),                product(504, "Sirap Bandung", 3.8, 5),
+        product(505, "Limau Ais", 3.2, 5),               product(601, "Cendol", 6.5, 6),
+        product(602, "ABC Special", 7.9, 6),             product(701, "Telur Mata", 1.5, 7),
+        product(801, "Ikan Bakar (per kg)", 0, 8),       product(802, "Udang Galah Masak Lemak", 0, 8),
+    });
+    const Json cart = Json::array({
+        line(3, 301, "Roti Canai", 1.8, 3, false, "crispy, dhal on the side"),
+        line(2, 501, "Teh Tarik", 3.5, 2, true, nullptr),
+        line(1, 102, "Nasi Lemak Rendang Daging", 14.5, 2, true, "extra sambal"),
+    });
+    Json data = Json::object();
+    data["categories"] = categories;
+    data["products"] = products;
+    data["cart"] = cart;
+    data["invoice_id"] = 501;
+    data["floor_tables"] = Json::array();
+    return {{"success", true}, {"data", std::move(data)}};
+}
+
+// A loopback port that was free a moment ago: connections to it are refused.
+quint16 unusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 } // namespace
 
 DemoBackOffice::DemoBackOffice(bool shiftOpen)
     : m_shiftOpen(shiftOpen)
+    , m_kitchenPort(unusedPort())
+    , m_barPort(unusedPort())
 {
     m_server.route("/api/restaurant/tables", [](const QHttpServerRequest &) -> QHttpServerResponse {
         return jsonResponse({{"success", true}, {"data", floor()}});
@@ -72,7 +136,25 @@ DemoBackOffice::DemoBackOffice(bool shiftOpen)
                              {"user", {{"name", "Aisyah Rahman"}, {"email", "aisyah@kedaiaroma.my"},
                                        {"permissions", Json::array({"view_daily_sales_reports"})}}}});
     });
+    m_server.route("/api/restaurant/tables/<arg>", QHttpServerRequest::Method::Get,
+                   [](qint64, const QHttpServerRequest &) -> QHttpServerResponse { return jsonResponse(tableDetails()); });
+    m_server.route("/api/restaurant/tables/<arg>/save", QHttpServerRequest::Method::Post,
+                   [](qint64, const QHttpServerRequest &) -> QHttpServerResponse {
+                       return jsonResponse({{"success", true}, {"message", "Order saved."}, {"invoice_id", 501}});
+                   });
+    m_server.route("/api/restaurant/tables/<arg>/kitchen/payloads", QHttpServerRequest::Method::Get,
+                   [this](qint64, const QHttpServerRequest &) -> QHttpServerResponse {
+                       return jsonResponse(kitchenPayloads());
+                   });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
+}
+
+Json DemoBackOffice::kitchenPayloads() const
+{
+    const auto payload = [](const char *department, quint16 port) {
+        return Json{{"department", department}, {"ip", "127.0.0.1"}, {"port", port}, {"data_base64", "G0AK"}};
+    };
+    return {{"success", true}, {"print_payloads", Json::array({payload("Kitchen", m_kitchenPort), payload("Bar", m_barPort)})}};
 }
 
 QString DemoBackOffice::apiUrl() const

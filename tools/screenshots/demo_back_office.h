@@ -5,8 +5,9 @@
 #include <QHttpServer>
 #include <QString>
 
-// A small restaurant back office on 127.0.0.1 for the floor's pictures: a floor of tables,
-// the shift state with its Z-report, sign-in, and day opening and closing.
+// A small restaurant back office on 127.0.0.1 for the pictures: a floor of tables, the shift
+// state with its Z-report, sign-in, day opening and closing, and one table's menu and order.
+// Orders are accepted but not kept; the kitchen tickets go to printers that are not there.
 class DemoBackOffice
 {
 public:
@@ -17,8 +18,12 @@ public:
 
 private:
     Json shiftStatus() const;
+    Json kitchenPayloads() const;
 
     QHttpServer m_server;
     quint16 m_port = 0;
     bool m_shiftOpen;
+    // Loopback ports nobody listens on: every kitchen ticket fails to print.
+    quint16 m_kitchenPort = 0;
+    quint16 m_barPort = 0;
 };

@@ -1,97 +1,23 @@
 #include "floor_scenes.h"
 
-#include "app/navigator.h"
-#include "app/single_instances.h"
-#include "demo_back_office.h"
-#include "platform/memory_secure_store.h"
-#include "platform/pcsc_card_reader.h"
-#include "platform/process_window_host.h"
-#include "platform/screen_displays.h"
-#include "platform/system_connectivity_monitor.h"
-#include "providers/auth_provider.h"
-#include "providers/pos_provider.h"
-#include "services/api_service.h"
-#include "services/database_helper.h"
-#include "services/display_service.h"
-#include "services/hardware_service.h"
+#include "demo_services.h"
+#include "scene_waits.h"
 
-#include <QCoreApplication>
-#include <QCoroTimer>
-#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickView>
-#include <QTemporaryDir>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
-using namespace std::chrono_literals;
-
 namespace {
 
-// The main window's single objects, as main() makes them, over the demo back office.
-struct FloorScene
-{
-    explicit FloorScene(bool shiftOpen)
-        : office(shiftOpen)
-        , api(store, ApiConfig{.builtInBaseUrl = office.apiUrl()})
-        , database(dataDir.path())
-        , windowHost(QCoreApplication::applicationFilePath())
-        , display(api, store, windowHost, displays)
-        , auth(api, store)
-        , pos(api, database, display, connectivity)
-        , hardware(cardReader)
-    {
-        SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware}.install();
-    }
-    ~FloorScene() { SingleInstances::clear(); }
-
-    DemoBackOffice office;
-    QTemporaryDir dataDir;
-    MemorySecureStore store;
-    ApiService api;
-    DatabaseHelper database;
-    ScreenDisplays displays;
-    ProcessWindowHost windowHost;
-    DisplayService display;
-    AuthProvider auth;
-    SystemConnectivityMonitor connectivity;
-    PosProvider pos;
-    Navigator navigator{nullptr};
-    PcscCardReader cardReader;
-    HardwareService hardware;
-};
-
-QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    if (root->objectName() == name) {
-        found << root;
-    }
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        found << itemsNamed(child, name);
-    }
-    return found;
-}
-
-QCoro::Task<> waitUntil(std::function<bool()> done)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 5000) {
-        co_await QCoro::sleepFor(20ms);
-    }
-}
-
-QCoro::Task<> signIn(std::shared_ptr<FloorScene> scene)
+QCoro::Task<> signIn(std::shared_ptr<DemoServices> scene)
 {
     auto signingIn = scene->auth.login(scene->office.apiUrl(), QStringLiteral("aisyah"), QStringLiteral("demo"));
     co_await std::move(signingIn);
 }
 
-QCoro::Task<> prepareFloor(std::shared_ptr<FloorScene> scene, QQuickView *view)
+QCoro::Task<> prepareFloor(std::shared_ptr<DemoServices> scene, QQuickView *view)
 {
     auto signingIn = signIn(scene);
     co_await std::move(signingIn);
@@ -104,7 +30,7 @@ QCoro::Task<> prepareFloor(std::shared_ptr<FloorScene> scene, QQuickView *view)
     co_await std::move(loading);
 }
 
-QCoro::Task<> prepareDrawer(std::shared_ptr<FloorScene> scene, QQuickView *view)
+QCoro::Task<> prepareDrawer(std::shared_ptr<DemoServices> scene, QQuickView *view)
 {
     auto floor = prepareFloor(scene, view);
     co_await std::move(floor);
@@ -114,7 +40,7 @@ QCoro::Task<> prepareDrawer(std::shared_ptr<FloorScene> scene, QQuickView *view)
     co_await std::move(opening);
 }
 
-QCoro::Task<> prepareOverlay(std::shared_ptr<FloorScene> scene, QQuickView *view)
+QCoro::Task<> prepareOverlay(std::shared_ptr<DemoServices> scene, QQuickView *view)
 {
     auto signingIn = signIn(scene);
     co_await std::move(signingIn);
@@ -123,7 +49,7 @@ QCoro::Task<> prepareOverlay(std::shared_ptr<FloorScene> scene, QQuickView *view
     co_await std::move(showing);
 }
 
-QCoro::Task<> prepareCloseDay(std::shared_ptr<FloorScene> scene, QQuickView *view)
+QCoro::Task<> prepareCloseDay(std::shared_ptr<DemoServices> scene, QQuickView *view)
 {
     // As a cashier does it: the drawer's "Close Day / Shift".
     auto drawer = prepareDrawer(scene, view);
@@ -139,12 +65,12 @@ QCoro::Task<> prepareCloseDay(std::shared_ptr<FloorScene> scene, QQuickView *vie
     dialogState->setProperty("note", QStringLiteral("RM 5 from the float used for change"));
 }
 
-using Prepare = QCoro::Task<> (*)(std::shared_ptr<FloorScene>, QQuickView *);
+using Prepare = QCoro::Task<> (*)(std::shared_ptr<DemoServices>, QQuickView *);
 
 std::function<SceneSetup()> floorScene(bool shiftOpen, QSize size, Prepare prepare)
 {
     return [shiftOpen, size, prepare] {
-        auto scene = std::make_shared<FloorScene>(shiftOpen);
+        auto scene = std::make_shared<DemoServices>(shiftOpen);
         SceneSetup setup;
         setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/RestaurantScreen.qml"));
         setup.size = size;

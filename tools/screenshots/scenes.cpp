@@ -3,6 +3,7 @@
 #include "customer_display_scenes.h"
 #include "login_scenes.h"
 #include "floor_scenes.h"
+#include "table_order_scenes.h"
 
 QList<Scene> allScenes()
 {
@@ -10,5 +11,6 @@ QList<Scene> allScenes()
     scenes << customerDisplayScenes();
     scenes << loginScenes();
     scenes << floorScenes();
+    scenes << tableOrderScenes();
     return scenes;
 }

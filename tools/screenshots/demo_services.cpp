@@ -1,0 +1,23 @@
+#include "demo_services.h"
+
+#include "app/single_instances.h"
+
+#include <QCoreApplication>
+
+DemoServices::DemoServices(bool shiftOpen)
+    : office(shiftOpen)
+    , api(store, ApiConfig{.builtInBaseUrl = office.apiUrl()})
+    , database(dataDir.path())
+    , windowHost(QCoreApplication::applicationFilePath())
+    , display(api, store, windowHost, displays)
+    , auth(api, store)
+    , pos(api, database, display, connectivity)
+    , hardware(cardReader)
+{
+    SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware}.install();
+}
+
+DemoServices::~DemoServices()
+{
+    SingleInstances::clear();
+}

@@ -1,0 +1,141 @@
+#include "table_order_scenes.h"
+
+#include "demo_services.h"
+#include "scene_waits.h"
+#include "screens/restaurant_table_screen_state.h"
+
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The demo back office's menu.
+constexpr qint64 kRiceDishes = 1;
+constexpr qint64 kRotiAndBread = 3;
+constexpr qint64 kChefsSpecials = 8;
+constexpr qint64 kNasiGorengKampung = 103;
+constexpr qint64 kIkanBakar = 801;
+
+const QSize kWide(1366, 768);
+const QSize kNarrow(420, 860);
+
+RestaurantTableScreenState *stateOf(QQuickView *view)
+{
+    return view->rootObject()->findChild<RestaurantTableScreenState *>();
+}
+
+// The cashier's day as the back office tells it, then the table's order loaded with it.
+QCoro::Task<> loadOrder(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto asking = services->pos.checkShiftStatus();
+    co_await std::move(asking);
+    RestaurantTableScreenState *state = stateOf(view);
+    state->loadTableData();
+    auto loading = waitUntil([state] { return !state->isLoading() && !state->cart().empty(); });
+    co_await std::move(loading);
+}
+
+// Until the popup of that objectName has finished opening.
+QCoro::Task<> waitForPopup(QQuickView *view, const char *name)
+{
+    QObject *root = view->rootObject();
+    auto opening = waitUntil([root, name] {
+        const QObject *popup = root->findChild<QObject *>(QLatin1String(name));
+        return popup && popup->property("opened").toBool();
+    });
+    co_await std::move(opening);
+}
+
+QCoro::Task<> prepareWide(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    RestaurantTableScreenState *state = stateOf(view);
+    state->selectCategory(kRiceDishes);
+    // A new line beside the held one and those already in the kitchen.
+    state->addProduct(kNasiGorengKampung);
+    QQuickItem *root = view->contentItem();
+    auto showing = waitUntil([root] { return itemsNamed(root, QStringLiteral("productTile")).size() >= 10; });
+    co_await std::move(showing);
+}
+
+QCoro::Task<> prepareSheet(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    QMetaObject::invokeMethod(view->rootObject()->findChild<QObject *>(QStringLiteral("orderSheet")), "open");
+    auto opening = waitForPopup(view, "orderSheet");
+    co_await std::move(opening);
+}
+
+QCoro::Task<> preparePriceDialog(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    RestaurantTableScreenState *state = stateOf(view);
+    state->selectCategory(kChefsSpecials);
+    // Sold by weight: priced when ordered.
+    state->addProduct(kIkanBakar);
+    auto opening = waitForPopup(view, "priceEntryDialog");
+    co_await std::move(opening);
+}
+
+QCoro::Task<> prepareCommentDialog(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    RestaurantTableScreenState *state = stateOf(view);
+    state->selectCategory(kRotiAndBread);
+    // The held line, with its comment.
+    for (const WaiterCartItem &line : state->cart()) {
+        if (!line.sent) {
+            state->editNote(line.lineKey);
+            break;
+        }
+    }
+    auto opening = waitForPopup(view, "itemCommentDialog");
+    co_await std::move(opening);
+}
+
+QCoro::Task<> preparePrinterError(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    // The held line goes to the kitchen; neither the kitchen's printer nor the bar's answers.
+    stateOf(view)->sendToKitchen();
+    auto opening = waitForPopup(view, "printerErrorDialog");
+    co_await std::move(opening);
+}
+
+using Prepare = QCoro::Task<> (*)(std::shared_ptr<DemoServices>, QQuickView *);
+
+std::function<SceneSetup()> tableScene(QSize size, Prepare prepare)
+{
+    return [size, prepare] {
+        auto services = std::make_shared<DemoServices>(true);
+        SceneSetup setup;
+        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/RestaurantTableScreen.qml"));
+        setup.properties = {{QStringLiteral("tableId"), 10}, {QStringLiteral("tableName"), QStringLiteral("Patio 2")}};
+        setup.size = size;
+        setup.prepare = [services, prepare](QQuickView &view) { return prepare(services, &view); };
+        setup.owner = std::move(services);
+        return setup;
+    };
+}
+
+} // namespace
+
+QList<Scene> tableOrderScenes()
+{
+    return {
+        {QStringLiteral("table-wide"), tableScene(kWide, prepareWide)},
+        {QStringLiteral("table-narrow"), tableScene(kNarrow, loadOrder)},
+        {QStringLiteral("table-sheet"), tableScene(kNarrow, prepareSheet)},
+        {QStringLiteral("table-price-dialog"), tableScene(kWide, preparePriceDialog)},
+        {QStringLiteral("table-comment-dialog"), tableScene(kWide, prepareCommentDialog)},
+        {QStringLiteral("table-printer-error"), tableScene(kWide, preparePrinterError)},
+    };
+}
