@@ -287,6 +287,21 @@ private Q_SLOTS:
         QCOMPARE(describe(m_state->cart()), QStringList{"New x1 sent"});
     }
 
+    // The permissions may arrive after the table: the screen turns to cashier mode then.
+    void modeFollowsPermissionsThatArriveLater()
+    {
+        m_app->setShift(true, false);
+        load();
+        QVERIFY(!m_state->cashierMode());
+        QCOMPARE(m_state->cardHelperText(), QStringLiteral("Waiter mode: send items to kitchen only."));
+        QSignalSpy modeChanges(m_state.get(), &RestaurantTableScreenState::modeChanged);
+        m_app->setShift(true, true);
+        QVERIFY(!modeChanges.isEmpty());
+        QVERIFY(m_state->cashierMode());
+        QCOMPARE(m_state->cardHelperText(),
+                 QStringLiteral("Cashier mode active: settle/split/merge/transfer available in top-right menu."));
+    }
+
     // ---- menu ----
 
     void searchStaysInsideTheCategory_data()

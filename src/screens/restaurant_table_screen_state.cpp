@@ -102,6 +102,7 @@ RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvi
     , m_productModel(this)
     , m_cartModel(this)
 {
+    connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantTableScreenState::modeChanged);
 }
 
 RestaurantTableScreenState::~RestaurantTableScreenState() = default;

@@ -43,9 +43,9 @@ class RestaurantTableScreenState : public QObject
     Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY loadingChanged)
     Q_PROPERTY(bool _isSending READ isSending NOTIFY sendingChanged)
     Q_PROPERTY(bool _isProcessing READ isProcessing NOTIFY processingChanged)
-    // Read again at each redraw of the body, never followed on its own.
-    Q_PROPERTY(bool cashierMode READ cashierMode NOTIFY loadingChanged)
-    Q_PROPERTY(QString cardHelperText READ cardHelperText NOTIFY loadingChanged)
+    // Follow the permissions, which may arrive after the table.
+    Q_PROPERTY(bool cashierMode READ cashierMode NOTIFY modeChanged)
+    Q_PROPERTY(QString cardHelperText READ cardHelperText NOTIFY modeChanged)
     Q_PROPERTY(QString cardNumberText READ cardNumberText WRITE setCardNumberText NOTIFY cardNumberTextChanged)
 
     Q_PROPERTY(bool hasSelectedCategory READ hasSelectedCategory NOTIFY categoryChanged)
@@ -160,6 +160,8 @@ public:
 Q_SIGNALS:
     void tableChanged();
     void loadingChanged();
+    // Cashier or waiter mode.
+    void modeChanged();
     void sendingChanged();
     void processingChanged();
     void cardNumberTextChanged();
