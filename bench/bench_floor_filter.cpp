@@ -53,16 +53,8 @@ int main(int argc, char *argv[])
     }
 
     RowChangeCounter rows(state.tileModel());
-    KeystrokeTimes times;
-    const QStringList texts = typedThenErased(kQuery);
-    for (int round = 0; round < kRounds; ++round) {
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            state.setSearchQuery(texts[i]);
-            times.add(i >= kQuery.size(), elapsedMs(timer));
-        }
-    }
+    const KeystrokeTimes times =
+        timeKeystrokes(kQuery, kRounds, [&state](const QString &text) { state.setSearchQuery(text); });
     std::printf("tables: %d, query \"%s\", %d rounds\n", kTables, qPrintable(kQuery), kRounds);
     times.print("floor filter keystroke (filter + tile model):", rows);
     return 0;

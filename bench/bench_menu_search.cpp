@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 
-#include <array>
 #include <cstdio>
 
 namespace {
@@ -22,32 +21,14 @@ constexpr qint64 kCategory = 1;
 constexpr int kRounds = 10;
 const QString kQuery = QStringLiteral("chicken rice");
 
-// Names from 15 styles x 10 mains x 14 dishes x 5 portions, the first 10,000 of them.
+// One category holding them all: every keystroke filters all of them.
 Json tableDetails()
 {
-    const std::array<const char *, 15> styles{"Spicy", "Crispy", "Grilled", "Fried", "Steamed", "Iced", "Hot", "Sweet",
-                                              "Sour", "Garlic", "Butter", "Honey", "Black Pepper", "Curry", "Smoked"};
-    const std::array<const char *, 10> mains{"Chicken", "Beef", "Lamb", "Fish", "Prawn",
-                                             "Tofu", "Squid", "Duck", "Egg", "Vegetable"};
-    const std::array<const char *, 14> dishes{"Rice", "Noodles", "Soup", "Burger", "Wrap", "Salad", "Satay",
-                                              "Curry Puff", "Fried Rice", "Kuey Teow", "Laksa", "Tea", "Coffee", "Milo"};
-    const std::array<const char *, 5> portions{"Small", "Regular", "Large", "Family", "Set"};
     Json products = Json::array();
-    for (const char *style : styles) {
-        for (const char *main : mains) {
-            for (const char *dish : dishes) {
-                for (const char *portion : portions) {
-                    if (products.size() == std::size_t(kProducts)) {
-                        break;
-                    }
-                    const int id = int(products.size()) + 1;
-                    products.push_back({{"id", id},
-                                        {"name", std::string(style) + " " + main + " " + dish + " (" + portion + ")"},
-                                        {"price", 5.5 + id % 40},
-                                        {"product_category_id", kCategory}});
-                }
-            }
-        }
+    const std::vector<std::string> names = dishNames(kProducts);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int id = int(i) + 1;
+        products.push_back({{"id", id}, {"name", names[i]}, {"price", 5.5 + id % 40}, {"product_category_id", kCategory}});
     }
     // The category's own name matches no typed prefix, or it would keep every product.
     const Json categories = Json::array({{{"id", kCategory}, {"name", "Menu"}}});
@@ -79,16 +60,8 @@ int main(int argc, char *argv[])
     }
 
     RowChangeCounter rows(state.productModel());
-    KeystrokeTimes times;
-    const QStringList texts = typedThenErased(kQuery);
-    for (int round = 0; round < kRounds; ++round) {
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            state.setSearchQuery(texts[i]);
-            times.add(i >= kQuery.size(), elapsedMs(timer));
-        }
-    }
+    const KeystrokeTimes times =
+        timeKeystrokes(kQuery, kRounds, [&state](const QString &text) { state.setSearchQuery(text); });
     std::printf("products: %d in one category, query \"%s\", %d rounds\n", kProducts, qPrintable(kQuery), kRounds);
     times.print("menu search keystroke (filter + product model):", rows);
     return 0;

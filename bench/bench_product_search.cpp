@@ -8,42 +8,29 @@
 
 #include <QCoreApplication>
 
-#include <array>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
 constexpr int kRounds = 5;
 const QString kQuery = QStringLiteral("chicken rice");
 
-// 15 x 10 x 14 dishes in 5 portions: 10,500 products.
+// Every dish name: 10,500 products.
 Rows catalogue()
 {
-    const std::array<const char *, 15> styles{"Spicy", "Crispy", "Grilled", "Fried", "Steamed", "Iced", "Hot", "Sweet",
-                                              "Sour", "Garlic", "Butter", "Honey", "Black Pepper", "Curry", "Smoked"};
-    const std::array<const char *, 10> mains{"Chicken", "Beef", "Lamb", "Fish", "Prawn",
-                                             "Tofu", "Squid", "Duck", "Egg", "Vegetable"};
-    const std::array<const char *, 14> dishes{"Rice", "Noodles", "Soup", "Burger", "Wrap", "Salad", "Satay",
-                                              "Curry Puff", "Fried Rice", "Kuey Teow", "Laksa", "Tea", "Coffee", "Milo"};
-    const std::array<const char *, 5> portions{"Small", "Regular", "Large", "Family", "Set"};
     Rows rows;
-    int id = 0;
-    for (const char *style : styles) {
-        for (const char *main : mains) {
-            for (const char *dish : dishes) {
-                for (const char *portion : portions) {
-                    ++id;
-                    Json row = Json::object();
-                    row["id"] = id;
-                    row["name"] = std::string(style) + " " + main + " " + dish + " (" + portion + ")";
-                    row["sku"] = "SKU-" + std::to_string(100000 + id);
-                    row["price"] = 5.5 + id % 40;
-                    row["image"] = nullptr;
-                    row["category_id"] = id % 12;
-                    rows.push_back(std::move(row));
-                }
-            }
-        }
+    const std::vector<std::string> names = dishNames(std::numeric_limits<std::size_t>::max());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int id = int(i) + 1;
+        Json row = Json::object();
+        row["id"] = id;
+        row["name"] = names[i];
+        row["sku"] = "SKU-" + std::to_string(100000 + id);
+        row["price"] = 5.5 + id % 40;
+        row["image"] = nullptr;
+        row["category_id"] = id % 12;
+        rows.push_back(std::move(row));
     }
     return rows;
 }

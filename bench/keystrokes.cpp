@@ -1,6 +1,7 @@
 #include "keystrokes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 double median(std::vector<double> values)
@@ -56,4 +57,44 @@ void KeystrokeTimes::print(const char *title, const RowChangeCounter &rows) cons
     std::printf("  rows removed %lld, inserted %lld, changed %lld; resets %lld\n", static_cast<long long>(rows.removed),
                 static_cast<long long>(rows.inserted), static_cast<long long>(rows.changed),
                 static_cast<long long>(rows.resets));
+}
+
+std::vector<std::string> dishNames(std::size_t count)
+{
+    const std::array<const char *, 15> styles{"Spicy", "Crispy", "Grilled", "Fried", "Steamed", "Iced", "Hot", "Sweet",
+                                              "Sour", "Garlic", "Butter", "Honey", "Black Pepper", "Curry", "Smoked"};
+    const std::array<const char *, 10> mains{"Chicken", "Beef", "Lamb", "Fish", "Prawn",
+                                             "Tofu", "Squid", "Duck", "Egg", "Vegetable"};
+    const std::array<const char *, 14> dishes{"Rice", "Noodles", "Soup", "Burger", "Wrap", "Salad", "Satay",
+                                              "Curry Puff", "Fried Rice", "Kuey Teow", "Laksa", "Tea", "Coffee", "Milo"};
+    const std::array<const char *, 5> portions{"Small", "Regular", "Large", "Family", "Set"};
+    std::vector<std::string> names;
+    for (const char *style : styles) {
+        for (const char *main : mains) {
+            for (const char *dish : dishes) {
+                for (const char *portion : portions) {
+                    if (names.size() == count) {
+                        return names;
+                    }
+                    names.push_back(std::string(style) + " " + main + " " + dish + " (" + portion + ")");
+                }
+            }
+        }
+    }
+    return names;
+}
+
+KeystrokeTimes timeKeystrokes(const QString &query, int rounds, const std::function<void(const QString &)> &search)
+{
+    KeystrokeTimes times;
+    const QStringList texts = typedThenErased(query);
+    for (int round = 0; round < rounds; ++round) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            search(texts[i]);
+            times.add(i >= query.size(), elapsedMs(timer));
+        }
+    }
+    return times;
 }

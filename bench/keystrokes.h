@@ -5,11 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 // The texts a search field holds while a query is typed character by character, then
 // erased again with Backspace: "c", "ch", ... "chicken rice", "chicken ric", ... "".
 QStringList typedThenErased(const QString &query);
+
+// Dish names from 15 styles x 10 mains x 14 dishes x 5 portions ("Spicy Chicken Rice (Small)"),
+// the first count of them (10,500 at most).
+std::vector<std::string> dishNames(std::size_t count);
 
 // Counts the rows a list model reports removed, inserted and changed, and its resets.
 class RowChangeCounter : public QObject
@@ -35,6 +41,10 @@ private:
     std::vector<double> m_typing;
     std::vector<double> m_erasing;
 };
+
+// Types query key by key and erases it again, rounds times, timing each call of search with
+// the field's text.
+KeystrokeTimes timeKeystrokes(const QString &query, int rounds, const std::function<void(const QString &)> &search);
 
 // The median and the largest of some timings; 0 for none.
 double median(std::vector<double> values);

@@ -121,6 +121,19 @@ class TestTableOrderState : public QObject
 
     void load() { TestAwait::result(m_state->_loadTableData()); }
 
+    // A hold of this table queued before, still waiting for the server.
+    void queueEarlierHold()
+    {
+        Json earlier = Json::object();
+        earlier["table_id"] = kTable;
+        earlier["items_json"] = R"([{"product_id":20,"quantity":1,"price":3.5,"note":""}])";
+        earlier["card_number"] = nullptr;
+        earlier["action"] = "save";
+        earlier["created_at"] = "2026-12-15T10:00:00.000";
+        earlier["sync_status"] = 0;
+        TestAwait::result(m_app->database->createPendingRestaurantOrder(earlier));
+    }
+
     void tap(qint64 productId) { m_state->addProduct(productId); }
 
     Rows queuedRows() { return TestAwait::result(m_app->database->getPendingRestaurantOrders()); }
@@ -749,14 +762,7 @@ private Q_SLOTS:
     void holdQueuesBehindThisTablesPendingRows()
     {
         load();
-        Json earlier = Json::object();
-        earlier["table_id"] = kTable;
-        earlier["items_json"] = R"([{"product_id":20,"quantity":1,"price":3.5,"note":""}])";
-        earlier["card_number"] = nullptr;
-        earlier["action"] = "save";
-        earlier["created_at"] = "2026-12-15T10:00:00.000";
-        earlier["sync_status"] = 0;
-        TestAwait::result(m_app->database->createPendingRestaurantOrder(earlier));
+        queueEarlierHold();
         route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503});
         tap(10);
 
@@ -776,14 +782,7 @@ private Q_SLOTS:
     void deliveredEarlierRowsLetTheHoldGoOnline()
     {
         load();
-        Json earlier = Json::object();
-        earlier["table_id"] = kTable;
-        earlier["items_json"] = R"([{"product_id":20,"quantity":1,"price":3.5,"note":""}])";
-        earlier["card_number"] = nullptr;
-        earlier["action"] = "save";
-        earlier["created_at"] = "2026-12-15T10:00:00.000";
-        earlier["sync_status"] = 0;
-        TestAwait::result(m_app->database->createPendingRestaurantOrder(earlier));
+        queueEarlierHold();
         tap(10);
 
         TestAwait::result(m_state->_holdOrder());

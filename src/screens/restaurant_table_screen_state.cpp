@@ -195,7 +195,8 @@ std::vector<WaiterProduct> RestaurantTableScreenState::_filteredProducts() const
         if (product.productCategoryId != _selectedCategoryId) {
             continue;
         }
-        if (query.isEmpty() || categoryMatches || product.name.toLower().contains(query)) {
+        // Compared without a lower-cased copy of every name: this runs on each keystroke.
+        if (query.isEmpty() || categoryMatches || product.name.contains(query, Qt::CaseInsensitive)) {
             found.push_back(product);
         }
     }
@@ -605,25 +606,35 @@ QCoro::Task<std::optional<QString>> RestaurantTableScreenState::queue(DatabaseHe
     co_return std::nullopt;
 }
 
-QCoro::Task<> RestaurantTableScreenState::_saveAndSendToKitchen()
+std::optional<RestaurantTableScreenState::HandOver> RestaurantTableScreenState::beginHandOver(const char *action,
+                                                                                           const QString &nothingNew)
 {
     if (_isSending) {
-        co_return;
+        return std::nullopt;
     }
-    const std::vector<WaiterCartItem> lines = unsentLines();
+    std::vector<WaiterCartItem> lines = unsentLines();
     if (lines.empty()) {
-        show(QStringLiteral("No new items to send."));
-        co_return;
+        show(nothingNew);
+        return std::nullopt;
     }
     setSending(true);
+    QueuedOrder order{m_tableId, orderLinesOf(lines), cardNumber(), action, DatabaseHelper::newIdempotencyKey()};
+    return HandOver{std::move(lines), std::move(order)};
+}
 
+QCoro::Task<> RestaurantTableScreenState::_saveAndSendToKitchen()
+{
+    std::optional<HandOver> handOver = beginHandOver(PendingAction::Kitchen, QStringLiteral("No new items to send."));
+    if (!handOver) {
+        co_return;
+    }
     // What the send needs once the screen may be gone.
     const QPointer<RestaurantTableScreenState> alive(this);
     ApiService &api = _apiService;
     PosProvider &pos = m_pos;
     DatabaseHelper &database = m_database;
-    QueuedOrder order{m_tableId, orderLinesOf(lines), cardNumber(), PendingAction::Kitchen,
-                      DatabaseHelper::newIdempotencyKey()};
+    const std::vector<WaiterCartItem> lines = std::move(handOver->lines);
+    QueuedOrder order = std::move(handOver->order);
 
     bool queued = false;
     try {
@@ -697,22 +708,15 @@ QCoro::Task<> RestaurantTableScreenState::_saveAndSendToKitchen()
 
 QCoro::Task<> RestaurantTableScreenState::_holdOrder()
 {
-    if (_isSending) {
+    std::optional<HandOver> handOver = beginHandOver(PendingAction::Save, QStringLiteral("No new items to hold."));
+    if (!handOver) {
         co_return;
     }
-    const std::vector<WaiterCartItem> lines = unsentLines();
-    if (lines.empty()) {
-        show(QStringLiteral("No new items to hold."));
-        co_return;
-    }
-    setSending(true);
-
     const QPointer<RestaurantTableScreenState> alive(this);
     ApiService &api = _apiService;
     PosProvider &pos = m_pos;
     DatabaseHelper &database = m_database;
-    const QueuedOrder order{m_tableId, orderLinesOf(lines), cardNumber(), PendingAction::Save,
-                            DatabaseHelper::newIdempotencyKey()};
+    const QueuedOrder order = std::move(handOver->order);
 
     bool held = false;
     try {

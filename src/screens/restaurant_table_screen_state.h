@@ -189,6 +189,16 @@ private:
         QString idempotencyKey;
     };
 
+    // The unsent lines a hold or send carries, and the row that would queue them.
+    struct HandOver
+    {
+        std::vector<WaiterCartItem> lines;
+        QueuedOrder order;
+    };
+
+    // The common start of a hold and a send: none when one already runs, or (with the
+    // nothingNew notice) when no line is unsent; otherwise the screen is sending from here on.
+    std::optional<HandOver> beginHandOver(const char *action, const QString &nothingNew);
     void show(const QString &text, const QColor &colour = QColor());
     void setCart(std::vector<WaiterCartItem> cart);
     void cartEdited();
