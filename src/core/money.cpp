@@ -1,6 +1,30 @@
 #include "core/money.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 QString formatMoney(double amount)
 {
     return QStringLiteral("RM ") + QString::number(amount, 'f', 2);
+}
+
+qint64 toSen(double ringgit)
+{
+    if (std::isnan(ringgit)) {
+        return 0;
+    }
+    // Far inside what a qint64 holds, so the conversion below is always defined.
+    constexpr double bound = 1e15;
+    const double sen = std::clamp(ringgit * 100, -bound, bound);
+    const double whole = std::floor(sen);
+    // 1.005 is stored a hair below itself, and so is its product by 100: within a few units
+    // of the last place, a half still counts as a half.
+    const double slack = 8 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::abs(sen));
+    return static_cast<qint64>(sen - whole + slack >= 0.5 ? whole + 1 : whole);
+}
+
+double toRinggit(qint64 sen)
+{
+    return static_cast<double>(sen) / 100;
 }

@@ -1,0 +1,176 @@
+#include "screens/settle_dialog_state.h"
+
+#include "core/decimal.h"
+#include "core/money.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace {
+
+struct Choice
+{
+    const char *value;
+    const char *name;
+};
+
+constexpr std::array<Choice, 4> PaymentMethods{{
+    {"cash", "Cash"},
+    {"card", "Card"},
+    {"ewallet", "E-Wallet"},
+    {"bank_transfer", "Bank Transfer"},
+}};
+
+constexpr int PercentageIndex = 1;
+constexpr std::array<Choice, 2> DiscountTypes{{
+    {"fixed", "Fixed (RM)"},
+    {"percentage", "Percentage (%)"},
+}};
+
+template<std::size_t Size>
+QStringList namesOf(const std::array<Choice, Size> &choices)
+{
+    QStringList names;
+    for (const Choice &choice : choices) {
+        names << QString::fromLatin1(choice.name);
+    }
+    return names;
+}
+
+template<std::size_t Size>
+bool isIndexOf(const std::array<Choice, Size> &choices, int index)
+{
+    return index >= 0 && index < int(choices.size());
+}
+
+} // namespace
+
+SettleDialogState::SettleDialogState(double orderTotal, QObject *parent)
+    : AwaitedDialogState(QStringLiteral("Settle Bill"), parent)
+    , m_discountText(QStringLiteral("0"))
+{
+    m_figures.total = toSen(orderTotal);
+    m_tenderText = QString::number(toRinggit(m_figures.total), 'f', 2);
+    computeFigures();
+}
+
+QStringList SettleDialogState::paymentMethodNames()
+{
+    return namesOf(PaymentMethods);
+}
+
+QStringList SettleDialogState::discountTypeNames()
+{
+    return namesOf(DiscountTypes);
+}
+
+void SettleDialogState::setPaymentMethodIndex(int index)
+{
+    if (isIndexOf(PaymentMethods, index) && index != m_paymentMethodIndex) {
+        m_paymentMethodIndex = index;
+        inputEdited();
+    }
+}
+
+void SettleDialogState::setDiscountTypeIndex(int index)
+{
+    if (isIndexOf(DiscountTypes, index) && index != m_discountTypeIndex) {
+        m_discountTypeIndex = index;
+        inputEdited();
+    }
+}
+
+void SettleDialogState::setDiscountText(const QString &text)
+{
+    if (text != m_discountText) {
+        m_discountText = text;
+        inputEdited();
+    }
+}
+
+void SettleDialogState::setTenderText(const QString &text)
+{
+    if (text != m_tenderText) {
+        m_tenderText = text;
+        inputEdited();
+    }
+}
+
+QString SettleDialogState::paymentMethod() const
+{
+    return QString::fromLatin1(PaymentMethods[std::size_t(m_paymentMethodIndex)].value);
+}
+
+QString SettleDialogState::discountType() const
+{
+    return QString::fromLatin1(DiscountTypes[std::size_t(m_discountTypeIndex)].value);
+}
+
+bool SettleDialogState::isPercentage() const
+{
+    return m_discountTypeIndex == PercentageIndex;
+}
+
+double SettleDialogState::discountValue() const
+{
+    return parseDecimal(m_discountText.trimmed()).value_or(0.0);
+}
+
+QString SettleDialogState::grandTotalText() const
+{
+    return formatMoney(toRinggit(m_figures.grandTotal));
+}
+
+void SettleDialogState::inputEdited()
+{
+    Q_EMIT inputChanged();
+    computeFigures();
+    Q_EMIT figuresChanged(m_figures);
+}
+
+void SettleDialogState::computeFigures()
+{
+    SettleFigures &figures = m_figures;
+    const double value = discountValue();
+    const qint64 asked = isPercentage() ? toSen(toRinggit(figures.total) * value / 100) : toSen(value);
+    figures.discount = std::clamp<qint64>(asked, 0, figures.total);
+    figures.grandTotal = figures.total - figures.discount;
+    const std::optional<double> tendered = parseDecimal(m_tenderText.trimmed());
+    figures.tendered = tendered ? toSen(*tendered) : figures.grandTotal;
+    figures.change = std::max<qint64>(figures.tendered - figures.grandTotal, 0);
+
+    if (value < 0) {
+        m_refusal = QStringLiteral("The discount cannot be negative.");
+    } else if (isPercentage() && value > 100) {
+        m_refusal = QStringLiteral("A percentage discount cannot exceed 100%.");
+    } else if (!isPercentage() && asked > figures.total) {
+        m_refusal = QStringLiteral("The discount cannot exceed the total of %1.").arg(formatMoney(toRinggit(figures.total)));
+    } else if (figures.tendered < figures.grandTotal) {
+        m_refusal = QStringLiteral("The amount tendered is below the grand total.");
+    } else {
+        m_refusal.clear();
+    }
+}
+
+bool SettleDialogState::settle()
+{
+    if (isFinished() || !canSettle()) {
+        return false;
+    }
+    m_settled = true;
+    finish();
+    return true;
+}
+
+Json SettleDialogState::settlement() const
+{
+    Json body = Json::object();
+    body["payment_method"] = paymentMethod().toStdString();
+    body["discount_type"] = discountType().toStdString();
+    // As typed, percent or ringgit, and not limited to the total.
+    body["discount_amount"] = discountValue();
+    body["grand_total"] = toRinggit(m_figures.grandTotal);
+    body["tender_amount"] = toRinggit(m_figures.tendered);
+    return body;
+}
