@@ -1,0 +1,171 @@
+#include "await_task.h"
+#include "output_capture.h"
+#include "platform/pcsc_card_reader.h"
+#include "services/hardware_service.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+// The PC/SC path against a real pcscd of the test's own (on a private socket) with vsmartcard's
+// virtual reader, whose card is tests/support/vpcd_card.py.
+class TestPcscReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_socketPath = m_dir.filePath(QStringLiteral("pcscd.comm"));
+        // The client library reads it once, at its first call.
+        qputenv("PCSCLITE_CSOCK_NAME", QFile::encodeName(m_socketPath));
+        m_cardPort = freePortPair();
+        QVERIFY2(m_cardPort != 0, "no two free loopback ports side by side");
+        QFile config(m_dir.filePath(QStringLiteral("readers/vpcd")));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("readers")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        // vpcd takes the card on this port (the first reader) and the next one (a second reader).
+        config.write(QStringLiteral("FRIENDLYNAME \"Test VPCD\"\n"
+                                    "DEVICENAME /dev/null:%1\n"
+                                    "LIBPATH /usr/lib/pcsc/drivers/serial/libifdvpcd.so\n")
+                         .arg(m_cardPort)
+                         .toLatin1());
+    }
+
+    void init()
+    {
+        m_pcscd.setProcessChannelMode(QProcess::MergedChannels);
+        m_pcscd.start(QStringLiteral(TALLYVANE_TEST_SUPPORT_DIR "/private_pcscd.py"),
+                      {m_socketPath, m_dir.filePath(QStringLiteral("readers"))});
+        QVERIFY2(m_pcscd.waitForStarted(5000), qPrintable(m_pcscd.errorString()));
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(m_socketPath) || m_pcscd.state() == QProcess::NotRunning,
+                                  "pcscd did not open its socket", 5000);
+        QVERIFY2(m_pcscd.state() == QProcess::Running, m_pcscd.readAll().constData());
+    }
+
+    void cleanup()
+    {
+        stop(m_card);
+        stop(m_pcscd);
+        QFile::remove(m_socketPath);
+    }
+
+    // cardUid empty: the card refuses the get-UID command.
+    void scanWithACard_data()
+    {
+        QTest::addColumn<QString>("cardUid");
+        QTest::addColumn<std::optional<QString>>("expectedUid");
+        QTest::addColumn<QStringList>("expectedOutput");
+
+        QTest::newRow("4-byte UID") << QStringLiteral("04A1B2C3") << std::optional(QStringLiteral("04A1B2C3"))
+                                    << QStringList();
+        QTest::newRow("7-byte UID, upper-cased")
+            << QStringLiteral("04e2f3a4b5c680") << std::optional(QStringLiteral("04E2F3A4B5C680")) << QStringList();
+        QTest::newRow("refused") << QString() << std::optional<QString>()
+                                 << QStringList{QStringLiteral("NFC Error: Exception: The card refused to give its UID")};
+    }
+
+    void scanWithACard()
+    {
+        QFETCH(QString, cardUid);
+        QFETCH(std::optional<QString>, expectedUid);
+        QFETCH(QStringList, expectedOutput);
+        QStringList cardArguments{QString::number(m_cardPort)};
+        if (!cardUid.isEmpty()) {
+            cardArguments << cardUid;
+        }
+        m_card.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_card.start(QStringLiteral(TALLYVANE_TEST_SUPPORT_DIR "/vpcd_card.py"), cardArguments);
+        QVERIFY2(m_card.waitForStarted(5000), qPrintable(m_card.errorString()));
+        // pcscd polls the virtual reader every 400 ms; the bound leaves it plenty.
+        PcscCardReader reader(10s);
+        HardwareService hardware(reader);
+        OutputCapture output;
+
+        const std::optional<QString> uid = TestAwait::result(hardware.readNfc());
+
+        QCOMPARE(uid, expectedUid);
+        QCOMPARE(output.lines(), expectedOutput);
+    }
+
+    void scanWithoutACardEndsAfterTheWait()
+    {
+        constexpr auto wait = 300ms;
+        PcscCardReader reader(wait);
+        HardwareService hardware(reader);
+        OutputCapture output;
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        const std::optional<QString> uid = TestAwait::result(hardware.readNfc());
+
+        QVERIFY(!uid);
+        QVERIFY2(std::chrono::milliseconds(elapsed.elapsed()) >= wait, QByteArray::number(elapsed.elapsed()));
+        QCOMPARE(output.lines(), QStringList{QStringLiteral("NFC Error: Exception: No card was presented")});
+    }
+
+    void scanWithPcscdStoppedReportsNoService()
+    {
+        stop(m_pcscd);
+        PcscCardReader reader(10s);
+        HardwareService hardware(reader);
+        OutputCapture output;
+        QElapsedTimer elapsed;
+        elapsed.start();
+
+        const std::optional<QString> uid = TestAwait::result(hardware.readNfc());
+
+        QVERIFY(!uid);
+        // It does not wait for a card from a service that is not there.
+        QVERIFY2(std::chrono::milliseconds(elapsed.elapsed()) < 5s, QByteArray::number(elapsed.elapsed()));
+        QCOMPARE(output.lines(),
+                 QStringList{QStringLiteral("NFC Error: Exception: No card reader service: Service not available.")});
+    }
+
+private:
+    // vpcd listens on the configured port and the one after it.
+    static quint16 freePortPair()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            QTcpServer first;
+            QTcpServer second;
+            if (first.listen(QHostAddress::LocalHost) && first.serverPort() < 65535
+                && second.listen(QHostAddress::LocalHost, first.serverPort() + 1)) {
+                return first.serverPort();
+            }
+        }
+        return 0;
+    }
+
+    static void stop(QProcess &process)
+    {
+        if (process.state() == QProcess::NotRunning) {
+            return;
+        }
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_socketPath;
+    quint16 m_cardPort = 0;
+    QProcess m_pcscd;
+    QProcess m_card;
+};
+
+QTEST_GUILESS_MAIN(TestPcscReader)
+#include "test_pcsc_reader.moc"
