@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
         }
         return ScriptedReply{}; // save and confirm
     });
-    RestaurantTableScreenState state(*services.api, *services.pos, *services.database, *services.display,
+    RestaurantTableScreenState state(*services.api, *services.pos, *services.database, *services.display, services.navigator,
                                      LocalKitchenPrinterService::Limits{});
     state.setTableId(kTable);
     state.setTableName(QStringLiteral("T1"));

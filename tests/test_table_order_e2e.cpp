@@ -244,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(table.is_object());
         QCOMPARE(table.at("status"), Json("available"));
         m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
-                                                               *m_app->display, LocalKitchenPrinterService::Limits{});
+                                                               *m_app->display, m_app->navigator, LocalKitchenPrinterService::Limits{});
         m_state->setTableId(table.at("id").get<qint64>());
         m_state->setTableName(textOf(table.at("name")));
         TestAwait::result(m_state->_loadTableData());

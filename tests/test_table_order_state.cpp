@@ -100,7 +100,7 @@ class TestTableOrderState : public QObject
     void makeState()
     {
         m_state = std::make_unique<RestaurantTableScreenState>(
-            *m_app->api, *m_app->pos, *m_app->database, *m_app->display,
+            *m_app->api, *m_app->pos, *m_app->database, *m_app->display, m_app->navigator,
             LocalKitchenPrinterService::Limits{std::chrono::seconds(3), std::chrono::seconds(3)});
         m_state->setTableId(kTable);
         m_state->setTableName(QStringLiteral("T5"));
@@ -792,6 +792,505 @@ private Q_SLOTS:
         QCOMPARE(saves[0].json()["items"][0]["product_id"], Json(20));
         QCOMPARE(saves[1].json()["items"][0]["product_id"], Json(10));
         QVERIFY(queuedRows().empty());
+    }
+
+    // ---- bill actions ----
+
+private:
+    const QString kDetailsRoute = QStringLiteral("GET restaurant/tables/%1").arg(kTable);
+    const QString kCheckoutRoute = QStringLiteral("POST restaurant/tables/%1/checkout").arg(kTable);
+
+    // A table with an open bill: lines already sent to the kitchen, nothing unsent.
+    void loadOpenBill()
+    {
+        route(kDetailsRoute, {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 2, true, 55),
+                                                         cartLine(20, "Teh Tarik", 3.5, 3, true, 56)}),
+                                            77)});
+        load();
+    }
+
+    // The table screen on top of the floor, as a tile leaves it.
+    void openOnNavigator() { m_app->navigator.push(QStringLiteral("/restaurant/table"), {}); }
+    bool screenClosed() const { return m_app->navigator.currentRoute() == QStringLiteral("/"); }
+
+    int detailLoads() const { return int(requestsTo(QStringLiteral("restaurant/tables/%1").arg(kTable)).size()); }
+
+    void settleWhenAsked(std::function<void(SettleDialogState *)> fill = {})
+    {
+        answerWith<SettleDialogState>(&RestaurantTableScreenState::settleRequested, [fill](SettleDialogState *dialog) {
+            if (fill) {
+                fill(dialog);
+            }
+            dialog->settle();
+        });
+    }
+
+    void confirmFirstTarget()
+    {
+        answerWith<TargetTableDialogState>(&RestaurantTableScreenState::targetTableRequested,
+                                           [](TargetTableDialogState *dialog) { dialog->confirm(); });
+    }
+
+    static QStringList displayedCarts(const FakeSecondaryWindow &window)
+    {
+        QStringList carts;
+        for (const auto &[name, argument] : window.calls) {
+            if (name == QLatin1String("syncCart")) {
+                carts << QString::fromStdString(argument.get<std::string>());
+            }
+        }
+        return carts;
+    }
+
+private Q_SLOTS:
+    void settleNeedsAnOpenOrder()
+    {
+        load();
+        QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        TestAwait::result(m_state->_settleBill());
+        QCOMPARE(texts(notices), QStringList{"No active order to settle."});
+        QCOMPARE(asked.size(), 0);
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/checkout")).isEmpty());
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    void settleSavesUnsentLinesThenChecksOutPrintsTheReceiptAndCloses()
+    {
+        LoopbackPrinter receipts;
+        load();
+        tap(10);
+        tap(10);
+        // The order as the server holds it once saved, beside a line sent before.
+        route(kDetailsRoute, {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 2, false, 91),
+                                                         cartLine(20, "Teh Tarik", 3.5, 1, true, 90)}),
+                                            77)});
+        route(kCheckoutRoute, {.body = {{"success", true},
+                                        {"message", "Paid."},
+                                        {"receipt_payload", printPayload("Receipt", receipts.port(), "R1")}}});
+        openOnNavigator();
+        QString openingTender;
+        settleWhenAsked([&openingTender](SettleDialogState *dialog) {
+            openingTender = dialog->tenderText();
+            dialog->setPaymentMethodIndex(1);
+            dialog->setDiscountTypeIndex(1);
+            dialog->setDiscountText(QStringLiteral("10"));
+            dialog->setTenderText(QStringLiteral("30"));
+        });
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_settleBill());
+
+        const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(JsonText::dump(saves[0].json()["items"]),
+                 QStringLiteral(R"([{"product_id":10,"quantity":2,"price":12.5,"note":""}])"));
+        // The tender starts at the total after the save's reload.
+        QCOMPARE(openingTender, QStringLiteral("28.50"));
+        const auto checkouts = requestsTo(QStringLiteral("restaurant/tables/5/checkout"));
+        QCOMPARE(checkouts.size(), 1);
+        const Json settlement = checkouts[0].json();
+        QCOMPARE(JsonText::dump(Json(settlement.items().begin().key())), QStringLiteral("\"payment_method\""));
+        QCOMPARE(settlement["payment_method"], Json("card"));
+        QCOMPARE(settlement["discount_type"], Json("percentage"));
+        QCOMPARE(settlement["discount_amount"].get<double>(), 10.0);
+        QCOMPARE(settlement["grand_total"].get<double>(), 25.65);
+        QCOMPARE(settlement["tender_amount"].get<double>(), 30.0);
+        QTRY_COMPARE_WITH_TIMEOUT(receipts.jobs, QList<QByteArray>{"R1"}, 5000);
+        QCOMPARE(texts(notices), QStringList{"Paid."});
+        QVERIFY(screenClosed());
+    }
+
+    void settleStopsWhenTheAutoSaveFails_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("refused") << 200 << QByteArray(R"({"success":false,"message":"Table is locked"})")
+                                 << "Auto-save failed: Exception: Table is locked";
+        QTest::newRow("refused without a message")
+            << 200 << QByteArray(R"({"success":false})")
+            << "Auto-save failed: Exception: Failed to auto-save order before settlement";
+        QTest::newRow("error reply") << 503 << QByteArray(R"({"success":false,"message":"Database busy"})")
+                                     << "Auto-save failed: Database busy";
+    }
+    void settleStopsWhenTheAutoSaveFails()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, notice);
+        load();
+        tap(10);
+        route(QStringLiteral("POST restaurant/tables/5/save"), {.status = status, .body = Json::parse(body.toStdString())});
+        QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_settleBill());
+
+        QCOMPARE(texts(notices), QStringList{notice});
+        QCOMPARE(asked.size(), 0);
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/checkout")).isEmpty());
+        // Online only: nothing is queued, and the line stays for another try.
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    // Lines queued offline and replayed after the bill was closed would open a new, unpaid one.
+    void billActionsWaitForThisTablesQueuedOrders_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("settle") << "settle";
+        QTest::newRow("split") << "split";
+        QTest::newRow("merge") << "merge";
+        QTest::newRow("transfer") << "transfer";
+    }
+    void billActionsWaitForThisTablesQueuedOrders()
+    {
+        QFETCH(QString, action);
+        loadOpenBill();
+        queueEarlierHold();
+        route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503, .body = {{"success", false}}});
+        confirmFirstTarget();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        QSignalSpy settling(m_state.get(), &RestaurantTableScreenState::settleRequested);
+        QSignalSpy splitting(m_state.get(), &RestaurantTableScreenState::splitRequested);
+
+        m_state->chooseCashierAction(action);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->isProcessing(), 10000);
+        QCOMPARE(texts(notices),
+                 QStringList{"Orders of this table are still queued for the server. Try again once they are sent."});
+        QCOMPARE(settling.size() + splitting.size(), 0);
+        QCOMPARE(queuedRows().size(), 1u);
+        for (const char *path : {"checkout", "split"}) {
+            QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/") + QLatin1String(path)).isEmpty());
+        }
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/merge")).isEmpty());
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/transfer")).isEmpty());
+    }
+
+    void failedCheckoutKeepsTheScreen_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("replyLost");
+        QTest::addColumn<QString>("notice"); // empty: the HTTP client's own text
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("refused") << 200 << QByteArray(R"({"success":false,"message":"Shift is closed"})") << false
+                                 << "Exception: Shift is closed" << false;
+        QTest::newRow("refused without a message") << 200 << QByteArray(R"({"success":false})") << false
+                                                   << "Exception: Failed to settle bill" << false;
+        QTest::newRow("error reply") << 422 << QByteArray(R"({"success":false,"message":"Tender too low"})") << false
+                                     << "Tender too low" << false;
+        // The server may have settled: the order is read again before Settle is offered.
+        QTest::newRow("reply lost") << 200 << QByteArray("{}") << true << "" << true;
+    }
+    void failedCheckoutKeepsTheScreen()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, replyLost);
+        QFETCH(QString, notice);
+        QFETCH(bool, reloads);
+        loadOpenBill();
+        openOnNavigator();
+        route(kCheckoutRoute, {.status = status, .body = Json::parse(body.toStdString()), .dropConnection = replyLost});
+        settleWhenAsked();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        const int loadsBefore = detailLoads();
+
+        TestAwait::result(m_state->_settleBill());
+
+        QCOMPARE(notices.size(), 1);
+        if (!notice.isEmpty()) {
+            QCOMPARE(texts(notices).front(), notice);
+        } else {
+            QVERIFY(!texts(notices).front().isEmpty());
+        }
+        QCOMPARE(detailLoads() - loadsBefore, reloads ? 1 : 0);
+        QVERIFY(!screenClosed());
+        QCOMPARE(m_state->cart().size(), 2u);
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    void settledBillWhoseReceiptDidNotPrintSaysSo()
+    {
+        loadOpenBill();
+        openOnNavigator();
+        route(kCheckoutRoute, {.body = {{"success", true},
+                                        {"receipt_payload", printPayload("Receipt", closedLoopbackPort(), "R1")}}});
+        settleWhenAsked();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_settleBill());
+
+        const QStringList shown = texts(notices);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0], QStringLiteral("Bill settled."));
+        QVERIFY2(shown[1].startsWith(QStringLiteral("Bill settled, but the receipt did not print: ")), qPrintable(shown[1]));
+        QVERIFY(screenClosed());
+    }
+
+    void cancelledSettleSendsNothingAndTheDisplayKeepsTheLastFigures()
+    {
+        loadOpenBill();
+        TestAwait::result(m_app->display->toggleCustomerDisplay());
+        const auto window = m_app->windowHost.lastWindow();
+        QVERIFY(window);
+        answerWith<SettleDialogState>(&RestaurantTableScreenState::settleRequested, [](SettleDialogState *dialog) {
+            dialog->setDiscountText(QStringLiteral("60"));
+            dialog->setDiscountText(QStringLiteral("5"));
+            dialog->dismiss();
+        });
+        const qsizetype before = displayedCarts(*window).size();
+
+        TestAwait::result(m_state->_settleBill());
+
+        const QStringList carts = displayedCarts(*window).mid(before);
+        QCOMPARE(carts.size(), 3);
+        const auto figures = [](const QString &cart) {
+            const Json message = Json::parse(cart.toStdString());
+            return QStringLiteral("D %1 G %2 A %3 C %4")
+                .arg(message["discount"].get<double>())
+                .arg(message["grandTotal"].get<double>())
+                .arg(message["tendered"].get<double>())
+                .arg(message["change"].get<double>());
+        };
+        // Opening figures; a fixed discount above the total of 35.50 leaves a grand total of 0,
+        // which the display shows as the order total; then 5 off.
+        QCOMPARE(figures(carts[0]), QStringLiteral("D 0 G 35.5 A 35.5 C 0"));
+        QCOMPARE(figures(carts[1]), QStringLiteral("D 35.5 G 35.5 A 35.5 C 35.5"));
+        QCOMPARE(figures(carts[2]), QStringLiteral("D 5 G 30.5 A 35.5 C 5"));
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/checkout")).isEmpty());
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    void billActionsShareOneBusyGate()
+    {
+        loadOpenBill();
+        QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
+        QSignalSpy picked(m_state.get(), &RestaurantTableScreenState::targetTableRequested);
+        auto settling = m_state->_settleBill();
+        QVERIFY(asked.wait(5000));
+        QVERIFY(m_state->isProcessing());
+        for (const char *action : {"settle", "split", "merge", "transfer", "print_receipt"}) {
+            m_state->chooseCashierAction(QString::fromLatin1(action));
+        }
+        // Lines added now would be lost when the settled screen closes.
+        tap(10);
+        QCoreApplication::processEvents();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(picked.size(), 0);
+        QCOMPARE(m_state->cart().size(), 2u);
+        asked.front().at(0).value<SettleDialogState *>()->dismiss();
+        TestAwait::result(std::move(settling));
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/receipt-payload")).isEmpty());
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    void receiptReprint_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("printer"); // "up", "down" or "none" (no payload in the reply)
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("notice"); // "Print failed: " alone: followed by the printer's error
+        QTest::newRow("printed") << 200 << "up" << true << "Printing receipt...";
+        QTest::newRow("printer unreachable") << 200 << "down" << true << "Print failed: ";
+        QTest::newRow("refused") << 200 << "up" << false << "Failed to get receipt payload.";
+        QTest::newRow("no payload") << 200 << "none" << true << "Failed to get receipt payload.";
+        QTest::newRow("error reply") << 404 << "none" << false << "Print failed: No open bill";
+    }
+    void receiptReprint()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, printer);
+        QFETCH(bool, success);
+        QFETCH(QString, notice);
+        LoopbackPrinter receipts;
+        Json reply = {{"success", success}, {"message", "No open bill"}, {"receipt_payload", nullptr}};
+        if (printer != QLatin1String("none")) {
+            reply["receipt_payload"] =
+                printPayload("Receipt", printer == QLatin1String("up") ? receipts.port() : closedLoopbackPort(), "R1");
+        }
+        route(QStringLiteral("GET restaurant/tables/5/receipt-payload"), {.status = status, .body = reply});
+        loadOpenBill();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_printReceipt());
+
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(texts(notices).front().startsWith(notice), qPrintable(texts(notices).front()));
+        QVERIFY(texts(notices).front().size() > notice.size() || !notice.endsWith(QLatin1Char(' ')));
+        if (notice == QLatin1String("Printing receipt...")) {
+            QTRY_COMPARE_WITH_TIMEOUT(receipts.jobs, QList<QByteArray>{"R1"}, 5000);
+        }
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    void targetTableIsAnotherTableChosenById()
+    {
+        Json data = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 1, true, 55)}), 77);
+        data["data"]["floor_tables"] = Json::array({{{"id", 5}, {"name", "T5"}, {"status", "occupied"}},
+                                                    {{"id", 6}, {"name", "T6"}, {"status", "available"}},
+                                                    {{"id", 7}, {"name", "Patio"}, {"status", "occupied"}},
+                                                    {{"id", 6}, {"name", "T6 (old name)"}, {"status", "available"}}});
+        route(kDetailsRoute, {.body = data});
+        load();
+        QStringList entries;
+        int preselected = -1;
+        answerWith<TargetTableDialogState>(&RestaurantTableScreenState::targetTableRequested,
+                                           [&](TargetTableDialogState *dialog) {
+                                               entries = dialog->entries();
+                                               preselected = dialog->selectedIndex();
+                                               QCOMPARE(dialog->title(), QStringLiteral("Merge With Table"));
+                                               // The repeated id stands for its first table.
+                                               dialog->select(2);
+                                               dialog->confirm();
+                                           });
+        const auto chosen = TestAwait::result(m_state->_pickTargetTable(QStringLiteral("Merge With Table")));
+        QCOMPARE(entries, (QStringList{"T6 (available)", "Patio (occupied)", "T6 (old name) (available)"}));
+        QCOMPARE(preselected, 0);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->name, QStringLiteral("T6"));
+    }
+
+    void movesNeedAnotherTable_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("split") << "split";
+        QTest::newRow("merge") << "merge";
+        QTest::newRow("transfer") << "transfer";
+    }
+    void movesNeedAnotherTable()
+    {
+        QFETCH(QString, action);
+        Json data = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 1, true, 55)}), 77);
+        data["data"].erase("floor_tables");
+        route(kDetailsRoute, {.body = data});
+        load();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        const int requests = int(m_app->server.requests().size());
+        m_state->chooseCashierAction(action);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_state->isProcessing(), 5000);
+        QCOMPARE(texts(notices), QStringList{"No other table available."});
+        QCOMPARE(int(m_app->server.requests().size()), requests);
+    }
+
+    void splitMovesTheChosenUnitsOfSavedLinesInTheirOrder()
+    {
+        loadOpenBill();
+        confirmFirstTarget();
+        QStringList labels;
+        answerWith<SplitDialogState>(&RestaurantTableScreenState::splitRequested, [&labels](SplitDialogState *dialog) {
+            QCOMPARE(dialog->title(), QStringLiteral("Split To T6"));
+            QAbstractListModel *rows = dialog->rows();
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                labels << rows->index(row).data(Qt::UserRole + 1).toString();
+            }
+            // Bounded by each line's quantity and by 0.
+            for (int press = 0; press < 3; ++press) {
+                dialog->increase(0);
+            }
+            dialog->decrease(1);
+            dialog->increase(1);
+            dialog->increase(7);
+            dialog->split();
+        });
+        route(QStringLiteral("POST restaurant/tables/5/split"), {.body = {{"success", true}}});
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        const int loadsBefore = detailLoads();
+
+        TestAwait::result(m_state->_splitBill());
+
+        QCOMPARE(labels, (QStringList{"Nasi Lemak (max 2)", "Teh Tarik (max 3)"}));
+        const auto splits = requestsTo(QStringLiteral("restaurant/tables/5/split"));
+        QCOMPARE(splits.size(), 1);
+        QCOMPARE(JsonText::dump(splits[0].json()),
+                 QStringLiteral(R"({"target_table_id":6,"items":[{"id":55,"quantity":2},{"id":56,"quantity":1}]})"));
+        QCOMPARE(texts(notices), QStringList{"Bill split completed."});
+        QCOMPARE(detailLoads() - loadsBefore, 1);
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    void splitSavesNewLinesFirstAndNeedsAChosenUnit()
+    {
+        load();
+        tap(10);
+        route(kDetailsRoute, {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 1, false, 91)}), 77)});
+        confirmFirstTarget();
+        QStringList labels;
+        answerWith<SplitDialogState>(&RestaurantTableScreenState::splitRequested, [&labels](SplitDialogState *dialog) {
+            labels << dialog->rows()->index(0).data(Qt::UserRole + 1).toString();
+            dialog->split();
+        });
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_splitBill());
+
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/save")).size(), 1);
+        QCOMPARE(labels, QStringList{"Nasi Lemak (max 1)"});
+        QCOMPARE(texts(notices), QStringList{"Select at least one item quantity to split."});
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/split")).isEmpty());
+    }
+
+    void splitOfAnEmptyOrder()
+    {
+        load();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        TestAwait::result(m_state->_splitBill());
+        QCOMPARE(texts(notices), QStringList{"No saved order items available to split."});
+    }
+
+    void mergeAndTransferReplies_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("reloads");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("merged") << "merge" << 200 << QByteArray(R"({"success":true})") << "Tables merged." << true << false;
+        QTest::newRow("merged with a message") << "merge" << 200 << QByteArray(R"({"success":true,"message":"T5 joined T6."})")
+                                               << "T5 joined T6." << true << false;
+        QTest::newRow("merge refused") << "merge" << 200 << QByteArray(R"({"success":false,"message":"T6 is being settled"})")
+                                       << "Exception: T6 is being settled" << false << false;
+        QTest::newRow("merge refused without a message") << "merge" << 200 << QByteArray(R"({"success":false})")
+                                                         << "Exception: Merge failed" << false << false;
+        QTest::newRow("transferred") << "transfer" << 200 << QByteArray(R"({"success":true})") << "Table transferred."
+                                     << false << true;
+        QTest::newRow("transfer onto an occupied table")
+            << "transfer" << 422 << QByteArray(R"({"success":false,"message":"Table T6 is occupied."})")
+            << "Table T6 is occupied." << false << false;
+        QTest::newRow("transfer refused without a message") << "transfer" << 200 << QByteArray(R"({"success":false})")
+                                                            << "Exception: Transfer failed" << false << false;
+    }
+    void mergeAndTransferReplies()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, notice);
+        QFETCH(bool, reloads);
+        QFETCH(bool, closes);
+        loadOpenBill();
+        openOnNavigator();
+        const QString path = QStringLiteral("restaurant/tables/") + action;
+        route(QStringLiteral("POST ") + path, {.status = status, .body = Json::parse(body.toStdString())});
+        confirmFirstTarget();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        const int loadsBefore = detailLoads();
+
+        TestAwait::result(action == QLatin1String("merge") ? m_state->_mergeWithTable() : m_state->_transferToTable());
+
+        const auto sent = requestsTo(path);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(JsonText::dump(sent[0].json()), QStringLiteral(R"({"source_table_id":5,"target_table_id":6})"));
+        QCOMPARE(texts(notices), QStringList{notice});
+        QCOMPARE(detailLoads() - loadsBefore, reloads ? 1 : 0);
+        QCOMPARE(screenClosed(), closes);
+        QCOMPARE(m_state->cart().size(), 2u);
+        QVERIFY(!m_state->isProcessing());
     }
 };
 

@@ -127,3 +127,12 @@ bool WaiterCartItem::isPlainUnsent() const
 {
     return !sent && note.value_or(QString()).isEmpty();
 }
+
+Json WaiterCartItem::toOrderLines(const std::vector<WaiterCartItem> &lines)
+{
+    Json items = Json::array();
+    for (const WaiterCartItem &line : lines) {
+        items.push_back(line.toOrderLine());
+    }
+    return items;
+}

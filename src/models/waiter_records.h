@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <vector>
 
 // The records of the table order screen, each built from a server object (or a cached menu
 // row) by its fromJson. A required number that is missing or not a number, or an optional
@@ -65,6 +66,8 @@ struct WaiterCartItem
     static WaiterCartItem fromJson(const Json &json);
     // {"product_id", "quantity", "price", "note"} in that order, a missing note as null.
     Json toOrderLine() const;
+    // The order lines of a save, in the lines' order.
+    static Json toOrderLines(const std::vector<WaiterCartItem> &lines);
     // The note when it is not blank, trimmed.
     std::optional<QString> shownNote() const;
     // Merges take it: unsent and without a comment.

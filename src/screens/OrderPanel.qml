@@ -135,7 +135,7 @@ Rectangle {
                 text: panel.tableState._isSending ? "Kitchen" : "To Kitchen"
                 glyph: Icons.print
                 busy: panel.tableState._isSending
-                enabled: !panel.tableState._isSending
+                enabled: !panel.tableState._isSending && !panel.tableState._isProcessing
                 tint: Material.color(Material.Orange, Material.Shade800)
                 onClicked: panel.tableState.sendToKitchen()
             }
@@ -143,7 +143,7 @@ Rectangle {
                 objectName: "holdButton"
                 text: "Hold"
                 glyph: Icons.save
-                enabled: !panel.tableState._isSending
+                enabled: !panel.tableState._isSending && !panel.tableState._isProcessing
                 tint: Material.color(Material.BlueGrey)
                 onClicked: panel.tableState.holdOrder()
             }
@@ -153,7 +153,7 @@ Rectangle {
                 text: "Settle"
                 glyph: Icons.pointOfSale
                 busy: panel.tableState._isProcessing
-                enabled: !panel.tableState._isProcessing
+                enabled: !panel.tableState._isProcessing && !panel.tableState._isSending
                 tint: Material.color(Material.Green, Material.Shade700)
                 onClicked: panel.tableState.chooseCashierAction("settle")
             }

@@ -122,6 +122,11 @@ QString SettleDialogState::grandTotalText() const
     return formatMoney(toRinggit(m_figures.grandTotal));
 }
 
+QString SettleDialogState::changeText() const
+{
+    return formatMoney(toRinggit(m_figures.change));
+}
+
 void SettleDialogState::inputEdited()
 {
     Q_EMIT inputChanged();

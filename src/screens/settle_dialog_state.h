@@ -37,6 +37,7 @@ class SettleDialogState : public AwaitedDialogState
     Q_PROPERTY(QString discountText READ discountText WRITE setDiscountText NOTIFY inputChanged)
     Q_PROPERTY(QString tenderText READ tenderText WRITE setTenderText NOTIFY inputChanged)
     Q_PROPERTY(QString grandTotalText READ grandTotalText NOTIFY figuresChanged)
+    Q_PROPERTY(QString changeText READ changeText NOTIFY figuresChanged)
     Q_PROPERTY(bool canSettle READ canSettle NOTIFY figuresChanged)
     // Why "Settle" is refused, for a red hint; empty while it is allowed.
     Q_PROPERTY(QString refusal READ refusal NOTIFY figuresChanged)
@@ -65,6 +66,7 @@ public:
 
     const SettleFigures &figures() const { return m_figures; }
     QString grandTotalText() const;
+    QString changeText() const;
     bool canSettle() const { return m_refusal.isEmpty(); }
     const QString &refusal() const { return m_refusal; }
 

@@ -1,6 +1,7 @@
 #include "services/http_client.h"
 
 #include "core/errors.h"
+#include "core/json_text.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
@@ -151,4 +152,16 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
                         QStringLiteral("The server answered with status %1.").arg(result.status));
     }
     co_return result;
+}
+
+bool HttpReply::succeeded() const
+{
+    return JsonText::isTrue(jsonMember(body, "success"));
+}
+
+QString HttpReply::messageOr(const QString &fallback) const
+{
+    const Json &message = jsonMember(body, "message");
+    const QString text = message.is_null() ? QString() : JsonText::text(message);
+    return text.trimmed().isEmpty() ? fallback : text;
 }

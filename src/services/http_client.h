@@ -20,6 +20,11 @@ struct HttpReply
 {
     int status = 0;
     Json body; // decoded JSON; null for an empty body
+
+    // The envelope's "success" is true; anything else is a refusal.
+    bool succeeded() const;
+    // The envelope's "message" in its text form; the fallback when it is absent, null or blank.
+    QString messageOr(const QString &fallback) const;
 };
 
 // One query parameter. A value of nothing sends the name alone ("search"),

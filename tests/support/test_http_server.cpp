@@ -114,6 +114,10 @@ void TestHttpServer::onReadyRead(QTcpSocket *socket)
 
 void TestHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
 {
+    if (reply.dropConnection) {
+        socket->disconnectFromHost();
+        return;
+    }
     const QByteArray body = !reply.rawBody.isEmpty() ? reply.rawBody
                             : reply.body.is_discarded() ? QByteArray()
                                                         : QByteArray::fromStdString(reply.body.dump());

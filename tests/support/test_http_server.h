@@ -37,6 +37,7 @@ struct ScriptedReply
     QByteArray rawBody; // sent as is instead of body when not empty (pre-encoded or not JSON)
     std::chrono::milliseconds delay{0};
     bool hold = false; // no answer until releaseHeldReplies()
+    bool dropConnection = false; // the request is taken and the connection closed without a reply
 };
 
 // A scriptable HTTP/1.1 server on 127.0.0.1 for tests: records every request and answers

@@ -1,0 +1,111 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows a SettleDialogState: payment method, discount and tender, with the grand total and
+// the change redrawn as the cashier types. "Settle" stays disabled, with the reason in red,
+// while the figures do not add up.
+AwaitedDialog {
+    id: dialog
+
+    // The state may go (its screen closed) before the dialog has faded out.
+    readonly property SettleDialogState settleState: dialogState as SettleDialogState
+
+    objectName: "settleDialog"
+    preferredWidth: 420
+    Component.onCompleted: {
+        discountField.text = settleState.discountText
+        tenderField.text = settleState.tenderText
+    }
+    onOpened: tenderField.forceActiveFocus()
+
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 8
+
+        Label { text: "Payment Method"; color: "#616161"; font.pixelSize: 12 }
+        ComboBox {
+            objectName: "paymentMethodBox"
+            Layout.fillWidth: true
+            model: dialog.settleState ? dialog.settleState.paymentMethodNames : []
+            currentIndex: dialog.settleState ? dialog.settleState.paymentMethodIndex : 0
+            Accessible.name: "Payment Method"
+            onActivated: index => dialog.settleState.paymentMethodIndex = index
+        }
+        Label { text: "Discount Type"; color: "#616161"; font.pixelSize: 12 }
+        ComboBox {
+            objectName: "discountTypeBox"
+            Layout.fillWidth: true
+            model: dialog.settleState ? dialog.settleState.discountTypeNames : []
+            currentIndex: dialog.settleState ? dialog.settleState.discountTypeIndex : 0
+            Accessible.name: "Discount Type"
+            onActivated: index => dialog.settleState.discountTypeIndex = index
+        }
+        Label { text: "Discount Value"; color: "#616161"; font.pixelSize: 12 }
+        TextField {
+            id: discountField
+            objectName: "discountField"
+            Layout.fillWidth: true
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            Accessible.name: "Discount Value"
+            onTextEdited: dialog.settleState.discountText = text
+        }
+        Label { text: "Tender Amount"; color: "#616161"; font.pixelSize: 12 }
+        TextField {
+            id: tenderField
+            objectName: "tenderField"
+            Layout.fillWidth: true
+            inputMethodHints: Qt.ImhFormattedNumbersOnly
+            Accessible.name: "Tender Amount"
+            onTextEdited: dialog.settleState.tenderText = text
+            onAccepted: if (settleButton.enabled) settleButton.clicked()
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            Label { text: "Grand Total"; font.pixelSize: 16; font.bold: true; Layout.fillWidth: true }
+            Label {
+                objectName: "grandTotalText"
+                text: dialog.settleState ? dialog.settleState.grandTotalText : ""
+                font.pixelSize: 16
+                font.bold: true
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Label { text: "Change"; Layout.fillWidth: true }
+            Label {
+                objectName: "changeText"
+                text: dialog.settleState ? dialog.settleState.changeText : ""
+            }
+        }
+        Label {
+            objectName: "settleRefusal"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: dialog.settleState ? dialog.settleState.refusal : ""
+            color: Material.color(Material.Red)
+            wrapMode: Text.Wrap
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            id: settleButton
+            objectName: "settleButton"
+            text: "Settle"
+            flat: true
+            enabled: dialog.settleState ? dialog.settleState.canSettle : false
+            // Accepted settles close the dialog through the state's closed signal.
+            onClicked: dialog.settleState.settle()
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows a TargetTableDialogState: the table a split, merge or transfer goes to.
+AwaitedDialog {
+    id: dialog
+
+    property var entries: []
+    readonly property TargetTableDialogState targetState: dialogState as TargetTableDialogState
+
+    objectName: "targetTableDialog"
+    preferredWidth: 360
+    Component.onCompleted: entries = targetState.entries
+
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 4
+
+        Label { text: "Target Table"; color: "#616161"; font.pixelSize: 12 }
+        ComboBox {
+            objectName: "targetTableBox"
+            Layout.fillWidth: true
+            model: dialog.entries
+            currentIndex: dialog.targetState ? dialog.targetState.selectedIndex : 0
+            Accessible.name: "Target Table"
+            onActivated: index => dialog.targetState.selectedIndex = index
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "confirmButton"
+            text: "Confirm"
+            flat: true
+            onClicked: dialog.answer(state => state.confirm())
+        }
+    }
+}
