@@ -219,6 +219,81 @@ class TestTableOrderE2e : public QObject
                 });
     }
 
+    // The seeded table at that place on the first floor, as the floor lists it.
+    Json seededTable(int index)
+    {
+        return floorTable(std::nullopt, m_seed.at("floors").at(0).at("tables").at(index).at("name"));
+    }
+
+    // Sends these products to the kitchen from the screen, as a waiter does.
+    void sendToKitchen(const QList<qint64> &productIds)
+    {
+        for (const qint64 id : productIds) {
+            m_state->addProduct(id);
+        }
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+        QVERIFY2(success.startsWith(QStringLiteral("Done sent.")), qPrintable(success));
+    }
+
+    // Another terminal's order on that table.
+    void occupy(const Json &table, const Dish &dish)
+    {
+        WaiterCartItem line;
+        line.productId = dish.id;
+        line.price = dish.price;
+        line.quantity = 1;
+        line.note = QString();
+        const HttpReply saved = TestAwait::result(m_app->api->saveRestaurantOrder(
+            table.at("id").get<qint64>(), WaiterCartItem::toOrderLines({line}), std::nullopt, QStringLiteral("other-terminal:save")));
+        QVERIFY(saved.succeeded());
+    }
+
+    // Picks that table in the target dialog and confirms.
+    void chooseTargetWhenAsked(const Json &table)
+    {
+        const QString entry = textOf(table.at("name")) + QStringLiteral(" (");
+        connect(m_state.get(), &RestaurantTableScreenState::targetTableRequested, this,
+                [entry](TargetTableDialogState *dialog) {
+                    const QStringList &entries = dialog->entries();
+                    const auto found = std::find_if(entries.begin(), entries.end(),
+                                                    [&entry](const QString &each) { return each.startsWith(entry); });
+                    QVERIFY2(found != entries.end(), qPrintable(entries.join(QLatin1Char('|'))));
+                    dialog->select(int(found - entries.begin()));
+                    dialog->confirm();
+                },
+                Qt::QueuedConnection);
+    }
+
+    // The back office answering 404 on each first path, so the terminal's fallbacks carry it.
+    void useFallbackPathsIf(bool fallback)
+    {
+        if (fallback) {
+            m_backoffice->kill();
+            QVERIFY(m_backoffice->restart({QStringLiteral("--fallback-paths-only")}));
+        }
+    }
+
+    static void addPathsColumn()
+    {
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("first paths") << false;
+        QTest::newRow("fallback paths") << true;
+    }
+
+    Json serverCartOf(const Json &table)
+    {
+        return TestAwait::result(m_app->api->getRestaurantTableDetails(table.at("id").get<qint64>())).body.at("data").at("cart");
+    }
+
+    QStringList lineTexts(std::initializer_list<QString> lines) const
+    {
+        QStringList sorted(lines);
+        sorted.sort();
+        return sorted;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -390,6 +465,140 @@ private Q_SLOTS:
         TestAwait::result(m_state->_loadTableData());
         QCOMPARE(describe(m_state->cart()), sentLines());
         QCOMPARE(floorTable().at("status"), Json("occupied"));
+    }
+
+    void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable_data() { addPathsColumn(); }
+    void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable()
+    {
+        QFETCH(bool, fallback);
+        useFallbackPathsIf(fallback);
+        m_app->navigator.push(QStringLiteral("/restaurant/table"), {});
+        sendToKitchen({m_kitchenDish.id, m_kitchenDish.id});
+        // One more line, not yet sent: the settlement saves it first.
+        m_state->addProduct(m_drink.id);
+        const double total = 2 * m_kitchenDish.price + m_drink.price;
+        const Json seededInvoices = TestAwait::result(m_app->api->getInvoices(QString())).body.at("invoices");
+        connect(m_state.get(), &RestaurantTableScreenState::settleRequested, this,
+                [](SettleDialogState *dialog) {
+                    dialog->setDiscountText(QStringLiteral("2"));
+                    dialog->setTenderText(QStringLiteral("500"));
+                    dialog->settle();
+                },
+                Qt::QueuedConnection);
+
+        TestAwait::result(m_state->_settleBill());
+
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
+        QTRY_COMPARE(tickets(QStringLiteral("Receipt")).size(), 1);
+        const QString receipt = tickets(QStringLiteral("Receipt")).front();
+        QVERIFY2(receipt.contains(m_kitchenDish.name) && receipt.contains(m_drink.name), qPrintable(receipt));
+        // The seed's own invoices aside.
+        const Json invoices = TestAwait::result(m_app->api->getInvoices(QString())).body.at("invoices");
+        QCOMPARE(invoices.size(), seededInvoices.size() + 1);
+        const Json &invoice = invoices.front();
+        QCOMPARE(invoice.at("table"), Json(m_state->tableName().toStdString()));
+        QCOMPARE(invoice.at("payment_method"), Json("cash"));
+        QCOMPARE(invoice.at("discount_value").get<double>(), 2.0);
+        QCOMPARE(invoice.at("grand_total").get<double>(), total - 2);
+        QStringList lines;
+        for (const Json &item : invoice.at("items")) {
+            lines << QStringLiteral("%1 x%2").arg(textOf(item.at("product_name"))).arg(item.at("quantity").get<int>());
+        }
+        lines.sort();
+        QCOMPARE(lines, lineTexts({m_kitchenDish.name + QStringLiteral(" x2"), m_drink.name + QStringLiteral(" x1")}));
+        const Json table = floorTable();
+        QCOMPARE(table.at("status"), Json("available"));
+        QVERIFY(serverCart().empty());
+    }
+
+    void splitMovesTwoOfThreeUnitsToAFreeTable_data() { addPathsColumn(); }
+    void splitMovesTwoOfThreeUnitsToAFreeTable()
+    {
+        QFETCH(bool, fallback);
+        useFallbackPathsIf(fallback);
+        sendToKitchen({m_kitchenDish.id, m_kitchenDish.id, m_kitchenDish.id});
+        const Json target = seededTable(1);
+        QCOMPARE(target.at("status"), Json("available"));
+        chooseTargetWhenAsked(target);
+        connect(m_state.get(), &RestaurantTableScreenState::splitRequested, this,
+                [](SplitDialogState *dialog) {
+                    dialog->increase(0);
+                    dialog->increase(0);
+                    dialog->split();
+                },
+                Qt::QueuedConnection);
+
+        TestAwait::result(m_state->_splitBill());
+
+        QCOMPARE(describe(serverCart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1 sent")});
+        QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1 sent")});
+        QCOMPARE(describe(serverCartOf(target)), QStringList{m_kitchenDish.name + QStringLiteral(" x2 sent")});
+        QCOMPARE(floorTable(target.at("id").get<qint64>()).at("status"), Json("occupied"));
+    }
+
+    void mergeJoinsTheOrdersOnTheTarget_data() { addPathsColumn(); }
+    void mergeJoinsTheOrdersOnTheTarget()
+    {
+        QFETCH(bool, fallback);
+        useFallbackPathsIf(fallback);
+        sendToKitchen({m_kitchenDish.id});
+        const Json target = seededTable(1);
+        occupy(target, m_drink);
+        TestAwait::result(m_state->_loadTableData());
+        chooseTargetWhenAsked(target);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_mergeWithTable());
+
+        QCOMPARE(notices.size(), 1);
+        QStringList merged = describe(serverCartOf(target));
+        QCOMPARE(merged.size(), 2);
+        QVERIFY2(merged.join(QLatin1Char('|')).contains(m_kitchenDish.name) && merged.join(QLatin1Char('|')).contains(m_drink.name),
+                 qPrintable(merged.join(QLatin1Char('|'))));
+        QCOMPARE(floorTable().at("status"), Json("available"));
+        QVERIFY(m_state->cart().empty());
+    }
+
+    void transferMovesTheOrderToAFreeTable_data() { addPathsColumn(); }
+    void transferMovesTheOrderToAFreeTable()
+    {
+        QFETCH(bool, fallback);
+        useFallbackPathsIf(fallback);
+        m_app->navigator.push(QStringLiteral("/restaurant/table"), {});
+        orderKitchenDishAndDrink();
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+        const Json target = seededTable(1);
+        chooseTargetWhenAsked(target);
+
+        TestAwait::result(m_state->_transferToTable());
+
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
+        QCOMPARE(describe(serverCartOf(target)), sentLines());
+        QVERIFY(serverCart().empty());
+        QCOMPARE(floorTable().at("status"), Json("available"));
+        QCOMPARE(floorTable(target.at("id").get<qint64>()).at("status"), Json("occupied"));
+    }
+
+    void transferOntoAnOccupiedTableIsRefused()
+    {
+        m_app->navigator.push(QStringLiteral("/restaurant/table"), {});
+        sendToKitchen({m_kitchenDish.id});
+        const Json target = seededTable(1);
+        occupy(target, m_drink);
+        TestAwait::result(m_state->_loadTableData());
+        chooseTargetWhenAsked(target);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_transferToTable());
+
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(texts(notices).front().contains(textOf(target.at("name"))), qPrintable(texts(notices).front()));
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/restaurant/table"));
+        QCOMPARE(describe(serverCart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1 sent")});
+        QCOMPARE(describe(serverCartOf(target)), QStringList{m_drink.name + QStringLiteral(" x1")});
+        QVERIFY(!m_state->isProcessing());
     }
 };
 
