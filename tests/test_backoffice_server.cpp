@@ -1,11 +1,14 @@
 #include "await_task.h"
 #include "backoffice_process.h"
 #include "core/errors.h"
+#include "core/money.h"
 #include "fake_secure_store.h"
 #include "json_compare.h"
+#include "screens/settle_dialog_state.h"
 #include "services/api_service.h"
 
 #include <QFile>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -47,6 +50,16 @@ int statusOf(QCoro::Task<T> task)
     return 200;
 }
 
+// The status and body of a terminal's call, refused or not.
+Answer answerOf(QCoro::Task<HttpReply> task)
+{
+    try {
+        return {200, TestAwait::result(std::move(task)).body};
+    } catch (const HttpError &error) {
+        return {error.status().value_or(0), error.body()};
+    }
+}
+
 Json line(const Json &product, int quantity, const char *note = "")
 {
     return {{"product_id", product.at("id")}, {"quantity", quantity}, {"price", product.at("price")}, {"note", note}};
@@ -56,15 +69,80 @@ Json line(const Json &product, int quantity, const char *note = "")
 enum Table : qint64 {
     KitchenTable = 2,
     SettledTable = 4,
-    SplitTable = 6,
-    SplitTarget = 7,
-    TransferTarget = 8,
     BusyTable = 9,
     ShiftTable = 10,
     OtherBusyTable = 11,
     ReplayedTable = 12,
+    FiguresTable = 13,
     EmptyTable = 14,
 };
+
+// Units ordered per dish name, from a table's cart or an invoice's items.
+using Units = QMap<QString, qint64>;
+
+Units unitsByName(const Json &lines, const char *nameKey = "name")
+{
+    Units units;
+    for (const Json &line : lines) {
+        units[QString::fromStdString(line.at(nameKey).get<std::string>())] += line.at("quantity").get<qint64>();
+    }
+    return units;
+}
+
+QString nameOf(const Json &product)
+{
+    return QString::fromStdString(product.at("name").get<std::string>());
+}
+
+// The restaurant routes terminals also reach at a fallback address.
+enum class TableRoute { Checkout, Split, Merge, Transfer };
+// Where a call goes: a route's primary address, its fallback, or through the terminal's own
+// client, which tries them in turn.
+enum class Address { Primary, Fallback, TerminalChain };
+
+const QString FallbackPathsNote =
+    QStringLiteral("Fallback paths only: checkout, split, merge and transfer answer 404 at their primary paths");
+
+struct RouteCall
+{
+    QString primary;
+    QString fallback;
+    Json body;
+};
+
+// Each route from table 1 to table 2; a split moves 2 units of the line lineId.
+RouteCall routeCall(TableRoute route, qint64 lineId)
+{
+    const Json move = {{"source_table_id", 1}, {"target_table_id", 2}};
+    switch (route) {
+    case TableRoute::Checkout:
+        return {QStringLiteral("restaurant/tables/1/checkout"), QStringLiteral("restaurant/table/1/checkout"),
+                Json{{"payment_method", "ewallet"}}};
+    case TableRoute::Split:
+        return {QStringLiteral("restaurant/tables/1/split"), QStringLiteral("restaurant/table/1/split"),
+                Json{{"target_table_id", 2}, {"items", {{{"id", lineId}, {"quantity", 2}}}}}};
+    case TableRoute::Merge:
+        return {QStringLiteral("restaurant/tables/merge"), QStringLiteral("restaurant/merge"), move};
+    case TableRoute::Transfer:
+        return {QStringLiteral("restaurant/tables/transfer"), QStringLiteral("restaurant/transfer"), move};
+    }
+    return {};
+}
+
+QCoro::Task<HttpReply> terminalCall(ApiService &api, TableRoute route, Json body)
+{
+    switch (route) {
+    case TableRoute::Checkout:
+        return api.checkoutRestaurantTable(1, std::move(body));
+    case TableRoute::Split:
+        return api.splitRestaurantBill(1, std::move(body));
+    case TableRoute::Merge:
+        return api.mergeRestaurantTables(std::move(body));
+    case TableRoute::Transfer:
+        break;
+    }
+    return api.transferRestaurantTable(std::move(body));
+}
 
 // What a printer does with a job, as seen from a terminal.
 enum class PrinterBehaviour { Prints, Refuses, Stalls };
@@ -160,10 +238,12 @@ class TestBackofficeServer : public QObject
         return nullptr;
     }
 
-    Json cart(Terminal &terminal, qint64 tableId)
+    Json tableDetails(Terminal &terminal, qint64 tableId)
     {
-        return TestAwait::result(terminal.api->getRestaurantTableDetails(tableId)).body.at("data").at("cart");
+        return TestAwait::result(terminal.api->getRestaurantTableDetails(tableId)).body.at("data");
     }
+
+    Json cart(Terminal &terminal, qint64 tableId) { return tableDetails(terminal, tableId).at("cart"); }
 
     void save(Terminal &terminal, qint64 tableId, Json lines, std::optional<QString> card = std::nullopt)
     {
@@ -445,36 +525,127 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QString::fromStdString(invoice.at("invoice_number").get<std::string>())), qPrintable(text));
     }
 
-    void ordersMoveBetweenTables()
+    void settlementBooksTheFiguresTheTerminalShowed_data()
     {
+        QTest::addColumn<bool>("percentage");
+        QTest::addColumn<QString>("discount"); // as typed
+        QTest::newRow("no discount") << false << "0";
+        QTest::newRow("a fixed discount") << false << "2.40";
+        QTest::newRow("a fixed discount typed to a tenth of a sen") << false << "1.005";
+        QTest::newRow("a whole percentage") << true << "10";
+        QTest::newRow("35% of RM 12.90, half a sen") << true << "35";
+    }
+    void settlementBooksTheFiguresTheTerminalShowed()
+    {
+        QFETCH(bool, percentage);
+        QFETCH(QString, discount);
         const auto cashier = signIn(QStringLiteral("1001"));
-        save(*cashier, SplitTable, Json::array({line(product(1), 1), line(product(0), 3)}));
-        const Json lines = cart(*cashier, SplitTable); // newest first, as sent
-        const Json &nasiLemak = lines.at(1);
-        QCOMPARE(nasiLemak.at("quantity"), Json(3));
+        save(*cashier, FiguresTable, Json::array({line(product(1), 1)}));
+        SettleDialogState dialog(floorTable(*cashier, FiguresTable).at("grand_total").get<double>());
+        dialog.setDiscountTypeIndex(percentage ? 1 : 0);
+        dialog.setDiscountText(discount);
+        QVERIFY(dialog.canSettle());
+        const Json settlement = dialog.settlement();
 
-        const Json split = {{"target_table_id", SplitTarget},
-                            {"items", {{{"id", nasiLemak.at("invoice_item_id")}, {"quantity", 2}}}}};
-        QCOMPARE(TestAwait::result(cashier->api->splitRestaurantBill(SplitTable, split)).body.at("success"), Json(true));
-        QCOMPARE(cart(*cashier, SplitTable).size(), 2u);
-        QCOMPARE(cart(*cashier, SplitTable).at(1).at("quantity"), Json(1));
-        QCOMPARE(cart(*cashier, SplitTarget).size(), 1u);
-        QCOMPARE(cart(*cashier, SplitTarget).at(0).at("quantity"), Json(2));
+        const Answer answer = answerOf(cashier->api->checkoutRestaurantTable(FiguresTable, settlement));
+        QVERIFY2(answer.status == 200, answer.body.dump().c_str());
+        const Json invoice = invoices(*cashier).at(0);
+        QCOMPARE(invoice.at("id"), answer.body.at("invoice_id"));
+        QCOMPARE(invoice.at("grand_total").get<double>(), settlement.at("grand_total").get<double>());
+        QCOMPARE(invoice.at("discount_value").get<double>(), toRinggit(dialog.figures().discount));
+    }
 
-        // Merging brings the other table's order onto this one.
-        const Json merge = {{"source_table_id", SplitTable}, {"target_table_id", SplitTarget}};
-        QCOMPARE(TestAwait::result(cashier->api->mergeRestaurantTables(merge)).body.at("success"), Json(true));
-        QCOMPARE(cart(*cashier, SplitTable).size(), 3u);
-        QCOMPARE(cart(*cashier, SplitTarget).size(), 0u);
-        QCOMPARE(floorTable(*cashier, SplitTarget).at("status"), Json("available"));
+    void restaurantRoutesAnswerAtTheirFallbacks_data()
+    {
+        QTest::addColumn<TableRoute>("route");
+        QTest::addColumn<bool>("fallbackPathsOnly");
+        QTest::addColumn<Address>("address");
+        QTest::addColumn<int>("status");
+        const std::pair<const char *, TableRoute> routes[] = {{"checkout", TableRoute::Checkout},
+                                                              {"split", TableRoute::Split},
+                                                              {"merge", TableRoute::Merge},
+                                                              {"transfer", TableRoute::Transfer}};
+        for (const auto &[name, route] : routes) {
+            QTest::addRow("%s at its primary path", name) << route << false << Address::Primary << 200;
+            QTest::addRow("%s at its fallback path", name) << route << false << Address::Fallback << 200;
+            QTest::addRow("%s at its primary path, fallback paths only", name) << route << true << Address::Primary << 404;
+            QTest::addRow("%s at its fallback path, fallback paths only", name) << route << true << Address::Fallback << 200;
+            QTest::addRow("%s as a terminal calls it, fallback paths only", name)
+                << route << true << Address::TerminalChain << 200;
+        }
+    }
+    void restaurantRoutesAnswerAtTheirFallbacks()
+    {
+        QFETCH(TableRoute, route);
+        QFETCH(bool, fallbackPathsOnly);
+        QFETCH(Address, address);
+        QFETCH(int, status);
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start(fallbackPathsOnly ? QStringList{QStringLiteral("--fallback-paths-only")} : QStringList()));
+        QCOMPARE(backoffice.startupLines().contains(FallbackPathsNote), fallbackPathsOnly);
+        const auto cashier = signInTo(backoffice, QStringLiteral("1001"));
+        // Table 1 holds 3 of a dish and 1 of another; table 2 is free, but holds a drink for a merge.
+        save(*cashier, 1, Json::array({line(product(0), 3), line(product(1), 1)}));
+        if (route == TableRoute::Merge) {
+            save(*cashier, 2, Json::array({line(product(27), 1)}));
+        }
+        const Json threeUnits = cart(*cashier, 1).at(0);
+        QCOMPARE(threeUnits.at("quantity"), Json(3));
+        const Units source = unitsByName(cart(*cashier, 1));
+        const Units target = unitsByName(cart(*cashier, 2));
+        const std::size_t invoicesBefore = invoices(*cashier).size();
+        const RouteCall call = routeCall(route, threeUnits.at("invoice_item_id").get<qint64>());
 
-        const Json transfer = {{"source_table_id", SplitTable}, {"target_table_id", TransferTarget}};
-        QCOMPARE(TestAwait::result(cashier->api->transferRestaurantTable(transfer)).body.at("success"), Json(true));
-        QCOMPARE(cart(*cashier, SplitTable).size(), 0u);
-        QCOMPARE(cart(*cashier, TransferTarget).size(), 3u);
-        const double total = 3 * product(0).at("price").get<double>() + product(1).at("price").get<double>();
-        QCOMPARE(floorTable(*cashier, TransferTarget).at("grand_total").get<double>(), total);
-        QCOMPARE(floorTable(*cashier, SplitTable).at("grand_total"), Json(nullptr));
+        Answer answer;
+        if (address == Address::TerminalChain) {
+            answer = answerOf(terminalCall(*cashier->api, route, call.body));
+        } else {
+            answer = requestTo(backoffice, "POST", address == Address::Primary ? call.primary : call.fallback,
+                               QByteArray::fromStdString(call.body.dump()), cashier->token());
+        }
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body.at("success"), Json(status == 200));
+        QVERIFY(!answer.body.at("message").get<std::string>().empty());
+        if (status != 200) {
+            QCOMPARE(unitsByName(cart(*cashier, 1)), source);
+            QCOMPARE(unitsByName(cart(*cashier, 2)), target);
+            QCOMPARE(invoices(*cashier).size(), invoicesBefore);
+            return;
+        }
+
+        const QString dish = nameOf(product(0));
+        switch (route) {
+        case TableRoute::Checkout: {
+            QCOMPARE(invoices(*cashier).size(), invoicesBefore + 1);
+            const Json invoice = invoices(*cashier).at(0);
+            QCOMPARE(invoice.at("id"), answer.body.at("invoice_id"));
+            QCOMPARE(invoice.at("table"), Json("T1"));
+            QCOMPARE(invoice.at("payment_method"), Json("ewallet"));
+            QCOMPARE(unitsByName(invoice.at("items"), "product_name"), source);
+            QCOMPARE(answer.body.at("receipt_payload").at("department"), Json("Receipt"));
+            QCOMPARE(floorTable(*cashier, 2).at("status"), Json("available"));
+            break;
+        }
+        case TableRoute::Split:
+            QCOMPARE(unitsByName(cart(*cashier, 1)), (Units{{dish, 1}, {nameOf(product(1)), 1}}));
+            QCOMPARE(unitsByName(cart(*cashier, 2)), (Units{{dish, 2}}));
+            break;
+        case TableRoute::Merge:
+            QCOMPARE(unitsByName(cart(*cashier, 2)), (Units{{dish, 3}, {nameOf(product(1)), 1}, {nameOf(product(27)), 1}}));
+            break;
+        case TableRoute::Transfer:
+            QCOMPARE(unitsByName(cart(*cashier, 2)), source);
+            break;
+        }
+        if (route != TableRoute::Checkout) {
+            QCOMPARE(floorTable(*cashier, 2).at("status"), Json("occupied"));
+            QCOMPARE(invoices(*cashier).size(), invoicesBefore);
+        }
+        // Settled, merged or transferred, the first table is free: no open order is left on it.
+        if (route != TableRoute::Split) {
+            QCOMPARE(floorTable(*cashier, 1).at("status"), Json("available"));
+            QCOMPARE(tableDetails(*cashier, 1).at("invoice_id"), Json(nullptr));
+        }
     }
 
     void refusedRequests_data()
@@ -484,49 +655,68 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says"); // in the message, if anything in particular
         // {line} stands for the id of the busy table's line (quantity 1).
         QTest::newRow("waiter settles") << "2001" << QByteArray("POST") << "restaurant/tables/9/checkout"
-                                        << QByteArray(R"({"payment_method":"cash"})") << 403;
+                                        << QByteArray(R"({"payment_method":"cash"})") << 403 << "";
         QTest::newRow("waiter splits") << "2001" << QByteArray("POST") << "restaurant/tables/9/split"
-                                       << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":1}]})") << 403;
+                                       << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":1}]})") << 403 << "";
         QTest::newRow("waiter opens the shift") << "2001" << QByteArray("POST") << "pos/open-shift"
-                                                << QByteArray(R"({"opening_cash":50})") << 403;
+                                                << QByteArray(R"({"opening_cash":50})") << 403 << "";
         QTest::newRow("waiter creates a client") << "2001" << QByteArray("POST") << "clients"
-                                                 << QByteArray(R"({"name":"X"})") << 403;
+                                                 << QByteArray(R"({"name":"X"})") << 403 << "";
         QTest::newRow("cashier corrects an invoice") << "1001" << QByteArray("PUT") << "invoices/1"
-                                                     << QByteArray(R"({"status":"Paid","grand_total":1,"reason":"typo","items":[]})") << 403;
+                                                     << QByteArray(R"({"status":"Paid","grand_total":1,"reason":"typo","items":[]})") << 403 << "";
         QTest::newRow("split more than the line holds") << "1001" << QByteArray("POST") << "restaurant/tables/9/split"
-                                                        << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":2}]})") << 422;
+                                                        << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":2}]})") << 422 << "";
         QTest::newRow("split a line of another table") << "1001" << QByteArray("POST") << "restaurant/tables/11/split"
-                                                       << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":1}]})") << 422;
+                                                       << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":1}]})") << 422 << "";
         QTest::newRow("split onto itself") << "1001" << QByteArray("POST") << "restaurant/tables/9/split"
-                                           << QByteArray(R"({"target_table_id":9,"items":[{"id":{line},"quantity":1}]})") << 422;
+                                           << QByteArray(R"({"target_table_id":9,"items":[{"id":{line},"quantity":1}]})") << 422 << "another table";
         QTest::newRow("split onto an unknown table") << "1001" << QByteArray("POST") << "restaurant/tables/9/split"
-                                                     << QByteArray(R"({"target_table_id":999,"items":[{"id":{line},"quantity":1}]})") << 404;
+                                                     << QByteArray(R"({"target_table_id":999,"items":[{"id":{line},"quantity":1}]})") << 404 << "";
         QTest::newRow("transfer onto a busy table") << "1001" << QByteArray("POST") << "restaurant/tables/transfer"
-                                                    << QByteArray(R"({"source_table_id":9,"target_table_id":11})") << 409;
-        QTest::newRow("merge with an empty table") << "1001" << QByteArray("POST") << "restaurant/tables/merge"
-                                                   << QByteArray(R"({"source_table_id":9,"target_table_id":14})") << 422;
+                                                    << QByteArray(R"({"source_table_id":9,"target_table_id":11})") << 409 << "Table T11 is occupied";
+        QTest::newRow("merge onto a free table") << "1001" << QByteArray("POST") << "restaurant/tables/merge"
+                                                   << QByteArray(R"({"source_table_id":9,"target_table_id":14})") << 422 << "T14";
+        QTest::newRow("split an unknown line") << "1001" << QByteArray("POST") << "restaurant/tables/9/split"
+                                               << QByteArray(R"({"target_table_id":14,"items":[{"id":99999,"quantity":1}]})")
+                                               << 422 << "99999";
+        QTest::newRow("split more than the line holds, at the fallback path")
+            << "1001" << QByteArray("POST") << "restaurant/table/9/split"
+            << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":2}]})") << 422 << "Only 1";
+        QTest::newRow("merge from a free table") << "1001" << QByteArray("POST") << "restaurant/tables/merge"
+                                                 << QByteArray(R"({"source_table_id":14,"target_table_id":9})") << 422
+                                                 << "T14";
+        QTest::newRow("transfer to a busy table, at the fallback path")
+            << "1001" << QByteArray("POST") << "restaurant/transfer"
+            << QByteArray(R"({"source_table_id":9,"target_table_id":11})") << 409 << "Table T11 is occupied";
+        QTest::newRow("settle with less tendered than the total")
+            << "1001" << QByteArray("POST") << "restaurant/tables/9/checkout"
+            << QByteArray(R"({"payment_method":"cash","tender_amount":13.49})") << 422 << "below the grand total";
+        QTest::newRow("settle a bill that changed since it was shown")
+            << "1001" << QByteArray("POST") << "restaurant/tables/9/checkout"
+            << QByteArray(R"({"payment_method":"cash","grand_total":12.0})") << 409 << "RM 13.50";
         QTest::newRow("settle an empty table") << "1001" << QByteArray("POST") << "restaurant/tables/14/checkout"
-                                               << QByteArray(R"({"payment_method":"cash"})") << 422;
+                                               << QByteArray(R"({"payment_method":"cash"})") << 422 << "";
         QTest::newRow("settle with an unknown discount") << "1001" << QByteArray("POST") << "restaurant/tables/9/checkout"
-                                                         << QByteArray(R"({"payment_method":"cash","discount_type":"bogus"})") << 422;
+                                                         << QByteArray(R"({"payment_method":"cash","discount_type":"bogus"})") << 422 << "";
         QTest::newRow("save an unknown product") << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
-                                                 << QByteArray(R"({"items":[{"product_id":99999,"quantity":1,"price":1}]})") << 422;
+                                                 << QByteArray(R"({"items":[{"product_id":99999,"quantity":1,"price":1}]})") << 422 << "";
         QTest::newRow("save no quantity") << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
-                                          << QByteArray(R"({"items":[{"product_id":1,"quantity":0,"price":1}]})") << 422;
+                                          << QByteArray(R"({"items":[{"product_id":1,"quantity":0,"price":1}]})") << 422 << "";
         QTest::newRow("details of an unknown table") << "1001" << QByteArray("GET") << "restaurant/tables/999"
-                                                     << QByteArray() << 404;
+                                                     << QByteArray() << 404 << "";
         QTest::newRow("negative opening cash") << "1001" << QByteArray("POST") << "pos/open-shift"
-                                               << QByteArray(R"({"opening_cash":-5})") << 422;
+                                               << QByteArray(R"({"opening_cash":-5})") << 422 << "";
         QTest::newRow("body that is not JSON") << "1001" << QByteArray("POST") << "pos/checkout" << QByteArray("{oops")
-                                               << 400;
-        QTest::newRow("unknown card") << "1001" << QByteArray("GET") << "restaurant/proximity/uid/FFFF" << QByteArray() << 404;
-        QTest::newRow("unknown endpoint") << "1001" << QByteArray("GET") << "no/such/thing" << QByteArray() << 404;
+                                               << 400 << "";
+        QTest::newRow("unknown card") << "1001" << QByteArray("GET") << "restaurant/proximity/uid/FFFF" << QByteArray() << 404 << "";
+        QTest::newRow("unknown endpoint") << "1001" << QByteArray("GET") << "no/such/thing" << QByteArray() << 404 << "";
         QTest::newRow("fault of an unknown printer") << "1001" << QByteArray("POST") << "test/printer-fault"
-                                                     << QByteArray(R"({"department":"Bakery","fault":"refuse"})") << 404;
+                                                     << QByteArray(R"({"department":"Bakery","fault":"refuse"})") << 404 << "";
         QTest::newRow("unknown printer fault") << "1001" << QByteArray("POST") << "test/printer-fault"
-                                               << QByteArray(R"({"department":"Drinks","fault":"explode"})") << 422;
+                                               << QByteArray(R"({"department":"Drinks","fault":"explode"})") << 422 << "";
     }
     void refusedRequests()
     {
@@ -535,6 +725,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
         QFETCH(int, status);
+        QFETCH(QString, says);
         const auto cashier = signIn(QStringLiteral("1001"));
         save(*cashier, BusyTable, Json::array({line(product(3), 1)}));
         save(*cashier, OtherBusyTable, Json::array({line(product(4), 1)}));
@@ -546,7 +737,9 @@ private Q_SLOTS:
         const Answer answer = request(method, path, QByteArray(body).replace("{line}", lineId), caller->token());
         QCOMPARE(answer.status, status);
         QCOMPARE(answer.body.at("success"), Json(false));
-        QVERIFY(!answer.body.at("message").get<std::string>().empty());
+        const QString message = QString::fromStdString(answer.body.at("message").get<std::string>());
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(message.contains(says), qPrintable(message));
         // A refusal changes nothing.
         QCOMPARE(cart(*cashier, BusyTable), busyLines);
         QCOMPARE(invoices(*cashier).size(), invoicesBefore);

@@ -62,11 +62,13 @@ QString ApiServer::Call::query(const char *name) const
     return QUrlQuery(request.url()).queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
 }
 
-ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, QObject *parent)
+ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, RoutePaths paths,
+                     QObject *parent)
     : QObject(parent)
     , m_database(database)
     , m_services(services)
     , m_business(std::move(business))
+    , m_paths(paths)
 {
     routeSession();
     routeSales();
@@ -110,6 +112,29 @@ void ApiServer::onText(Method method, const QString &path, TextHandler handler, 
                  [this, handler, access](const QString &text, const QHttpServerRequest &request) -> QHttpServerResponse {
                      return serve(request, access, [&](const Call &call) { return handler(call, text); });
                  });
+}
+
+void ApiServer::on(Method method, const QStringList &paths, const Handler &handler)
+{
+    for (const QString &path : paths) {
+        on(method, path, handler);
+    }
+}
+
+void ApiServer::onId(Method method, const QStringList &paths, const IdHandler &handler)
+{
+    for (const QString &path : paths) {
+        onId(method, path, handler);
+    }
+}
+
+QStringList ApiServer::withFallback(const QString &primary, const QString &fallback) const
+{
+    // Left unrouted, the primary address gets the missing-route 404 a server without it gives.
+    if (m_paths == RoutePaths::FallbackOnly) {
+        return {fallback};
+    }
+    return {primary, fallback};
 }
 
 QHttpServerResponse ApiServer::serve(const QHttpServerRequest &request, Access access, const Handler &handler)
@@ -229,10 +254,6 @@ void ApiServer::routeRestaurant()
     on(Method::Get, QStringLiteral("/api/restaurant/tables"), [restaurant](const Call &) { return restaurant->tables(); });
     on(Method::Get, QStringLiteral("/api/restaurant/categories"),
        [this](const Call &) { return m_services.catalogue.categories(); });
-    on(Method::Post, QStringLiteral("/api/restaurant/tables/merge"),
-       [restaurant](const Call &call) { return restaurant->merge(call.staff(), call.body); });
-    on(Method::Post, QStringLiteral("/api/restaurant/tables/transfer"),
-       [restaurant](const Call &call) { return restaurant->transfer(call.staff(), call.body); });
     onId(Method::Get, table, [restaurant](const Call &, qint64 id) { return restaurant->details(id); });
     onId(Method::Post, table + QStringLiteral("/save"),
          [restaurant](const Call &call, qint64 id) { return restaurant->save(call.staff(), id, call.body); });
@@ -242,12 +263,20 @@ void ApiServer::routeRestaurant()
          [restaurant](const Call &call, qint64 id) { return restaurant->kitchenPayloads(call.staff(), id); });
     onId(Method::Post, table + QStringLiteral("/kitchen/confirm"),
          [restaurant](const Call &, qint64 id) { return restaurant->confirmKitchen(id); });
-    onId(Method::Post, table + QStringLiteral("/checkout"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->checkout(call.staff(), id, call.body); });
     onId(Method::Get, table + QStringLiteral("/receipt-payload"),
          [restaurant](const Call &call, qint64 id) { return restaurant->receiptPayload(call.staff(), id); });
-    onId(Method::Post, table + QStringLiteral("/split"),
+
+    // Settling and moving orders, each also at the address terminals fall back to on a 404.
+    const QString oldTable = QStringLiteral("/api/restaurant/table/<arg>");
+    onId(Method::Post, withFallback(table + QStringLiteral("/checkout"), oldTable + QStringLiteral("/checkout")),
+         [restaurant](const Call &call, qint64 id) { return restaurant->checkout(call.staff(), id, call.body); });
+    onId(Method::Post, withFallback(table + QStringLiteral("/split"), oldTable + QStringLiteral("/split")),
          [restaurant](const Call &call, qint64 id) { return restaurant->split(call.staff(), id, call.body); });
+    on(Method::Post, withFallback(QStringLiteral("/api/restaurant/tables/merge"), QStringLiteral("/api/restaurant/merge")),
+       [restaurant](const Call &call) { return restaurant->merge(call.staff(), call.body); });
+    on(Method::Post,
+       withFallback(QStringLiteral("/api/restaurant/tables/transfer"), QStringLiteral("/api/restaurant/transfer")),
+       [restaurant](const Call &call) { return restaurant->transfer(call.staff(), call.body); });
 
     const CardDirectory *cards = &m_services.cards;
     onText(Method::Get, QStringLiteral("/api/restaurant/proximity/uid/<arg>"),

@@ -26,6 +26,9 @@ class VirtualPrinters;
 // A write runs in one transaction; with an Idempotency-Key its first successful reply is kept,
 // and a repeat of the same request gets that reply without doing anything again.
 // Under /api/test/ are aids for testing and demos, such as making a virtual printer fail.
+// Some restaurant routes also answer at a second address, where terminals turn when the first
+// answers 404; RoutePaths::FallbackOnly serves those routes there alone, so that the terminals'
+// fallback chains can be tried end to end.
 class ApiServer : public QObject
 {
     Q_OBJECT
@@ -44,7 +47,10 @@ public:
         VirtualPrinters &printers;
     };
 
-    ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, QObject *parent = nullptr);
+    enum class RoutePaths { PrimaryAndFallback, FallbackOnly };
+
+    ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, RoutePaths paths,
+              QObject *parent = nullptr);
 
     // Listens on 127.0.0.1 (port 0: a free one); returns the port, or 0 when it cannot.
     quint16 listen(quint16 port);
@@ -71,6 +77,10 @@ private:
     void on(Method method, const QString &path, Handler handler, Access access = Access::Staff);
     void onId(Method method, const QString &path, IdHandler handler);
     void onText(Method method, const QString &path, TextHandler handler, Access access = Access::Staff);
+    void on(Method method, const QStringList &paths, const Handler &handler);
+    void onId(Method method, const QStringList &paths, const IdHandler &handler);
+    // The addresses a route with a fallback answers at, as m_paths has it.
+    QStringList withFallback(const QString &primary, const QString &fallback) const;
 
     void routeSession();
     void routeSales();
@@ -86,6 +96,7 @@ private:
     BackofficeDatabase &m_database;
     Services m_services;
     BusinessProfile m_business;
+    RoutePaths m_paths;
     QHttpServer m_http;
     quint16 m_port = 0;
 };

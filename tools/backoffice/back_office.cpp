@@ -43,7 +43,7 @@ BackofficeDatabase &BackOffice::prepared(BackofficeDatabase &database, const QSt
     return database;
 }
 
-BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile)
+BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::RoutePaths paths)
     : m_database(usableDirectory(dataDirectory).filePath(QStringLiteral("backoffice.db")))
     , m_business(BusinessProfile::load(prepared(m_database, seedFile, m_hasher)))
     , m_catalogue(m_database)
@@ -61,7 +61,7 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile)
     , m_server(m_database,
                {m_auth, m_idempotency, m_catalogue, m_records, m_invoices, m_sales, m_shifts, m_restaurant, m_cards,
                 m_printers},
-               m_business)
+               m_business, paths)
 {
 }
 

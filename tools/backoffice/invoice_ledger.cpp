@@ -81,22 +81,38 @@ qint64 InvoiceLedger::recordSale(const StaffUser &user, const std::vector<Line> 
                                           "price, sent) VALUES(?, ?, ?, ?, ?, 1)"),
                            {id, line.productId, line.name, line.quantity, line.price});
     }
-    issue(user, id, payment);
+    issue(user, id, payment, totalsOf(id, payment));
     return id;
 }
 
-void InvoiceLedger::settle(const StaffUser &user, qint64 openOrderId, const Payment &payment)
+void InvoiceLedger::settle(const StaffUser &user, qint64 openOrderId, const Payment &payment,
+                           std::optional<double> shownGrandTotal)
 {
-    issue(user, openOrderId, payment);
+    const Totals figures = totalsOf(openOrderId, payment);
+    // The guest pays what the terminal showed; a line added or moved since would be billed unseen.
+    if (shownGrandTotal && roundMoney(*shownGrandTotal) != figures.grandTotal) {
+        throw ApiError(HttpStatus::Conflict,
+                       QStringLiteral("The bill now comes to %1, not %2: the order has changed. Look at it again.")
+                           .arg(ringgit(figures.grandTotal), ringgit(*shownGrandTotal)));
+    }
+    if (payment.tender && roundMoney(*payment.tender) < figures.grandTotal) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The amount tendered, %1, is below the grand total of %2.")
+                                                      .arg(ringgit(*payment.tender), ringgit(figures.grandTotal)));
+    }
+    issue(user, openOrderId, payment, figures);
 }
 
-void InvoiceLedger::issue(const StaffUser &user, qint64 id, const Payment &payment)
+InvoiceLedger::Totals InvoiceLedger::totalsOf(qint64 id, const Payment &payment) const
 {
-    const QString method = paymentMethod(payment.method);
     const Json sum = m_database.selectOne(
         QStringLiteral("SELECT COALESCE(SUM(quantity * price), 0) AS subtotal FROM invoice_items WHERE invoice_id = ?"),
         {id}).value();
-    const Totals figures = totals(sum.at("subtotal").get<double>(), payment.discountType, payment.discountInput);
+    return totals(sum.at("subtotal").get<double>(), payment.discountType, payment.discountInput);
+}
+
+void InvoiceLedger::issue(const StaffUser &user, qint64 id, const Payment &payment, const Totals &figures)
+{
+    const QString method = paymentMethod(payment.method);
     const double tender = roundMoney(payment.tender.value_or(figures.grandTotal));
     const double change = roundMoney(std::max(0.0, tender - figures.grandTotal));
     const std::optional<qint64> session = m_shifts.openSessionId();

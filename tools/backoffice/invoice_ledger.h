@@ -50,8 +50,10 @@ public:
 
     qint64 recordSale(const StaffUser &user, const std::vector<Line> &lines, const Payment &payment,
                       const Contact &contact);
-    // Issues a table's open order with the lines it holds.
-    void settle(const StaffUser &user, qint64 openOrderId, const Payment &payment);
+    // Issues a table's open order with the lines it holds. Refuses with 409 a grand total other
+    // than the one the terminal showed (the order changed since), and with 422 a tender below it.
+    void settle(const StaffUser &user, qint64 openOrderId, const Payment &payment,
+                std::optional<double> shownGrandTotal);
 
     Json invoice(qint64 id) const;
     ApiReply list(const QString &search) const;
@@ -59,7 +61,8 @@ public:
     ApiReply remove(const StaffUser &user, qint64 id, const Json &body);
 
 private:
-    void issue(const StaffUser &user, qint64 id, const Payment &payment);
+    Totals totalsOf(qint64 id, const Payment &payment) const;
+    void issue(const StaffUser &user, qint64 id, const Payment &payment, const Totals &figures);
     Json listedInvoice(qint64 id) const; // refuses an id that is not a listed invoice with 404
     void recordChange(const StaffUser &user, qint64 id, const char *action, const QString &reason);
 

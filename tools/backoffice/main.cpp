@@ -53,7 +53,7 @@ QString printerNames(const VirtualPrinters &printers)
 
 } // namespace
 
-// tallyvane-backoffice [--port PORT] [--data-dir DIR] [--printer-fault PRINTER=FAULT ...]
+// tallyvane-backoffice [--port PORT] [--data-dir DIR] [--printer-fault PRINTER=FAULT ...] [--fallback-paths-only]
 // Prints "Listening on <API URL>" on the standard output once it serves (with --port 0 that
 // line tells the port it took), and each request and printed job on the standard error.
 int main(int argc, char *argv[])
@@ -76,7 +76,11 @@ int main(int argc, char *argv[])
                        "stall (takes the connection and reads nothing). Printer names as listed at start, in any "
                        "case. Repeatable."),
         QStringLiteral("printer=refuse|stall"));
-    parser.addOptions({portOption, dataOption, faultOption});
+    const QCommandLineOption fallbackOption(
+        QStringLiteral("fallback-paths-only"),
+        QStringLiteral("Serves restaurant checkout, split, merge and transfer only at the addresses terminals fall back "
+                       "to; their first addresses answer 404, to try out or test the terminals' fallbacks."));
+    parser.addOptions({portOption, dataOption, faultOption, fallbackOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -98,7 +102,10 @@ int main(int argc, char *argv[])
     }
     try {
         const QString dataDirectory = QDir(parser.value(dataOption)).absolutePath();
-        BackOffice office(dataDirectory, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("seed.json")));
+        const bool fallbackPathsOnly = parser.isSet(fallbackOption);
+        BackOffice office(dataDirectory, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("seed.json")),
+                          fallbackPathsOnly ? ApiServer::RoutePaths::FallbackOnly
+                                            : ApiServer::RoutePaths::PrimaryAndFallback);
         for (const auto &[name, fault] : faults) {
             VirtualPrinter *printer = office.printers().find(name);
             if (!printer) {
@@ -115,6 +122,9 @@ int main(int argc, char *argv[])
         for (const auto &printer : office.printers().printers()) {
             out << "Printer " << printer->name() << " on 127.0.0.1:" << printer->port() << faultNote(printer->fault())
                 << '\n';
+        }
+        if (fallbackPathsOnly) {
+            out << "Fallback paths only: checkout, split, merge and transfer answer 404 at their primary paths\n";
         }
         out << "Data in " << dataDirectory << '\n';
         out << "Listening on " << office.apiUrl() << Qt::endl;

@@ -197,7 +197,7 @@ ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, cons
                                          fields.optionalText("discount_type").value_or(QStringLiteral("fixed")),
                                          fields.optionalNumber("discount_amount", 0.0).value_or(0.0),
                                          fields.optionalNumber("tender_amount", 0.0)};
-    m_ledger.settle(user, order, payment);
+    m_ledger.settle(user, order, payment, fields.optionalNumber("grand_total", 0.0));
     m_orders.markAvailable(tableId);
     const Json invoice = m_ledger.invoice(order);
     const Json receipt = m_printers.payload(VirtualPrinters::ReceiptPrinter, m_tickets.bill(settledBill(user, invoice)));
@@ -291,16 +291,18 @@ ApiReply RestaurantService::merge(const StaffUser &user, const Json &body)
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const auto [source, target] = sourceAndTarget(body);
-    const qint64 targetOrder = orderWithLines(target, "merge");
-    const qint64 sourceOrder = m_orders.openOrderOrNew(source, user);
+    const qint64 sourceOrder = orderWithLines(source, "merge");
+    // Onto a free table it would be a transfer, which the cashier should choose knowingly.
+    const qint64 targetOrder = orderWithLines(target, "merge into");
     const Json sourceTable = m_orders.table(source);
     const Json targetTable = m_orders.table(target);
-    if (sourceTable.at("card_number").is_null() && !targetTable.at("card_number").is_null()) {
-        m_orders.bindCard(sourceOrder, qText(targetTable.at("card_number")));
+    // The guests' card goes with their lines unless the table they join has one.
+    if (targetTable.at("card_number").is_null() && !sourceTable.at("card_number").is_null()) {
+        m_orders.bindCard(targetOrder, qText(sourceTable.at("card_number")));
     }
-    m_orders.moveAllLines(targetOrder, sourceOrder);
-    m_orders.closeIfEmpty(targetOrder);
-    return successReply(QStringLiteral("Merged %1 into %2.").arg(tableName(targetTable), tableName(sourceTable)));
+    m_orders.moveAllLines(sourceOrder, targetOrder);
+    m_orders.closeIfEmpty(sourceOrder);
+    return successReply(QStringLiteral("Merged %1 into %2.").arg(tableName(sourceTable), tableName(targetTable)));
 }
 
 ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body)
@@ -311,7 +313,7 @@ ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body)
     const Json targetTable = m_orders.table(target);
     if (const auto targetOrder = m_orders.openOrder(target)) {
         if (!m_orders.lines(*targetOrder).empty()) {
-            throw ApiError(HttpStatus::Conflict, QStringLiteral("%1 already has an open order; merge the tables instead.")
+            throw ApiError(HttpStatus::Conflict, QStringLiteral("Table %1 is occupied; merge the tables instead.")
                                                      .arg(tableName(targetTable)));
         }
         m_orders.closeIfEmpty(*targetOrder);

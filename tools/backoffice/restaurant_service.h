@@ -31,8 +31,11 @@ public:
     ApiReply sendToKitchen(const StaffUser &user, qint64 tableId);
     ApiReply checkout(const StaffUser &user, qint64 tableId, const Json &body);
     ApiReply receiptPayload(const StaffUser &user, qint64 tableId) const;
+    // Moves units of the table's lines to another table, onto its order or a new one.
     ApiReply split(const StaffUser &user, qint64 tableId, const Json &body);
+    // Both tables occupied: the source's lines join the target's order and the source is free.
     ApiReply merge(const StaffUser &user, const Json &body);
+    // The source's order moves to a table that is not occupied, and the source is free.
     ApiReply transfer(const StaffUser &user, const Json &body);
 
 private:

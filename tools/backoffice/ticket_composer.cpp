@@ -1,13 +1,9 @@
 #include "ticket_composer.h"
 
+#include "amounts.h"
 #include "escpos_writer.h"
 
 namespace {
-
-QString ringgit(double amount)
-{
-    return QStringLiteral("RM ") + QString::number(amount, 'f', 2);
-}
 
 QString timeText(const QDateTime &at)
 {
