@@ -1,4 +1,5 @@
 #include "app/qml_import_path.h"
+#include "core/json_text.h"
 #include "app_services.h"
 #include "loopback_printer.h"
 #include "quick_lookup.h"
@@ -538,7 +539,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dialog");
         for (const QSize &window : {QSize(1366, 768), QSize(400, 760)}) {
             const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
-            for (const char *dialog : {"priceEntryDialog", "itemCommentDialog", "printerErrorDialog", "messageDialog"}) {
+            for (const char *dialog : {"priceEntryDialog", "itemCommentDialog", "printerErrorDialog", "messageDialog",
+                                       "settleDialog", "splitDialog"}) {
                 QTest::newRow(size + " " + dialog) << window << QString::fromLatin1(dialog);
             }
         }
@@ -558,6 +560,13 @@ private Q_SLOTS:
         KitchenPrinterErrorDialogState printer(failed);
         MessageDialogState message(QStringLiteral("Done Sent"), QStringLiteral("Done sent. 12 items were submitted. "
                                                                                "Some kitchen printers were not reachable."));
+        SettleDialogState settle(1234.5);
+        // More lines than the window holds: the list scrolls, the buttons stay.
+        std::vector<WaiterCartItem> lines;
+        for (int line = 1; line <= 30; ++line) {
+            lines.push_back({.invoiceItemId = line, .name = QStringLiteral("Mee Goreng Mamak Special %1").arg(line), .quantity = 2});
+        }
+        SplitDialogState split(QStringLiteral("Patio 3"), lines);
         QObject *shown = openDialog(dialog, [&](auto *screen) {
             if (dialog == QLatin1String("priceEntryDialog")) {
                 Q_EMIT screen->priceEntryRequested(&price);
@@ -565,6 +574,10 @@ private Q_SLOTS:
                 Q_EMIT screen->itemCommentRequested(&comment);
             } else if (dialog == QLatin1String("printerErrorDialog")) {
                 Q_EMIT screen->printerErrorRequested(&printer);
+            } else if (dialog == QLatin1String("settleDialog")) {
+                Q_EMIT screen->settleRequested(&settle);
+            } else if (dialog == QLatin1String("splitDialog")) {
+                Q_EMIT screen->splitRequested(&split);
             } else {
                 Q_EMIT screen->messageRequested(&message);
             }
@@ -581,6 +594,83 @@ private Q_SLOTS:
             const QRectF edge = button->mapRectToScene(button->boundingRect());
             QVERIFY2(area.contains(edge), qPrintable(textOf(button)));
         }
+    }
+
+    void settleDialogRedrawsAsTheCashierTypes()
+    {
+        QVERIFY(showTable({1366, 768}));
+        SettleDialogState state(35.5);
+        QObject *dialog = openDialog("settleDialog", [&](auto *screen) { Q_EMIT screen->settleRequested(&state); });
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Settle Bill"));
+        QCOMPARE(textOf(item("tenderField")), QStringLiteral("35.50"));
+        QCOMPARE(textOf(item("discountField")), QStringLiteral("0"));
+        QCOMPARE(textOf(item("grandTotalText")), QStringLiteral("RM 35.50"));
+        QCOMPARE(accessibleNameOf(item("paymentMethodBox")), QStringLiteral("Payment Method"));
+
+        // The second payment method, chosen from the open list by keyboard.
+        click(item("paymentMethodBox"));
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QTRY_COMPARE(state.paymentMethod(), QStringLiteral("card"));
+        QTRY_VERIFY(!item("paymentMethodBox")->property("popup").value<QObject *>()->property("visible").toBool());
+
+        typeInto(item("discountField"), "10");
+        QCOMPARE(textOf(item("grandTotalText")), QStringLiteral("RM 25.50"));
+        typeInto(item("tenderField"), "20");
+        QVERIFY(isShown(item("settleRefusal")));
+        QCOMPARE(textOf(item("settleRefusal")), QStringLiteral("The amount tendered is below the grand total."));
+        QVERIFY(!item("settleConfirmButton")->isEnabled());
+
+        typeInto(item("tenderField"), "30");
+        QCOMPARE(textOf(item("changeText")), QStringLiteral("RM 4.50"));
+        QVERIFY(!isShown(item("settleRefusal")));
+        QPointer<QObject> closing(dialog);
+        click(item("settleConfirmButton"));
+        QVERIFY(state.isSettled());
+        QCOMPARE(state.settlement()["tender_amount"].get<double>(), 30.0);
+        QTRY_VERIFY(!closing);
+    }
+
+    void splitDialogStepsWithinEachLine()
+    {
+        QVERIFY(showTable({1366, 768}));
+        SplitDialogState state(QStringLiteral("Patio 3"), {{.invoiceItemId = 55, .name = "Teh Tarik", .quantity = 2},
+                                                           {.invoiceItemId = 56, .name = "Kopi O", .quantity = 1}});
+        QObject *dialog = openDialog("splitDialog", [&](auto *screen) { Q_EMIT screen->splitRequested(&state); });
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Split To Patio 3"));
+        const QList<QQuickItem *> more = itemsNamed(m_view->contentItem(), "increaseButton");
+        QCOMPARE(more.size(), 2);
+        QCOMPARE(accessibleNameOf(more[0]), QStringLiteral("One more"));
+        for (int press = 0; press < 3; ++press) {
+            click(more[0]);
+        }
+        QCOMPARE(textsDown(m_view->contentItem(), "splitCount"), (QStringList{"2", "0"}));
+        // Nothing to take away from a line at 0.
+        QVERIFY(!itemsNamed(m_view->contentItem(), "decreaseButton")[1]->isEnabled());
+        answerBy(dialog, "splitButton", state);
+        QVERIFY(state.isSplit());
+        QCOMPARE(JsonText::dump(state.items()), QStringLiteral(R"([{"id":55,"quantity":2}])"));
+    }
+
+    void targetTableDialogConfirmsTheShownTable()
+    {
+        QVERIFY(showTable({1366, 768}));
+        TargetTableDialogState state(QStringLiteral("Transfer To Table"),
+                                     {{.id = 6, .name = "Patio 3", .status = "available"},
+                                      {.id = 7, .name = "Bar 1", .status = "occupied"}});
+        QObject *dialog = openDialog("targetTableDialog", [&](auto *screen) { Q_EMIT screen->targetTableRequested(&state); });
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Transfer To Table"));
+        QCOMPARE(item("targetTableBox")->property("displayText").toString(), QStringLiteral("Patio 3 (available)"));
+        click(item("targetTableBox"));
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QTRY_COMPARE(state.selectedIndex(), 1);
+        answerBy(dialog, "confirmButton", state);
+        QVERIFY(state.chosen());
+        QCOMPARE(state.chosen()->id, 7);
     }
 };
 

@@ -100,7 +100,7 @@ AwaitedDialog {
         }
         Button {
             id: settleButton
-            objectName: "settleButton"
+            objectName: "settleConfirmButton"
             text: "Settle"
             flat: true
             enabled: dialog.settleState ? dialog.settleState.canSettle : false
