@@ -98,7 +98,11 @@ Json tableDetails()
     data["products"] = products;
     data["cart"] = cart;
     data["invoice_id"] = 501;
-    data["floor_tables"] = Json::array();
+    Json floorTables = Json::array();
+    for (const Json &table : floor()) {
+        floorTables.push_back({{"id", table.at("id")}, {"name", table.at("name")}, {"status", table.at("status")}});
+    }
+    data["floor_tables"] = std::move(floorTables);
     return {{"success", true}, {"data", std::move(data)}};
 }
 

@@ -110,6 +110,76 @@ QCoro::Task<> preparePrinterError(std::shared_ptr<DemoServices> services, QQuick
     co_await std::move(opening);
 }
 
+// The state behind the open popup of that objectName.
+template<typename State>
+State *dialogStateOf(QQuickView *view, const char *name)
+{
+    const QObject *popup = view->rootObject()->findChild<QObject *>(QLatin1String(name));
+    return popup ? qobject_cast<State *>(popup->property("dialogState").value<QObject *>()) : nullptr;
+}
+
+// Types into a dialog's field as the cashier would: the field shows it, the state takes it.
+void typeIntoField(QQuickView *view, const char *name, const QString &text)
+{
+    QObject *field = view->rootObject()->findChild<QObject *>(QLatin1String(name));
+    field->setProperty("text", text);
+    QMetaObject::invokeMethod(field, "textEdited");
+}
+
+QCoro::Task<> openSettleDialog(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    stateOf(view)->chooseCashierAction(QStringLiteral("settle"));
+    auto opening = waitForPopup(view, "settleDialog");
+    co_await std::move(opening);
+}
+
+QCoro::Task<> prepareSettleCash(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto opening = openSettleDialog(services, view);
+    co_await std::move(opening);
+    typeIntoField(view, "tenderField", QStringLiteral("100"));
+}
+
+QCoro::Task<> prepareSettleCard(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto opening = openSettleDialog(services, view);
+    co_await std::move(opening);
+    auto *settle = dialogStateOf<SettleDialogState>(view, "settleDialog");
+    settle->setPaymentMethodIndex(1);
+    settle->setDiscountTypeIndex(1);
+    typeIntoField(view, "discountField", QStringLiteral("10"));
+    typeIntoField(view, "tenderField", settle->grandTotalText().mid(3));
+}
+
+QCoro::Task<> prepareTablePicker(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    stateOf(view)->chooseCashierAction(QStringLiteral("transfer"));
+    auto opening = waitForPopup(view, "targetTableDialog");
+    co_await std::move(opening);
+}
+
+QCoro::Task<> prepareSplitDialog(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    stateOf(view)->chooseCashierAction(QStringLiteral("split"));
+    auto picking = waitForPopup(view, "targetTableDialog");
+    co_await std::move(picking);
+    auto *target = dialogStateOf<TargetTableDialogState>(view, "targetTableDialog");
+    // Table 2, free.
+    target->select(1);
+    target->confirm();
+    auto opening = waitForPopup(view, "splitDialog");
+    co_await std::move(opening);
+    auto *split = dialogStateOf<SplitDialogState>(view, "splitDialog");
+    split->increase(0);
+    split->increase(2);
+}
+
 using Prepare = QCoro::Task<> (*)(std::shared_ptr<DemoServices>, QQuickView *);
 
 std::function<SceneSetup()> tableScene(QSize size, Prepare prepare)
@@ -137,5 +207,9 @@ QList<Scene> tableOrderScenes()
         {QStringLiteral("table-price-dialog"), tableScene(kWide, preparePriceDialog)},
         {QStringLiteral("table-comment-dialog"), tableScene(kWide, prepareCommentDialog)},
         {QStringLiteral("table-printer-error"), tableScene(kWide, preparePrinterError)},
+        {QStringLiteral("table-settle-cash"), tableScene(kWide, prepareSettleCash)},
+        {QStringLiteral("table-settle-card"), tableScene(kWide, prepareSettleCard)},
+        {QStringLiteral("table-picker"), tableScene(kWide, prepareTablePicker)},
+        {QStringLiteral("table-split"), tableScene(kWide, prepareSplitDialog)},
     };
 }
