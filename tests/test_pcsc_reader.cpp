@@ -1,12 +1,16 @@
+#include "app_services.h"
 #include "await_task.h"
+#include "backoffice_process.h"
 #include "output_capture.h"
 #include "platform/pcsc_card_reader.h"
+#include "screens/restaurant_table_screen_state.h"
 #include "services/hardware_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,7 +22,8 @@ using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 // The PC/SC path against a real pcscd of the test's own (on a private socket) with vsmartcard's
-// virtual reader, whose card is tests/support/vpcd_card.py.
+// virtual reader, whose card is tests/support/vpcd_card.py; and the table order screen's
+// "Scan NFC card" over it, against the built back office's card directory.
 class TestPcscReader : public QObject
 {
     Q_OBJECT
@@ -81,13 +86,10 @@ private Q_SLOTS:
         QFETCH(QString, cardUid);
         QFETCH(std::optional<QString>, expectedUid);
         QFETCH(QStringList, expectedOutput);
-        QStringList cardArguments{QString::number(m_cardPort)};
-        if (!cardUid.isEmpty()) {
-            cardArguments << cardUid;
+        startCard(cardUid);
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        m_card.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_card.start(QStringLiteral(TALLYVANE_TEST_SUPPORT_DIR "/vpcd_card.py"), cardArguments);
-        QVERIFY2(m_card.waitForStarted(5000), qPrintable(m_card.errorString()));
         // pcscd polls the virtual reader every 400 ms; the bound leaves it plenty.
         PcscCardReader reader(10s);
         HardwareService hardware(reader);
@@ -133,7 +135,93 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("NFC Error: Exception: No card reader service: Service not available.")});
     }
 
+    // The card on the reader is one the back office knows: the screen's card field takes its
+    // number.
+    void tableScanLinksTheCardTheBackOfficeKnows()
+    {
+        const Json seeded = BackofficeProcess::seed().at("cards").at(2);
+        const QString uid = QString::fromStdString(seeded.at("uid").get<std::string>());
+        const QString number = QString::fromStdString(seeded.at("custom_number").get<std::string>());
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start());
+        AppServices app;
+        QVERIFY(TestAwait::result(app.auth->login(backoffice.apiUrl(), QStringLiteral("1001"), std::nullopt)));
+        startCard(uid);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        PcscCardReader reader(10s);
+        HardwareService hardware(reader);
+        RestaurantTableScreenState screen(*app.api, *app.pos, *app.database, *app.display, app.navigator, hardware,
+                                          LocalKitchenPrinterService::Limits{});
+        QSignalSpy notices(&screen, &RestaurantTableScreenState::notice);
+
+        TestAwait::result(screen.cards()->_scanNfcCard());
+
+        QCOMPARE(screen.cardNumberText(), number);
+        QCOMPARE(texts(notices), (QStringList{QStringLiteral("Please scan the NFC card now."),
+                                              QStringLiteral("NFC Scanned: ") + uid,
+                                              QStringLiteral("Card linked via NFC.")}));
+    }
+
+    // Without a card within the wait, or without pcscd, the reader's error line is all: no
+    // look-up, and the field keeps what was typed.
+    void tableScanWithoutACardChangesNothing_data()
+    {
+        QTest::addColumn<bool>("pcscdRunning");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no card within the wait") << true << "NFC Error: Exception: No card was presented";
+        QTest::newRow("pcscd stopped") << false << "NFC Error: Exception: No card reader service: Service not available.";
+    }
+    void tableScanWithoutACardChangesNothing()
+    {
+        QFETCH(bool, pcscdRunning);
+        QFETCH(QString, error);
+        if (!pcscdRunning) {
+            stop(m_pcscd);
+        }
+        AppServices app;
+        PcscCardReader reader(300ms);
+        HardwareService hardware(reader);
+        RestaurantTableScreenState screen(*app.api, *app.pos, *app.database, *app.display, app.navigator, hardware,
+                                          LocalKitchenPrinterService::Limits{});
+        screen.setCardNumberText(QStringLiteral("typed before"));
+        QSignalSpy notices(&screen, &RestaurantTableScreenState::notice);
+        OutputCapture output;
+
+        TestAwait::result(screen.cards()->_scanNfcCard());
+
+        QCOMPARE(output.lines(), QStringList{error});
+        QCOMPARE(texts(notices), QStringList{QStringLiteral("Please scan the NFC card now.")});
+        QCOMPARE(screen.cardNumberText(), QStringLiteral("typed before"));
+        const QList<RecordedRequest> &requests = app.server.requests();
+        QVERIFY(std::none_of(requests.begin(), requests.end(), [](const RecordedRequest &request) {
+            return request.path.contains(QLatin1String("proximity"));
+        }));
+    }
+
 private:
+    // The emulated card on the virtual reader; an empty uid refuses the get-UID command.
+    void startCard(const QString &uid)
+    {
+        QStringList cardArguments{QString::number(m_cardPort)};
+        if (!uid.isEmpty()) {
+            cardArguments << uid;
+        }
+        m_card.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_card.start(QStringLiteral(TALLYVANE_TEST_SUPPORT_DIR "/vpcd_card.py"), cardArguments);
+        QVERIFY2(m_card.waitForStarted(5000), qPrintable(m_card.errorString()));
+    }
+
+    static QStringList texts(const QSignalSpy &spy)
+    {
+        QStringList list;
+        for (const QList<QVariant> &signal : spy) {
+            list << signal.at(0).toString();
+        }
+        return list;
+    }
+
     // vpcd listens on the configured port and the one after it.
     static quint16 freePortPair()
     {

@@ -4,8 +4,8 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The card bound to the table's order: typed into the field, with what the card means below
-// it and the card searches at its end.
+// The card bound to the table's order: typed into the field (Enter validates it), with what
+// the card means below it and the card search, the NFC scan and the validation at its end.
 RowLayout {
     id: bar
 
@@ -24,6 +24,7 @@ RowLayout {
             text: bar.tableState.cardNumberText
             Accessible.name: placeholderText
             onTextEdited: bar.tableState.cardNumberText = text
+            onAccepted: bar.tableState.cards.validateCard(text)
         }
         Label {
             objectName: "cardHelperText"
@@ -40,16 +41,19 @@ RowLayout {
         objectName: "searchCardsButton"
         glyph: Icons.personSearch
         tip: "Search cards by name or UID"
+        onClicked: bar.tableState.cards.searchCards()
     }
     IconButton {
         objectName: "scanCardButton"
         glyph: Icons.nfc
         tip: "Scan NFC card"
+        onClicked: bar.tableState.cards.scanNfcCard()
     }
     IconButton {
         objectName: "linkCardButton"
         glyph: Icons.link
         tip: "Validate & Link card"
         Material.foreground: Material.color(Material.DeepPurple)
+        onClicked: bar.tableState.cards.validateCard(bar.tableState.cardNumberText)
     }
 }

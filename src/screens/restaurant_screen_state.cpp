@@ -255,25 +255,8 @@ QCoro::Task<> RestaurantScreenState::_scanNfcSearch()
 
 void RestaurantScreenState::_handleKeyEvent(bool isRepeat, bool isEnter, const QString &character)
 {
-    if (isRepeat) {
-        return;
-    }
-    if (isEnter) {
-        const QString scanned = _nfcBuffer;
-        _nfcBuffer.clear();
-        if (scanned.size() >= CardInputMinLength) {
-            showScanned(scanned);
-        }
-        return;
-    }
-    // Control characters (a shortcut such as Ctrl+A, Backspace) are no part of a card number.
-    const bool printable = std::all_of(character.begin(), character.end(), [](QChar c) { return c.isPrint(); });
-    if (character.trimmed().isEmpty() || !printable) {
-        return;
-    }
-    _nfcBuffer += character;
-    if (_nfcBuffer.size() > CardInputMaxLength) {
-        _nfcBuffer = _nfcBuffer.right(CardInputMaxLength);
+    if (const std::optional<QString> scanned = m_cardWedge.key(isRepeat, isEnter, character)) {
+        showScanned(*scanned);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/table_floor.h"
+#include "screens/card_wedge.h"
 #include "screens/table_tile_model.h"
 
 #include <QColor>
@@ -51,9 +52,6 @@ public:
     // The table order screen a tile opens.
     static constexpr const char *TableRoute = "/restaurant/table";
 
-    static constexpr int CardInputMinLength = 6;
-    static constexpr int CardInputMaxLength = 20;
-
     // Grid columns and tile width-to-height ratio for a window width in logical units.
     Q_INVOKABLE int columnsForWidth(double width) const;
     Q_INVOKABLE double tileRatioForWidth(double width) const;
@@ -66,7 +64,7 @@ public:
     const QString &searchQuery() const { return _searchQuery; }
     void setSearchQuery(const QString &query);
     bool isScanning() const { return _isScanning; }
-    const QString &nfcBuffer() const { return _nfcBuffer; }
+    const QString &nfcBuffer() const { return m_cardWedge.buffer(); }
 
     std::vector<RestaurantTableFloor> _filteredTables() const;
     TableTileModel *tileModel() { return &m_tiles; }
@@ -123,5 +121,5 @@ private:
     QString _searchQuery;
     TableTileModel m_tiles;
     bool _isScanning = false;
-    QString _nfcBuffer;
+    CardWedge m_cardWedge;
 };

@@ -1,10 +1,23 @@
 #include "services/hardware_service.h"
 
 #include "core/diagnostics.h"
+#include "core/errors.h"
 #include "platform/card_reader.h"
 
 namespace {
+
 HardwareService *s_instance = nullptr;
+
+class NoCardReader : public CardReader
+{
+public:
+    QCoro::Task<QString> readUid() override
+    {
+        throw AppException(QStringLiteral("No card reader on this terminal."));
+        co_return QString();
+    }
+};
+
 } // namespace
 
 HardwareService::HardwareService(CardReader &reader)
@@ -16,6 +29,13 @@ HardwareService &HardwareService::instance()
 {
     Q_ASSERT(s_instance);
     return *s_instance;
+}
+
+HardwareService &HardwareService::withoutReader()
+{
+    static NoCardReader reader;
+    static HardwareService service(reader);
+    return service;
 }
 
 void HardwareService::setInstance(HardwareService *service)

@@ -14,6 +14,8 @@ public:
     explicit HardwareService(CardReader &reader);
 
     static HardwareService &instance();
+    // A terminal without a card reader: every read reports that there is none.
+    static HardwareService &withoutReader();
     static void setInstance(HardwareService *service);
 
     // The UID of the next card put on the reader; absent (after an "NFC Error: " line) when
