@@ -3,9 +3,7 @@
 #include "core/decimal.h"
 #include "core/money.h"
 
-#include <algorithm>
 #include <array>
-#include <optional>
 
 namespace {
 
@@ -107,11 +105,6 @@ QString SettleDialogState::discountType() const
     return QString::fromLatin1(DiscountTypes[std::size_t(m_discountTypeIndex)].value);
 }
 
-bool SettleDialogState::isPercentage() const
-{
-    return m_discountTypeIndex == PercentageIndex;
-}
-
 double SettleDialogState::discountValue() const
 {
     return parseDecimal(m_discountText.trimmed()).value_or(0.0);
@@ -136,26 +129,14 @@ void SettleDialogState::inputEdited()
 
 void SettleDialogState::computeFigures()
 {
-    SettleFigures &figures = m_figures;
-    const double value = discountValue();
-    const qint64 asked = isPercentage() ? toSen(toRinggit(figures.total) * value / 100) : toSen(value);
-    figures.discount = std::clamp<qint64>(asked, 0, figures.total);
-    figures.grandTotal = figures.total - figures.discount;
-    const std::optional<double> tendered = parseDecimal(m_tenderText.trimmed());
-    figures.tendered = tendered ? toSen(*tendered) : figures.grandTotal;
-    figures.change = std::max<qint64>(figures.tendered - figures.grandTotal, 0);
-
-    if (value < 0) {
-        m_refusal = QStringLiteral("The discount cannot be negative.");
-    } else if (isPercentage() && value > 100) {
-        m_refusal = QStringLiteral("A percentage discount cannot exceed 100%.");
-    } else if (!isPercentage() && asked > figures.total) {
-        m_refusal = QStringLiteral("The discount cannot exceed the total of %1.").arg(formatMoney(toRinggit(figures.total)));
-    } else if (figures.tendered < figures.grandTotal) {
-        m_refusal = QStringLiteral("The amount tendered is below the grand total.");
-    } else {
-        m_refusal.clear();
-    }
+    const SaleEntry entry{.totalSen = m_figures.total,
+                          .discountKind = m_discountTypeIndex == PercentageIndex ? DiscountKind::Percentage : DiscountKind::Fixed,
+                          .discountValue = discountValue(),
+                          .tendered = parseDecimal(m_tenderText.trimmed())};
+    // The bill is settled at most in full, and a tender left blank pays it exactly.
+    ReckonedSale sale = reckonSale(entry, {.holdDiscountWithinTotal = true, .unreadableTenderPaysGrandTotal = true});
+    m_figures = sale.figures;
+    m_refusal = std::move(sale.refusal);
 }
 
 bool SettleDialogState::settle()

@@ -1,25 +1,14 @@
 #pragma once
 
 #include "core/json.h"
+#include "models/sale_figures.h"
 #include "screens/table_order_dialogs.h"
 
-#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
-// The figures of one settlement, in whole sen: the order total T, the discount D, the grand
-// total G = T - D, the amount tendered A and the change C.
-struct SettleFigures
-{
-    qint64 total = 0;
-    qint64 discount = 0;
-    qint64 grandTotal = 0;
-    qint64 tendered = 0;
-    qint64 change = 0;
-
-    friend bool operator==(const SettleFigures &, const SettleFigures &) = default;
-};
-Q_DECLARE_METATYPE(SettleFigures)
+// The figures of one settlement.
+using SettleFigures = SaleFigures;
 
 // "Settle Bill": payment method, discount and tender of one table's settlement as the cashier
 // types them, and the figures they give. Every figure is rounded to sen before it is shown,
@@ -83,7 +72,6 @@ Q_SIGNALS:
     void figuresChanged(const SettleFigures &figures);
 
 private:
-    bool isPercentage() const;
     void inputEdited();
     void computeFigures();
 
