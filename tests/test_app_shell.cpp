@@ -4,6 +4,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "quick_lookup.h"
+#include "screens/restaurant_screen_state.h"
 
 #include <QFont>
 #include <QQmlApplicationEngine>
@@ -74,6 +75,15 @@ class TestAppShell : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(item->isVisible() && item->opacity() > 0.99, 5000);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // Types as a keyboard-emulating card reader does: the UID, then Return.
+    void typeReaderCard(const QString &uid)
+    {
+        for (const QChar c : uid) {
+            QTest::keyClick(m_window, c.toLatin1());
+        }
+        QTest::keyClick(m_window, Qt::Key_Return);
     }
 
     // Opens the drawer of the screen on view with its menu button; answers its content once
@@ -297,6 +307,41 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantScreen"), 5000);
         QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
         QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/tables")), 2, 5000);
+    }
+
+    // Each screen has its own card reader: while the table order screen is on top, a card typed
+    // by the keyboard-emulating reader goes to its link and never into the floor's search, even
+    // with the floor's search field focused underneath; once the table screen has closed, the
+    // floor's field takes the reader again.
+    void floorAndTableCardReadersStayApart()
+    {
+        signIn();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QQuickItem *floorScreen = visibleItemNamed(*m_window, "restaurantScreen");
+        auto *floor = floorScreen->findChild<RestaurantScreenState *>();
+        QVERIFY(floor);
+        // The floor shows once the shift is known open.
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "searchField"), 5000);
+        click(visibleItemNamed(*m_window, "searchField"));
+        QTRY_VERIFY(visibleItemNamed(*m_window, "searchField")->hasActiveFocus());
+
+        m_app->navigator.push(QStringLiteral("/restaurant/table"), {{"tableId", 9}, {"tableName", "Patio 2"}});
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantTableScreen"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool(), 5000);
+        typeReaderCard(QStringLiteral("04A1B2C3"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/proximity/uid/04A1B2C3")), 1, 5000);
+        QCOMPARE(floor->searchQuery(), QString());
+
+        click(visibleItemNamed(*m_window, "backButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QuickLookup::itemNamed(*m_window, "restaurantTableScreen"), 5000);
+        click(visibleItemNamed(*m_window, "searchField"));
+        QTRY_VERIFY(visibleItemNamed(*m_window, "searchField")->hasActiveFocus());
+        typeReaderCard(QStringLiteral("04D4E5F6"));
+
+        QCOMPARE(floor->searchQuery(), QStringLiteral("04D4E5F6"));
+        QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/proximity/uid/04D4E5F6")), 0);
     }
 
     void entryOfTheScreenShownOnlyClosesTheDrawer()
