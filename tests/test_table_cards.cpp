@@ -596,6 +596,21 @@ private Q_SLOTS:
         QVERIFY(cardRequests().isEmpty());
     }
 
+    // A screen made without a card reader answers the scan button with its error line only.
+    void screenWithoutAReaderScansNothing()
+    {
+        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->display,
+                                          m_app->navigator, LocalKitchenPrinterService::Limits{});
+        QSignalSpy shown(&screen, &RestaurantTableScreenState::notice);
+        OutputCapture output;
+
+        TestAwait::result(screen.cards()->_scanNfcCard());
+
+        QCOMPARE(output.lines(), QStringList{"NFC Error: Exception: No card reader on this terminal."});
+        QCOMPARE(texts(shown), QStringList{"Please scan the NFC card now."});
+        QCOMPARE(m_app->cardReader.reads, 0);
+    }
+
     void readerKeysFillTheScreensField()
     {
         m_replies.insert(QStringLiteral("uid/04A1B2C3"), found(card(1, "VIP-0001", "04A1B2C3")));
