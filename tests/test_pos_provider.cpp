@@ -291,7 +291,7 @@ private Q_SLOTS:
 
     void qmlSeesCartAndProductsAsModels()
     {
-        TestAwait::result(m_database->insertProduct(productRow(5, "Tea", 3.5)));
+        TestAwait::result(m_database->insertProduct(productRow(5, "Tea", 12)));
         TestAwait::result(m_pos->fetchProducts(std::nullopt, true));
         m_pos->addProductAt(0);
         m_pos->addProductAt(0);
@@ -308,9 +308,11 @@ private Q_SLOTS:
             return row;
         };
         QCOMPARE(rowOf(m_pos->property("products")),
-                 (QVariantMap{{"productId", qint64(5)}, {"name", "Tea"}, {"price", 3.5}}));
+                 (QVariantMap{{"productId", qint64(5)}, {"name", "Tea"}, {"price", 12.0}, {"priceText", "RM 12.00"}}));
+        // The line's unit price in its shortest form, unrounded.
         QCOMPARE(rowOf(m_pos->property("cart")),
-                 (QVariantMap{{"productId", qint64(5)}, {"name", "Tea"}, {"price", 3.5}, {"quantity", 2}}));
+                 (QVariantMap{{"productId", qint64(5)}, {"name", "Tea"}, {"price", 12.0}, {"priceText", "RM 12.00"},
+                              {"quantity", 2}, {"detail", "RM 12.0 x 2"}}));
     }
 
     // ---- catalogue ----
@@ -438,6 +440,48 @@ private Q_SLOTS:
         QVERIFY(m_server->requests().isEmpty());
     }
 
+    // A refresh waits for the server between its two reads; the cashier types meanwhile. The
+    // refresh's second read must not bring back the list of the text typed over.
+    void slowRefreshNeverReplacesANewerSearch()
+    {
+        TestAwait::result(m_database->insertProduct(productRow(1, "Green tea", 3.5)));
+        TestAwait::result(m_database->insertProduct(productRow(2, "Cake", 12.0)));
+        ScriptedReply catalogue{.body = {{"success", true},
+                                         {"data",
+                                          {{{"id", 1}, {"name", "Green tea"}, {"price", "3.50"}},
+                                           {{"id", 2}, {"name", "Cake"}, {"price", "12.00"}},
+                                           {{"id", 3}, {"name", "Cheesecake"}, {"price", "14.00"}}}}}};
+        catalogue.hold = true;
+        m_server->enqueue(catalogue);
+        auto refreshing = m_pos->fetchProducts(QStringLiteral("tea"));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, 5000));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea"));
+
+        TestAwait::result(m_pos->fetchProducts(QStringLiteral("cake"), true));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Cake"));
+
+        m_server->releaseHeldReplies();
+        TestAwait::result(std::move(refreshing));
+        // The pulled catalogue, filtered by the text now typed.
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Cake,Cheesecake"));
+        QVERIFY(!m_pos->isLoading());
+    }
+
+    // Reads queue on the database's one worker in the order started; the later one wins even
+    // while the earlier is still waiting for the worker.
+    void searchesTypedQuicklyShowTheLastText()
+    {
+        TestAwait::result(m_database->insertProduct(productRow(1, "Green tea", 3.5)));
+        TestAwait::result(m_database->insertProduct(productRow(2, "Cake", 12.0)));
+        ModelJournal journal(m_pos->productModel());
+        auto first = m_pos->fetchProducts(QStringLiteral("tea"), true);
+        auto second = m_pos->fetchProducts(QStringLiteral("cake"), true);
+        TestAwait::result(std::move(second));
+        TestAwait::result(std::move(first));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Cake"));
+        QCOMPARE(journal.entries, QStringList{"insert 0-0"});
+    }
+
     // ---- retail checkout ----
 
     void checkoutStoresTheSaleBeforeReturning_data()
@@ -447,7 +491,6 @@ private Q_SLOTS:
         QTest::addColumn<double>("total");
         QTest::newRow("online, delivery refused") << QStringList{"Tea:12.5:2", "Cake:3.0:1"} << true << 28.0;
         QTest::newRow("offline") << QStringList{"Tea:12.5:2", "Cake:3.0:1"} << false << 28.0;
-        QTest::newRow("empty cart") << QStringList{} << true << 0.0;
     }
     void checkoutStoresTheSaleBeforeReturning()
     {
@@ -489,14 +532,12 @@ private Q_SLOTS:
         for (Json item : TestAwait::result(m_database->getOrderItems(localId))) {
             items.push_back({{"product_id", item["product_id"]}, {"quantity", item["quantity"]}, {"price", item["price"]}});
         }
-        const QString expectedItems = lines.isEmpty()
-            ? QStringLiteral("[]")
-            : QStringLiteral(R"([{"product_id":1,"quantity":2,"price":12.5},{"product_id":2,"quantity":1,"price":3.0}])");
-        QCOMPARE(JsonText::dump(items), expectedItems);
+        QCOMPARE(JsonText::dump(items),
+                 QStringLiteral(R"([{"product_id":1,"quantity":2,"price":12.5},{"product_id":2,"quantity":1,"price":3.0}])"));
 
         QVERIFY(m_pos->cart().empty());
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(rows.entries, lines.isEmpty() ? QStringList{} : QStringList{"remove 0-1"});
+        QCOMPARE(rows.entries, QStringList{"remove 0-1"});
         QCOMPARE(cartMessages(*window).last(), QStringLiteral(R"({"items":[],"total":0.0})"));
         QCOMPARE(output.lines().first(), QStringLiteral("Order saved locally with ID: %1").arg(localId));
 
@@ -511,6 +552,24 @@ private Q_SLOTS:
         QCOMPARE(TestAwait::result(m_database->getPendingOrders()).size(), std::size_t(1));
     }
 
+    void emptyCartIsRefused()
+    {
+        const auto window = openDisplay();
+        OutputCapture output;
+        QSignalSpy failed(m_pos.get(), &PosProvider::checkoutFailed);
+
+        const std::optional<Json> result =
+            TestAwait::result(m_pos->checkout("fixed", std::nullopt, "cash", std::nullopt, false, 0.0, 0.0));
+
+        QVERIFY(!result.has_value());
+        QVERIFY(TestAwait::result(m_database->getPendingOrders()).empty());
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("The cart is empty."));
+        QCOMPARE(output.lines(), QStringList{"Checkout error: The cart is empty."});
+        QVERIFY(cartMessages(*window).isEmpty());
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
     void checkoutThatCannotBeStoredKeepsTheCart()
     {
         QFile plain(m_dir->filePath("plain"));
@@ -521,11 +580,15 @@ private Q_SLOTS:
         pos.addToCart(product(1, "Tea", 3.5));
         OutputCapture output;
         QSignalSpy changed(&pos, &PosProvider::cartChanged);
+        QSignalSpy failed(&pos, &PosProvider::checkoutFailed);
 
         const std::optional<Json> result =
             TestAwait::result(pos.checkout("fixed", std::nullopt, "cash", std::nullopt, false, 0.0, 3.5));
 
         QVERIFY(!result.has_value());
+        // The database's own words reach the cashier.
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(QStringLiteral("Checkout error: ") + failed.at(0).at(0).toString(), output.lines().value(0));
         QCOMPARE(cartText(pos.cart()), QStringLiteral("Tea:1"));
         QCOMPARE(changed.size(), 0);
         QCOMPARE(output.lines().size(), 1);

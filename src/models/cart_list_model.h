@@ -6,14 +6,15 @@
 
 #include <QObject>
 
-// The cart for list views, one row per line: the product's roles and the quantity. A line
-// is known by its product.
+// The cart for list views, one row per line: the product's roles, the quantity and the line's
+// detail. A line is known by its product.
 class CartListModel : public RowListModel<CartItem>
 {
     Q_OBJECT
 
 public:
-    enum Role { QuantityRole = ProductListModel::FirstFreeRole };
+    // detail: the unit price as priced, then the quantity ("RM 12.0 x 2").
+    enum Role { QuantityRole = ProductListModel::FirstFreeRole, DetailRole };
 
     using RowListModel::RowListModel;
 

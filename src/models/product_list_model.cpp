@@ -1,5 +1,7 @@
 #include "models/product_list_model.h"
 
+#include "core/money.h"
+
 QVariant ProductListModel::data(const QModelIndex &index, int role) const
 {
     const Product *product = rowAt(index);
@@ -21,6 +23,8 @@ QVariant ProductListModel::productData(const Product &product, int role)
         return product.name;
     case PriceRole:
         return product.price;
+    case PriceTextRole:
+        return formatMoney(product.price);
     default:
         return {};
     }
@@ -29,5 +33,5 @@ QVariant ProductListModel::productData(const Product &product, int role)
 QHash<int, QByteArray> ProductListModel::productRoleNames()
 {
     // "id" cannot name a property in QML.
-    return {{ProductIdRole, "productId"}, {NameRole, "name"}, {PriceRole, "price"}};
+    return {{ProductIdRole, "productId"}, {NameRole, "name"}, {PriceRole, "price"}, {PriceTextRole, "priceText"}};
 }

@@ -11,7 +11,8 @@ class ProductListModel : public RowListModel<Product>
     Q_OBJECT
 
 public:
-    enum Role { ProductIdRole = Qt::UserRole + 1, NameRole, PriceRole, FirstFreeRole };
+    // priceText: "RM 12.00".
+    enum Role { ProductIdRole = Qt::UserRole + 1, NameRole, PriceRole, PriceTextRole, FirstFreeRole };
 
     using RowListModel::RowListModel;
 

@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/json_text.h"
 #include "core/json_variant.h"
+#include "core/money.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
@@ -165,19 +166,30 @@ QCoro::Task<std::vector<Product>> PosProvider::readProducts(std::optional<QStrin
     co_return products;
 }
 
+QCoro::Task<> PosProvider::showLocalProducts()
+{
+    const QPointer<PosProvider> self(this);
+    const quint64 read = ++m_productReadsStarted;
+    auto reading = readProducts(m_productSearch);
+    std::vector<Product> products = co_await std::move(reading);
+    if (self && read == m_productReadsStarted) {
+        m_products.replaceRows(std::move(products));
+    }
+}
+
 QCoro::Task<> PosProvider::fetchProducts(std::optional<QString> search, bool isSearch)
 {
     const QPointer<PosProvider> self(this);
+    m_productSearch = std::move(search);
     if (!isSearch) {
         setLoading(true);
     }
     try {
-        auto reading = readProducts(search);
-        std::vector<Product> local = co_await std::move(reading);
+        auto showing = showLocalProducts();
+        co_await std::move(showing);
         if (!self) {
             co_return;
         }
-        m_products.replaceRows(std::move(local));
         if (!isSearch) {
             auto pulling = m_sync.syncProducts();
             const bool pulled = co_await std::move(pulling);
@@ -185,12 +197,12 @@ QCoro::Task<> PosProvider::fetchProducts(std::optional<QString> search, bool isS
                 co_return;
             }
             if (pulled) {
-                auto rereading = readProducts(search);
-                std::vector<Product> refreshed = co_await std::move(rereading);
+                // With the text typed since, if any.
+                auto reshowing = showLocalProducts();
+                co_await std::move(reshowing);
                 if (!self) {
                     co_return;
                 }
-                m_products.replaceRows(std::move(refreshed));
             }
         }
     } catch (const std::exception &error) {
@@ -246,17 +258,38 @@ void PosProvider::replaceCart(std::vector<CartItem> lines)
     Q_EMIT cartChanged();
 }
 
+Json PosProvider::displayCart() const
+{
+    Json items = Json::array();
+    for (const CartItem &line : cart()) {
+        items.push_back({{"name", line.product.name.toStdString()},
+                         {"quantity", line.quantity},
+                         {"price", line.product.price}});
+    }
+    return {{"items", std::move(items)}, {"total", total()}};
+}
+
 void PosProvider::_syncDisplay()
 {
+    sendToDisplay(displayCart());
+}
+
+void PosProvider::syncCheckoutToDisplay(const SaleFigures &figures)
+{
+    Json message = displayCart();
+    message["total"] = toRinggit(figures.total);
+    message["discount"] = toRinggit(figures.discount);
+    // Nothing to pay shows as the subtotal.
+    message["grandTotal"] = toRinggit(figures.grandTotal > 0 ? figures.grandTotal : figures.total);
+    message["tendered"] = toRinggit(figures.tendered);
+    message["change"] = toRinggit(figures.change);
+    sendToDisplay(message);
+}
+
+void PosProvider::sendToDisplay(const Json &message)
+{
     try {
-        Json items = Json::array();
-        for (const CartItem &line : cart()) {
-            items.push_back({{"name", line.product.name.toStdString()},
-                             {"quantity", line.quantity},
-                             {"price", line.product.price}});
-        }
-        const Json cart = {{"items", std::move(items)}, {"total", total()}};
-        m_display.syncCartToDisplay(cart);
+        m_display.syncCartToDisplay(message);
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Error syncing display: ") + errorText(error));
     }
@@ -267,6 +300,10 @@ QCoro::Task<std::optional<Json>> PosProvider::checkout(QString discountType, std
                                                        bool sendReceipt, double discountValue, double tenderAmount)
 {
     const QPointer<PosProvider> self(this);
+    if (cart().empty()) {
+        refuseCheckout(QStringLiteral("The cart is empty."));
+        co_return std::nullopt;
+    }
     try {
         Json order = Json::object();
         order["total"] = total();
@@ -299,9 +336,17 @@ QCoro::Task<std::optional<Json>> PosProvider::checkout(QString discountType, std
         result["message"] = "Order saved offline";
         co_return result;
     } catch (const std::exception &error) {
-        Diagnostics::print(QStringLiteral("Checkout error: ") + errorText(error));
+        if (self) {
+            refuseCheckout(Errors::userText(error));
+        }
     }
     co_return std::nullopt;
+}
+
+void PosProvider::refuseCheckout(const QString &reason)
+{
+    Diagnostics::print(QStringLiteral("Checkout error: ") + reason);
+    Q_EMIT checkoutFailed(reason);
 }
 
 QCoro::Task<> PosProvider::deliverOrdersInBackground()

@@ -4,6 +4,7 @@
 #include "models/cart_list_model.h"
 #include "models/product.h"
 #include "models/product_list_model.h"
+#include "models/sale_figures.h"
 #include "models/table_floor.h"
 #include "platform/connectivity_monitor.h"
 #include "services/sync_service.h"
@@ -74,7 +75,9 @@ public:
     double total() const;
 
     // Reloads the products from the local database; unless isSearch, then pulls the catalogue
-    // from the server and, when that worked, reloads them again. Never throws.
+    // from the server and, when that worked, reloads them again. Never throws. Every read
+    // filters by the newest call's search text, and only the newest read started sets the
+    // list: a slow refresh never brings back the list of a text the cashier has typed over.
     QCoro::Task<> fetchProducts(std::optional<QString> search = std::nullopt, bool isSearch = false);
     void addToCart(const Product &product);
     // The product at index of products, for views that list them.
@@ -83,10 +86,15 @@ public:
     // outside the cart changes nothing.
     Q_INVOKABLE void updateQuantity(int index, int change);
     // Stores the sale and its lines locally, empties the cart and starts delivering queued
-    // orders without waiting. The result map, or nothing when the sale could not be stored.
+    // orders without waiting. The result map, or nothing when the sale could not be stored
+    // (checkoutFailed says why). An empty cart is refused: the server refuses an order
+    // without lines, so it would stay queued for ever.
     QCoro::Task<std::optional<Json>> checkout(QString discountType, std::optional<QString> email,
                                               QString paymentMethod, std::optional<QString> phone,
                                               bool sendReceipt, double discountValue, double tenderAmount);
+
+    // Shows the checkout dialog's figures on the customer display beside the cart.
+    void syncCheckoutToDisplay(const SaleFigures &figures);
 
     // Starts following connectivity and the periodic sync; once per run, later calls do nothing.
     Q_INVOKABLE void initConnectivity();
@@ -141,6 +149,8 @@ Q_SIGNALS:
     void shiftOpened();
     // A full sync finished: views of cached data may read it again.
     void syncFinished();
+    // A checkout stored nothing; reason is for the cashier.
+    void checkoutFailed(const QString &reason);
 
 private:
     enum class ShiftChange { Open, Close };
@@ -159,7 +169,14 @@ private:
     bool permission(const char *key) const;
 
     QCoro::Task<std::vector<Product>> readProducts(std::optional<QString> search);
+    // Reads the products for the newest search text and shows them unless a later read has
+    // started meanwhile. Throws what the read throws.
+    QCoro::Task<> showLocalProducts();
+    // {"items": [...], "total": ...}: the cart as the customer display shows it.
+    Json displayCart() const;
     void _syncDisplay();
+    void sendToDisplay(const Json &message);
+    void refuseCheckout(const QString &reason);
     QCoro::Task<> readFirstConnectivity();
     void onConnectivityChanged(const ConnectionKinds &kinds);
     void onAutoSyncTick();
@@ -178,6 +195,9 @@ private:
     bool m_connectivityStarted = false;
 
     ProductListModel m_products;
+    // The search text of the newest fetchProducts, and the number of product reads started.
+    std::optional<QString> m_productSearch;
+    quint64 m_productReadsStarted = 0;
     CartListModel m_cart;
     bool m_isLoading = false;
     bool m_isOnline = true;
