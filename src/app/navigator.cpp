@@ -43,7 +43,7 @@ const QList<Navigator::Route> &Navigator::routes()
         screen("/", "app/HomeRoute.qml"),
         screen("/login", "screens/LoginScreen.qml"),
         screen("/dashboard", "app/HomeRoute.qml"),
-        placeholder("/pos", "Point of Sale"),
+        screen("/pos", "screens/PosHomeScreen.qml"),
         screen("/restaurant", "screens/RestaurantScreen.qml"),
         screen("/restaurant/table", "screens/RestaurantTableScreen.qml"),
         placeholder("/invoices", "Invoices"),

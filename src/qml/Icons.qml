@@ -11,6 +11,7 @@ QtObject {
 
     readonly property string accountBalanceWallet: "\ue850"
     readonly property string add: "\ue145"
+    readonly property string addCircleOutline: "\ue148"
     readonly property string arrowBack: "\ue5c4"
     readonly property string badge: "\uea67"
     readonly property string calendarToday: "\ue935"
@@ -47,6 +48,7 @@ QtObject {
     readonly property string receiptLong: "\uef6e"
     readonly property string refresh: "\ue5d5"
     readonly property string remove: "\ue15b"
+    readonly property string removeCircleOutline: "\ue15d"
     readonly property string restaurant: "\ue56c"
     readonly property string restaurantMenu: "\ue561"
     readonly property string save: "\ue161"

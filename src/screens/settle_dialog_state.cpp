@@ -2,18 +2,11 @@
 
 #include "core/decimal.h"
 #include "core/money.h"
-
-#include <array>
+#include "screens/dialog_choices.h"
 
 namespace {
 
-struct Choice
-{
-    const char *value;
-    const char *name;
-};
-
-constexpr std::array<Choice, 4> PaymentMethods{{
+constexpr std::array<DialogChoice, 4> PaymentMethods{{
     {"cash", "Cash"},
     {"card", "Card"},
     {"ewallet", "E-Wallet"},
@@ -21,26 +14,10 @@ constexpr std::array<Choice, 4> PaymentMethods{{
 }};
 
 constexpr int PercentageIndex = 1;
-constexpr std::array<Choice, 2> DiscountTypes{{
+constexpr std::array<DialogChoice, 2> DiscountTypes{{
     {"fixed", "Fixed (RM)"},
     {"percentage", "Percentage (%)"},
 }};
-
-template<std::size_t Size>
-QStringList namesOf(const std::array<Choice, Size> &choices)
-{
-    QStringList names;
-    for (const Choice &choice : choices) {
-        names << QString::fromLatin1(choice.name);
-    }
-    return names;
-}
-
-template<std::size_t Size>
-bool isIndexOf(const std::array<Choice, Size> &choices, int index)
-{
-    return index >= 0 && index < int(choices.size());
-}
 
 } // namespace
 

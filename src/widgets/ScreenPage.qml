@@ -15,52 +15,66 @@ Page {
     property alias actions: actionRow.data
     // Shown after the title (a connectivity mark, for instance).
     property alias titleExtras: titleRow.data
+    // A row across the app bar under the title (a search field, for instance).
+    property alias headerBottom: headerBottomRow.data
     readonly property alias drawer: drawer
 
     header: ToolBar {
         Material.background: Material.color(Material.DeepPurple)
         Material.foreground: "white"
 
-        RowLayout {
+        ColumnLayout {
             anchors.fill: parent
-            anchors.rightMargin: 8
-            spacing: 4
+            spacing: 0
 
-            ToolButton {
-                objectName: "menuButton"
-                visible: !page.backNavigation
-                font.family: Icons.family
-                font.pixelSize: 24
-                text: Icons.menu
-                Accessible.name: "Open navigation menu"
-                onClicked: drawer.open()
-            }
-            ToolButton {
-                objectName: "backButton"
-                visible: page.backNavigation
-                font.family: Icons.family
-                font.pixelSize: 24
-                text: Icons.arrowBack
-                Accessible.name: "Back"
-                onClicked: Navigator.pop()
-            }
-            Row {
-                id: titleRow
+            RowLayout {
                 Layout.fillWidth: true
-                spacing: 8
-                Label {
-                    objectName: "screenTitle"
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: page.title
-                    font.pixelSize: 20
-                    font.weight: Font.Medium
-                    color: "white"
-                    elide: Text.ElideRight
+                Layout.fillHeight: true
+                Layout.rightMargin: 8
+                spacing: 4
+
+                ToolButton {
+                    objectName: "menuButton"
+                    visible: !page.backNavigation
+                    font.family: Icons.family
+                    font.pixelSize: 24
+                    text: Icons.menu
+                    Accessible.name: "Open navigation menu"
+                    onClicked: drawer.open()
+                }
+                ToolButton {
+                    objectName: "backButton"
+                    visible: page.backNavigation
+                    font.family: Icons.family
+                    font.pixelSize: 24
+                    text: Icons.arrowBack
+                    Accessible.name: "Back"
+                    onClicked: Navigator.pop()
+                }
+                Row {
+                    id: titleRow
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label {
+                        objectName: "screenTitle"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: page.title
+                        font.pixelSize: 20
+                        font.weight: Font.Medium
+                        color: "white"
+                        elide: Text.ElideRight
+                    }
+                }
+                Row {
+                    id: actionRow
+                    spacing: 0
                 }
             }
-            Row {
-                id: actionRow
-                spacing: 0
+            Item {
+                id: headerBottomRow
+                Layout.fillWidth: true
+                Layout.preferredHeight: childrenRect.height
+                visible: children.length > 0
             }
         }
     }

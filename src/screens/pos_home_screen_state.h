@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+class AuthProvider;
+class CheckoutDialogState;
+class DisplayService;
+class MessageDialogState;
+class PosProvider;
+
+// The retail counter: the catalogue's search, refresh and tiles, the cart's lines and total,
+// the checkout with its success message, and the customer display and sign-out buttons. The
+// products, the cart and the shift are PosProvider's; the view binds them from there.
+class PosHomeScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY cartChanged)
+    Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY cartChanged)
+
+public:
+    // For the view: the shared PosProvider, DisplayService and AuthProvider.
+    explicit PosHomeScreenState(QObject *parent = nullptr);
+    PosHomeScreenState(PosProvider &pos, DisplayService &display, AuthProvider &auth, QObject *parent = nullptr);
+
+    const QString &searchText() const { return m_searchText; }
+    // Each change filters the local catalogue; nothing is asked of the server.
+    void setSearchText(const QString &text);
+    // "RM 0.00".
+    QString totalText() const;
+    bool canCheckout() const;
+
+    // After the first frame: the shift state, without waiting.
+    Q_INVOKABLE void checkShiftStatusInBackground();
+    // The local catalogue with the current search, then the server's.
+    Q_INVOKABLE void refresh();
+    // Empties the search, then refreshes the whole catalogue.
+    Q_INVOKABLE void clearSearch();
+    Q_INVOKABLE void addProductAt(int index);
+    Q_INVOKABLE void updateQuantity(int index, int change);
+    Q_INVOKABLE void toggleCustomerDisplay();
+    Q_INVOKABLE void logout();
+    // CHECKOUT: the checkout dialog for a cart with lines, and after a sale the success
+    // message. Nothing while the dialog is open.
+    Q_INVOKABLE void checkout();
+    QCoro::Task<> _showCheckoutDialog();
+
+Q_SIGNALS:
+    void searchTextChanged();
+    void cartChanged();
+    // The view opens the dialog; its answer ends the wait.
+    void checkoutRequested(CheckoutDialogState *dialog);
+    void saleSucceeded(MessageDialogState *dialog);
+
+private:
+    QCoro::Task<> showSuccessDialog(Json sale);
+
+    PosProvider &m_pos;
+    DisplayService &m_display;
+    AuthProvider &m_auth;
+    QString m_searchText;
+    bool m_checkoutOpen = false;
+};

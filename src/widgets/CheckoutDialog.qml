@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows a CheckoutDialogState: the receipt details, payment method, discount and tender, and
+// the summary redrawn as the cashier types. "Complete Sale" stays disabled, with the reason in
+// red, while the figures do not add up; while the sale is being stored the dialog cannot be
+// left, and a sale that could not be stored says so in red.
+AwaitedDialog {
+    id: dialog
+
+    // The state may go (its screen closed) before the dialog has faded out.
+    readonly property CheckoutDialogState checkoutState: dialogState as CheckoutDialogState
+    readonly property bool processing: checkoutState ? checkoutState.isProcessing : false
+
+    objectName: "checkoutDialog"
+    preferredWidth: 440
+    closePolicy: processing ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
+    Component.onCompleted: {
+        phoneField.text = checkoutState.phoneText
+        emailField.text = checkoutState.emailText
+        discountField.text = checkoutState.discountText
+        tenderField.text = checkoutState.tenderText
+    }
+
+    Flickable {
+        id: scroller
+
+        implicitWidth: dialog.availableWidth
+        implicitHeight: form.implicitHeight
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: form.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: form
+
+            width: scroller.width
+            spacing: 8
+
+            CheckBox {
+                objectName: "needReceiptBox"
+                text: "Need receipt?"
+                checked: dialog.checkoutState ? dialog.checkoutState.needReceipt : false
+                onToggled: dialog.checkoutState.needReceipt = checked
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                visible: dialog.checkoutState ? dialog.checkoutState.needReceipt : false
+
+                TextField {
+                    id: phoneField
+                    objectName: "phoneField"
+                    Layout.fillWidth: true
+                    placeholderText: "Customer Phone (WhatsApp)"
+                    inputMethodHints: Qt.ImhDialableCharactersOnly
+                    Accessible.name: "Customer Phone (WhatsApp)"
+                    onTextEdited: dialog.checkoutState.phoneText = text
+                }
+                TextField {
+                    id: emailField
+                    objectName: "emailField"
+                    Layout.fillWidth: true
+                    placeholderText: "Customer Email"
+                    inputMethodHints: Qt.ImhEmailCharactersOnly
+                    Accessible.name: "Customer Email"
+                    onTextEdited: dialog.checkoutState.emailText = text
+                }
+                CheckBox {
+                    objectName: "whatsAppBox"
+                    text: "Send Receipt via WhatsApp"
+                    checked: dialog.checkoutState ? dialog.checkoutState.sendViaWhatsApp : false
+                    onToggled: dialog.checkoutState.sendViaWhatsApp = checked
+                }
+            }
+            Label { text: "Payment Method"; color: "#616161"; font.pixelSize: 12 }
+            ComboBox {
+                objectName: "paymentMethodBox"
+                Layout.fillWidth: true
+                model: dialog.checkoutState ? dialog.checkoutState.paymentMethodNames : []
+                currentIndex: dialog.checkoutState ? dialog.checkoutState.paymentMethodIndex : 0
+                Accessible.name: "Payment Method"
+                onActivated: index => dialog.checkoutState.paymentMethodIndex = index
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Label { text: "Discount Type"; color: "#616161"; font.pixelSize: 12 }
+                    ComboBox {
+                        objectName: "discountTypeBox"
+                        Layout.fillWidth: true
+                        model: dialog.checkoutState ? dialog.checkoutState.discountTypeNames : []
+                        currentIndex: dialog.checkoutState ? dialog.checkoutState.discountTypeIndex : 0
+                        Accessible.name: "Discount Type"
+                        onActivated: index => dialog.checkoutState.discountTypeIndex = index
+                    }
+                }
+                TextField {
+                    id: discountField
+                    objectName: "discountField"
+                    Layout.fillWidth: true
+                    Layout.alignment: Qt.AlignBottom
+                    placeholderText: "Value"
+                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    Accessible.name: "Value"
+                    onTextEdited: dialog.checkoutState.discountText = text
+                }
+            }
+            Label { text: "Amount Received (RM)"; color: "#616161"; font.pixelSize: 12 }
+            TextField {
+                id: tenderField
+                objectName: "tenderField"
+                Layout.fillWidth: true
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                Accessible.name: "Amount Received (RM)"
+                onTextEdited: dialog.checkoutState.tenderText = text
+                onAccepted: if (completeButton.enabled) completeButton.clicked()
+            }
+
+            // The summary.
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                implicitHeight: summary.implicitHeight + 24
+                radius: 8
+                color: "#EEEEEE"
+
+                ColumnLayout {
+                    id: summary
+
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 6
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label { text: "Subtotal:"; Layout.fillWidth: true }
+                        Label {
+                            objectName: "subtotalText"
+                            text: dialog.checkoutState ? dialog.checkoutState.subtotalText : ""
+                        }
+                    }
+                    RowLayout {
+                        objectName: "discountRow"
+                        Layout.fillWidth: true
+                        visible: dialog.checkoutState ? dialog.checkoutState.showsDiscount : false
+                        Label {
+                            objectName: "discountLabel"
+                            Layout.fillWidth: true
+                            text: dialog.checkoutState ? dialog.checkoutState.discountLabel : ""
+                            color: Material.color(Material.Red)
+                            font.bold: true
+                        }
+                        Label {
+                            objectName: "discountAmountText"
+                            text: dialog.checkoutState ? dialog.checkoutState.discountAmountText : ""
+                            color: Material.color(Material.Red)
+                            font.bold: true
+                        }
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: 1
+                        visible: dialog.checkoutState ? dialog.checkoutState.showsDiscount : false
+                        color: "#BDBDBD"
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Label { text: "Grand Total:"; Layout.fillWidth: true; font.pointSize: 16; font.bold: true }
+                        Label {
+                            objectName: "grandTotalText"
+                            text: dialog.checkoutState ? dialog.checkoutState.grandTotalText : ""
+                            font.pointSize: 16
+                            font.bold: true
+                            color: Material.color(Material.Blue)
+                        }
+                    }
+                }
+            }
+            // The change.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: changeRow.implicitHeight + 24
+                radius: 8
+                color: "#E8F5E9"
+
+                RowLayout {
+                    id: changeRow
+
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Change:"
+                        font.pointSize: 18
+                        font.bold: true
+                        color: Material.color(Material.Green)
+                    }
+                    Label {
+                        objectName: "changeText"
+                        text: dialog.checkoutState ? dialog.checkoutState.changeText : ""
+                        font.pointSize: 18
+                        font.bold: true
+                        color: Material.color(Material.Green)
+                    }
+                }
+            }
+            Label {
+                objectName: "checkoutRefusal"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: dialog.checkoutState ? dialog.checkoutState.refusal : ""
+                color: Material.color(Material.Red)
+                wrapMode: Text.Wrap
+            }
+            Label {
+                objectName: "checkoutFailure"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: dialog.checkoutState ? dialog.checkoutState.failure : ""
+                color: Material.color(Material.Red)
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    footer: DialogActions {
+        BusyIndicator {
+            objectName: "checkoutProgress"
+            visible: dialog.processing
+            running: visible
+            implicitWidth: 36
+            implicitHeight: 36
+        }
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            enabled: !dialog.processing
+            onClicked: dialog.close()
+        }
+        Button {
+            id: completeButton
+            objectName: "completeSaleButton"
+            text: "Complete Sale"
+            highlighted: true
+            enabled: dialog.checkoutState ? dialog.checkoutState.canComplete : false
+            // A stored sale closes the dialog through the state's closed signal.
+            onClicked: dialog.checkoutState.completeSale()
+        }
+    }
+}

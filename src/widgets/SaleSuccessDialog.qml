@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows the MessageDialogState of a sale just made: a green check, its title and text, "Close".
+AwaitedDialog {
+    id: dialog
+
+    property string heading
+    property string text
+
+    objectName: "saleSuccessDialog"
+    preferredWidth: 360
+    Component.onCompleted: {
+        heading = dialogState.title
+        text = (dialogState as MessageDialogState).text
+    }
+
+    header: Label {
+        topPadding: 24
+        horizontalAlignment: Text.AlignHCenter
+        font.family: Icons.family
+        font.pixelSize: 48
+        text: Icons.checkCircle
+        color: Material.color(Material.Green)
+    }
+
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 8
+
+        Label {
+            objectName: "successHeading"
+            Layout.fillWidth: true
+            text: dialog.heading
+            font.pointSize: 20
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Label {
+            objectName: "successText"
+            Layout.fillWidth: true
+            text: dialog.text
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "closeButton"
+            text: "Close"
+            flat: true
+            onClicked: dialog.close()
+        }
+    }
+}

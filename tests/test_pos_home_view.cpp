@@ -1,0 +1,298 @@
+#include "app/qml_import_path.h"
+#include "app_services.h"
+#include "await_task.h"
+#include "quick_lookup.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
+
+using QuickLookup::itemNamed;
+using QuickLookup::itemsNamed;
+using QuickLookup::textOf;
+
+namespace {
+
+bool isShown(QQuickItem *item)
+{
+    return item && item->isVisible();
+}
+
+bool isEnabled(QQuickItem *item)
+{
+    return item && item->isEnabled();
+}
+
+} // namespace
+
+class TestPosHomeView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppServices> m_app;
+    std::unique_ptr<QQuickView> m_view;
+    bool m_open = true;
+
+    // The server: the shift as the test sets it; every other request refused.
+    void serve()
+    {
+        m_app->server.setHandler([this](const RecordedRequest &request) -> ScriptedReply {
+            if (request.path == QLatin1String("/api/pos/shift-status")) {
+                Json body = Json::object();
+                body["success"] = true;
+                body["is_open"] = m_open;
+                body["can_manage_session"] = true;
+                return {.body = body};
+            }
+            return {.status = 503};
+        });
+    }
+
+    void addProduct(qint64 id, const char *name, double price)
+    {
+        TestAwait::result(m_app->database->insertProduct({{"id", id}, {"name", name}, {"sku", nullptr}, {"price", price}}));
+    }
+
+    bool showCounter()
+    {
+        m_app->setShift(m_open);
+        TestAwait::result(m_app->pos->fetchProducts(std::nullopt, true));
+        // A broken binding or an unknown name in the views fails the test.
+        QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
+        m_view = std::make_unique<QQuickView>();
+        addAppQmlImportPath(*m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->setSource(QUrl("qrc:/Tallyvane/screens/PosHomeScreen.qml"));
+        if (m_view->status() != QQuickView::Ready) {
+            qWarning() << m_view->errors();
+            return false;
+        }
+        m_view->resize(1366, 768);
+        m_view->show();
+        return QTest::qWaitForWindowExposed(m_view.get());
+    }
+
+    QQuickItem *item(const QString &name) const { return itemNamed(m_view->contentItem(), name); }
+
+    void click(QQuickItem *target)
+    {
+        QVERIFY2(target, "nothing to click");
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void typeInto(QQuickItem *field, const QString &text)
+    {
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(m_view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_view.get(), Qt::Key_Backspace);
+        for (const QChar c : text) {
+            QTest::keyClick(m_view.get(), c.toLatin1());
+        }
+    }
+
+    QStringList lineDetails() const
+    {
+        QStringList details;
+        for (QQuickItem *detail : itemsNamed(m_view->contentItem(), "lineDetail")) {
+            details << textOf(detail);
+        }
+        return details;
+    }
+
+    // Dialogs are popups, found among the screen's children.
+    QObject *dialogNamed(const QString &name) const { return m_view->rootObject()->findChild<QObject *>(name); }
+
+    // The dialog shown, once it has finished opening.
+    QObject *openedDialog(const QString &name)
+    {
+        QObject *dialog = nullptr;
+        QTest::qWaitFor([&] { return (dialog = dialogNamed(name)) && dialog->property("opened").toBool(); }, 5000);
+        return dialog;
+    }
+
+    // A cart of one 50.00 bag and the checkout dialog open on it.
+    QObject *openCheckout()
+    {
+        addProduct(1, "Bag", 50);
+        if (!showCounter()) {
+            return nullptr;
+        }
+        click(item("productTile"));
+        click(item("checkoutButton"));
+        return openedDialog("checkoutDialog");
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QQuickStyle::setStyle("Material"); }
+
+    void init()
+    {
+        m_open = true;
+        m_app = std::make_unique<AppServices>();
+        // Offline: sales stay queued, and nothing runs in the background.
+        m_app->connectivity.setKinds({ConnectionKind::None});
+        m_app->install();
+        serve();
+    }
+    void cleanup()
+    {
+        m_view.reset();
+        m_app.reset();
+    }
+
+    void cartFollowsTheTilesAndEnablesCheckout()
+    {
+        addProduct(1, "Tea", 12);
+        addProduct(2, "Iced lemon tea with a long name", 3.5);
+        QVERIFY(showCounter());
+        QVERIFY(isShown(item("counterView")));
+        QCOMPARE(textOf(item("screenTitle")), QStringLiteral("Tallyvane POS"));
+        QCOMPARE(itemsNamed(m_view->contentItem(), "productTile").size(), 2);
+        QCOMPARE(textOf(itemsNamed(m_view->contentItem(), "productPrice").first()), QStringLiteral("RM 12.00"));
+        QVERIFY(!isEnabled(item("checkoutButton")));
+        QCOMPARE(textOf(item("totalText")), QStringLiteral("RM 0.00"));
+
+        QQuickItem *tea = itemsNamed(m_view->contentItem(), "productTile").first();
+        click(tea);
+        QTRY_COMPARE(lineDetails(), QStringList{"RM 12.0 x 1"});
+        click(tea);
+        // One line of two, not two lines.
+        QTRY_COMPARE(lineDetails(), QStringList{"RM 12.0 x 2"});
+        QCOMPARE(textOf(item("lineQuantity")), QStringLiteral("2"));
+        QCOMPARE(textOf(item("totalText")), QStringLiteral("RM 24.00"));
+        QVERIFY(isEnabled(item("checkoutButton")));
+
+        click(item("minusButton"));
+        QTRY_COMPARE(lineDetails(), QStringList{"RM 12.0 x 1"});
+        click(item("minusButton"));
+        QTRY_VERIFY(lineDetails().isEmpty());
+        QVERIFY(!isEnabled(item("checkoutButton")));
+    }
+
+    void actionsAreNamedByTheirTooltips()
+    {
+        QVERIFY(showCounter());
+        const QStringList expected{"Refresh", "Toggle Customer Display", "Close Shift", "Logout"};
+        const QStringList names{"refreshButton", "customerDisplayButton", "closeShiftButton", "logoutButton"};
+        for (int index = 0; index < names.size(); ++index) {
+            QQuickItem *button = item(names[index]);
+            QVERIFY2(button, qPrintable(names[index]));
+            QCOMPARE(button->property("tip").toString(), expected[index]);
+        }
+    }
+
+    void emptyCatalogueSaysSoAndLoadingShowsOnlyTheProgress()
+    {
+        m_app->connectivity.setKinds({ConnectionKind::Ethernet});
+        QVERIFY(showCounter());
+        QVERIFY(isShown(item("noProductsText")));
+        QCOMPARE(textOf(item("noProductsText")), QStringLiteral("No products found"));
+        QVERIFY(!isShown(item("productsProgress")));
+
+        // Typing filters locally and never shows the progress.
+        typeInto(item("searchField"), "tea");
+        QTRY_COMPARE(m_app->pos->isLoading(), false);
+        QVERIFY(!isShown(item("productsProgress")));
+
+        // Refresh waits for the server's catalogue.
+        ScriptedReply held{.status = 503};
+        held.hold = true;
+        m_app->server.setHandler([held](const RecordedRequest &) { return held; });
+        click(item("refreshButton"));
+        QTRY_VERIFY(isShown(item("productsProgress")));
+        QVERIFY(!isShown(item("noProductsText")));
+        serve();
+        m_app->server.releaseHeldReplies();
+        QTRY_VERIFY(!isShown(item("productsProgress")));
+        QVERIFY(isShown(item("noProductsText")));
+    }
+
+    void noShiftShowsOnlyTheOverlay()
+    {
+        m_open = false;
+        QVERIFY(showCounter());
+        QTRY_VERIFY(isShown(item("openShiftOverlay")));
+        QVERIFY(!isShown(item("counterView")));
+        QVERIFY(!isShown(item("searchField")));
+    }
+
+    void checkoutDialogRedrawsRefusesAndCompletes()
+    {
+        QObject *dialog = openCheckout();
+        QVERIFY(dialog);
+        QCOMPARE(textOf(item("tenderField")), QStringLiteral("50.00"));
+        QVERIFY(!isShown(item("discountRow")));
+        QVERIFY(isEnabled(item("completeSaleButton")));
+
+        QObject *state = dialog->property("checkoutState").value<QObject *>();
+        state->setProperty("discountTypeIndex", 1);
+        typeInto(item("discountField"), "10");
+        QTRY_VERIFY(isShown(item("discountRow")));
+        QCOMPARE(textOf(item("discountLabel")), QStringLiteral("Discount (10.0%):"));
+        QCOMPARE(textOf(item("discountAmountText")), QStringLiteral("- RM 5.00"));
+        QCOMPARE(textOf(item("grandTotalText")), QStringLiteral("RM 45.00"));
+        QCOMPARE(textOf(item("changeText")), QStringLiteral("RM 5.00"));
+
+        typeInto(item("tenderField"), "44.99");
+        QTRY_VERIFY(!isEnabled(item("completeSaleButton")));
+        QVERIFY(isShown(item("checkoutRefusal")));
+        QCOMPARE(textOf(item("checkoutRefusal")), QStringLiteral("The amount tendered is below the grand total."));
+        QCOMPARE(textOf(item("changeText")), QStringLiteral("RM 0.00"));
+
+        typeInto(item("tenderField"), "45");
+        QTRY_VERIFY(isEnabled(item("completeSaleButton")));
+        QVERIFY(!isShown(item("checkoutRefusal")));
+        click(item("completeSaleButton"));
+
+        QVERIFY(openedDialog("saleSuccessDialog"));
+        QTRY_VERIFY(!dialogNamed("checkoutDialog"));
+        QCOMPARE(textOf(item("successHeading")), QStringLiteral("Sale Successful!"));
+        QCOMPARE(textOf(item("successText")), QStringLiteral("Order saved offline"));
+        QVERIFY(lineDetails().isEmpty());
+        QVERIFY(!isEnabled(item("checkoutButton")));
+        click(item("closeButton"));
+        QTRY_VERIFY(!dialogNamed("saleSuccessDialog"));
+        QCOMPARE(TestAwait::result(m_app->database->getPendingOrders()).size(), std::size_t(1));
+    }
+
+    // The database is held busy: the sale is still being stored while the cashier tries to
+    // leave the dialog.
+    void dialogStaysWhileTheSaleIsStored()
+    {
+        QObject *dialog = openCheckout();
+        QVERIFY(dialog);
+        QSemaphore release;
+        m_app->database->postToWorkerForTesting([&release] { release.acquire(); });
+        auto releaseOnExit = qScopeGuard([&release] { release.release(); });
+
+        click(item("completeSaleButton"));
+        QTRY_VERIFY(isShown(item("checkoutProgress")));
+        QVERIFY(!isEnabled(item("completeSaleButton")));
+        QVERIFY(!isEnabled(item("cancelButton")));
+        m_view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(dialogNamed("checkoutDialog")->property("visible").toBool());
+
+        release.release();
+        releaseOnExit.dismiss();
+        QVERIFY(openedDialog("saleSuccessDialog"));
+        QCOMPARE(TestAwait::result(m_app->database->getPendingOrders()).size(), std::size_t(1));
+    }
+};
+
+QTEST_MAIN(TestPosHomeView)
+#include "test_pos_home_view.moc"
