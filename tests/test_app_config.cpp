@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "output_capture.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 
@@ -7,7 +8,8 @@
 #include <QTest>
 
 namespace {
-const QByteArrayList kVariables = {"TALLYVANE_API_URL", "TALLYVANE_RESOLVER_URL", "TALLYVANE_SECURE_STORE"};
+const QByteArrayList kVariables = {"TALLYVANE_API_URL", "TALLYVANE_RESOLVER_URL", "TALLYVANE_SECURE_STORE",
+                                   "TALLYVANE_HOME"};
 } // namespace
 
 class TestAppConfig : public QObject
@@ -86,6 +88,54 @@ private Q_SLOTS:
         // An override is for this run only.
         QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("api/built_in_base_url").toString(),
                  QStringLiteral("http://127.0.0.1:9000/api/"));
+    }
+
+    void homeScreenFromTheFileOrTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("inFile"); // null: no such key yet
+        QTest::addColumn<QString>("inEnvironment"); // null: not set
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<QString>("warning"); // the one diagnostic line, or empty
+
+        const QString none;
+        QTest::newRow("unset: the floor") << none << none << false << QString();
+        QTest::newRow("retail in the file") << "retail" << none << true << QString();
+        QTest::newRow("restaurant in the file") << "restaurant" << none << false << QString();
+        QTest::newRow("unknown in the file")
+            << "shop" << none << false
+            << R"(Warning: Unknown terminal home "shop" (restaurant or retail); the restaurant floor is shown)";
+        QTest::newRow("spelt in capitals is unknown")
+            << "Retail" << none << false
+            << R"(Warning: Unknown terminal home "Retail" (restaurant or retail); the restaurant floor is shown)";
+        QTest::newRow("environment retail over the file") << "restaurant" << "retail" << true << QString();
+        QTest::newRow("environment restaurant over the file") << "retail" << "restaurant" << false << QString();
+        QTest::newRow("environment unknown over the file")
+            << "retail" << "bistro" << false
+            << R"(Warning: Unknown terminal home "bistro" (restaurant or retail); the restaurant floor is shown)";
+        QTest::newRow("empty environment is no override") << "retail" << "" << true << QString();
+    }
+    void homeScreenFromTheFileOrTheEnvironment()
+    {
+        QFETCH(QString, inFile);
+        QFETCH(QString, inEnvironment);
+        QFETCH(bool, retail);
+        QFETCH(QString, warning);
+        if (!inFile.isNull()) {
+            QSettings(settingsFile(), QSettings::IniFormat).setValue("terminal/home", inFile);
+        }
+        if (!inEnvironment.isNull()) {
+            qputenv("TALLYVANE_HOME", inEnvironment.toUtf8());
+        }
+
+        const OutputCapture output;
+        const AppConfig config(settingsFile());
+
+        QCOMPARE(config.home(), retail ? TerminalHome::Kind::Retail : TerminalHome::Kind::Restaurant);
+        QCOMPARE(output.lines(), warning.isEmpty() ? QStringList() : QStringList{warning});
+        // The file names the setting for whoever installs the terminal, and an override is for
+        // this run only.
+        QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("terminal/home").toString(),
+                 inFile.isNull() ? QStringLiteral("restaurant") : inFile);
     }
 
 private:

@@ -103,20 +103,10 @@ class TestAppShell : public QObject
         return opened ? content : nullptr;
     }
 
-private Q_SLOTS:
-    void initTestCase()
+    // The main window of a terminal whose home is homeKind, on the splash.
+    void start(TerminalHome::Kind homeKind)
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run under xvfb-run");
-        // The program's own style: its controls look and write differently from the default.
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
-
-    void init()
-    {
-        m_shiftReply = {{"success", true}, {"is_open", true}};
-        m_userPermissions.clear();
-        m_logoutDelay = std::chrono::milliseconds(0);
-        m_app = std::make_unique<AppServices>();
+        m_app = std::make_unique<AppServices>(homeKind);
         // Offline: no background sync runs into the end of a test.
         m_app->connectivity.setKinds({ConnectionKind::None});
         m_app->server.setHandler([this](const RecordedRequest &request) { return answer(request); });
@@ -130,6 +120,49 @@ private Q_SLOTS:
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void restartAs(TerminalHome::Kind homeKind)
+    {
+        cleanup();
+        start(homeKind);
+    }
+
+    QUrl counterView() const { return m_app->navigator.screenFor(QStringLiteral("/pos")).value("source").toUrl(); }
+
+    // The home route's screen, once it is the counter the route table gives "/pos".
+    QQuickItem *counterOnTheHomeRoute()
+    {
+        const auto showsCounter = [this] {
+            const QQuickItem *home = visibleItemNamed(*m_window, "homeRoute");
+            return home && home->property("source").toUrl() == counterView();
+        };
+        if (!QTest::qWaitFor(showsCounter, 5000)) {
+            return nullptr;
+        }
+        return visibleItemNamed(*m_window, "homeRoute")->property("item").value<QQuickItem *>();
+    }
+
+    void signInAtTheCounter()
+    {
+        QVERIFY(TestAwait::result(m_app->auth->login(m_app->server.url(), QStringLiteral("1001"), std::nullopt)));
+        QVERIFY(counterOnTheHomeRoute());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run under xvfb-run");
+        // The program's own style: its controls look and write differently from the default.
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
+
+    void init()
+    {
+        m_shiftReply = {{"success", true}, {"is_open", true}};
+        m_userPermissions.clear();
+        m_logoutDelay = std::chrono::milliseconds(0);
+        start(TerminalHome::Kind::Restaurant);
     }
 
     void cleanup()
@@ -192,6 +225,76 @@ private Q_SLOTS:
         QCOMPARE(visibleItemNamed(*m_window, "invoicesEntry") != nullptr, invoices);
         QCOMPARE(visibleItemNamed(*m_window, "consolidatedEntry") != nullptr, consolidated);
         QVERIFY(visibleItemNamed(*m_window, "logoutEntry"));
+    }
+
+    // A shop terminal's home is the counter, whichever view the route table gives "/pos" (with
+    // the properties it gives); "/dashboard" follows the same rule, and signing out brings the
+    // login screen back.
+    void shopTerminalLandsOnTheCounter()
+    {
+        QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
+        restartAs(TerminalHome::Kind::Retail);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
+
+        QVERIFY(TestAwait::result(m_app->auth->login(m_app->server.url(), QStringLiteral("1001"), std::nullopt)));
+        QQuickItem *counter = counterOnTheHomeRoute();
+        QVERIFY(counter);
+        QVERIFY(counter->isVisible());
+        const QVariantMap properties = m_app->navigator.screenFor(QStringLiteral("/pos")).value("properties").toMap();
+        for (auto property = properties.cbegin(); property != properties.cend(); ++property) {
+            QCOMPARE(counter->property(property.key().toUtf8()), property.value());
+        }
+        QVERIFY(!QuickLookup::itemNamed(*m_window, "restaurantScreen"));
+        QVERIFY(!visibleItemNamed(*m_window, "loginScreen"));
+
+        m_app->navigator.replace(QStringLiteral("/dashboard"));
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool(), 5000);
+        QVERIFY(counterOnTheHomeRoute());
+
+        TestAwait::result(m_app->auth->logout());
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/dashboard"));
+    }
+
+    // The counter is listed on a shop terminal only, and opening the day leads to the terminal's
+    // home screen, where the day is opened.
+    void drawerFollowsTheTerminalHome_data()
+    {
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<QString>("openDayRoute");
+
+        QTest::newRow("restaurant terminal") << false << "/restaurant";
+        QTest::newRow("shop terminal") << true << "/pos";
+    }
+    void drawerFollowsTheTerminalHome()
+    {
+        QFETCH(bool, retail);
+        QFETCH(QString, openDayRoute);
+        m_shiftReply = {{"success", true}, {"is_open", false}};
+        if (retail) {
+            restartAs(TerminalHome::Kind::Retail);
+            signInAtTheCounter();
+        } else {
+            signIn();
+        }
+        TestAwait::result(m_app->pos->checkShiftStatus());
+        m_app->navigator.replace(QStringLiteral("/profile"));
+        QVERIFY(openDrawer());
+
+        QVERIFY(visibleItemNamed(*m_window, "restaurantEntry"));
+        QQuickItem *counterEntry = visibleItemNamed(*m_window, "pointOfSaleEntry");
+        QCOMPARE(counterEntry != nullptr, retail);
+        if (retail) {
+            QCOMPARE(textOf(counterEntry), QStringLiteral("Point of Sale"));
+            click(counterEntry);
+            QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/pos"), 5000);
+            m_app->navigator.replace(QStringLiteral("/profile"));
+            QVERIFY(openDrawer());
+        }
+
+        QCOMPARE(textOf(visibleItemNamed(*m_window, "shiftEntry")), QStringLiteral("Open Day / Shift"));
+        click(visibleItemNamed(*m_window, "shiftEntry"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), openDayRoute, 5000);
     }
 
     void logoutAsksFirst()

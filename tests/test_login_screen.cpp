@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 #include "app/single_instances.h"
 #include "app/qml_import_path.h"
+#include "app/terminal_home.h"
 #include "await_task.h"
 #include "quick_lookup.h"
 #include "core/errors.h"
@@ -90,6 +91,7 @@ class TestLoginScreen : public QObject
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<FakeCardReader> m_cardReader;
     std::unique_ptr<HardwareService> m_hardware;
+    TerminalHome m_home{TerminalHome::Kind::Restaurant, nullptr};
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 
     // Replies by path; the resolver answers every code alike.
@@ -147,7 +149,7 @@ class TestLoginScreen : public QObject
         m_cardReader = std::make_unique<FakeCardReader>();
         m_hardware = std::make_unique<HardwareService>(*m_cardReader);
         SingleInstances{m_store.get(), m_api.get(), m_database.get(), m_display.get(), m_auth.get(), m_pos.get(),
-                        m_navigator.get(), m_hardware.get()}
+                        m_navigator.get(), m_hardware.get(), &m_home}
             .install();
 
         // A broken binding or an unknown name in a view fails the test.

@@ -1,18 +1,23 @@
 import QtQuick
 import Tallyvane
 
-// "/" and "/dashboard": the floor for a signed-in user, else the login screen. Follows the
-// session by itself, so signing in or out needs no navigation call.
+// "/" and "/dashboard": the terminal's home screen (the floor, or a shop's counter) for a
+// signed-in user, else the login screen, each as the route table gives it. Follows the session
+// by itself, so signing in or out needs no navigation call.
 Loader {
-    objectName: "homeRoute"
-    sourceComponent: AuthProvider.isLoggedIn ? restaurant : login
+    id: home
 
-    Component {
-        id: restaurant
-        RestaurantScreen {}
+    objectName: "homeRoute"
+
+    readonly property string shownRoute: AuthProvider.isLoggedIn ? TerminalHome.route : "/login"
+
+    // A screen already shown stays: making it anew would load its data again.
+    function show() {
+        const screen = Navigator.screenFor(shownRoute)
+        if (String(home.source) !== String(screen.source))
+            home.setSource(screen.source, screen.properties)
     }
-    Component {
-        id: login
-        LoginScreen {}
-    }
+
+    onShownRouteChanged: show()
+    Component.onCompleted: show()
 }

@@ -12,6 +12,7 @@ namespace {
 
 const QString kBuiltInBaseUrlKey = QStringLiteral("api/built_in_base_url");
 const QString kResolverBaseUrlKey = QStringLiteral("api/resolver_base_url");
+const QString kHomeKey = QStringLiteral("terminal/home");
 
 const QString kKeychainService = QStringLiteral("Tallyvane POS");
 
@@ -30,6 +31,18 @@ QString environmentOr(const char *name, const QString &fallback)
     return value.isEmpty() ? fallback : value;
 }
 
+TerminalHome::Kind homeFromText(const QString &text)
+{
+    if (text == QLatin1String("retail")) {
+        return TerminalHome::Kind::Retail;
+    }
+    if (text != QLatin1String("restaurant")) {
+        Diagnostics::print(QStringLiteral("Warning: Unknown terminal home \"") + text
+                           + QStringLiteral("\" (restaurant or retail); the restaurant floor is shown"));
+    }
+    return TerminalHome::Kind::Restaurant;
+}
+
 } // namespace
 
 AppConfig::AppConfig(const QString &settingsFile)
@@ -39,6 +52,8 @@ AppConfig::AppConfig(const QString &settingsFile)
         "TALLYVANE_API_URL", settingOrDefault(settings, kBuiltInBaseUrlKey, m_apiConfig.builtInBaseUrl));
     m_apiConfig.resolverBaseUrl = environmentOr(
         "TALLYVANE_RESOLVER_URL", settingOrDefault(settings, kResolverBaseUrlKey, m_apiConfig.resolverBaseUrl));
+    m_home = homeFromText(
+        environmentOr("TALLYVANE_HOME", settingOrDefault(settings, kHomeKey, QStringLiteral("restaurant"))));
     m_memorySecureStore = qEnvironmentVariable("TALLYVANE_SECURE_STORE") == QLatin1String("memory");
 
     settings.sync();

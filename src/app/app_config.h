@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/terminal_home.h"
 #include "services/api_service.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 class SecureStore;
 
 // The implementer's settings: an INI file in the platform's config location, with
-// environment variables on top (TALLYVANE_API_URL, TALLYVANE_RESOLVER_URL,
+// environment variables on top (TALLYVANE_API_URL, TALLYVANE_RESOLVER_URL, TALLYVANE_HOME,
 // TALLYVANE_SECURE_STORE=memory).
 class AppConfig
 {
@@ -21,10 +22,14 @@ public:
 
     // Server client settings: the built-in development base URL and the resolver base URL.
     const ApiConfig &apiConfig() const { return m_apiConfig; }
+    // The screen a signed-in user lands on ("restaurant" or "retail"); any other value is
+    // reported once and taken as the restaurant floor.
+    TerminalHome::Kind home() const { return m_home; }
     // The platform keychain, or an in-process store when TALLYVANE_SECURE_STORE=memory.
     std::unique_ptr<SecureStore> createSecureStore() const;
 
 private:
     ApiConfig m_apiConfig;
+    TerminalHome::Kind m_home = TerminalHome::Kind::Restaurant;
     bool m_memorySecureStore = false;
 };

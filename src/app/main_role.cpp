@@ -5,6 +5,7 @@
 #include "app/qml_import_path.h"
 #include "app/screenshot_seam.h"
 #include "app/single_instances.h"
+#include "app/terminal_home.h"
 #include "core/data_directory.h"
 #include "core/diagnostics.h"
 #include "platform/pcsc_card_reader.h"
@@ -40,7 +41,8 @@ int runMainRole()
     Navigator navigator(nullptr);
     PcscCardReader cardReader;
     HardwareService hardware(cardReader);
-    SingleInstances{store.get(), &api, &database, &display, &auth, &pos, &navigator, &hardware}.install();
+    TerminalHome home(config.home(), nullptr);
+    SingleInstances{store.get(), &api, &database, &display, &auth, &pos, &navigator, &hardware, &home}.install();
 
     // Made last so the views are gone before the objects they read.
     QQmlApplicationEngine engine;

@@ -1,6 +1,7 @@
 #include "app/single_instances.h"
 
 #include "app/navigator.h"
+#include "app/terminal_home.h"
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
@@ -19,6 +20,7 @@ void SingleInstances::install() const
     PosProvider::setInstance(pos);
     Navigator::setInstance(navigator);
     HardwareService::setInstance(hardware);
+    TerminalHome::setInstance(home);
 }
 
 void SingleInstances::clear()

@@ -8,6 +8,7 @@ class HardwareService;
 class Navigator;
 class PosProvider;
 class SecureStore;
+class TerminalHome;
 
 // The process-wide single objects that screens reach through their instance() accessors.
 // main installs the program's own; tests and the screenshot tool install theirs the same way.
@@ -21,6 +22,7 @@ struct SingleInstances
     PosProvider *pos = nullptr;
     Navigator *navigator = nullptr;
     HardwareService *hardware = nullptr;
+    TerminalHome *home = nullptr;
 
     void install() const;
     // Forgets them all, so that nothing reaches objects that are about to go.

@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The side menu of the main screens: who is signed in, the floor, the trading day, invoices,
-// the daily consolidated screen and sign-out, each as the user's permissions allow.
+// The side menu of the main screens: who is signed in, the floor (and a shop terminal's counter),
+// the trading day, invoices, the daily consolidated screen and sign-out, each as the user's
+// permissions allow.
 Drawer {
     id: drawer
 
@@ -144,6 +145,14 @@ Drawer {
             glyph: Icons.restaurant
             route: "/restaurant"
             text: "Restaurant Cashier POS"
+        }
+
+        MenuEntry {
+            objectName: "pointOfSaleEntry"
+            visible: drawerState.showsPointOfSale
+            glyph: Icons.pointOfSale
+            route: "/pos"
+            text: "Point of Sale"
         }
 
         MenuSeparator { Layout.fillWidth: true }

@@ -1,6 +1,7 @@
 #include "widgets/app_drawer_state.h"
 
 #include "app/navigator.h"
+#include "app/terminal_home.h"
 #include "core/json_text.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
@@ -9,18 +10,26 @@
 #include <QPointer>
 
 AppDrawerState::AppDrawerState(QObject *parent)
-    : AppDrawerState(AuthProvider::instance(), PosProvider::instance(), Navigator::instance(), parent)
+    : AppDrawerState(AuthProvider::instance(), PosProvider::instance(), Navigator::instance(),
+                     TerminalHome::instance(), parent)
 {
 }
 
-AppDrawerState::AppDrawerState(AuthProvider &auth, PosProvider &pos, Navigator &navigator, QObject *parent)
+AppDrawerState::AppDrawerState(AuthProvider &auth, PosProvider &pos, Navigator &navigator, const TerminalHome &home,
+                               QObject *parent)
     : QObject(parent)
     , m_auth(auth)
     , m_pos(pos)
     , m_navigator(navigator)
+    , m_home(home)
 {
     connect(&m_auth, &AuthProvider::changed, this, &AppDrawerState::entriesChanged);
     connect(&m_pos, &PosProvider::shiftChanged, this, &AppDrawerState::entriesChanged);
+}
+
+bool AppDrawerState::showsPointOfSale() const
+{
+    return m_home.isRetail();
 }
 
 bool AppDrawerState::showsShiftEntry() const
@@ -53,7 +62,7 @@ void AppDrawerState::chooseShiftEntry()
     if (m_pos.isOpen()) {
         Q_EMIT closeShiftDialogRequested();
     } else {
-        m_navigator.replace(QStringLiteral("/restaurant"));
+        m_navigator.replace(m_home.route());
     }
 }
 

@@ -10,6 +10,7 @@
 class AuthProvider;
 class Navigator;
 class PosProvider;
+class TerminalHome;
 
 // What the side menu shows and does: which entries the user's permissions allow, the trading
 // day entry that opens or closes the day, and the guarded sign-out.
@@ -17,8 +18,10 @@ class AppDrawerState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The counter is listed on a shop terminal only; the floor always is.
+    Q_PROPERTY(bool showsPointOfSale READ showsPointOfSale CONSTANT)
     // The trading-day entry is for those who may settle; it closes an open day, else leads to
-    // the floor, where the day is opened.
+    // the terminal's home screen (the floor or the counter), where the day is opened.
     Q_PROPERTY(bool showsShiftEntry READ showsShiftEntry NOTIFY entriesChanged)
     Q_PROPERTY(bool isShiftOpen READ isShiftOpen NOTIFY entriesChanged)
     Q_PROPERTY(QString shiftEntryText READ shiftEntryText NOTIFY entriesChanged)
@@ -26,9 +29,12 @@ class AppDrawerState : public QObject
     Q_PROPERTY(bool showsDailyConsolidated READ showsDailyConsolidated NOTIFY entriesChanged)
 
 public:
-    // For the view: the shared session, POS state and navigator.
+    // For the view: the shared session, POS state, navigator and home setting.
     explicit AppDrawerState(QObject *parent = nullptr);
-    AppDrawerState(AuthProvider &auth, PosProvider &pos, Navigator &navigator, QObject *parent = nullptr);
+    AppDrawerState(AuthProvider &auth, PosProvider &pos, Navigator &navigator, const TerminalHome &home,
+                   QObject *parent = nullptr);
+
+    bool showsPointOfSale() const;
 
     bool showsShiftEntry() const;
     bool isShiftOpen() const;
@@ -52,4 +58,5 @@ private:
     AuthProvider &m_auth;
     PosProvider &m_pos;
     Navigator &m_navigator;
+    const TerminalHome &m_home;
 };

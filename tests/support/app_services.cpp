@@ -4,8 +4,9 @@
 
 #include "await_task.h"
 
-AppServices::AppServices()
+AppServices::AppServices(TerminalHome::Kind homeKind)
     : connectivity(ConnectionKinds{ConnectionKind::Ethernet})
+    , home(homeKind, nullptr)
 {
     // The display's debug file lands here, not in the user's data folder.
     qputenv("TALLYVANE_DATA_DIR", dataDir.path().toUtf8());
@@ -27,7 +28,7 @@ AppServices::~AppServices()
 
 void AppServices::install()
 {
-    SingleInstances{&store, api.get(), database.get(), display.get(), auth.get(), pos.get(), &navigator, hardware.get()}
+    SingleInstances{&store, api.get(), database.get(), display.get(), auth.get(), pos.get(), &navigator, hardware.get(), &home}
         .install();
     m_installed = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigator.h"
+#include "app/terminal_home.h"
 #include "fake_card_reader.h"
 #include "fake_connectivity_monitor.h"
 #include "fake_displays.h"
@@ -24,7 +25,7 @@
 class AppServices
 {
 public:
-    AppServices();
+    explicit AppServices(TerminalHome::Kind homeKind = TerminalHome::Kind::Restaurant);
     ~AppServices();
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
@@ -48,6 +49,7 @@ public:
     Navigator navigator{nullptr};
     FakeCardReader cardReader;
     std::unique_ptr<HardwareService> hardware;
+    TerminalHome home;
 
 private:
     bool m_installed = false;

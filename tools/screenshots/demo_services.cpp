@@ -14,7 +14,7 @@ DemoServices::DemoServices(bool shiftOpen)
     , pos(api, database, display, connectivity)
     , hardware(cardReader)
 {
-    SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware}.install();
+    SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware, &home}.install();
 }
 
 DemoServices::~DemoServices()

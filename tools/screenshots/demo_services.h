@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigator.h"
+#include "app/terminal_home.h"
 #include "demo_back_office.h"
 #include "platform/memory_secure_store.h"
 #include "platform/pcsc_card_reader.h"
@@ -39,4 +40,5 @@ struct DemoServices
     Navigator navigator{nullptr};
     PcscCardReader cardReader;
     HardwareService hardware;
+    TerminalHome home{TerminalHome::Kind::Restaurant, nullptr};
 };

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+// Where a signed-in user lands: the restaurant floor, or the retail counter of a shop terminal,
+// which the drawer then lists as well. Chosen once by whoever installs the terminal.
+class TerminalHome : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString route READ route CONSTANT)
+    Q_PROPERTY(bool isRetail READ isRetail CONSTANT)
+
+public:
+    enum class Kind { Restaurant, Retail };
+
+    // No default argument: QML 6.4 would build a second one of its own with a default
+    // constructor instead of asking create() for this one.
+    TerminalHome(Kind kind, QObject *parent);
+
+    static TerminalHome *create(QQmlEngine *, QJSEngine *);
+    static TerminalHome &instance();
+    static void setInstance(TerminalHome *home);
+
+    Kind kind() const { return m_kind; }
+    bool isRetail() const { return m_kind == Kind::Retail; }
+    // The route of the home screen: "/restaurant" or "/pos".
+    QString route() const;
+
+private:
+    Kind m_kind;
+};
