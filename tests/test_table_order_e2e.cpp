@@ -250,6 +250,18 @@ class TestTableOrderE2e : public QObject
         QVERIFY(saved.succeeded());
     }
 
+    // Sends one dish from this table, lets another terminal occupy the first other table, and
+    // picks that table as the target of the next move.
+    Json chooseOccupiedTarget()
+    {
+        sendToKitchen({m_kitchenDish.id});
+        const Json target = seededTable(1);
+        occupy(target, m_drink);
+        TestAwait::result(m_state->_loadTableData());
+        chooseTargetWhenAsked(target);
+        return target;
+    }
+
     // Picks that table in the target dialog and confirms.
     void chooseTargetWhenAsked(const Json &table)
     {
@@ -541,11 +553,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, fallback);
         useFallbackPathsIf(fallback);
-        sendToKitchen({m_kitchenDish.id});
-        const Json target = seededTable(1);
-        occupy(target, m_drink);
-        TestAwait::result(m_state->_loadTableData());
-        chooseTargetWhenAsked(target);
+        const Json target = chooseOccupiedTarget();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
         TestAwait::result(m_state->_mergeWithTable());
@@ -584,11 +592,7 @@ private Q_SLOTS:
     void transferOntoAnOccupiedTableIsRefused()
     {
         m_app->navigator.push(QStringLiteral("/restaurant/table"), {});
-        sendToKitchen({m_kitchenDish.id});
-        const Json target = seededTable(1);
-        occupy(target, m_drink);
-        TestAwait::result(m_state->_loadTableData());
-        chooseTargetWhenAsked(target);
+        const Json target = chooseOccupiedTarget();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
         TestAwait::result(m_state->_transferToTable());

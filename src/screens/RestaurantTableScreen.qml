@@ -33,6 +33,9 @@ ScreenPage {
         onPrinterErrorRequested: dialog => screen.openDialog(printerErrorDialog, dialog)
         onMessageRequested: dialog => screen.openDialog(messageDialog, dialog)
         onConfirmationRequested: dialog => screen.openDialog(confirmationDialog, dialog)
+        onSettleRequested: dialog => screen.openDialog(settleDialog, dialog)
+        onTargetTableRequested: dialog => screen.openDialog(targetTableDialog, dialog)
+        onSplitRequested: dialog => screen.openDialog(splitDialog, dialog)
     }
     Component.onCompleted: screenState.loadTableData()
 
@@ -45,12 +48,28 @@ ScreenPage {
     Component { id: printerErrorDialog; KitchenPrinterErrorDialog {} }
     Component { id: messageDialog; MessageDialog {} }
     Component { id: confirmationDialog; ConfirmationDialog {} }
+    Component { id: settleDialog; SettleDialog {} }
+    Component { id: targetTableDialog; TargetTableDialog {} }
+    Component { id: splitDialog; SplitDialog {} }
+    Component { id: cardSearchDialog; CardSearchDialog {} }
+
+    Connections {
+        target: screenState.cards
+        function onCardSearchRequested(dialog) { screen.openDialog(cardSearchDialog, dialog) }
+    }
+    // The keyboard-emulating card reader types into whatever has the focus: the window's keys
+    // feed it while this screen is the one shown.
+    CardReaderKeyListener {
+        window: screen.Window.window
+        cards: screenState.cards
+        enabled: screen.visible
+    }
 
     actions: [
         IconButton {
             objectName: "cashierActionsButton"
             visible: screenState.cashierMode
-            enabled: !screenState._isProcessing
+            enabled: !screenState._isProcessing && !screenState._isSending
             glyph: Icons.moreVert
             tip: "Actions"
             onClicked: cashierMenu.open()

@@ -383,36 +383,40 @@ QCoro::Task<> RestaurantTableScreenState::splitSteps()
 
 QCoro::Task<> RestaurantTableScreenState::mergeSteps()
 {
-    const QPointer<RestaurantTableScreenState> alive(this);
-    auto preparing = pickTargetAndSave(QStringLiteral("Merge With Table"),
-                                       QStringLiteral("Failed to save the order before merging"));
-    const std::optional<RestaurantTableLite> target = co_await std::move(preparing);
-    if (!alive || !target) {
-        co_return;
-    }
-    auto sending = sendMove(_apiService.mergeRestaurantTables(moveBody(*target)), QStringLiteral("Merge failed"),
-                            QStringLiteral("Tables merged."));
-    const bool moved = co_await std::move(sending);
-    if (alive && moved) {
-        auto loading = _loadTableData();
-        co_await std::move(loading);
-    }
+    auto moving = moveTableSteps({QStringLiteral("Merge With Table"), QStringLiteral("Failed to save the order before merging"),
+                                  &ApiService::mergeRestaurantTables, QStringLiteral("Merge failed"),
+                                  QStringLiteral("Tables merged."), false});
+    co_await std::move(moving);
 }
 
 QCoro::Task<> RestaurantTableScreenState::transferSteps()
 {
+    auto moving = moveTableSteps({QStringLiteral("Transfer To Table"),
+                                  QStringLiteral("Failed to save the order before transferring"),
+                                  &ApiService::transferRestaurantTable, QStringLiteral("Transfer failed"),
+                                  QStringLiteral("Table transferred."), true});
+    co_await std::move(moving);
+}
+
+QCoro::Task<> RestaurantTableScreenState::moveTableSteps(TableMove move)
+{
     const QPointer<RestaurantTableScreenState> alive(this);
-    auto preparing = pickTargetAndSave(QStringLiteral("Transfer To Table"),
-                                       QStringLiteral("Failed to save the order before transferring"));
+    auto preparing = pickTargetAndSave(move.title, move.saveFailureText);
     const std::optional<RestaurantTableLite> target = co_await std::move(preparing);
     if (!alive || !target) {
         co_return;
     }
-    auto sending = sendMove(_apiService.transferRestaurantTable(moveBody(*target)), QStringLiteral("Transfer failed"),
-                            QStringLiteral("Table transferred."));
+    auto sending = sendMove((_apiService.*move.send)(moveBody(*target)), move.refusalText, move.successText);
     const bool moved = co_await std::move(sending);
-    if (alive && moved) {
+    if (!alive || !moved) {
+        co_return;
+    }
+    // A merged table keeps its screen with the joined order; a transferred one has none left.
+    if (move.closesScreen) {
         closeScreen();
+    } else {
+        auto loading = _loadTableData();
+        co_await std::move(loading);
     }
 }
 

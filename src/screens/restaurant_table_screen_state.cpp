@@ -1,5 +1,6 @@
 #include "screens/restaurant_table_screen_state.h"
 
+#include "app/navigator.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/iso_time.h"
@@ -9,6 +10,7 @@
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
+#include "services/hardware_service.h"
 #include "widgets/confirmation_dialog_state.h"
 
 #include <QPointer>
@@ -38,20 +40,6 @@ std::vector<Record> recordsOf(const Json &data, std::string_view key)
     return records;
 }
 
-bool succeeded(const HttpReply &reply)
-{
-    return JsonText::isTrue(jsonMember(reply.body, "success"));
-}
-
-Json orderLinesOf(const std::vector<WaiterCartItem> &lines)
-{
-    Json items = Json::array();
-    for (const WaiterCartItem &line : lines) {
-        items.push_back(line.toOrderLine());
-    }
-    return items;
-}
-
 QString kitchenSuccessText(int lineCount, bool printingSkipped)
 {
     if (printingSkipped) {
@@ -64,44 +52,41 @@ QString kitchenSuccessText(int lineCount, bool printingSkipped)
                           : QStringLiteral("Done sent. %1 items have been sent to kitchen.").arg(lineCount);
 }
 
-QString cashierActionLabel(const QString &action)
-{
-    static const QList<std::pair<QString, QString>> labels{
-        {QStringLiteral("print_receipt"), QStringLiteral("Print Receipt")},
-        {QStringLiteral("settle"), QStringLiteral("Settle Bill")},
-        {QStringLiteral("split"), QStringLiteral("Split Bill")},
-        {QStringLiteral("merge"), QStringLiteral("Merge Tables")},
-        {QStringLiteral("transfer"), QStringLiteral("Transfer Table")},
-    };
-    for (const auto &[value, label] : labels) {
-        if (value == action) {
-            return label;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 RestaurantTableScreenState::RestaurantTableScreenState(QObject *parent)
     : RestaurantTableScreenState(ApiService::instance(), PosProvider::instance(), DatabaseHelper::instance(),
-                                 DisplayService::instance(), LocalKitchenPrinterService::Limits{}, parent)
+                                 DisplayService::instance(), Navigator::instance(), HardwareService::instance(),
+                                 LocalKitchenPrinterService::Limits{}, parent)
 {
 }
 
 RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,
-                                                       DisplayService &display,
+                                                       DisplayService &display, Navigator &navigator,
+                                                       LocalKitchenPrinterService::Limits printerLimits, QObject *parent)
+    : RestaurantTableScreenState(api, pos, database, display, navigator, HardwareService::withoutReader(),
+                                 printerLimits, parent)
+{
+}
+
+RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,
+                                                       DisplayService &display, Navigator &navigator,
+                                                       HardwareService &hardware,
                                                        LocalKitchenPrinterService::Limits printerLimits, QObject *parent)
     : QObject(parent)
     , _apiService(api)
     , m_pos(pos)
     , m_database(database)
     , m_display(display)
+    , m_navigator(navigator)
     , _printerService(std::make_shared<LocalKitchenPrinterService>(printerLimits))
     , m_categoryModel(this)
     , m_productModel(this)
     , m_cartModel(this)
+    , m_cards(api, hardware, this)
 {
+    connect(&m_cards, &TableCardLink::cardNumberFound, this, &RestaurantTableScreenState::setCardNumberText);
+    connect(&m_cards, &TableCardLink::notice, this, [this](const QString &text) { show(text); });
     connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantTableScreenState::modeChanged);
 }
 
@@ -215,7 +200,7 @@ void RestaurantTableScreenState::loadTableData()
     _loadTableData();
 }
 
-QCoro::Task<> RestaurantTableScreenState::_loadTableData()
+QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
 {
     const QPointer<RestaurantTableScreenState> alive(this);
     const quint64 load = ++m_loadsStarted;
@@ -231,9 +216,9 @@ QCoro::Task<> RestaurantTableScreenState::_loadTableData()
         auto asking = _apiService.getRestaurantTableDetails(m_tableId);
         const HttpReply reply = co_await std::move(asking);
         if (!current()) {
-            co_return;
+            co_return false;
         }
-        if (reply.status == 200 && succeeded(reply)) {
+        if (reply.status == 200 && reply.succeeded()) {
             const Json &data = jsonMember(reply.body, "data");
             // Every record is built before any is shown: a bad one fails the load as a whole.
             auto categories = recordsOf<WaiterCategory>(data, "categories");
@@ -258,7 +243,7 @@ QCoro::Task<> RestaurantTableScreenState::_loadTableData()
         Diagnostics::print(QStringLiteral("Table details error: ") + Errors::userText(error));
     }
     if (!current()) {
-        co_return;
+        co_return false;
     }
 
     if (!loaded) {
@@ -269,7 +254,7 @@ QCoro::Task<> RestaurantTableScreenState::_loadTableData()
             auto reading = pos.loadTableMenuOffline();
             const Json menu = co_await std::move(reading);
             if (!current()) {
-                co_return;
+                co_return false;
             }
             auto categories = recordsOf<WaiterCategory>(menu, "categories");
             if (!categories.empty()) {
@@ -283,7 +268,7 @@ QCoro::Task<> RestaurantTableScreenState::_loadTableData()
             Diagnostics::print(QStringLiteral("Cached menu error: ") + Errors::userText(error));
         }
         if (!current()) {
-            co_return;
+            co_return false;
         }
         if (cachedMenuShown) {
             show(QStringLiteral("Offline mode: Using cached menu."));
@@ -298,6 +283,7 @@ QCoro::Task<> RestaurantTableScreenState::_loadTableData()
     _isLoading = false;
     Q_EMIT loadingChanged();
     _syncDisplay();
+    co_return loaded;
 }
 
 void RestaurantTableScreenState::refresh()
@@ -380,8 +366,9 @@ std::vector<WaiterCartItem>::iterator RestaurantTableScreenState::lineWithKey(qi
 
 void RestaurantTableScreenState::addProduct(qint64 productId)
 {
-    // Lines added while a send runs would be lost to the reload that ends it.
-    if (_isSending) {
+    // Lines added while a send or a bill action runs would be lost to the reload or the close
+    // that ends it.
+    if (isBusy()) {
         return;
     }
     const auto product = std::find_if(_products.begin(), _products.end(),
@@ -447,7 +434,7 @@ void RestaurantTableScreenState::changeQuantity(qint64 lineKey, int delta)
 {
     const auto line = lineWithKey(lineKey);
     // Sent lines belong to the kitchen: they offer no quantity buttons.
-    if (_isSending || line == _cart.end() || line->sent) {
+    if (isBusy() || line == _cart.end() || line->sent) {
         return;
     }
     line->quantity += delta;
@@ -460,7 +447,7 @@ void RestaurantTableScreenState::changeQuantity(qint64 lineKey, int delta)
 void RestaurantTableScreenState::removeLine(qint64 lineKey)
 {
     const auto line = lineWithKey(lineKey);
-    if (_isSending || line == _cart.end()) {
+    if (isBusy() || line == _cart.end()) {
         return;
     }
     if (line->sent) {
@@ -479,7 +466,7 @@ void RestaurantTableScreenState::editNote(qint64 lineKey)
 QCoro::Task<> RestaurantTableScreenState::_editItemNote(qint64 lineKey)
 {
     const auto line = lineWithKey(lineKey);
-    if (_isSending || line == _cart.end()) {
+    if (isBusy() || line == _cart.end()) {
         co_return;
     }
     if (line->sent) {
@@ -552,15 +539,6 @@ void RestaurantTableScreenState::moveCustomerDisplay()
     m_display.manualMoveToSecondary();
 }
 
-void RestaurantTableScreenState::chooseCashierAction(const QString &action)
-{
-    const QString label = cashierActionLabel(action);
-    if (_isProcessing || label.isEmpty()) {
-        return;
-    }
-    show(label + QStringLiteral(" is not available on this terminal yet."));
-}
-
 // ---- Kitchen dispatch and hold ----
 
 void RestaurantTableScreenState::show(const QString &text, const QColor &colour)
@@ -609,7 +587,7 @@ QCoro::Task<std::optional<QString>> RestaurantTableScreenState::queue(DatabaseHe
 std::optional<RestaurantTableScreenState::HandOver> RestaurantTableScreenState::beginHandOver(const char *action,
                                                                                            const QString &nothingNew)
 {
-    if (_isSending) {
+    if (isBusy()) {
         return std::nullopt;
     }
     std::vector<WaiterCartItem> lines = unsentLines();
@@ -618,7 +596,7 @@ std::optional<RestaurantTableScreenState::HandOver> RestaurantTableScreenState::
         return std::nullopt;
     }
     setSending(true);
-    QueuedOrder order{m_tableId, orderLinesOf(lines), cardNumber(), action, DatabaseHelper::newIdempotencyKey()};
+    QueuedOrder order{m_tableId, WaiterCartItem::toOrderLines(lines), cardNumber(), action, DatabaseHelper::newIdempotencyKey()};
     return HandOver{std::move(lines), std::move(order)};
 }
 
@@ -647,7 +625,7 @@ QCoro::Task<> RestaurantTableScreenState::_saveAndSendToKitchen()
         auto saving = api.saveRestaurantOrder(order.tableId, order.items, order.cardNumber,
                                               order.idempotencyKey + QStringLiteral(":save"));
         const HttpReply saved = co_await std::move(saving);
-        if (!succeeded(saved)) {
+        if (!saved.succeeded()) {
             throw AppException(QStringLiteral("The server did not save the order."));
         }
         // Saved: from here on a replay must not save again.
@@ -655,7 +633,7 @@ QCoro::Task<> RestaurantTableScreenState::_saveAndSendToKitchen()
         auto asking = api.getRestaurantKitchenPayloads(order.tableId);
         const HttpReply payloadReply = co_await std::move(asking);
         const Json &payloads = jsonMember(payloadReply.body, "print_payloads");
-        if (!succeeded(payloadReply) || (!payloads.is_null() && !payloads.is_array()) || payloads.empty()) {
+        if (!payloadReply.succeeded() || (!payloads.is_null() && !payloads.is_array()) || payloads.empty()) {
             throw AppException(QStringLiteral("The server sent no kitchen tickets."));
         }
         auto printing = _printKitchenWithRetry(payloads);
@@ -671,7 +649,7 @@ QCoro::Task<> RestaurantTableScreenState::_saveAndSendToKitchen()
         order.action = PendingAction::KitchenConfirm;
         auto confirming = api.confirmRestaurantKitchenSent(order.tableId, order.idempotencyKey + QStringLiteral(":confirm"));
         const HttpReply confirmed = co_await std::move(confirming);
-        if (!succeeded(confirmed)) {
+        if (!confirmed.succeeded()) {
             throw AppException(QStringLiteral("The server did not confirm the kitchen tickets."));
         }
         if (alive) {
@@ -726,7 +704,7 @@ QCoro::Task<> RestaurantTableScreenState::_holdOrder()
             auto saving = api.saveRestaurantOrder(order.tableId, order.items, order.cardNumber,
                                                   order.idempotencyKey + QStringLiteral(":save"));
             const HttpReply saved = co_await std::move(saving);
-            held = succeeded(saved);
+            held = saved.succeeded();
         }
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Hold queued: ") + Errors::userText(error));

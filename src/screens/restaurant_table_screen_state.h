@@ -3,8 +3,12 @@
 #include "core/json.h"
 #include "models/local_kitchen_print_result.h"
 #include "models/waiter_records.h"
+#include "screens/settle_dialog_state.h"
+#include "screens/table_card_link.h"
+#include "screens/table_move_dialogs.h"
 #include "screens/table_order_dialogs.h"
 #include "screens/table_order_models.h"
+#include "services/http_client.h"
 #include "services/local_kitchen_printer_service.h"
 #include "widgets/confirmation_dialog_state.h"
 
@@ -21,13 +25,16 @@
 class ApiService;
 class DatabaseHelper;
 class DisplayService;
+class HardwareService;
+class Navigator;
 class PosProvider;
 
 // The order of one restaurant table: its menu (from the server, else the cached copy), the
 // category and product grids with the search inside a category, the order lines and their
 // edits, and the hand-over of new lines to the server: hold, or save, print the kitchen
 // tickets on this terminal and confirm. A step that fails queues the order by that step, so
-// a replay never saves or prints twice.
+// a replay never saves or prints twice. The cashier's bill actions (settle, receipt reprint,
+// split, merge, transfer) are online only and share one busy gate.
 class RestaurantTableScreenState : public QObject
 {
     Q_OBJECT
@@ -47,6 +54,8 @@ class RestaurantTableScreenState : public QObject
     Q_PROPERTY(bool cashierMode READ cashierMode NOTIFY modeChanged)
     Q_PROPERTY(QString cardHelperText READ cardHelperText NOTIFY modeChanged)
     Q_PROPERTY(QString cardNumberText READ cardNumberText WRITE setCardNumberText NOTIFY cardNumberTextChanged)
+    // The card searches, scans and validation; a card found fills cardNumberText.
+    Q_PROPERTY(TableCardLink *cards READ cards CONSTANT)
 
     Q_PROPERTY(bool hasSelectedCategory READ hasSelectedCategory NOTIFY categoryChanged)
     Q_PROPERTY(QString selectedCategoryName READ selectedCategoryName NOTIFY categoryChanged)
@@ -63,6 +72,11 @@ public:
     // For the view: the shared services and PosProvider.
     explicit RestaurantTableScreenState(QObject *parent = nullptr);
     RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database, DisplayService &display,
+                               Navigator &navigator, LocalKitchenPrinterService::Limits printerLimits,
+                               QObject *parent = nullptr);
+    // The same with a card reader; the one above has none.
+    RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database, DisplayService &display,
+                               Navigator &navigator, HardwareService &hardware,
                                LocalKitchenPrinterService::Limits printerLimits, QObject *parent = nullptr);
     ~RestaurantTableScreenState() override;
 
@@ -107,6 +121,7 @@ public:
     WaiterCategoryModel *categoryModel() { return &m_categoryModel; }
     WaiterProductModel *productModel() { return &m_productModel; }
     WaiterCartModel *cartModel() { return &m_cartModel; }
+    TableCardLink *cards() { return &m_cards; }
     int lineCount() const { return int(_cart.size()); }
     double _orderTotal() const;
     QString orderTotalText() const;
@@ -117,8 +132,9 @@ public:
     std::optional<QString> cardNumber() const;
 
     // Menu, order, invoice and the other tables; falls back to the cached menu. Never throws.
+    // Whether the server's details were shown.
     Q_INVOKABLE void loadTableData();
-    QCoro::Task<> _loadTableData();
+    QCoro::Task<bool> _loadTableData();
     // The refresh button: a reload, after asking when unsent lines would be lost with it.
     Q_INVOKABLE void refresh();
     QCoro::Task<> _refresh();
@@ -145,8 +161,17 @@ public:
     QCoro::Task<> _saveAndSendToKitchen();
     QCoro::Task<> _holdOrder();
 
-    // A choice of the cashier menu ("print_receipt", "settle", "split", "merge", "transfer").
+    // A choice of the cashier menu ("print_receipt", "settle", "split", "merge", "transfer"),
+    // or the "Settle" button. Ignored while another bill action, a hold or a send runs.
     Q_INVOKABLE void chooseCashierAction(const QString &action);
+    QCoro::Task<> _settleBill();
+    QCoro::Task<> _printReceipt();
+    QCoro::Task<> _splitBill();
+    QCoro::Task<> _mergeWithTable();
+    QCoro::Task<> _transferToTable();
+    // One of the other tables the last load delivered; none when there is none or the
+    // cashier cancelled.
+    QCoro::Task<std::optional<RestaurantTableLite>> _pickTargetTable(QString title);
     // "Move CFD to 2nd Monitor".
     Q_INVOKABLE void moveCustomerDisplay();
 
@@ -176,6 +201,9 @@ Q_SIGNALS:
     void printerErrorRequested(KitchenPrinterErrorDialogState *dialog);
     void messageRequested(MessageDialogState *dialog);
     void confirmationRequested(ConfirmationDialogState *dialog);
+    void settleRequested(SettleDialogState *dialog);
+    void targetTableRequested(TargetTableDialogState *dialog);
+    void splitRequested(SplitDialogState *dialog);
 
 private:
     // A hold or kitchen send as the queue keeps it, under the key its online steps sent.
@@ -218,10 +246,49 @@ private:
         std::vector<LocalKitchenPrintResult> failed);
     QCoro::Task<> _showKitchenSuccessDialog(int lineCount, bool printingSkipped);
 
+    // Taps, line edits, holds, sends and bill actions wait for each other.
+    bool isBusy() const { return _isSending || _isProcessing; }
+    void setProcessing(bool processing);
+    // Before a bill action: this table's queued rows delivered and the unsent lines saved,
+    // then the order reloaded, so the action sees what the server has. False (with its
+    // notice) when that failed; the action then stops.
+    QCoro::Task<bool> _saveBeforeBillAction(QString failureText);
+    // Awaits a dialog the state asked the view for; false when the screen closed meanwhile.
+    QCoro::Task<bool> awaitAnswer(AwaitedDialogState *dialog);
+    // Runs a bill action's steps under the busy gate.
+    QCoro::Task<> runBillAction(QCoro::Task<> (RestaurantTableScreenState::*steps)());
+    QCoro::Task<> settleSteps();
+    QCoro::Task<> printReceiptSteps();
+    QCoro::Task<> splitSteps();
+    QCoro::Task<> mergeSteps();
+    QCoro::Task<> transferSteps();
+    // A move's target, then this table's orders delivered and its unsent lines saved; none
+    // when any of it stops the move.
+    QCoro::Task<std::optional<RestaurantTableLite>> pickTargetAndSave(QString title, QString saveFailureText);
+    // Sends a split, merge or transfer and shows the reply's message (else successText) or the
+    // failure's text; whether it was done, the screen still shown.
+    QCoro::Task<bool> sendMove(QCoro::Task<HttpReply> request, QString refusalText, QString successText);
+    // The merge and transfer body: this table to the target.
+    Json moveBody(const RestaurantTableLite &target) const;
+    // A merge or a transfer: what differs between them.
+    struct TableMove
+    {
+        QString title;
+        QString saveFailureText;
+        QCoro::Task<HttpReply> (ApiService::*send)(Json body);
+        QString refusalText;
+        QString successText;
+        bool closesScreen = false;
+    };
+    QCoro::Task<> moveTableSteps(TableMove move);
+    // Back to the floor, which reloads.
+    void closeScreen();
+
     ApiService &_apiService;
     PosProvider &m_pos;
     DatabaseHelper &m_database;
     DisplayService &m_display;
+    Navigator &m_navigator;
     // Shared with a print run, which may outlive the screen.
     std::shared_ptr<LocalKitchenPrinterService> _printerService;
 
@@ -246,4 +313,5 @@ private:
     WaiterCategoryModel m_categoryModel;
     WaiterProductModel m_productModel;
     WaiterCartModel m_cartModel;
+    TableCardLink m_cards;
 };
