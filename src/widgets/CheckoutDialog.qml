@@ -16,7 +16,7 @@ AwaitedDialog {
     readonly property bool processing: checkoutState ? checkoutState.isProcessing : false
 
     objectName: "checkoutDialog"
-    preferredWidth: 440
+    preferredWidth: 520
     closePolicy: processing ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     Component.onCompleted: {
         phoneField.text = checkoutState.phoneText
@@ -54,23 +54,27 @@ AwaitedDialog {
                 spacing: 8
                 visible: dialog.checkoutState ? dialog.checkoutState.needReceipt : false
 
-                TextField {
-                    id: phoneField
-                    objectName: "phoneField"
+                RowLayout {
                     Layout.fillWidth: true
-                    placeholderText: "Customer Phone (WhatsApp)"
-                    inputMethodHints: Qt.ImhDialableCharactersOnly
-                    Accessible.name: "Customer Phone (WhatsApp)"
-                    onTextEdited: dialog.checkoutState.phoneText = text
-                }
-                TextField {
-                    id: emailField
-                    objectName: "emailField"
-                    Layout.fillWidth: true
-                    placeholderText: "Customer Email"
-                    inputMethodHints: Qt.ImhEmailCharactersOnly
-                    Accessible.name: "Customer Email"
-                    onTextEdited: dialog.checkoutState.emailText = text
+                    spacing: 12
+                    TextField {
+                        id: phoneField
+                        objectName: "phoneField"
+                        Layout.fillWidth: true
+                        placeholderText: "Customer Phone (WhatsApp)"
+                        inputMethodHints: Qt.ImhDialableCharactersOnly
+                        Accessible.name: "Customer Phone (WhatsApp)"
+                        onTextEdited: dialog.checkoutState.phoneText = text
+                    }
+                    TextField {
+                        id: emailField
+                        objectName: "emailField"
+                        Layout.fillWidth: true
+                        placeholderText: "Customer Email"
+                        inputMethodHints: Qt.ImhEmailCharactersOnly
+                        Accessible.name: "Customer Email"
+                        onTextEdited: dialog.checkoutState.emailText = text
+                    }
                 }
                 CheckBox {
                     objectName: "whatsAppBox"

@@ -3,6 +3,7 @@
 #include "customer_display_scenes.h"
 #include "login_scenes.h"
 #include "floor_scenes.h"
+#include "retail_counter_scenes.h"
 #include "table_order_scenes.h"
 
 QList<Scene> allScenes()
@@ -12,5 +13,6 @@ QList<Scene> allScenes()
     scenes << loginScenes();
     scenes << floorScenes();
     scenes << tableOrderScenes();
+    scenes << retailCounterScenes();
     return scenes;
 }
