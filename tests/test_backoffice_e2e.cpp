@@ -114,7 +114,10 @@ private Q_SLOTS:
         QVERIFY(TestAwait::result(m_sync->syncProducts()));
         QVERIFY(TestAwait::result(m_sync->syncTables()));
 
-        QCOMPARE(TestAwait::result(m_database->getCategories()).size(), m_seed.at("categories").size());
+        // The menu's categories: the shop's shelves have no kitchen department.
+        const auto onTheMenu = [](const Json &category) { return category.contains("department"); };
+        const auto menuCategories = std::count_if(m_seed.at("categories").begin(), m_seed.at("categories").end(), onTheMenu);
+        QCOMPARE(qsizetype(TestAwait::result(m_database->getCategories()).size()), qsizetype(menuCategories));
         const Rows products = TestAwait::result(m_database->getProducts());
         QCOMPARE(products.size(), m_seed.at("products").size());
         const Json &firstSeeded = m_seed.at("products").at(0);

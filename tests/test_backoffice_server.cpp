@@ -406,6 +406,42 @@ private Q_SLOTS:
         QVERIFY(std::find(permissions.begin(), permissions.end(), Json(heldPermission.toStdString())) != permissions.end());
     }
 
+    // The shop's shelves (categories without a kitchen department) are sold at the counter,
+    // which pulls the whole catalogue, and stay off the tables' menu.
+    void shopShelvesAreSoldAtTheCounterOnly()
+    {
+        const auto cashier = signIn(QStringLiteral("1001"));
+        Json menuCategories = Json::array();
+        Json shelves = Json::array();
+        for (const Json &category : m_seed.at("categories")) {
+            (category.contains("department") ? menuCategories : shelves).push_back(category.at("id"));
+        }
+        const auto onShelf = [&shelves](const Json &each) {
+            return std::find(shelves.begin(), shelves.end(), each.at("product_category_id")) != shelves.end();
+        };
+        QVERIFY(!shelves.empty());
+        const auto idsOf = [](const Json &list) {
+            Json ids = Json::array();
+            for (const Json &entry : list) {
+                ids.push_back(entry.at("id"));
+            }
+            return ids;
+        };
+
+        QCOMPARE(idsOf(TestAwait::result(cashier->api->getRestaurantCategories()).body.at("data")), menuCategories);
+        const qint64 table = TestAwait::result(cashier->api->getRestaurantTables()).body.at("data").at(0).at("id").get<qint64>();
+        const Json menu = tableDetails(*cashier, table);
+        QCOMPARE(idsOf(menu.at("categories")), menuCategories);
+        QVERIFY(std::none_of(menu.at("products").begin(), menu.at("products").end(), onShelf));
+
+        // The counter's catalogue: everything, shelves with items sold out among it.
+        const Json catalogue = TestAwait::result(cashier->api->getProducts()).body.at("data");
+        QCOMPARE(catalogue.size(), m_seed.at("products").size());
+        QCOMPARE(catalogue.size(), menu.at("products").size() + std::count_if(catalogue.begin(), catalogue.end(), onShelf));
+        QVERIFY(std::any_of(catalogue.begin(), catalogue.end(),
+                            [&](const Json &each) { return onShelf(each) && each.at("stock_quantity") == 0; }));
+    }
+
     void repeatedIdempotencyKeyGetsTheFirstReplyAndRecordsNothing()
     {
         const auto cashier = signIn(QStringLiteral("1001"));

@@ -24,8 +24,9 @@ constexpr std::array kSchema = {
     "CREATE TABLE floors(id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
     "CREATE TABLE restaurant_tables(id INTEGER PRIMARY KEY, name TEXT NOT NULL, capacity INTEGER NOT NULL, "
     "floor_id INTEGER NOT NULL REFERENCES floors(id), status TEXT NOT NULL DEFAULT 'available')",
+    // A category without a department is a shop shelf: sold at the counter, never on the menu.
     "CREATE TABLE categories(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-    "department_id INTEGER NOT NULL REFERENCES departments(id))",
+    "department_id INTEGER REFERENCES departments(id))",
     "CREATE TABLE products(id INTEGER PRIMARY KEY, name TEXT NOT NULL, sku TEXT, price REAL NOT NULL, "
     "cost_price REAL NOT NULL DEFAULT 0, stock_quantity INTEGER NOT NULL DEFAULT 0, image TEXT, "
     "product_category_id INTEGER REFERENCES categories(id) ON DELETE SET NULL)",

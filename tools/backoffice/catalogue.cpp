@@ -10,7 +10,8 @@ Catalogue::Catalogue(const BackofficeDatabase &database)
 Json Catalogue::categoryList() const
 {
     Json categories = Json::array();
-    for (Json &row : m_database.select(QStringLiteral("SELECT id, name FROM categories ORDER BY id"))) {
+    for (Json &row : m_database.select(
+             QStringLiteral("SELECT id, name FROM categories WHERE department_id IS NOT NULL ORDER BY id"))) {
         categories.push_back(std::move(row));
     }
     return categories;
@@ -25,7 +26,9 @@ Json Catalogue::menu() const
 {
     Json products = Json::array();
     for (Json &row : m_database.select(
-             QStringLiteral("SELECT id, name, price, product_category_id FROM products ORDER BY id"))) {
+             QStringLiteral("SELECT p.id, p.name, p.price, p.product_category_id FROM products p "
+                            "LEFT JOIN categories c ON c.id = p.product_category_id "
+                            "WHERE c.id IS NULL OR c.department_id IS NOT NULL ORDER BY p.id"))) {
         products.push_back(std::move(row));
     }
     return {{"categories", categoryList()}, {"products", products}};

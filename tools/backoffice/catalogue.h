@@ -7,9 +7,10 @@
 
 class BackofficeDatabase;
 
-// The menu as the tables and tills see it: categories, priced products, and the kitchen
-// department that prepares each product (its category's; the first department for a product
-// without one).
+// The menu as the tables see it: the categories a kitchen department prepares, their priced
+// products, and the department that prepares each product (its category's; the first department
+// for a product without one). The shop's shelves (categories without a department) and their
+// products are sold at the counter only, which lists the whole catalogue.
 class Catalogue
 {
 public:
@@ -22,8 +23,10 @@ public:
 
     explicit Catalogue(const BackofficeDatabase &database);
 
+    // The menu's categories.
     ApiReply categories() const;
-    // {"categories": [{id, name}], "products": [{id, name, price, product_category_id}]}
+    // {"categories": [{id, name}], "products": [{id, name, price, product_category_id}]}: the
+    // menu's categories and every product not on a shop shelf.
     Json menu() const;
     // Refuses an unknown product with 422.
     Product product(qint64 id) const;

@@ -16,7 +16,8 @@ const QString kNumber = QStringLiteral("printf('INV-%05d', i.number)");
 
 const QString kSelectInvoice = QStringLiteral(
     "SELECT i.id, %1 AS invoice_number, i.invoice_date, i.status, i.client_id, "
-    "COALESCE(c.name, i.client_name) AS client_name, i.total_amount, i.discount_value, i.grand_total, "
+    "COALESCE(c.name, i.client_name) AS client_name, i.total_amount, i.discount_type, i.discount_input, "
+    "i.discount_value, i.grand_total, "
     "i.payment_method, i.tender_amount, i.change_amount, i.source, t.name AS table_name, i.issued, i.deleted_at "
     "FROM invoices i LEFT JOIN clients c ON c.id = i.client_id LEFT JOIN restaurant_tables t ON t.id = i.table_id ")
                                       .arg(kNumber);
@@ -165,6 +166,9 @@ Json InvoiceLedger::invoice(qint64 id) const
             {"status", row->at("status")},
             {"client", client},
             {"total_amount", row->at("total_amount")},
+            // The discount as the till chose it ("fixed" ringgit or a "percent"), then its amount.
+            {"discount_type", row->at("discount_type")},
+            {"discount_input", row->at("discount_input")},
             {"discount_value", row->at("discount_value")},
             {"grand_total", row->at("grand_total")},
             {"payment_method", row->at("payment_method")},

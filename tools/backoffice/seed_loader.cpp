@@ -85,10 +85,21 @@ void SeedLoader::loadRestaurant(const Json &departments, const Json &floors, con
         }
     }
     for (const Json &category : categories) {
-        m_database.execute(QStringLiteral("INSERT INTO categories(id, name, department_id) "
-                                          "SELECT ?, ?, id FROM departments WHERE name = ?"),
-                           {value(category, "id"), value(category, "name"), value(category, "department")});
+        const Json &department = jsonMember(category, "department");
+        m_database.execute(QStringLiteral("INSERT INTO categories(id, name, department_id) VALUES(?, ?, ?)"),
+                           {value(category, "id"), value(category, "name"),
+                            department.is_null() ? QVariant() : QVariant(departmentIdByName(department))});
     }
+}
+
+qint64 SeedLoader::departmentIdByName(const Json &name) const
+{
+    const auto department = m_database.selectOne(QStringLiteral("SELECT id FROM departments WHERE name = ?"),
+                                                 {BackofficeDatabase::variantOf(name)});
+    if (!department) {
+        throw std::runtime_error("the seed names a department it does not list: " + name.dump());
+    }
+    return department->at("id").get<qint64>();
 }
 
 void SeedLoader::loadProducts(const Json &products)

@@ -8,8 +8,9 @@ class BackofficeDatabase;
 class PasswordHasher;
 
 // Fills a new database from the seed file (see seed.json): the business, roles and staff
-// (passwords are stored hashed), departments, floors and tables, menu and catalogue, cards,
-// clients, suppliers, quotes and past invoices. All of it or nothing.
+// (passwords are stored hashed), departments, floors and tables, the menu and the shop's shelves
+// (categories without a department), the catalogue, cards, clients, suppliers, quotes and past
+// invoices. All of it or nothing.
 class SeedLoader
 {
 public:
@@ -27,6 +28,7 @@ private:
     void loadQuotes(const Json &quotes);
     void loadInvoices(const Json &invoices);
     qint64 clientIdByName(const Json &name) const;
+    qint64 departmentIdByName(const Json &name) const;
 
     BackofficeDatabase &m_database;
     const PasswordHasher &m_hasher;
