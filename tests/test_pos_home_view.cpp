@@ -111,8 +111,8 @@ class TestPosHomeView : public QObject
         return details;
     }
 
-    // Dialogs are popups, found among the screen's children.
-    QObject *dialogNamed(const QString &name) const { return m_view->rootObject()->findChild<QObject *>(name); }
+    // Dialogs are popups: among the screen's children, or the window overlay's.
+    QObject *dialogNamed(const QString &name) const { return m_view->contentItem()->findChild<QObject *>(name); }
 
     // The dialog shown, once it has finished opening.
     QObject *openedDialog(const QString &name)
@@ -265,6 +265,27 @@ private Q_SLOTS:
         click(item("closeButton"));
         QTRY_VERIFY(!dialogNamed("saleSuccessDialog"));
         QCOMPARE(TestAwait::result(m_app->database->getPendingOrders()).size(), std::size_t(1));
+    }
+
+    // Hidden receipt fields keep what was typed in them.
+    void receiptFieldsHideAndComeBackWithTheirText()
+    {
+        QVERIFY(openCheckout());
+        typeInto(item("phoneField"), "0123");
+        click(item("needReceiptBox"));
+        QTRY_VERIFY(!isShown(item("phoneField")));
+        QVERIFY(!isShown(item("emailField")));
+        QVERIFY(!isShown(item("whatsAppBox")));
+        click(item("needReceiptBox"));
+        QTRY_VERIFY(isShown(item("phoneField")));
+        QCOMPARE(textOf(item("phoneField")), QStringLiteral("0123"));
+    }
+
+    void closeShiftOpensTheCloseDayDialog()
+    {
+        QVERIFY(showCounter());
+        click(item("closeShiftButton"));
+        QTRY_VERIFY(dialogNamed("closeShiftDialog"));
     }
 
     // The database is held busy: the sale is still being stored while the cashier tries to
