@@ -150,6 +150,12 @@ DemoBackOffice::DemoBackOffice(bool shiftOpen)
                    [this](qint64, const QHttpServerRequest &) -> QHttpServerResponse {
                        return jsonResponse(kitchenPayloads());
                    });
+    m_server.route("/api/restaurant/proximity/search", [](const QHttpServerRequest &) -> QHttpServerResponse {
+        const auto card = [](const char *number, const char *uid) { return Json{{"custom_number", number}, {"uid", uid}}; };
+        return jsonResponse({{"success", true},
+                             {"data", Json::array({card("C-1001", "04A1B2C3"), card("C-1007", "04D4E5F6"),
+                                                   card("C-1012", "04778899")})}});
+    });
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
 }
 

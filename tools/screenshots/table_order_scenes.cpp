@@ -180,6 +180,20 @@ QCoro::Task<> prepareSplitDialog(std::shared_ptr<DemoServices> services, QQuickV
     split->increase(2);
 }
 
+QCoro::Task<> prepareCardSearch(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    stateOf(view)->cards()->searchCards();
+    auto opening = waitForPopup(view, "cardSearchDialog");
+    co_await std::move(opening);
+    typeIntoField(view, "cardQueryField", QStringLiteral("C-10"));
+    auto *search = dialogStateOf<CardSearchDialogState>(view, "cardSearchDialog");
+    search->search();
+    auto answering = waitUntil([search] { return search->results()->rowCount() > 0 && !search->isSearching(); });
+    co_await std::move(answering);
+}
+
 using Prepare = QCoro::Task<> (*)(std::shared_ptr<DemoServices>, QQuickView *);
 
 std::function<SceneSetup()> tableScene(QSize size, Prepare prepare)
@@ -211,5 +225,6 @@ QList<Scene> tableOrderScenes()
         {QStringLiteral("table-settle-card"), tableScene(kWide, prepareSettleCard)},
         {QStringLiteral("table-picker"), tableScene(kWide, prepareTablePicker)},
         {QStringLiteral("table-split"), tableScene(kWide, prepareSplitDialog)},
+        {QStringLiteral("table-card-search"), tableScene(kWide, prepareCardSearch)},
     };
 }
