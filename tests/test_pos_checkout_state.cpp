@@ -382,6 +382,17 @@ private Q_SLOTS:
         QVERIFY(pendingOrders().empty());
     }
 
+    // The overlay is gone by the time the day opens: the counter itself reloads the catalogue.
+    void openingTheShiftRefreshesTheCatalogue()
+    {
+        TestAwait::result(m_app->database->insertProduct(productRow(1, "Green tea", 3.5)));
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        m_app->setShift(false);
+        QVERIFY(pos().products().empty());
+        m_app->setShift(true);
+        QVERIFY(QTest::qWaitFor([&] { return pos().products().size() == 1; }, 5000));
+    }
+
     void searchFiltersLocallyAndClearRefreshesEverything()
     {
         TestAwait::result(m_app->database->insertProduct(productRow(1, "Green tea", 3.5)));

@@ -166,14 +166,14 @@ void CheckoutDialogState::redraw()
     m_refusal = std::move(sale.refusal);
     m_pos.syncCheckoutToDisplay(m_figures);
     Q_EMIT figuresChanged();
-    Q_EMIT stateChanged();
+    Q_EMIT canCompleteChanged();
 }
 
 void CheckoutDialogState::setProcessing(bool processing)
 {
     m_processing = processing;
     Q_EMIT processingChanged();
-    Q_EMIT stateChanged();
+    Q_EMIT canCompleteChanged();
 }
 
 void CheckoutDialogState::completeSale()

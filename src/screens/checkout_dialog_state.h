@@ -44,7 +44,7 @@ class CheckoutDialogState : public AwaitedDialogState
     // Why "Complete Sale" is refused; empty while the figures allow it.
     Q_PROPERTY(QString refusal READ refusal NOTIFY figuresChanged)
     Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY processingChanged)
-    Q_PROPERTY(bool canComplete READ canComplete NOTIFY stateChanged)
+    Q_PROPERTY(bool canComplete READ canComplete NOTIFY canCompleteChanged)
     // Why the last checkout stored nothing; empty otherwise.
     Q_PROPERTY(QString failure READ failure NOTIFY processingChanged)
 
@@ -103,8 +103,7 @@ Q_SIGNALS:
     void contactChanged();
     void figuresChanged();
     void processingChanged();
-    // Whatever canComplete reads.
-    void stateChanged();
+    void canCompleteChanged();
 
 private:
     void inputEdited();
