@@ -91,8 +91,8 @@ private Q_SLOTS:
         QCOMPARE(dialog.tenderText(), QStringLiteral("3.30"));
         QCOMPARE(dialog.subtotalText(), QStringLiteral("RM 3.30"));
         QVERIFY(dialog.canComplete());
-        QCOMPARE(CheckoutDialogState::paymentMethodNames(), (QStringList{"Cash", "TNG", "DuitNow"}));
-        QCOMPARE(CheckoutDialogState::discountTypeNames(), (QStringList{"Fixed", "Percent"}));
+        QCOMPARE(dialog.paymentMethodNames(), (QStringList{"Cash", "TNG", "DuitNow"}));
+        QCOMPARE(dialog.discountTypeNames(), (QStringList{"Fixed", "Percent"}));
     }
 
     void figures_data()

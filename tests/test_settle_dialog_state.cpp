@@ -184,7 +184,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, method);
         SettleDialogState dialog(10.0);
-        QCOMPARE(SettleDialogState::paymentMethodNames().at(index), name);
+        QCOMPARE(dialog.paymentMethodNames().at(index), name);
         dialog.setPaymentMethodIndex(index);
         QCOMPARE(dialog.paymentMethod(), method);
         QCOMPARE(dialog.settlement()["payment_method"], Json(method.toStdString()));
@@ -202,7 +202,7 @@ private Q_SLOTS:
         }
         QCOMPARE(dialog.paymentMethod(), QStringLiteral("card"));
         QCOMPARE(dialog.discountType(), QStringLiteral("percentage"));
-        QCOMPARE(SettleDialogState::discountTypeNames(), (QStringList{"Fixed (RM)", "Percentage (%)"}));
+        QCOMPARE(dialog.discountTypeNames(), (QStringList{"Fixed (RM)", "Percentage (%)"}));
         QCOMPARE(figures.count(), 0);
     }
 
@@ -211,24 +211,22 @@ private Q_SLOTS:
         SettleDialogState dialog(100.0);
         QSignalSpy inputs(&dialog, &SettleDialogState::inputChanged);
         QSignalSpy figures(&dialog, &SettleDialogState::figuresChanged);
-        const auto lastFigures = [&] { return figures.constLast().constFirst().value<SettleFigures>(); };
 
         dialog.setPaymentMethodIndex(2);
         QCOMPARE(figures.count(), 1);
-        QCOMPARE(lastFigures(), (SettleFigures{10000, 0, 10000, 10000, 0}));
+        QCOMPARE(dialog.figures(), (SettleFigures{10000, 0, 10000, 10000, 0}));
         dialog.setDiscountText(QStringLiteral("1"));
         QCOMPARE(figures.count(), 2);
-        QCOMPARE(lastFigures(), (SettleFigures{10000, 100, 9900, 10000, 100}));
+        QCOMPARE(dialog.figures(), (SettleFigures{10000, 100, 9900, 10000, 100}));
         dialog.setDiscountTypeIndex(Percentage);
         QCOMPARE(figures.count(), 3);
-        QCOMPARE(lastFigures(), (SettleFigures{10000, 100, 9900, 10000, 100}));
+        QCOMPARE(dialog.figures(), (SettleFigures{10000, 100, 9900, 10000, 100}));
         dialog.setDiscountText(QStringLiteral("10"));
         QCOMPARE(figures.count(), 4);
-        QCOMPARE(lastFigures(), (SettleFigures{10000, 1000, 9000, 10000, 1000}));
+        QCOMPARE(dialog.figures(), (SettleFigures{10000, 1000, 9000, 10000, 1000}));
         dialog.setTenderText(QStringLiteral("200"));
         QCOMPARE(figures.count(), 5);
-        QCOMPARE(lastFigures(), (SettleFigures{10000, 1000, 9000, 20000, 11000}));
-        QCOMPARE(lastFigures(), dialog.figures());
+        QCOMPARE(dialog.figures(), (SettleFigures{10000, 1000, 9000, 20000, 11000}));
         QCOMPARE(inputs.count(), 5);
 
         // The same value again is no change.

@@ -1,12 +1,12 @@
 #include "screens/checkout_dialog_state.h"
 
-#include "core/decimal.h"
 #include "core/json_text.h"
 #include "core/money.h"
 #include "providers/pos_provider.h"
-#include "screens/dialog_choices.h"
 
 #include <QPointer>
+
+#include <array>
 
 namespace {
 
@@ -16,7 +16,6 @@ constexpr std::array<DialogChoice, 3> PaymentMethods{{
     {"duitnow", "DuitNow"},
 }};
 
-constexpr int PercentIndex = 1;
 constexpr std::array<DialogChoice, 2> DiscountTypes{{
     {"fixed", "Fixed"},
     {"percent", "Percent"},
@@ -24,23 +23,19 @@ constexpr std::array<DialogChoice, 2> DiscountTypes{{
 
 } // namespace
 
+// The discount as asked (the display shows it), and an unreadable tender pays nothing.
 CheckoutDialogState::CheckoutDialogState(PosProvider &pos, QObject *parent)
-    : AwaitedDialogState(QStringLiteral("Finalize Sale"), parent)
+    : SaleDialogState(QStringLiteral("Finalize Sale"), PaymentMethods, DiscountTypes,
+                      {.holdDiscountWithinTotal = false, .unreadableTenderPaysGrandTotal = false}, pos.total(), QString(),
+                      parent)
     , m_pos(pos)
 {
-    m_figures.total = toSen(pos.total());
-    m_tenderText = QString::number(toRinggit(m_figures.total), 'f', 2);
-    redraw();
-}
-
-QStringList CheckoutDialogState::paymentMethodNames()
-{
-    return namesOf(PaymentMethods);
-}
-
-QStringList CheckoutDialogState::discountTypeNames()
-{
-    return namesOf(DiscountTypes);
+    // Every redraw shows on the customer display, the first included.
+    connect(this, &SaleDialogState::figuresChanged, this, [this] {
+        m_pos.syncCheckoutToDisplay(figures());
+        Q_EMIT canCompleteChanged();
+    });
+    m_pos.syncCheckoutToDisplay(figures());
 }
 
 void CheckoutDialogState::setNeedReceipt(bool need)
@@ -75,98 +70,20 @@ void CheckoutDialogState::setEmailText(const QString &text)
     }
 }
 
-void CheckoutDialogState::setPaymentMethodIndex(int index)
-{
-    if (isIndexOf(PaymentMethods, index) && index != m_paymentMethodIndex) {
-        m_paymentMethodIndex = index;
-        inputEdited();
-    }
-}
-
-void CheckoutDialogState::setDiscountTypeIndex(int index)
-{
-    if (isIndexOf(DiscountTypes, index) && index != m_discountTypeIndex) {
-        m_discountTypeIndex = index;
-        inputEdited();
-    }
-}
-
-void CheckoutDialogState::setDiscountText(const QString &text)
-{
-    if (text != m_discountText) {
-        m_discountText = text;
-        inputEdited();
-    }
-}
-
-void CheckoutDialogState::setTenderText(const QString &text)
-{
-    if (text != m_tenderText) {
-        m_tenderText = text;
-        inputEdited();
-    }
-}
-
-QString CheckoutDialogState::paymentMethod() const
-{
-    return QString::fromLatin1(PaymentMethods[std::size_t(m_paymentMethodIndex)].value);
-}
-
-QString CheckoutDialogState::discountType() const
-{
-    return QString::fromLatin1(DiscountTypes[std::size_t(m_discountTypeIndex)].value);
-}
-
-double CheckoutDialogState::discountValue() const
-{
-    return parseDecimal(m_discountText.trimmed()).value_or(0.0);
-}
-
 QString CheckoutDialogState::subtotalText() const
 {
-    return formatMoney(toRinggit(m_figures.total));
+    return formatMoney(toRinggit(figures().total));
 }
 
 QString CheckoutDialogState::discountLabel() const
 {
-    const QString unit = m_discountTypeIndex == PercentIndex ? QStringLiteral("%") : QStringLiteral("RM");
+    const QString unit = isPercentage() ? QStringLiteral("%") : QStringLiteral("RM");
     return QStringLiteral("Discount (") + JsonText::number(discountValue()) + unit + QStringLiteral("):");
 }
 
 QString CheckoutDialogState::discountAmountText() const
 {
-    return QStringLiteral("- ") + formatMoney(toRinggit(m_figures.discount));
-}
-
-QString CheckoutDialogState::grandTotalText() const
-{
-    return formatMoney(toRinggit(m_figures.grandTotal));
-}
-
-QString CheckoutDialogState::changeText() const
-{
-    return formatMoney(toRinggit(m_figures.change));
-}
-
-void CheckoutDialogState::inputEdited()
-{
-    Q_EMIT inputChanged();
-    redraw();
-}
-
-void CheckoutDialogState::redraw()
-{
-    const SaleEntry entry{.totalSen = m_figures.total,
-                          .discountKind = m_discountTypeIndex == PercentIndex ? DiscountKind::Percentage : DiscountKind::Fixed,
-                          .discountValue = discountValue(),
-                          .tendered = parseDecimal(m_tenderText.trimmed())};
-    // The discount as asked (the display shows it), and an unreadable tender pays nothing.
-    ReckonedSale sale = reckonSale(entry, {.holdDiscountWithinTotal = false, .unreadableTenderPaysGrandTotal = false});
-    m_figures = sale.figures;
-    m_refusal = std::move(sale.refusal);
-    m_pos.syncCheckoutToDisplay(m_figures);
-    Q_EMIT figuresChanged();
-    Q_EMIT canCompleteChanged();
+    return QStringLiteral("- ") + formatMoney(toRinggit(figures().discount));
 }
 
 void CheckoutDialogState::setProcessing(bool processing)
@@ -196,7 +113,7 @@ QCoro::Task<> CheckoutDialogState::runCheckout()
     const std::optional<QString> phone = m_needReceipt ? std::optional(m_phoneText) : std::nullopt;
     const bool sendReceipt = m_needReceipt && m_sendViaWhatsApp;
     auto checkingOut = m_pos.checkout(discountType(), email, paymentMethod(), phone, sendReceipt, discountValue(),
-                                      toRinggit(m_figures.tendered));
+                                      toRinggit(figures().tendered));
     std::optional<Json> sale = co_await std::move(checkingOut);
     if (!alive) {
         co_return;

@@ -180,12 +180,13 @@ QCoro::Task<> RestaurantTableScreenState::settleSteps()
     }
 
     auto *dialog = new SettleDialogState(_orderTotal(), this);
-    const auto mirror = [this](const SettleFigures &figures) {
+    const auto mirror = [this, dialog] {
+        const SaleFigures &figures = dialog->figures();
         _syncDisplay(toRinggit(figures.discount), toRinggit(figures.grandTotal), toRinggit(figures.tendered),
                      toRinggit(figures.change));
     };
     connect(dialog, &SettleDialogState::figuresChanged, this, mirror);
-    mirror(dialog->figures());
+    mirror();
     Q_EMIT settleRequested(dialog);
     auto answering = awaitAnswer(dialog);
     const bool shown = co_await std::move(answering);
