@@ -31,16 +31,6 @@ Rows shelf()
     return rows;
 }
 
-QCoro::Task<> waitForPopup(QQuickView *view, const char *name)
-{
-    QObject *root = view->rootObject();
-    auto opening = waitUntil([root, name] {
-        const QObject *popup = root->findChild<QObject *>(QLatin1String(name));
-        return popup && popup->property("opened").toBool();
-    });
-    co_await std::move(opening);
-}
-
 // The shelf on the counter and the shift as the back office tells it.
 QCoro::Task<> openCounter(std::shared_ptr<DemoServices> services, QQuickView *view)
 {

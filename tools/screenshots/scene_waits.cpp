@@ -3,6 +3,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QQuickItem>
+#include <QQuickView>
 
 #include <chrono>
 
@@ -28,4 +29,14 @@ QCoro::Task<> waitUntil(std::function<bool()> done)
     while (!done() && elapsed.elapsed() < 5000) {
         co_await QCoro::sleepFor(20ms);
     }
+}
+
+QCoro::Task<> waitForPopup(QQuickView *view, const char *name)
+{
+    QObject *root = view->rootObject();
+    auto opening = waitUntil([root, name] {
+        const QObject *popup = root->findChild<QObject *>(QLatin1String(name));
+        return popup && popup->property("opened").toBool();
+    });
+    co_await std::move(opening);
 }

@@ -38,17 +38,6 @@ QCoro::Task<> loadOrder(std::shared_ptr<DemoServices> services, QQuickView *view
     co_await std::move(loading);
 }
 
-// Until the popup of that objectName has finished opening.
-QCoro::Task<> waitForPopup(QQuickView *view, const char *name)
-{
-    QObject *root = view->rootObject();
-    auto opening = waitUntil([root, name] {
-        const QObject *popup = root->findChild<QObject *>(QLatin1String(name));
-        return popup && popup->property("opened").toBool();
-    });
-    co_await std::move(opening);
-}
-
 QCoro::Task<> prepareWide(std::shared_ptr<DemoServices> services, QQuickView *view)
 {
     auto loading = loadOrder(services, view);
