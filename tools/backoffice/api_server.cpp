@@ -32,18 +32,6 @@ QByteArray bearerToken(const QHttpServerRequest &request)
     return authorization.toLower().startsWith(prefix) ? authorization.mid(prefix.size()).trimmed() : QByteArray();
 }
 
-Json parsedBody(const QByteArray &bytes)
-{
-    if (bytes.trimmed().isEmpty()) {
-        return nullptr;
-    }
-    Json body = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (body.is_discarded()) {
-        throw ApiError(HttpStatus::BadRequest, QStringLiteral("The request body is not JSON."));
-    }
-    return body;
-}
-
 QHttpServerResponse response(const ApiReply &reply)
 {
     return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(reply.body.dump()),
@@ -57,9 +45,9 @@ void log(const QHttpServerRequest &request, int status)
 
 } // namespace
 
-QString ApiServer::Call::query(const char *name) const
+QString ApiServer::Call::search(const char *name) const
 {
-    return QUrlQuery(request.url()).queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    return searchText(QUrlQuery(request.url()).queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded));
 }
 
 ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, RoutePaths paths,
@@ -145,8 +133,9 @@ QHttpServerResponse ApiServer::serve(const QHttpServerRequest &request, Access a
     } catch (const ApiError &refusal) {
         reply = failureReply(refusal.status(), refusal.message());
     } catch (const std::exception &failure) {
-        reply = failureReply(HttpStatus::ServerError,
-                             QStringLiteral("The back office failed: ") + QString::fromUtf8(failure.what()));
+        // The database's own words stay in the log: the client is told no internals.
+        QTextStream(stderr) << "Failed: " << failure.what() << '\n';
+        reply = failureReply(HttpStatus::ServerError, QStringLiteral("The back office could not handle the request."));
     }
     log(request, reply.status);
     return response(reply);
@@ -162,7 +151,7 @@ ApiReply ApiServer::handle(const QHttpServerRequest &request, Access access, con
             throw ApiError(HttpStatus::Unauthorized, QStringLiteral("Unauthenticated."));
         }
     }
-    const Json body = parsedBody(request.body());
+    const Json body = parseRequestBody(request.body());
     const Call call{user ? &*user : nullptr, body, request, token};
     if (request.method() == Method::Get) {
         return handler(call);
@@ -240,7 +229,7 @@ void ApiServer::routeSales()
     on(Method::Post, QStringLiteral("/api/pos/close-shift"),
        [this](const Call &call) { return m_services.shifts.close(call.staff(), call.body); });
     on(Method::Get, QStringLiteral("/api/invoices"),
-       [this](const Call &call) { return m_services.invoices.list(call.query("search")); });
+       [this](const Call &call) { return m_services.invoices.list(call.search("search")); });
     onId(Method::Put, QStringLiteral("/api/invoices/<arg>"),
          [this](const Call &call, qint64 id) { return m_services.invoices.update(call.staff(), id, call.body); });
     onId(Method::Delete, QStringLiteral("/api/invoices/<arg>"),
@@ -284,7 +273,7 @@ void ApiServer::routeRestaurant()
     onText(Method::Get, QStringLiteral("/api/restaurant/proximity/custom-number/<arg>"),
            [cards](const Call &, const QString &number) { return cards->byNumber(number); });
     on(Method::Get, QStringLiteral("/api/restaurant/proximity/search"),
-       [cards](const Call &call) { return cards->search(call.query("query")); });
+       [cards](const Call &call) { return cards->search(call.search("query")); });
 }
 
 void ApiServer::routeRecords()
@@ -293,7 +282,7 @@ void ApiServer::routeRecords()
     for (const RecordKind &each : RecordKind::all()) {
         const RecordKind *kind = &each;
         const QString path = QStringLiteral("/api/") + kind->name;
-        on(Method::Get, path, [records, kind](const Call &call) { return records->list(*kind, call.query("search")); });
+        on(Method::Get, path, [records, kind](const Call &call) { return records->list(*kind, call.search("search")); });
         on(Method::Post, path,
            [records, kind](const Call &call) { return records->create(*kind, call.staff(), call.body); });
         onId(Method::Put, path + QStringLiteral("/<arg>"), [records, kind](const Call &call, qint64 id) {

@@ -67,7 +67,8 @@ private:
         QByteArray token;
 
         const StaffUser &staff() const { return *user; }
-        QString query(const char *name) const;
+        // A search text from the query (see searchText).
+        QString search(const char *name) const;
     };
     using Method = QHttpServerRequest::Method;
     using Handler = std::function<ApiReply(const Call &)>;

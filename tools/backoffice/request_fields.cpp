@@ -3,6 +3,7 @@
 #include "api_error.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -12,15 +13,49 @@ namespace {
                    QStringLiteral("The %1 field must be %2.").arg(QLatin1String(key), QLatin1String(expected)));
 }
 
-bool isWholeNumber(const Json &value)
+// The whole number value holds, if it holds one a qint64 can take.
+std::optional<qint64> wholeNumber(const Json &value)
 {
-    if (value.is_number_integer()) {
-        return true;
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<Json::number_unsigned_t>();
+        return number <= Json::number_unsigned_t(std::numeric_limits<qint64>::max()) ? std::optional(qint64(number))
+                                                                                    : std::nullopt;
     }
-    return value.is_number_float() && std::trunc(value.get<double>()) == value.get<double>();
+    if (value.is_number_integer()) {
+        return value.get<qint64>();
+    }
+    // 2^63 is the first double past the largest qint64; converting it or more is undefined.
+    constexpr double limit = 9223372036854775808.0;
+    const double number = value.is_number_float() ? value.get<double>() : NAN;
+    if (std::trunc(number) != number || number >= limit || number < -limit) {
+        return std::nullopt;
+    }
+    return static_cast<qint64>(number);
 }
 
 } // namespace
+
+Json parseRequestBody(const QByteArray &bytes)
+{
+    if (bytes.trimmed().isEmpty()) {
+        return nullptr;
+    }
+    Json body = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (body.is_discarded()) {
+        throw ApiError(HttpStatus::BadRequest, QStringLiteral("The request body is not JSON."));
+    }
+    return body;
+}
+
+QString searchText(const QString &given)
+{
+    const QString text = given.trimmed();
+    if (text.size() > MaxSearchLength) {
+        throw ApiError(HttpStatus::Unprocessable,
+                       QStringLiteral("The search text must be at most %1 characters.").arg(MaxSearchLength));
+    }
+    return text;
+}
 
 RequestFields::RequestFields(const Json &body)
     : m_body(body)
@@ -42,11 +77,11 @@ bool RequestFields::has(const char *key) const
 
 qint64 RequestFields::integer(const char *key, qint64 minimum) const
 {
-    const Json &field = value(key);
-    if (!isWholeNumber(field) || field.get<double>() < static_cast<double>(minimum)) {
+    const std::optional<qint64> number = wholeNumber(value(key));
+    if (!number || *number < minimum) {
         refuse(key, minimum > 0 ? "a whole number of at least 1" : "a whole number, not negative");
     }
-    return static_cast<qint64>(field.get<double>());
+    return *number;
 }
 
 double RequestFields::number(const char *key, double minimum) const
@@ -88,7 +123,13 @@ std::optional<QString> RequestFields::optionalText(const char *key) const
     if (!field.is_string()) {
         refuse(key, "text");
     }
-    return QString::fromStdString(field.get<std::string>());
+    QString text = QString::fromStdString(field.get<std::string>());
+    if (text.size() > MaxTextLength) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The %1 field must be at most %2 characters.")
+                                                      .arg(QLatin1String(key))
+                                                      .arg(MaxTextLength));
+    }
+    return text;
 }
 
 const Json &RequestFields::list(const char *key) const

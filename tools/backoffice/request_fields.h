@@ -2,9 +2,18 @@
 
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
+
+// The request body's JSON: null when blank. Text that is not JSON refuses the request with 400.
+Json parseRequestBody(const QByteArray &bytes);
+
+// A search text from the query, trimmed. One longer than MaxSearchLength refuses the request
+// with 422: a search box never sends that much, and the database would refuse it anyway.
+inline constexpr qsizetype MaxSearchLength = 200;
+QString searchText(const QString &given);
 
 // Reads the fields of a request body (or of one element of it). A field that is missing or
 // of the wrong kind refuses the request with 422 and says which field it was.
@@ -16,6 +25,10 @@ public:
 
     bool has(const char *key) const;
 
+    // Texts longer than this refuse the request; no field of any record needs more.
+    static constexpr qsizetype MaxTextLength = 1000;
+
+    // A whole number (3.0 counts) of at least minimum that a qint64 holds.
     qint64 integer(const char *key, qint64 minimum) const;
     double number(const char *key, double minimum) const;
     std::optional<double> optionalNumber(const char *key, double minimum) const;

@@ -267,12 +267,13 @@ ApiReply RestaurantService::split(const StaffUser &user, qint64 tableId, const J
         if (!lines.contains(lineId)) {
             throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Line %1 is not on this table's order.").arg(lineId));
         }
-        moving[lineId] += move.integer("quantity", 1);
-        if (moving[lineId] > lines[lineId].at("quantity").get<qint64>()) {
-            throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Only %1 of %2 can be moved.")
-                                                          .arg(lines[lineId].at("quantity").get<qint64>())
-                                                          .arg(qText(lines[lineId].at("name"))));
+        const qint64 onLine = lines[lineId].at("quantity").get<qint64>();
+        // Compared before adding: two huge quantities must not overflow the sum.
+        if (move.integer("quantity", 1) > onLine - moving[lineId]) {
+            throw ApiError(HttpStatus::Unprocessable,
+                           QStringLiteral("Only %1 of %2 can be moved.").arg(onLine).arg(qText(lines[lineId].at("name"))));
         }
+        moving[lineId] += move.integer("quantity", 1);
     }
     if (moving.isEmpty()) {
         throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Choose at least one item to split."));
