@@ -463,8 +463,7 @@ private Q_SLOTS:
         click(visibleItemNamed(*m_window, "invoicesEntry"));
         QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/invoices"), 5000);
         QCOMPARE(m_app->navigator.depth(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(visibleItemNamed(*m_window, "placeholderText")),
-                                  QStringLiteral("Invoices - Coming Soon"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "invoicesScreen"), 5000);
     }
 
     void reportCardOnlyAnnounces()

@@ -16,6 +16,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
+#include "services/business_settings_store.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
@@ -42,7 +43,10 @@ int runMainRole()
     PcscCardReader cardReader;
     HardwareService hardware(cardReader);
     TerminalHome home(config.home(), nullptr);
-    SingleInstances{store.get(), &api, &database, &display, &auth, &pos, &navigator, &hardware, &home}.install();
+    BusinessSettingsStore businessSettings(AppConfig::defaultSettingsFile(), *store);
+    SingleInstances{store.get(), &api,       &database, &display,         &auth,
+                    &pos,        &navigator, &hardware, &home, &businessSettings}
+        .install();
 
     // Made last so the views are gone before the objects they read.
     QQmlApplicationEngine engine;

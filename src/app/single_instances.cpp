@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
+#include "services/business_settings_store.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
@@ -21,6 +22,7 @@ void SingleInstances::install() const
     Navigator::setInstance(navigator);
     HardwareService::setInstance(hardware);
     TerminalHome::setInstance(home);
+    BusinessSettingsStore::setInstance(businessSettings);
 }
 
 void SingleInstances::clear()

@@ -2,6 +2,7 @@
 
 class ApiService;
 class AuthProvider;
+class BusinessSettingsStore;
 class DatabaseHelper;
 class DisplayService;
 class HardwareService;
@@ -23,6 +24,7 @@ struct SingleInstances
     Navigator *navigator = nullptr;
     HardwareService *hardware = nullptr;
     TerminalHome *home = nullptr;
+    BusinessSettingsStore *businessSettings = nullptr;
 
     void install() const;
     // Forgets them all, so that nothing reaches objects that are about to go.

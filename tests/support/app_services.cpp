@@ -7,6 +7,7 @@
 AppServices::AppServices(TerminalHome::Kind homeKind)
     : connectivity(ConnectionKinds{ConnectionKind::Ethernet})
     , home(homeKind, nullptr)
+    , businessSettings(dataDir.filePath(QStringLiteral("settings.ini")), store)
 {
     // The display's debug file lands here, not in the user's data folder.
     qputenv("TALLYVANE_DATA_DIR", dataDir.path().toUtf8());
@@ -28,7 +29,8 @@ AppServices::~AppServices()
 
 void AppServices::install()
 {
-    SingleInstances{&store, api.get(), database.get(), display.get(), auth.get(), pos.get(), &navigator, hardware.get(), &home}
+    SingleInstances{&store, api.get(), database.get(), display.get(), auth.get(),
+                    pos.get(), &navigator, hardware.get(), &home, &businessSettings}
         .install();
     m_installed = true;
 }

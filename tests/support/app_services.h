@@ -10,6 +10,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
+#include "services/business_settings_store.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
@@ -50,6 +51,8 @@ public:
     FakeCardReader cardReader;
     std::unique_ptr<HardwareService> hardware;
     TerminalHome home;
+    // Over a settings file in dataDir and the fake keyring.
+    BusinessSettingsStore businessSettings;
 
 private:
     bool m_installed = false;

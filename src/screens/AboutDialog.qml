@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// About the application: its logo, name and version, what it does, and "Close".
+Dialog {
+    id: dialog
+
+    objectName: "aboutDialog"
+    parent: Overlay.overlay
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    width: Math.min(420, parent ? parent.width - 32 : 420)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    font.capitalization: Font.MixedCase
+    onClosed: destroy()
+
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 12
+
+        RowLayout {
+            spacing: 16
+            Image {
+                Layout.preferredWidth: 56
+                Layout.preferredHeight: 56
+                source: "qrc:/Tallyvane/assets/logo.png"
+                fillMode: Image.PreserveAspectFit
+            }
+            ColumnLayout {
+                spacing: 2
+                Label {
+                    objectName: "aboutName"
+                    text: "Tallyvane POS"
+                    font.pixelSize: 22
+                    font.bold: true
+                }
+                Label {
+                    objectName: "aboutVersion"
+                    text: "1.0.0"
+                    color: "#616161"
+                }
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: "Point of sale for restaurants and shops, with offline orders, kitchen printing and a customer display."
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "aboutFeatures"
+            Layout.fillWidth: true
+            text: "Features:\n• Point of Sale System\n• Invoice Management\n• Client & Product Management\n• WhatsApp Integration\n• Payment Gateway Support"
+            lineHeight: 1.2
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "closeButton"
+            text: "Close"
+            flat: true
+            onClicked: dialog.close()
+        }
+    }
+}

@@ -1,0 +1,5 @@
+import Tallyvane
+
+RecordListScreen {
+    kind: "clients"
+}

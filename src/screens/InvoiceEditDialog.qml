@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows an InvoiceEditDialogState: client name, the amount it works out, the status, the
+// lines with a delete icon each, and the reason "Save Changes" waits for. The dialog closes
+// when the state says the server took the correction.
+AwaitedDialog {
+    id: dialog
+
+    required property var listState
+
+    objectName: "invoiceEditDialog"
+    preferredWidth: 548
+
+    ScrollView {
+        width: dialog.availableWidth
+        implicitHeight: Math.min(editColumn.implicitHeight, 520)
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            id: editColumn
+            width: parent.width
+            spacing: 8
+
+            Label { text: "Client Name"; color: "#616161"; font.pixelSize: 12 }
+            TextField {
+                objectName: "clientNameField"
+                Layout.fillWidth: true
+                text: dialog.dialogState.clientName
+                Accessible.name: "Client Name"
+                onTextEdited: dialog.dialogState.clientName = text
+            }
+            Label { text: "Amount (RM) - Auto-calculated"; color: "#616161"; font.pixelSize: 12 }
+            TextField {
+                objectName: "amountField"
+                Layout.fillWidth: true
+                enabled: false
+                text: dialog.dialogState.amountText
+                Accessible.name: "Amount (RM) - Auto-calculated"
+            }
+            Label { text: "Status"; color: "#616161"; font.pixelSize: 12 }
+            ComboBox {
+                objectName: "statusChoice"
+                Layout.fillWidth: true
+                model: dialog.dialogState.statusChoices
+                currentIndex: dialog.dialogState.statusIndex
+                displayText: currentIndex < 0 ? "" : currentText
+                Accessible.name: "Status"
+                onActivated: index => dialog.dialogState.status = model[index]
+            }
+            MenuSeparator { Layout.fillWidth: true }
+            Label { text: "Invoice Items:"; font.bold: true }
+            Label {
+                objectName: "noLinesText"
+                visible: lineList.count === 0
+                text: "No items in this invoice"
+                color: "#9E9E9E"
+                font.italic: true
+            }
+            Repeater {
+                id: lineList
+                model: dialog.dialogState.lines
+                delegate: RowLayout {
+                    required property int index
+                    required property string name
+                    required property string totalText
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "lineName"
+                        Layout.fillWidth: true
+                        text: name
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        objectName: "lineTotal"
+                        text: totalText
+                    }
+                    IconButton {
+                        objectName: "removeLineButton"
+                        glyph: Icons.deleteItem
+                        tip: "Remove " + name
+                        glyphSize: 20
+                        Material.foreground: Material.color(Material.Red)
+                        onClicked: dialog.dialogState.removeLine(index)
+                    }
+                }
+            }
+            MenuSeparator { Layout.fillWidth: true }
+            Label { text: "Reason for Edit (Required)"; color: "#616161"; font.pixelSize: 12 }
+            TextArea {
+                objectName: "reasonField"
+                Layout.fillWidth: true
+                placeholderText: "e.g., Removed items, updated status"
+                wrapMode: TextEdit.Wrap
+                Accessible.name: "Reason for Edit (Required)"
+                onTextChanged: dialog.dialogState.reason = text
+            }
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "saveButton"
+            text: "Save Changes"
+            flat: true
+            enabled: dialog.dialogState.canSave && !dialog.listState.isWriting
+            onClicked: dialog.dialogState.save()
+        }
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows a ReasonDialogState: the question, the reason field, "Cancel", and the confirming
+// button, red once a reason is given and grey until then.
+AwaitedDialog {
+    id: dialog
+
+    property var listState
+    property string text
+    property string reasonLabel
+    property string reasonHint
+
+    objectName: "reasonDialog"
+    preferredWidth: 440
+    Component.onCompleted: {
+        text = dialogState.text
+        reasonLabel = dialogState.reasonLabel
+        reasonHint = dialogState.reasonHint
+    }
+    onOpened: reasonField.forceActiveFocus()
+
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 8
+        Label {
+            objectName: "questionText"
+            Layout.fillWidth: true
+            text: dialog.text
+            wrapMode: Text.Wrap
+        }
+        Label { text: dialog.reasonLabel; color: "#616161"; font.pixelSize: 12 }
+        TextField {
+            id: reasonField
+            objectName: "reasonField"
+            Layout.fillWidth: true
+            placeholderText: dialog.reasonHint
+            Accessible.name: dialog.reasonLabel
+            onTextChanged: dialog.dialogState.reason = text
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "cancelButton"
+            text: "Cancel"
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            id: confirmButton
+            objectName: "confirmButton"
+            text: "Delete"
+            flat: true
+            enabled: dialog.dialogState.canConfirm
+            Material.foreground: enabled ? Material.color(Material.Red) : "#9E9E9E"
+            onClicked: dialog.answer(state => state.confirm())
+        }
+    }
+}

@@ -1,0 +1,143 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// Shows a RecordDetailsDialogState: the record's rows as read-only fields or as bold labels
+// with their values, then "Close", and "Edit" and "Delete" when they were allowed as it opened.
+AwaitedDialog {
+    id: dialog
+
+    required property var listState
+    property var rows: []
+    property bool asFields: false
+    property bool canEdit: false
+    property bool canDelete: false
+    property bool hasItems: false
+    property var items: []
+
+    objectName: "recordDetailsDialog"
+    preferredWidth: 440
+    Component.onCompleted: {
+        rows = dialogState.rows
+        asFields = dialogState.asFields
+        canEdit = dialogState.canEdit
+        canDelete = dialogState.canDelete
+        hasItems = dialogState.hasItems
+        items = dialogState.items
+    }
+
+    ScrollView {
+        width: dialog.availableWidth
+        implicitHeight: Math.min(detailsColumn.implicitHeight, 420)
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            id: detailsColumn
+            width: parent.width
+            spacing: 12
+
+            Repeater {
+                model: dialog.rows
+                delegate: Loader {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    sourceComponent: dialog.asFields ? fieldRow : pairRow
+
+                    Component {
+                        id: fieldRow
+                        ColumnLayout {
+                            spacing: 2
+                            Label { text: modelData.label; color: "#616161"; font.pixelSize: 12 }
+                            TextArea {
+                                objectName: "detailField"
+                                Layout.fillWidth: true
+                                readOnly: true
+                                wrapMode: TextEdit.Wrap
+                                text: modelData.value
+                                Accessible.name: modelData.label
+                            }
+                        }
+                    }
+                    Component {
+                        id: pairRow
+                        RowLayout {
+                            spacing: 8
+                            Label {
+                                text: modelData.label
+                                font.bold: true
+                            }
+                            Label {
+                                objectName: "detailValue"
+                                Layout.fillWidth: true
+                                text: modelData.value
+                                font.bold: modelData.bold
+                                color: modelData.colour
+                                horizontalAlignment: Text.AlignRight
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+            }
+            MenuSeparator {
+                Layout.fillWidth: true
+                visible: dialog.hasItems
+            }
+            Label {
+                visible: dialog.hasItems
+                text: "Items:"
+                font.bold: true
+            }
+            Label {
+                objectName: "noItemsText"
+                visible: dialog.hasItems && dialog.items.length === 0
+                text: "No items"
+                color: "#9E9E9E"
+            }
+            Repeater {
+                model: dialog.items
+                delegate: RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Label {
+                        objectName: "itemName"
+                        Layout.fillWidth: true
+                        text: modelData.label
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        objectName: "itemTotal"
+                        text: modelData.value
+                    }
+                }
+            }
+        }
+    }
+
+    footer: DialogActions {
+        Button {
+            objectName: "closeButton"
+            text: "Close"
+            flat: true
+            onClicked: dialog.close()
+        }
+        Button {
+            objectName: "editButton"
+            visible: dialog.canEdit
+            text: "Edit"
+            flat: true
+            onClicked: dialog.answer(state => state.edit())
+        }
+        Button {
+            objectName: "deleteButton"
+            visible: dialog.canDelete
+            enabled: !dialog.listState.isWriting
+            text: "Delete"
+            flat: true
+            Material.foreground: Material.color(Material.Red)
+            onClicked: dialog.dialogState.remove()
+        }
+    }
+}

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The body of a back-office list screen: the search field (when there is a hint for it), then
+// the spinner while loading, the empty text, or the cards. A card's tap calls opened(index).
+ColumnLayout {
+    id: body
+
+    required property var listState
+    required property string searchHint
+    required property string emptyText
+
+    signal opened(int index)
+
+    spacing: 0
+
+    TextField {
+        id: searchField
+
+        objectName: "searchField"
+        Layout.fillWidth: true
+        Layout.margins: 12
+        visible: body.searchHint !== ""
+        leftPadding: 44
+        placeholderText: body.searchHint
+        Accessible.name: body.searchHint
+        text: body.listState._searchQuery
+        onTextEdited: body.listState._searchQuery = text
+        background: Rectangle {
+            radius: 6
+            color: "white"
+            border.width: searchField.activeFocus ? 2 : 1
+            border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#9E9E9E"
+        }
+        Label {
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            font.family: Icons.family
+            font.pixelSize: 22
+            text: Icons.search
+            color: "#757575"
+        }
+    }
+    Item {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        BusyIndicator {
+            objectName: "listProgress"
+            anchors.centerIn: parent
+            visible: body.listState._isLoading
+            running: visible
+        }
+        Label {
+            objectName: "emptyText"
+            anchors.centerIn: parent
+            visible: !body.listState._isLoading && list.count === 0
+            text: body.emptyText
+            font.pixelSize: 16
+            color: "#616161"
+        }
+        ListView {
+            id: list
+
+            objectName: "recordList"
+            anchors.fill: parent
+            visible: !body.listState._isLoading && count > 0
+            clip: true
+            model: body.listState.cards
+            bottomMargin: 88
+            ScrollBar.vertical: ScrollBar {}
+            delegate: RecordCardDelegate {
+                width: list.width
+                onClicked: body.opened(index)
+            }
+        }
+    }
+}

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tallyvane
+
+// The clients, suppliers, products and quotes screens: the kind names which.
+ScreenPage {
+    id: screen
+
+    required property string kind
+
+    objectName: "recordListScreen"
+    title: records.title
+    background: Rectangle { color: "#FAFAFA" }
+
+    RecordListScreenState {
+        id: records
+        kind: screen.kind
+        onNotice: (text, msec, colour) => Notices.show(text, msec, colour)
+        onDetailsRequested: dialog => screen.openDialog(detailsDialog, dialog)
+        onFormRequested: dialog => screen.openDialog(formDialog, dialog)
+        onConfirmationRequested: dialog => screen.openDialog(confirmationDialog, dialog)
+    }
+
+    function openDialog(component, dialogState) {
+        component.createObject(screen, { dialogState: dialogState, listState: records }).open()
+    }
+
+    Component { id: detailsDialog; RecordDetailsDialog {} }
+    Component { id: formDialog; RecordFormDialog {} }
+    Component {
+        id: confirmationDialog
+        ConfirmationDialog { property var listState }
+    }
+
+    Component.onCompleted: records.refresh()
+
+    actions: [
+        IconButton {
+            objectName: "refreshButton"
+            glyph: Icons.refresh
+            tip: "Refresh"
+            onClicked: records.refresh()
+        }
+    ]
+
+    RecordListBody {
+        anchors.fill: parent
+        listState: records
+        searchHint: records.searchHint
+        emptyText: records.emptyText
+        onOpened: index => records.showDetails(index)
+    }
+
+    RoundButton {
+        objectName: "createButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        visible: records.canCreate
+        text: Icons.add
+        font.family: Icons.family
+        font.pixelSize: 24
+        Material.background: Material.color(Material.DeepPurple)
+        Material.foreground: "white"
+        Accessible.name: "Create"
+        ToolTip.visible: hovered
+        ToolTip.text: "Create"
+        onClicked: records.showCreateDialog()
+    }
+}

@@ -1,0 +1,273 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The business settings: company, tax, the ToyyibPay gateway, the WhatsApp provider with its
+// receipt template, "Save Settings" and the about row. Secret fields never show a stored key:
+// typing replaces it.
+ScreenPage {
+    id: screen
+
+    objectName: "settingsScreen"
+    background: Rectangle { color: "#FAFAFA" }
+
+    SettingsScreenState {
+        id: settings
+        onNotice: (text, msec, colour) => Notices.show(text, msec, colour)
+    }
+
+    Component.onCompleted: settings.open()
+
+    titleExtras: Column {
+        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+        Label {
+            text: "Settings"
+            font.pixelSize: 20
+            font.weight: Font.Medium
+            color: "white"
+        }
+        Label {
+            text: "Build Date: March 8, 2026"
+            font.pixelSize: 12
+            color: "#D1C4E9"
+        }
+    }
+
+    component SectionHeader: Label {
+        Layout.topMargin: 16
+        font.bold: true
+        font.pixelSize: 18
+        color: Material.color(Material.Blue)
+    }
+
+    // One setting's text field with its label and icon; a secret one hides what is typed and
+    // never holds a stored value.
+    component SettingField: ColumnLayout {
+        id: settingField
+
+        required property SettingsScreenState form
+        required property string key
+        required property string label
+        property string glyph: ""
+        property bool secret: false
+        property int lines: 1
+        property string hint: ""
+        property int hints: Qt.ImhNone
+
+        Layout.fillWidth: true
+        spacing: 2
+
+        Label { text: settingField.label; color: "#616161"; font.pixelSize: 12 }
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                visible: settingField.glyph !== ""
+                text: settingField.glyph
+                font.family: Icons.family
+                font.pixelSize: 22
+                color: "#757575"
+            }
+            Loader {
+                Layout.fillWidth: true
+                sourceComponent: settingField.lines > 1 ? areaInput : lineInput
+            }
+        }
+        Component {
+            id: lineInput
+            TextField {
+                objectName: "setting_" + settingField.key
+                text: settingField.form.texts[settingField.key]
+                echoMode: settingField.secret ? TextInput.Password : TextInput.Normal
+                inputMethodHints: settingField.secret ? (Qt.ImhSensitiveData | Qt.ImhNoPredictiveText)
+                                                      : settingField.hints
+                placeholderText: settingField.secret && settingField.form.storedSecrets.indexOf(settingField.key) >= 0
+                                 ? "Saved - type a new one to replace it" : settingField.hint
+                Accessible.name: settingField.label
+                onTextEdited: settingField.form.setText(settingField.key, text)
+            }
+        }
+        Component {
+            id: areaInput
+            TextArea {
+                objectName: "setting_" + settingField.key
+                text: settingField.form.texts[settingField.key]
+                wrapMode: TextEdit.Wrap
+                placeholderText: settingField.hint
+                Accessible.name: settingField.label
+                onTextChanged: settingField.form.setText(settingField.key, text)
+            }
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        objectName: "settingsScroll"
+        anchors.fill: parent
+        // The form takes the page's width, not the other way round.
+        implicitWidth: 0
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: Math.min(scroller.availableWidth - 32, 760)
+            x: (scroller.availableWidth - width) / 2
+            spacing: 8
+
+            SectionHeader { text: "Company Details" }
+            SettingField { form: settings; key: "company_name"; label: "Company Name"; glyph: Icons.business }
+            SettingField {
+                form: settings; key: "admin_notification_email"; label: "Admin Notification Email"; glyph: Icons.mail
+                hints: Qt.ImhEmailCharactersOnly
+            }
+            SettingField {
+                form: settings; key: "company_phone"; label: "Company Phone"; glyph: Icons.phone
+                hints: Qt.ImhDialableCharactersOnly
+            }
+            SettingField { form: settings; key: "company_address"; label: "Company Address"; glyph: Icons.store; lines: 3 }
+
+            SectionHeader { text: "Financial Settings" }
+            SettingField {
+                form: settings; key: "tax_rate"; label: "Default SST Rate (%)"; glyph: Icons.accountBalanceWallet
+                hints: Qt.ImhFormattedNumbersOnly
+            }
+
+            SectionHeader { text: "Payment Gateway (ToyyibPay)" }
+            SettingField { form: settings; key: "toyyibpay_secret_key"; label: "Secret Key"; glyph: Icons.key; secret: true }
+            SettingField { form: settings; key: "toyyibpay_category_code"; label: "Category Code"; glyph: Icons.badge }
+            CheckBox {
+                objectName: "sandboxCheck"
+                text: "Enable Sandbox Mode"
+                checked: settings._sandboxMode
+                onToggled: settings._sandboxMode = checked
+            }
+
+            SectionHeader { text: "WhatsApp Notification Settings" }
+            CheckBox {
+                objectName: "whatsappCheck"
+                text: "Enable WhatsApp Messaging"
+                checked: settings._whatsappEnabled
+                onToggled: settings._whatsappEnabled = checked
+            }
+            ColumnLayout {
+                objectName: "whatsappPart"
+                Layout.fillWidth: true
+                visible: settings._whatsappEnabled
+                spacing: 8
+
+                Label { text: "Active Provider"; color: "#616161"; font.pixelSize: 12 }
+                ComboBox {
+                    objectName: "providerChoice"
+                    Layout.fillWidth: true
+                    model: settings.providerLabels
+                    currentIndex: settings.providerIndex
+                    displayText: currentIndex < 0 ? "" : currentText
+                    Accessible.name: "Active Provider"
+                    onActivated: index => settings._whatsappProvider = settings.providerChoices[index]
+                }
+                ColumnLayout {
+                    objectName: "wasmsPart"
+                    Layout.fillWidth: true
+                    visible: settings._whatsappProvider === "wasms"
+                    Label { text: settings.defaultGatewayName + " Configuration"; font.bold: true }
+                    SettingField { form: settings; key: "wasms_api_key"; label: "API Secret"; glyph: Icons.key; secret: true }
+                    SettingField { form: settings; key: "wasms_device_id"; label: "Account Unique ID"; glyph: Icons.badge }
+                }
+                ColumnLayout {
+                    objectName: "threesixtyPart"
+                    Layout.fillWidth: true
+                    visible: settings._whatsappProvider === "360messenger"
+                    Label { text: "360Messenger Configuration"; font.bold: true }
+                    SettingField { form: settings; key: "threesixty_api_key"; label: "API Key (Token)"; glyph: Icons.key; secret: true }
+                }
+                Label { text: "Receipt Message Template"; font.bold: true }
+                SettingField {
+                    form: settings; key: "whatsapp_receipt_template"; label: "Message Template"; lines: 8
+                    hint: "Enter your message template..."
+                }
+                SettingField {
+                    form: settings; key: "whatsapp_feedback_url"; label: "Google/Feedback Review URL (Optional)"; glyph: Icons.link
+                    hint: "https://g.page/r/your-business/review"; hints: Qt.ImhUrlCharactersOnly
+                }
+                Label { text: "Available Placeholders:"; font.bold: true }
+                Flow {
+                    objectName: "placeholderChips"
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Repeater {
+                        model: settings.placeholders
+                        delegate: Rectangle {
+                            required property string modelData
+                            objectName: "placeholderChip"
+                            width: chipText.implicitWidth + 16
+                            height: chipText.implicitHeight + 8
+                            radius: height / 2
+                            color: "#EDE7F6"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: modelData
+                            Label {
+                                id: chipText
+                                anchors.centerIn: parent
+                                text: parent.modelData
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                }
+            }
+
+            Button {
+                id: saveButton
+                objectName: "saveSettingsButton"
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                text: "Save Settings"
+                enabled: !settings._isSaving
+                icon.source: ""
+                highlighted: true
+                Material.accent: Material.DeepPurple
+                contentItem: Row {
+                    spacing: 8
+                    leftPadding: (saveButton.availableWidth - implicitWidth) / 2
+                    Label {
+                        text: Icons.save
+                        font.family: Icons.family
+                        font.pixelSize: 20
+                        color: "white"
+                    }
+                    Label {
+                        text: saveButton.text
+                        color: "white"
+                        font.bold: true
+                    }
+                }
+                onClicked: settings.save()
+            }
+
+            SectionHeader { text: "About" }
+            ItemDelegate {
+                objectName: "aboutRow"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 24
+                Accessible.name: "Tallyvane POS"
+                contentItem: RowLayout {
+                    spacing: 16
+                    Label {
+                        text: Icons.info
+                        font.family: Icons.family
+                        font.pixelSize: 24
+                        color: "#757575"
+                    }
+                    ColumnLayout {
+                        spacing: 2
+                        Label { text: "Tallyvane POS"; font.pixelSize: 16 }
+                        Label { text: "Version 1.0.0"; color: "#616161" }
+                    }
+                }
+                onClicked: aboutDialog.createObject(screen).open()
+            }
+        }
+    }
+
+    Component { id: aboutDialog; AboutDialog {} }
+}

@@ -1,0 +1,104 @@
+#include "screens/record_list_state.h"
+
+#include "core/diagnostics.h"
+#include "core/errors.h"
+#include "services/api_service.h"
+
+#include <QPointer>
+
+RecordListState::RecordListState(ApiService &api, QObject *parent)
+    : QObject(parent)
+    , _apiService(api)
+    , m_cards(this)
+{
+}
+
+void RecordListState::setSearchQuery(const QString &text)
+{
+    if (text == _searchQuery) {
+        return;
+    }
+    _searchQuery = text;
+    Q_EMIT searchQueryChanged();
+    refresh();
+}
+
+void RecordListState::refresh()
+{
+    _load();
+}
+
+QCoro::Task<> RecordListState::_load()
+{
+    QPointer<RecordListState> alive(this);
+    const quint64 number = ++m_loadsStarted;
+    ++m_loadsRunning;
+    if (m_loadsRunning == 1) {
+        Q_EMIT loadingChanged();
+    }
+    std::optional<QString> failure;
+    try {
+        auto fetching = fetch(_searchQuery);
+        const HttpReply reply = co_await std::move(fetching);
+        if (!alive) {
+            co_return;
+        }
+        const Json &list = jsonMember(reply.body, listKey());
+        if (number == m_loadsStarted && list.is_array()) {
+            m_records = list;
+            redrawCards();
+        }
+    } catch (const std::exception &error) {
+        failure = Errors::userText(error);
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (failure && number == m_loadsStarted) {
+        showNotice(loadErrorPrefix() + *failure);
+    }
+    --m_loadsRunning;
+    if (m_loadsRunning == 0) {
+        Q_EMIT loadingChanged();
+    }
+}
+
+void RecordListState::redrawCards()
+{
+    std::vector<RecordCard> cards;
+    cards.reserve(m_records.size());
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        cards.push_back(cardFor(m_records[i], i));
+    }
+    m_cards.replaceRows(std::move(cards));
+}
+
+const Json &RecordListState::recordAt(int index) const
+{
+    static const Json none;
+    if (index < 0 || std::size_t(index) >= m_records.size()) {
+        return none;
+    }
+    return m_records[std::size_t(index)];
+}
+
+void RecordListState::showNotice(const QString &text)
+{
+    Q_EMIT notice(text, 0, QColor());
+}
+
+bool RecordListState::beginWriting()
+{
+    if (m_isWriting) {
+        return false;
+    }
+    m_isWriting = true;
+    Q_EMIT writingChanged();
+    return true;
+}
+
+void RecordListState::endWriting()
+{
+    m_isWriting = false;
+    Q_EMIT writingChanged();
+}

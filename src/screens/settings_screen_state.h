@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QColor>
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariantMap>
+
+class BusinessSettingsStore;
+
+// The business settings form: company, tax, the ToyyibPay gateway and the WhatsApp provider.
+// The texts are held by setting key; the three secret keys start empty and are only written
+// (to the secure store) when something was typed into them, so no stored secret ever comes
+// back onto the screen.
+class SettingsScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // Key -> text of every text setting, as typed.
+    Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
+    // The secret keys that have a value stored.
+    Q_PROPERTY(QStringList storedSecrets READ storedSecrets NOTIFY storedSecretsChanged)
+    Q_PROPERTY(bool _sandboxMode READ sandboxMode WRITE setSandboxMode NOTIFY flagsChanged)
+    Q_PROPERTY(bool _whatsappEnabled READ whatsappEnabled WRITE setWhatsappEnabled NOTIFY flagsChanged)
+    Q_PROPERTY(QString _whatsappProvider READ whatsappProvider WRITE setWhatsappProvider NOTIFY providerChanged)
+    // The provider's place in providerChoices, or -1 for a provider that is none of them.
+    Q_PROPERTY(int providerIndex READ providerIndex NOTIFY providerChanged)
+    Q_PROPERTY(QStringList providerChoices READ providerChoices CONSTANT)
+    Q_PROPERTY(QStringList providerLabels READ providerLabels CONSTANT)
+    Q_PROPERTY(QString defaultGatewayName READ defaultGatewayName CONSTANT)
+    Q_PROPERTY(QStringList placeholders READ placeholders CONSTANT)
+    Q_PROPERTY(bool _isSaving READ isSaving NOTIFY savingChanged)
+
+public:
+    // For the view: the application's settings store.
+    explicit SettingsScreenState(QObject *parent = nullptr);
+    SettingsScreenState(BusinessSettingsStore &store, QObject *parent);
+
+    QVariantMap texts() const { return m_texts; }
+    Q_INVOKABLE QString text(const QString &key) const { return m_texts.value(key).toString(); }
+    Q_INVOKABLE void setText(const QString &key, const QString &text);
+    const QStringList &storedSecrets() const { return m_storedSecrets; }
+    bool sandboxMode() const { return _sandboxMode; }
+    void setSandboxMode(bool on);
+    bool whatsappEnabled() const { return _whatsappEnabled; }
+    void setWhatsappEnabled(bool on);
+    const QString &whatsappProvider() const { return _whatsappProvider; }
+    void setWhatsappProvider(const QString &provider);
+    int providerIndex() const;
+    static QStringList providerChoices();
+    static QStringList providerLabels();
+    static QString defaultGatewayName();
+    static QStringList placeholders();
+    bool isSaving() const { return m_isSaving; }
+
+    // The text setting keys, in the form's order.
+    static const QStringList &textKeys();
+
+    // Opening: the stored settings, without waiting.
+    Q_INVOKABLE void open();
+    QCoro::Task<> _open();
+    // Every text empty but the tax rate's "0.00", both flags clear, the provider wasms.
+    void _initializeControllers();
+    // Fills the form from settings: a flag is on only for the number 1.
+    void _loadSettings(const Json &settings);
+    Q_INVOKABLE void save();
+    // "Settings saved successfully" only once everything was written.
+    QCoro::Task<> _saveSettings();
+
+Q_SIGNALS:
+    void textsChanged();
+    void storedSecretsChanged();
+    void flagsChanged();
+    void providerChanged();
+    void savingChanged();
+    void notice(const QString &text, int msec, const QColor &colour);
+
+private:
+    BusinessSettingsStore &m_store;
+    QVariantMap m_texts;
+    QStringList m_storedSecrets;
+    bool _sandboxMode = false;
+    bool _whatsappEnabled = false;
+    QString _whatsappProvider;
+    bool m_isSaving = false;
+};
