@@ -1,5 +1,7 @@
 #include "demo_back_office.h"
 
+#include "demo_records.h"
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -138,7 +140,11 @@ DemoBackOffice::DemoBackOffice(bool shiftOpen)
     m_server.route("/api/login", [](const QHttpServerRequest &) -> QHttpServerResponse {
         return jsonResponse({{"token", "demo-token"},
                              {"user", {{"name", "Aisyah Rahman"}, {"email", "aisyah@kedaiaroma.my"},
-                                       {"permissions", Json::array({"view_daily_sales_reports"})}}}});
+                                       {"permissions", Json::array({"view_daily_sales_reports", "create_clients",
+                                                                    "edit_clients", "delete_clients",
+                                                                    "create_products", "edit_products",
+                                                                    "delete_products", "create_quotes",
+                                                                    "edit_quotes", "delete_quotes"})}}}});
     });
     m_server.route("/api/restaurant/tables/<arg>", QHttpServerRequest::Method::Get,
                    [](qint64, const QHttpServerRequest &) -> QHttpServerResponse { return jsonResponse(tableDetails()); });
@@ -156,6 +162,13 @@ DemoBackOffice::DemoBackOffice(bool shiftOpen)
                              {"data", Json::array({card("C-1001", "04A1B2C3"), card("C-1007", "04D4E5F6"),
                                                    card("C-1012", "04778899")})}});
     });
+    // The back-office lists; the pictures search nothing.
+    for (const char *kind : {"clients", "suppliers", "products", "quotes", "invoices"}) {
+        m_server.route(QStringLiteral("/api/") + QLatin1String(kind), QHttpServerRequest::Method::Get,
+                       [kind](const QHttpServerRequest &) -> QHttpServerResponse {
+                           return jsonResponse({{"success", true}, {kind, demoRecords(QLatin1String(kind))}});
+                       });
+    }
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
 }
 

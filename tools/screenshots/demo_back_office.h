@@ -6,7 +6,8 @@
 #include <QString>
 
 // A small restaurant back office on 127.0.0.1 for the pictures: a floor of tables, the shift
-// state with its Z-report, sign-in, day opening and closing, and one table's menu and order.
+// state with its Z-report, sign-in, day opening and closing, one table's menu and order, and
+// the back-office lists (demo_records).
 // Orders are accepted but not kept; the kitchen tickets go to printers that are not there.
 class DemoBackOffice
 {

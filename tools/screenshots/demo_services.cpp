@@ -14,7 +14,8 @@ DemoServices::DemoServices(bool shiftOpen)
     , pos(api, database, display, connectivity)
     , hardware(cardReader)
 {
-    SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware, &home}.install();
+    SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware, &home, &businessSettings}
+        .install();
 }
 
 DemoServices::~DemoServices()

@@ -11,6 +11,7 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
+#include "services/business_settings_store.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
@@ -41,4 +42,5 @@ struct DemoServices
     PcscCardReader cardReader;
     HardwareService hardware;
     TerminalHome home{TerminalHome::Kind::Restaurant, nullptr};
+    BusinessSettingsStore businessSettings{dataDir.filePath(QStringLiteral("settings.ini")), store};
 };

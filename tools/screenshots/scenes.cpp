@@ -1,5 +1,6 @@
 #include "scenes.h"
 
+#include "backoffice_scenes.h"
 #include "customer_display_scenes.h"
 #include "login_scenes.h"
 #include "floor_scenes.h"
@@ -14,5 +15,6 @@ QList<Scene> allScenes()
     scenes << floorScenes();
     scenes << tableOrderScenes();
     scenes << retailCounterScenes();
+    scenes << backofficeScenes();
     return scenes;
 }
