@@ -306,6 +306,9 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << "{items: oops" << "Failed to parse cart sync data: [json.exception.parse_error.101]";
         QTest::newRow("empty text") << "" << "Failed to parse cart sync data: [json.exception.parse_error.101]";
         QTest::newRow("a list") << "[1,2]" << "Failed to parse cart sync data: the cart is not a JSON object";
+        QTest::newRow("nested deeper than 256 levels")
+            << R"({"items":[{"name":)" + QString(300, QLatin1Char('[')) + QString(300, QLatin1Char(']')) + "}]}"
+            << "Failed to parse cart sync data: the JSON is nested deeper than 256 levels";
         QTest::newRow("total as text") << R"({"items":[],"total":"50"})"
                                        << "Failed to parse cart sync data: total is not a number";
         QTest::newRow("items not a list") << R"({"items":{"name":"A"},"total":5})"
@@ -439,6 +442,12 @@ private Q_SLOTS:
         QTest::newRow("no position") << QByteArray(R"({"y":0.0,"w":1920.0,"h":1080.0})") << 1 << QStringList{} << false
                                      << QStringList{}
                                      << QStringList{"MOVE_ERROR: Exception: window_move needs the numbers x and y"};
+        QTest::newRow("position beyond any desktop: nothing placed")
+            << QByteArray(R"({"x":1e300,"y":0.0})") << 1 << QStringList{} << false << QStringList{}
+            << QStringList{"MOVE_REQUEST: 1e+300, 0.0", "MOVE_ERROR: Exception: the area is outside any desktop"};
+        QTest::newRow("size beyond any desktop: nothing placed")
+            << QByteArray(R"({"x":0,"y":0,"w":1920,"h":-2e10})") << 1 << QStringList{} << false << QStringList{}
+            << QStringList{"MOVE_REQUEST: 0.0, 0.0", "MOVE_ERROR: Exception: the area is outside any desktop"};
     }
     void windowMove()
     {

@@ -88,6 +88,13 @@ private Q_SLOTS:
                            "B64_ERROR: Invalid Base64 character", "POST_B64_ARGUMENT: customer display",
                            "JSON_ERROR: *"};
 
+        // Too large for a double: nlohmann reports it as out of range, not as a parse error.
+        const QString tooLarge = QStringLiteral(R"({"args":"customer_display","targetX":1e400})");
+        QTest::newRow("number beyond a double: not the display")
+            << QStringList{"multi_window", "3", tooLarge} << false << "3" << QVariant() << QVariant() << kNoTargets
+            << QStringList{"ARGS: multi_window|3|" + tooLarge, "INITIAL_ARGUMENT: " + tooLarge,
+                           "B64_ERROR: Invalid Base64 character", "POST_B64_ARGUMENT: " + tooLarge, "JSON_ERROR: *"};
+
         const QString firstHalf = encoded.left(40);
         const QString secondHalf = encoded.mid(40);
         QTest::newRow("Base64 split in two is joined with a blank")

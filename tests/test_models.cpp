@@ -145,6 +145,8 @@ private Q_SLOTS:
         QTest::newRow("id missing") << R"({"name":"T1"})";
         QTest::newRow("id as text") << R"({"id":"1"})";
         QTest::newRow("capacity as text") << R"({"id":1,"capacity":"4"})";
+        QTest::newRow("id beyond any integer") << R"({"id":1e300})";
+        QTest::newRow("capacity beyond any integer") << R"({"id":1,"capacity":-1e200})";
     }
     void tableRejects()
     {

@@ -110,7 +110,7 @@ LaunchArguments parseLaunchArguments(const QStringList &arguments)
     if (!isDisplay && !launch.isEmpty()) {
         try {
             isDisplay = namesCustomerDisplay(Json::parse(launch.toStdString()));
-        } catch (const Json::parse_error &error) {
+        } catch (const Json::exception &error) {
             result.debugLog.append({{QStringLiteral("JSON_ERROR: "), QString::fromUtf8(error.what())}});
         }
     }

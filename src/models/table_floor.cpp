@@ -3,18 +3,19 @@
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "core/whole_number.h"
 
 namespace {
 
 qint64 wholeNumber(const Json &value, std::string_view key)
 {
-    if (value.is_number_float()) {
-        return static_cast<qint64>(value.get<double>());
-    }
-    if (value.is_number()) {
+    if (value.is_number_integer()) {
         return value.get<qint64>();
     }
-    throw AppException(QStringLiteral("Table \"%1\" must be a number, not %2")
+    if (const std::optional<qint64> number = value.is_number_float() ? truncatedToInteger(value.get<double>()) : std::nullopt) {
+        return *number;
+    }
+    throw AppException(QStringLiteral("Table \"%1\" must be a number that fits an integer, not %2")
                            .arg(QLatin1String(key), JsonText::dump(value)));
 }
 

@@ -3,9 +3,9 @@
 #include "core/decimal.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "core/whole_number.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -23,11 +23,11 @@ qint64 truncated(const char *record, std::string_view key, const Json &value)
     if (value.is_number_integer()) {
         return value.get<qint64>();
     }
-    const double number = value.get<double>();
-    if (!std::isfinite(number) || std::abs(number) >= double(std::numeric_limits<qint64>::max())) {
+    const std::optional<qint64> number = truncatedToInteger(value.get<double>());
+    if (!number) {
         reject(record, key, "a number that fits an integer", value);
     }
-    return qint64(std::trunc(number));
+    return *number;
 }
 
 qint64 requiredNumber(const char *record, const Json &json, std::string_view key)

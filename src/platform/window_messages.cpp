@@ -1,5 +1,6 @@
 #include "platform/window_messages.h"
 
+#include "core/bounded_json.h"
 #include "core/json_text.h"
 
 namespace WindowMessages {
@@ -36,7 +37,7 @@ std::vector<Json> takeMessages(QByteArray &buffer)
     std::vector<Json> messages;
     qsizetype end = buffer.indexOf('\n');
     while (end >= 0) {
-        Json message = Json::parse(buffer.constData(), buffer.constData() + end, nullptr, false);
+        Json message = parseBoundedJson(buffer.constData(), buffer.constData() + end);
         if (message.is_object()) {
             messages.push_back(std::move(message));
         }

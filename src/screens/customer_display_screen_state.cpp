@@ -1,5 +1,6 @@
 #include "screens/customer_display_screen_state.h"
 
+#include "core/bounded_json.h"
 #include "core/debug_log.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +31,14 @@ constexpr double DefaultHeight = 768;
 constexpr double UntargetedWidth = 700;
 constexpr double UntargetedHeight = 500;
 constexpr int FullScreenAttempts = 4;
+// Qt's own limit for window sizes (QWINDOWSIZE_MAX); positions beyond it are no monitor's,
+// and turning them into whole pixels would overflow.
+constexpr double DesktopLimit = (1 << 24) - 1;
+
+bool onDesktop(double value)
+{
+    return std::isfinite(value) && std::abs(value) <= DesktopLimit;
+}
 
 QString number(double value)
 {
@@ -199,7 +209,8 @@ void CustomerDisplayScreenState::_syncCart(const Json &argument)
         if (!argument.is_string()) {
             badCart("the cart is not JSON text");
         }
-        const Json cart = Json::parse(argument.get<std::string>());
+        const std::string &text = argument.get_ref<const std::string &>();
+        const Json cart = parseBoundedJson(text.data(), text.data() + text.size(), true);
         if (!cart.is_object()) {
             badCart("the cart is not a JSON object");
         }
@@ -281,6 +292,10 @@ QCoro::Task<> CustomerDisplayScreenState::_moveAndFullscreen(double x, double y,
     try {
         const QString position = number(x) + QStringLiteral(", ") + number(y);
         _log(QStringLiteral("MOVE_REQUEST: ") + position);
+        if (!onDesktop(x) || !onDesktop(y) || !onDesktop(w.value_or(DefaultWidth))
+            || !onDesktop(h.value_or(DefaultHeight))) {
+            throw AppException(QStringLiteral("the area is outside any desktop"));
+        }
         auto settle = m_delay(300ms);
         co_await std::move(settle);
         if (!alive) {

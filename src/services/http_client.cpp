@@ -1,5 +1,6 @@
 #include "services/http_client.h"
 
+#include "core/bounded_json.h"
 #include "core/errors.h"
 #include "core/json_text.h"
 
@@ -45,7 +46,7 @@ Json decodeBody(const QByteArray &bytes)
     if (bytes.trimmed().isEmpty()) {
         return nullptr;
     }
-    Json body = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json body = parseBoundedJson(bytes.constData(), bytes.constData() + bytes.size());
     if (body.is_discarded()) {
         // Not JSON (an HTML error page, say): keep the text so that it can still be shown.
         return QString::fromUtf8(bytes).toStdString();
