@@ -748,6 +748,28 @@ private Q_SLOTS:
         QTest::newRow("body that is not JSON") << "1001" << QByteArray("POST") << "pos/checkout" << QByteArray("{oops")
                                                << 400 << "";
         QTest::newRow("unknown card") << "1001" << QByteArray("GET") << "restaurant/proximity/uid/FFFF" << QByteArray() << 404 << "";
+        // Over-long or out-of-range input is refused with what was wrong, never the database's words.
+        QTest::newRow("record search of 100,000 characters")
+            << "1001" << QByteArray("GET") << "clients?search=" + QString(100000, QLatin1Char('a')) << QByteArray()
+            << 422 << "The search text must be at most 200 characters.";
+        QTest::newRow("card search of 201 characters")
+            << "1001" << QByteArray("GET") << "restaurant/proximity/search?query=" + QString(201, QLatin1Char('%'))
+            << QByteArray() << 422 << "at most 200 characters";
+        QTest::newRow("note of 1,001 characters")
+            << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
+            << "{\"items\":[{\"product_id\":1,\"quantity\":1,\"price\":1,\"note\":\"" + QByteArray(1001, 'n') + "\"}]}"
+            << 422 << "The note field must be at most 1000 characters.";
+        QTest::newRow("quantity beyond any integer") << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
+                                                     << QByteArray(R"({"items":[{"product_id":1,"quantity":1e300,"price":1}]})")
+                                                     << 422 << "The quantity field must be a whole number";
+        QTest::newRow("split a line again with the largest quantity")
+            << "1001" << QByteArray("POST") << "restaurant/tables/9/split"
+            << QByteArray(R"({"target_table_id":14,"items":[{"id":{line},"quantity":1},{"id":{line},"quantity":9223372036854775807}]})")
+            << 422 << "Only 1";
+        QTest::newRow("product id beyond any integer")
+            << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
+            << QByteArray(R"({"items":[{"product_id":9223372036854775808,"quantity":1,"price":1}]})") << 422
+            << "The product_id field must be a whole number";
         QTest::newRow("unknown endpoint") << "1001" << QByteArray("GET") << "no/such/thing" << QByteArray() << 404 << "";
         QTest::newRow("fault of an unknown printer") << "1001" << QByteArray("POST") << "test/printer-fault"
                                                      << QByteArray(R"({"department":"Bakery","fault":"refuse"})") << 404 << "";
