@@ -1,0 +1,51 @@
+// Every record's fromJson, as a server reply hands it over (parsed as the HTTP client parses it):
+// the input as one object, or each element of a list.
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "core/bounded_json.h"
+#include "fuzz_target.h"
+#include "models/product.h"
+#include "models/table_floor.h"
+#include "models/waiter_records.h"
+
+namespace {
+
+template<typename Record>
+void read(const Json &json)
+{
+    try {
+        Record::fromJson(json);
+    } catch (const AppException &) {
+    }
+}
+
+void readEach(const Json &json)
+{
+    read<Product>(json);
+    read<RestaurantTableFloor>(json);
+    read<WaiterCategory>(json);
+    read<WaiterProduct>(json);
+    read<RestaurantTableLite>(json);
+    try {
+        const WaiterCartItem line = WaiterCartItem::fromJson(json);
+        JsonText::dump(line.toOrderLine());
+        line.shownNote();
+    } catch (const AppException &) {
+    }
+}
+
+} // namespace
+
+TALLYVANE_FUZZ_TARGET(records)
+{
+    const Json json = parseBoundedJson(input.constData(), input.constData() + input.size());
+    if (json.is_discarded()) {
+        return;
+    }
+    readEach(json);
+    if (json.is_array()) {
+        for (const Json &element : json) {
+            readEach(element);
+        }
+    }
+}
