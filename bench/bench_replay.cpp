@@ -10,6 +10,7 @@
 #include "services/sync_service.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -73,6 +74,9 @@ int main(int argc, char **argv)
     const Json seed = BackofficeProcess::seed();
     const FaultRun::Dish product = FaultRun::firstProductOf(seed, std::nullopt);
 
+    // Both run in a real event loop (QCoro::waitFor), as at the counter: a test's polling wait
+    // would add its sleeps to every hand-over between threads.
+
     // The plain loop: the same request the push sends, built once per sale, awaited in turn.
     Stand loop;
     if (!loop.start(seed)) {
@@ -86,7 +90,7 @@ int main(int argc, char **argv)
                         {"payment_method", "Cash"}, {"tender_amount", product.price}, {"send_receipt", false},
                         {"discount_type", "fixed"}, {"discount_value", 0},
                         {"items", Json::array({{{"id", product.id}, {"quantity", 1}}})}};
-        TestAwait::result(loop.till->api.checkout(body, QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        QCoro::waitFor(loop.till->api.checkout(body, QUuid::createUuid().toString(QUuid::WithoutBraces)));
     }
     const qint64 loopTime = clock.nsecsElapsed();
 
@@ -102,7 +106,7 @@ int main(int argc, char **argv)
     }
     SyncService sync(push.till->api, push.till->database, push.till->connectivity);
     clock.restart();
-    TestAwait::result(sync.syncOrders(), 600000);
+    QCoro::waitFor(sync.syncOrders());
     const qint64 pushTime = clock.nsecsElapsed();
     const int left = int(TestAwait::result(push.till->database.getPendingOrders()).size());
 
