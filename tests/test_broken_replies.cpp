@@ -170,7 +170,8 @@ QCoro::Task<> runInto(QCoro::Task<HttpReply> task, std::shared_ptr<Ending> endin
     ending->finished = true;
 }
 
-Json pendingHold(qint64 table)
+// A kitchen send of the table queued earlier, still owed to the server.
+Json queuedKitchenOrder(qint64 table)
 {
     return {{"table_id", table},
             {"items_json", R"([{"product_id":20,"quantity":1,"price":3.5,"note":""}])"},
@@ -531,7 +532,7 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->createOrder(
             {{"total", 4.5}, {"payment_method", "cash"}, {"created_at", "2026-12-15T10:00:00.000"}, {"sync_status", 0}},
             {{{"product_id", 3}, {"quantity", 1}, {"price", 4.5}}}));
-        TestAwait::result(m_app->database->createPendingRestaurantOrder(pendingHold(kTable)));
+        TestAwait::result(m_app->database->createPendingRestaurantOrder(queuedKitchenOrder(kTable)));
         TestAwait::result(m_app->database->insertCategories({{{"id", 1}, {"name", "Mains"}}}));
         TestAwait::result(m_app->database->replaceTables({{{"id", kTable}, {"name", "T5"}, {"status", "occupied"}}}));
         TestAwait::result(m_app->database->insertProducts({localProduct()}));
