@@ -60,10 +60,11 @@ Json wrongTypes()
             {"permissions", 3}};
 }
 
-// "success" true over lists of things that are no records.
+// "success" true over lists of objects without an id: stored, each would get an id SQLite
+// makes up.
 Json wrongItems()
 {
-    const Json items = Json::array({{{"name", "No id"}}, 3, "text", nullptr, {{"id", "x"}}});
+    const Json items = Json::array({{{"name", "No id"}}, {{"id", nullptr}, {"name", "Null id"}}});
     return {{"success", true}, {"message", "Done"}, {"data", items}};
 }
 
