@@ -37,6 +37,17 @@ const Json &listOf(const Json &body, std::string_view key)
     return list;
 }
 
+// A row of a local copy: an object with a numeric id. Anything else (a number, a text, an
+// object without an id) would become a row under an id SQLite makes up, so the pull is refused
+// whole and the copy stays as it was.
+const Json &recordOf(const Json &element, const char *kind)
+{
+    if (!jsonMember(element, "id").is_number()) {
+        throw AppException(QStringLiteral("The server sent a %1 without a numeric \"id\".").arg(QLatin1String(kind)));
+    }
+    return element;
+}
+
 std::optional<double> decimalOf(const Json &value)
 {
     if (value.is_string()) {
@@ -45,8 +56,9 @@ std::optional<double> decimalOf(const Json &value)
     return parseDecimal(JsonText::text(value));
 }
 
-Json tableRow(const Json &table)
+Json tableRow(const Json &element)
 {
+    const Json &table = recordOf(element, "table");
     const Json &floorId = jsonMember(table, "floor_id");
     const Json &grandTotal = jsonMember(table, "grand_total");
     Json total = nullptr;
@@ -416,7 +428,8 @@ QCoro::Task<bool> SyncService::syncCategories()
             co_return false;
         }
         Rows rows;
-        for (const Json &category : listOf(reply.body, "data")) {
+        for (const Json &element : listOf(reply.body, "data")) {
+            const Json &category = recordOf(element, "category");
             rows.push_back({{"id", jsonMember(category, "id")}, {"name", jsonMember(category, "name")}});
         }
         co_await m_database.insertCategories(std::move(rows));
@@ -451,6 +464,7 @@ QCoro::Task<bool> SyncService::syncProducts()
         Rows rows;
         rows.reserve(data.size());
         for (Json &row : data) {
+            recordOf(row, "product");
             rows.push_back(std::move(row));
         }
         co_await m_database.insertProducts(std::move(rows));
