@@ -561,21 +561,24 @@ private Q_SLOTS:
         QCOMPARE(inspectValue(m_db->filePath(), QStringLiteral("SELECT count(*) FROM orders")).toInt(), 0);
     }
 
-    void markOrderSynced()
+    void markOrdersSynced()
     {
         const qint64 first = TestAwait::result(m_db->createOrder(orderRow(1.0), Rows{}));
         const qint64 second = TestAwait::result(m_db->createOrder(orderRow(2.0), Rows{}));
-        TestAwait::result(m_db->markOrderSynced(first));
+        const qint64 third = TestAwait::result(m_db->createOrder(orderRow(3.0), Rows{}));
+        TestAwait::result(m_db->markOrdersSynced({first, third}));
 
         const Rows pending = TestAwait::result(m_db->getPendingOrders());
         QCOMPARE(ids(pending, "local_id"), QStringList{QString::number(second)});
 
-        const auto rows = inspect(m_db->filePath(),
-                                  QStringLiteral("SELECT sync_status, synced_at FROM orders WHERE local_id = %1").arg(first));
-        QCOMPARE(int(rows.size()), 1);
-        QCOMPARE(rows[0].value(0).toInt(), 1);
+        const auto rows = inspect(m_db->filePath(), QStringLiteral("SELECT sync_status, synced_at FROM orders "
+                                                                   "WHERE local_id IN (%1, %2)").arg(first).arg(third));
+        QCOMPARE(int(rows.size()), 2);
         static const QRegularExpression iso(QString::fromUtf8("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?$"));
-        QVERIFY2(iso.match(rows[0].value(1).toString()).hasMatch(), qPrintable(rows[0].value(1).toString()));
+        for (const QVariantList &row : rows) {
+            QCOMPARE(row.value(0).toInt(), 1);
+            QVERIFY2(iso.match(row.value(1).toString()).hasMatch(), qPrintable(row.value(1).toString()));
+        }
     }
 
     // ---- queued restaurant orders ----

@@ -23,8 +23,9 @@ private:
     std::string m_what;
 };
 
-// A failed HTTP exchange: a status outside 200-299 (status and decoded body attached)
-// or a transport failure (no status, no body).
+// A failed HTTP exchange: a status outside 200-299 (status and decoded body attached), or
+// no readable reply (no status, no body): a transport failure, a reply cut off, or a
+// successful status over a body that is not JSON. Without a reply the outcome is unknown.
 class HttpError : public std::exception
 {
 public:

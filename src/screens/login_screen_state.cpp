@@ -234,7 +234,10 @@ QCoro::Task<> LoginScreenState::_resolveCode()
             throw AppException(QStringLiteral("The code resolver did not answer with an object."));
         }
         if (body.contains("success") && JsonText::isTrue(body.at("success"))) {
-            const QString url = textAt(body, "url").value_or(QString());
+            // Only a text is an address: the text form of a map or a number would become the
+            // server everything is sent to.
+            const Json &urlValue = jsonMember(body, "url");
+            const QString url = urlValue.is_string() ? QString::fromStdString(urlValue.get<std::string>()) : QString();
             if (url.isEmpty()) {
                 throw AppException(QStringLiteral("Invalid server URL from code resolver."));
             }

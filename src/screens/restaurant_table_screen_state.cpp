@@ -220,6 +220,10 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
         }
         if (reply.status == 200 && reply.succeeded()) {
             const Json &data = jsonMember(reply.body, "data");
+            // Read as no menu and no lines, anything else would show an empty table.
+            if (!data.is_object()) {
+                throw AppException(QStringLiteral("The table's details are not an object."));
+            }
             // Every record is built before any is shown: a bad one fails the load as a whole.
             auto categories = recordsOf<WaiterCategory>(data, "categories");
             auto products = recordsOf<WaiterProduct>(data, "products");

@@ -893,12 +893,30 @@ QCoro::Task<Rows> DatabaseHelper::getOrderItems(qint64 localId)
     });
 }
 
-QCoro::Task<> DatabaseHelper::markOrderSynced(qint64 localId)
+QCoro::Task<std::map<qint64, Rows>> DatabaseHelper::getPendingOrderItems()
+{
+    return run<std::map<qint64, Rows>>([](QSqlDatabase &db) {
+        std::map<qint64, Rows> lines;
+        const Rows rows = select(db, QStringLiteral("SELECT * FROM order_items WHERE order_local_id IN "
+                                                    "(SELECT local_id FROM orders WHERE sync_status = ?) ORDER BY id"),
+                                 {SyncStatus::Pending});
+        for (const Json &row : rows) {
+            lines[row.at("order_local_id").get<qint64>()].push_back(row);
+        }
+        return lines;
+    });
+}
+
+QCoro::Task<> DatabaseHelper::markOrdersSynced(std::vector<qint64> localIds)
 {
     const QString now = isoNow();
-    return run<void>([localId, now](QSqlDatabase &db) {
-        update(db, QStringLiteral("UPDATE orders SET sync_status = ?, synced_at = ? WHERE local_id = ?"),
-               {SyncStatus::Delivered, now, localId});
+    return run<void>([localIds = std::move(localIds), now](QSqlDatabase &db) {
+        Transaction transaction(db);
+        for (const qint64 localId : localIds) {
+            update(db, QStringLiteral("UPDATE orders SET sync_status = ?, synced_at = ? WHERE local_id = ?"),
+                   {SyncStatus::Delivered, now, localId});
+        }
+        transaction.commit();
     });
 }
 

@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,7 +104,10 @@ public:
     // before the row is returned.
     QCoro::Task<Rows> getPendingOrders();
     QCoro::Task<Rows> getOrderItems(qint64 localId);
-    QCoro::Task<> markOrderSynced(qint64 localId); // sync_status 1, synced_at now
+    // The lines of every pending order, by order_local_id, in one read.
+    QCoro::Task<std::map<qint64, Rows>> getPendingOrderItems();
+    // sync_status 1, synced_at now, for all of them in one transaction (one commit to wait for).
+    QCoro::Task<> markOrdersSynced(std::vector<qint64> localIds);
 
     // Keeps the row's idempotency_key when it brings one (the key its online attempt sent),
     // else gives it a new one; returns the new id.

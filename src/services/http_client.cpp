@@ -41,12 +41,18 @@ QByteArray queryText(const Query &query)
     return parts.join('&');
 }
 
+// Null for an empty body; discarded for text that is not JSON.
 Json decodeBody(const QByteArray &bytes)
 {
     if (bytes.trimmed().isEmpty()) {
         return nullptr;
     }
-    Json body = parseBoundedJson(bytes.constData(), bytes.constData() + bytes.size());
+    return parseBoundedJson(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+Json decodeErrorBody(const QByteArray &bytes)
+{
+    Json body = decodeBody(bytes);
     if (body.is_discarded()) {
         // Not JSON (an HTML error page, say): keep the text so that it can still be shown.
         return QString::fromUtf8(bytes).toStdString();
@@ -74,6 +80,28 @@ QCoro::Task<Json> decodeBodyOffUiThread(QByteArrayList chunks, BodyDecoder decod
     });
     const auto decoded = co_await decoding;
     co_return std::move(*decoded);
+}
+
+// Errors of the exchange itself, as opposed to the ones Qt derives from an HTTP status.
+bool brokenExchange(QNetworkReply::NetworkError error)
+{
+    const bool fromStatus = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return error != QNetworkReply::NoError && !fromStatus;
+}
+
+QString transportFailureText(const QNetworkReply &reply, bool headArrived, std::chrono::milliseconds timeout)
+{
+    switch (reply.error()) {
+    case QNetworkReply::OperationCanceledError:
+        // Only the transfer time-out cancels a request here.
+        return QStringLiteral("The server did not answer within %1 seconds.").arg(timeout.count() / 1000.0);
+    case QNetworkReply::RemoteHostClosedError:
+        return headArrived ? QStringLiteral("The server's reply was cut off.")
+                           : QStringLiteral("The server closed the connection without answering.");
+    default:
+        return reply.errorString();
+    }
 }
 
 struct DeleteLater
@@ -132,22 +160,25 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
     co_await qCoro(reply.get()).waitForFinished();
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) {
-        QString message = reply->errorString();
-        if (reply->error() == QNetworkReply::OperationCanceledError) {
-            message = QStringLiteral("The server did not answer within %1 seconds.")
-                          .arg(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count());
-        }
-        throw HttpError(std::nullopt, nullptr, message);
+    // A reply cut off after its head is no reply: what arrived is not what the server sent.
+    if (!statusAttribute.isValid() || brokenExchange(reply->error())) {
+        throw HttpError(std::nullopt, nullptr, transportFailureText(*reply, statusAttribute.isValid(), m_timeout));
     }
     // Separate statements: GCC 12 miscompiles a co_await inside a braced initialiser.
     HttpReply result;
     result.status = statusAttribute.toInt();
     *chunks << reply->readAll();
     const bool success = result.status >= 200 && result.status <= 299;
-    BodyDecoder decoder = success && request.decoder ? std::move(request.decoder) : BodyDecoder(decodeBody);
+    BodyDecoder decoder = !success          ? BodyDecoder(decodeErrorBody)
+                          : request.decoder ? std::move(request.decoder)
+                                            : BodyDecoder(decodeBody);
     auto decoding = decodeBodyOffUiThread(std::move(*chunks), std::move(decoder));
     result.body = co_await std::move(decoding);
+    if (result.body.is_discarded()) {
+        // Something answered, but not this server's JSON (a proxy's or a portal's page): what
+        // the request did is unknown, as if no reply had come.
+        throw HttpError(std::nullopt, nullptr, QStringLiteral("The server's reply is not JSON."));
+    }
     if (!success) {
         throw HttpError(result.status, std::move(result.body),
                         QStringLiteral("The server answered with status %1.").arg(result.status));
@@ -163,6 +194,7 @@ bool HttpReply::succeeded() const
 QString HttpReply::messageOr(const QString &fallback) const
 {
     const Json &message = jsonMember(body, "message");
-    const QString text = message.is_null() ? QString() : JsonText::text(message);
+    // A list or a map is no message to show.
+    const QString text = message.is_null() || message.is_structured() ? QString() : JsonText::text(message);
     return text.trimmed().isEmpty() ? fallback : text;
 }

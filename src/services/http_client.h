@@ -23,7 +23,8 @@ struct HttpReply
 
     // The envelope's "success" is true; anything else is a refusal.
     bool succeeded() const;
-    // The envelope's "message" in its text form; the fallback when it is absent, null or blank.
+    // The envelope's "message" in its text form; the fallback when it is absent, null, blank, a
+    // list or a map.
     QString messageOr(const QString &fallback) const;
 };
 
@@ -51,7 +52,8 @@ struct HttpRequest
 
 // A JSON-over-HTTP client with an optional base URL, one transfer time-out for
 // connecting, sending and receiving, and an asynchronous decorator run before every
-// request. Statuses outside 200-299 and transport failures throw HttpError.
+// request. Statuses outside 200-299, transport failures, replies cut off and successful
+// replies that are not JSON throw HttpError.
 class HttpClient : public QObject
 {
     Q_OBJECT

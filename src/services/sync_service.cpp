@@ -17,6 +17,9 @@
 
 namespace {
 
+// Delivered sales marked in one transaction during a push.
+constexpr size_t OrdersMarkedTogether = 16;
+
 std::optional<QString> optionalText(const Json &value)
 {
     if (value.is_null()) {
@@ -34,6 +37,17 @@ const Json &listOf(const Json &body, std::string_view key)
     return list;
 }
 
+// A row of a local copy: an object with a numeric id. Anything else (a number, a text, an
+// object without an id) would become a row under an id SQLite makes up, so the pull is refused
+// whole and the copy stays as it was.
+const Json &recordOf(const Json &element, const char *kind)
+{
+    if (!jsonMember(element, "id").is_number()) {
+        throw AppException(QStringLiteral("The server sent a %1 without a numeric \"id\".").arg(QLatin1String(kind)));
+    }
+    return element;
+}
+
 std::optional<double> decimalOf(const Json &value)
 {
     if (value.is_string()) {
@@ -42,8 +56,9 @@ std::optional<double> decimalOf(const Json &value)
     return parseDecimal(JsonText::text(value));
 }
 
-Json tableRow(const Json &table)
+Json tableRow(const Json &element)
 {
+    const Json &table = recordOf(element, "table");
     const Json &floorId = jsonMember(table, "floor_id");
     const Json &grandTotal = jsonMember(table, "grand_total");
     Json total = nullptr;
@@ -205,36 +220,50 @@ QCoro::Task<> SyncService::syncOrders()
     RunningStep step(*this, &SyncService::m_pushingOrders);
     try {
         const Rows orders = co_await m_database.getPendingOrders();
+        // All lines in one read: each trip to the database's thread costs the push time.
+        std::map<qint64, Rows> lines = co_await m_database.getPendingOrderItems();
+        // Delivered sales are marked in batches, each while the next sale is on its way: a
+        // commit waits for the disk, and one per sale cut the push to a fifth of its speed.
+        // A mark lost to a crash only sends its sales again, under their keys.
+        std::vector<qint64> delivered;
         for (const Json &order : orders) {
             if (step.serviceGone()) {
                 co_return;
             }
-            co_await deliverOrder(order);
+            const qint64 localId = order.at("local_id").get<qint64>();
+            std::optional<QCoro::Task<>> marking;
+            if (delivered.size() >= OrdersMarkedTogether) {
+                marking.emplace(m_database.markOrdersSynced(std::exchange(delivered, {})));
+            }
+            auto sending = deliverOrder(order, std::move(lines[localId]));
+            const bool booked = co_await std::move(sending);
+            if (booked) {
+                delivered.push_back(localId);
+            }
+            if (marking) {
+                co_await std::move(*marking);
+            }
+        }
+        if (!delivered.empty() && !step.serviceGone()) {
+            co_await m_database.markOrdersSynced(std::move(delivered));
         }
     } catch (...) {
         // A database failure or a malformed row ends this pass; the rest waits for the next.
     }
 }
 
-QCoro::Task<> SyncService::deliverOrder(Json order)
+QCoro::Task<bool> SyncService::deliverOrder(Json order, std::vector<Json> lines)
 {
-    const QPointer<SyncService> self(this);
-    const qint64 localId = order.at("local_id").get<qint64>();
     const QString key = idempotencyKeyOf(order);
-    const Rows lines = co_await m_database.getOrderItems(localId);
-    if (!self) {
-        co_return;
-    }
     const Json body = checkoutBody(order, lines);
     try {
         auto sending = m_api.checkout(body, key);
         const HttpReply reply = co_await std::move(sending);
-        if (self && JsonText::isTrue(jsonMember(reply.body, "success"))) {
-            co_await m_database.markOrderSynced(localId);
-        }
+        co_return JsonText::isTrue(jsonMember(reply.body, "success"));
     } catch (...) {
         // Not delivered: the order stays pending and the next one is tried.
     }
+    co_return false;
 }
 
 QCoro::Task<> SyncService::syncRestaurantOrders()
@@ -399,7 +428,8 @@ QCoro::Task<bool> SyncService::syncCategories()
             co_return false;
         }
         Rows rows;
-        for (const Json &category : listOf(reply.body, "data")) {
+        for (const Json &element : listOf(reply.body, "data")) {
+            const Json &category = recordOf(element, "category");
             rows.push_back({{"id", jsonMember(category, "id")}, {"name", jsonMember(category, "name")}});
         }
         co_await m_database.insertCategories(std::move(rows));
@@ -434,6 +464,7 @@ QCoro::Task<bool> SyncService::syncProducts()
         Rows rows;
         rows.reserve(data.size());
         for (Json &row : data) {
+            recordOf(row, "product");
             rows.push_back(std::move(row));
         }
         co_await m_database.insertProducts(std::move(rows));

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class ApiService;
 class ConnectivityMonitor;
@@ -44,7 +45,8 @@ public:
 private:
     class RunningStep;
 
-    QCoro::Task<> deliverOrder(Json order);
+    // True when the server booked the sale; never throws.
+    QCoro::Task<bool> deliverOrder(Json order, std::vector<Json> lines);
     // Under the restaurant queue's claim: replays the pending rows (of one table, or all).
     QCoro::Task<> pushRestaurantQueue(std::optional<qint64> onlyTable);
     QCoro::Task<> replayRestaurantRows(std::optional<qint64> onlyTable);

@@ -4,14 +4,16 @@
 
 #include "await_task.h"
 
-AppServices::AppServices(TerminalHome::Kind homeKind)
+AppServices::AppServices(TerminalHome::Kind homeKind, std::chrono::milliseconds httpTimeout)
     : connectivity(ConnectionKinds{ConnectionKind::Ethernet})
     , home(homeKind, nullptr)
     , businessSettings(dataDir.filePath(QStringLiteral("settings.ini")), store)
 {
     // The display's debug file lands here, not in the user's data folder.
     qputenv("TALLYVANE_DATA_DIR", dataDir.path().toUtf8());
-    api = std::make_unique<ApiService>(store, ApiConfig{.builtInBaseUrl = server.url() + "/api/"});
+    api = std::make_unique<ApiService>(store, ApiConfig{.builtInBaseUrl = server.url() + "/api/",
+                                                        .resolverBaseUrl = server.url(),
+                                                        .httpTimeout = httpTimeout});
     TestAwait::result(api->_waitInit());
     database = std::make_unique<DatabaseHelper>(dataDir.path());
     display = std::make_unique<DisplayService>(*api, store, windowHost, displays);

@@ -18,6 +18,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 
 // The main window's single objects over test parts: the server on loopback, a real database
@@ -26,7 +27,10 @@
 class AppServices
 {
 public:
-    explicit AppServices(TerminalHome::Kind homeKind = TerminalHome::Kind::Restaurant);
+    // The server client gives up after httpTimeout without an answer; the client-code
+    // resolver is the same loopback server.
+    explicit AppServices(TerminalHome::Kind homeKind = TerminalHome::Kind::Restaurant,
+                         std::chrono::milliseconds httpTimeout = std::chrono::seconds(15));
     ~AppServices();
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;

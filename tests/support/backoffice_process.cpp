@@ -40,7 +40,12 @@ bool BackofficeProcess::restart(const QStringList &arguments)
 bool BackofficeProcess::launch(quint16 port, const QStringList &arguments)
 {
     m_startupLines.clear();
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (m_logFile.isEmpty()) {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setStandardErrorFile(m_logFile, QIODevice::Append);
+    }
 #ifdef Q_OS_LINUX
     // A test that crashes must not leave its server behind (holding the test runner's output open).
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });

@@ -19,6 +19,10 @@ public:
     BackofficeProcess(const BackofficeProcess &) = delete;
     BackofficeProcess &operator=(const BackofficeProcess &) = delete;
 
+    // Its standard error (the request log) goes to this file instead of the test's output,
+    // from the next start on.
+    void setLogFile(const QString &path) { m_logFile = path; }
+
     // Starts the server with these further arguments and waits (bounded) until it says where
     // it listens.
     bool start(const QStringList &arguments = {});
@@ -49,4 +53,5 @@ private:
     QString m_serverUrl;
     quint16 m_port = 0;
     QStringList m_startupLines;
+    QString m_logFile;
 };

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include <sys/socket.h>
+
 Json RecordedRequest::json() const
 {
     return Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
@@ -118,6 +120,13 @@ void TestHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
         socket->disconnectFromHost();
         return;
     }
+    if (reply.resetConnection) {
+        // Lingering for no time makes the close send a reset instead of an orderly end.
+        const linger noLinger{.l_onoff = 1, .l_linger = 0};
+        setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+        socket->abort();
+        return;
+    }
     const QByteArray body = !reply.rawBody.isEmpty() ? reply.rawBody
                             : reply.body.is_discarded() ? QByteArray()
                                                         : QByteArray::fromStdString(reply.body.dump());
@@ -125,7 +134,7 @@ void TestHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
     response += "Content-Type: application/json\r\n";
     response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     response += "Connection: close\r\n\r\n";
-    response += body;
+    response += reply.truncateBody ? body.left(body.size() / 2) : body;
     socket->write(response);
     socket->disconnectFromHost();
 }

@@ -36,8 +36,10 @@ struct ScriptedReply
     Json body = Json{{"success", true}};
     QByteArray rawBody; // sent as is instead of body when not empty (pre-encoded or not JSON)
     std::chrono::milliseconds delay{0};
-    bool hold = false; // no answer until releaseHeldReplies()
+    bool hold = false; // no answer until releaseHeldReplies(): with no release, a reply that never comes
     bool dropConnection = false; // the request is taken and the connection closed without a reply
+    bool truncateBody = false; // only the body's first half is sent, then the connection closes
+    bool resetConnection = false; // the request is taken and the connection reset (RST) without a reply
 };
 
 // A scriptable HTTP/1.1 server on 127.0.0.1 for tests: records every request and answers

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "await_task.h"
+#include "core/json.h"
+#include "database_file.h"
+#include "providers/pos_provider.h"
+
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <random>
+
+// What the fault tests share: the seed of a run, the demo cashier, and the sales the back office
+// booked. A test's sales carry their number as the customer's phone, "F<number>".
+namespace FaultRun {
+
+// TALLYVANE_FAULT_SEED when set, so that a failing run can be replayed; a fresh one otherwise.
+inline quint32 seed()
+{
+    bool ok = false;
+    const quint32 given = qEnvironmentVariable("TALLYVANE_FAULT_SEED").toUInt(&ok);
+    return ok ? given : std::random_device{}();
+}
+
+inline QString cashierLogin(const Json &seed)
+{
+    for (const Json &user : seed.at("users")) {
+        if (user.at("role") == "cashier") {
+            return QString::fromStdString(user.at("staff_id").get<std::string>());
+        }
+    }
+    return {};
+}
+
+inline QString saleTag(int number)
+{
+    return QStringLiteral("F%1").arg(number);
+}
+
+struct Dish
+{
+    qint64 id = 0;
+    QString name;
+    double price = 0;
+};
+
+// The first product of a category of this kitchen department (none: a shop shelf).
+inline Dish firstProductOf(const Json &seed, const std::optional<QString> &department)
+{
+    for (const Json &category : seed.at("categories")) {
+        const bool matches = category.contains("department")
+                                 ? department && category.at("department") == department->toStdString()
+                                 : !department;
+        if (!matches) {
+            continue;
+        }
+        for (const Json &product : seed.at("products")) {
+            if (product.at("category_id") == category.at("id")) {
+                return {product.at("id").get<qint64>(), QString::fromStdString(product.at("name").get<std::string>()),
+                        product.at("price").get<double>()};
+            }
+        }
+    }
+    return {};
+}
+
+struct Booked
+{
+    QHash<int, int> invoicesOfSale; // sale number -> retail invoices naming it
+    int invoices = 0;
+    int untagged = 0; // retail invoices that name no sale of the test
+};
+
+inline QString backofficeDatabase(const QString &backofficeDataDirectory)
+{
+    return QDir(backofficeDataDirectory).filePath(QStringLiteral("backoffice.db"));
+}
+
+// The newest invoice's id: the demo data comes with invoices of its own.
+inline qint64 lastInvoiceId(const QString &backofficeDataDirectory)
+{
+    return inspect(backofficeDatabase(backofficeDataDirectory), QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM invoices"))
+        .at(0)
+        .at(0)
+        .toLongLong();
+}
+
+// The retail invoices booked after the one of id afterInvoice.
+inline Booked bookedSales(const QString &backofficeDataDirectory, qint64 afterInvoice)
+{
+    static const QRegularExpression tag(QStringLiteral("^F(\\d+)$"));
+    Booked booked;
+    const QString sql = QStringLiteral("SELECT phone FROM invoices WHERE source = 'retail' AND id > %1").arg(afterInvoice);
+    for (const QVariantList &row : inspect(backofficeDatabase(backofficeDataDirectory), sql)) {
+        ++booked.invoices;
+        const auto match = tag.match(row.at(0).toString());
+        match.hasMatch() ? ++booked.invoicesOfSale[match.captured(1).toInt()] : ++booked.untagged;
+    }
+    return booked;
+}
+
+// A full sync, once no sync step runs: one never starts beside another (a push that a checkout
+// or a queued send started may still be running).
+inline void syncWhenIdle(PosProvider &pos, int timeoutMs = 120000)
+{
+    QTest::qWaitFor([&pos] { return !pos.syncService().isSyncing(); }, timeoutMs);
+    TestAwait::result(pos.forceSync(), timeoutMs);
+}
+
+} // namespace FaultRun
