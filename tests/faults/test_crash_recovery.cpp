@@ -131,9 +131,11 @@ private Q_SLOTS:
         const QStringList selling = common + QStringList{QStringLiteral("--journal"), journalPath,
                                                          QStringLiteral("--sales"), QString::number(sales)};
 
-        // Between kills the driver makes about an even share of the sales, at random.
-        std::uniform_int_distribution<int> salesBeforeKill(0, std::max(1, 2 * sales / (kills + 1)));
-        std::uniform_int_distribution<int> extraMilliseconds(0, 15);
+        // Between kills the driver makes on average a quarter of an even share of the sales (it
+        // goes on selling until the kill lands, a sale takes a few milliseconds), so that every
+        // kill comes before the last sale; the extra delay places the kill anywhere in a sale.
+        std::uniform_int_distribution<int> salesBeforeKill(0, std::max(1, sales / std::max(1, 2 * kills)));
+        std::uniform_int_distribution<int> extraMilliseconds(0, 4);
         int killsDone = 0;
         while (killsDone < kills) {
             Driver driver(selling);
