@@ -220,6 +220,9 @@ QCoro::Task<> SyncService::syncOrders()
     RunningStep step(*this, &SyncService::m_pushingOrders);
     try {
         const Rows orders = co_await m_database.getPendingOrders();
+        if (orders.empty() || step.serviceGone()) {
+            co_return;
+        }
         // All lines in one read: each trip to the database's thread costs the push time.
         std::map<qint64, Rows> lines = co_await m_database.getPendingOrderItems();
         // Delivered sales are marked in batches, each while the next sale is on its way: a
