@@ -364,7 +364,7 @@ private Q_SLOTS:
         m_app->server.releaseHeldReplies();
         QTRY_VERIFY(!form);
         QCOMPARE(m_app->server.requests().first().method, QByteArray("PUT"));
-        QCOMPARE(m_app->server.requests().size(), 2); // the update and the reload
+        QTRY_COMPARE(m_app->server.requests().size(), 2); // the update and the reload, which follows it
     }
 
     // Deleting asks first; a product's details stay open until the deletion has ended.
