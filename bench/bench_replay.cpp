@@ -4,7 +4,6 @@
 // rates and the push's share of the loop's; the goal is at least 80 %.
 #include "await_task.h"
 #include "backoffice_process.h"
-#include "core/iso_time.h"
 #include "fault_run.h"
 #include "fault_till.h"
 #include "services/sync_service.h"
@@ -22,22 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int Sales = 1000;
-
-Json order(int number, const FaultRun::Dish &product)
-{
-    Json row = Json::object();
-    row["total"] = product.price;
-    row["payment_method"] = "Cash";
-    row["tender_amount"] = product.price;
-    row["customer_phone"] = FaultRun::saleTag(number).toStdString();
-    row["email"] = nullptr;
-    row["send_receipt"] = 0;
-    row["discount_type"] = "fixed";
-    row["discount_value"] = 0;
-    row["created_at"] = isoNow().toStdString();
-    row["sync_status"] = 0;
-    return row;
-}
 
 // A till signed in to a back office of its own.
 struct Stand
@@ -101,8 +84,7 @@ int main(int argc, char **argv)
         return 1;
     }
     for (int number = 1; number <= Sales; ++number) {
-        TestAwait::result(push.till->database.createOrder(
-            order(number, product), Rows{{{"product_id", product.id}, {"quantity", 1}, {"price", product.price}}}));
+        FaultRun::queueSale(push.till->database, number, product);
     }
     SyncService sync(push.till->api, push.till->database, push.till->connectivity);
     clock.restart();

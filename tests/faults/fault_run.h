@@ -1,9 +1,11 @@
 #pragma once
 
 #include "await_task.h"
+#include "core/iso_time.h"
 #include "core/json.h"
 #include "database_file.h"
 #include "providers/pos_provider.h"
+#include "services/database_helper.h"
 
 #include <QDir>
 #include <QHash>
@@ -64,6 +66,25 @@ inline Dish firstProductOf(const Json &seed, const std::optional<QString> &depar
         }
     }
     return {};
+}
+
+// One unit of product paid in cash, stored on the till as the counter's checkout stores it, then
+// queued for delivery.
+inline void queueSale(DatabaseHelper &database, int number, const Dish &product)
+{
+    Json order = Json::object();
+    order["total"] = product.price;
+    order["payment_method"] = "Cash";
+    order["tender_amount"] = product.price;
+    order["customer_phone"] = saleTag(number).toStdString();
+    order["email"] = nullptr;
+    order["send_receipt"] = 0;
+    order["discount_type"] = "fixed";
+    order["discount_value"] = 0;
+    order["created_at"] = isoNow().toStdString();
+    order["sync_status"] = 0;
+    Rows items{{{"product_id", product.id}, {"quantity", 1}, {"price", product.price}}};
+    TestAwait::result(database.createOrder(std::move(order), std::move(items)));
 }
 
 struct Booked

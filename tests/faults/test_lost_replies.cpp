@@ -33,23 +33,6 @@ class TestLostReplies : public QObject
 
     Json m_seed;
 
-    void queueSale(DatabaseHelper &database, int number, const FaultRun::Dish &product)
-    {
-        Json order = Json::object();
-        order["total"] = product.price;
-        order["payment_method"] = "Cash";
-        order["tender_amount"] = product.price;
-        order["customer_phone"] = FaultRun::saleTag(number).toStdString();
-        order["email"] = nullptr;
-        order["send_receipt"] = 0;
-        order["discount_type"] = "fixed";
-        order["discount_value"] = 0;
-        order["created_at"] = isoNow().toStdString();
-        order["sync_status"] = 0;
-        Rows items{{{"product_id", product.id}, {"quantity", 1}, {"price", product.price}}};
-        TestAwait::result(database.createOrder(std::move(order), std::move(items)));
-    }
-
     // A kitchen send queued by the table screen: save this line, then the kitchen call.
     void queueKitchenSend(DatabaseHelper &database, qint64 tableId, const FaultRun::Dish &dish, int quantity)
     {
@@ -107,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(signedIn);
 
         for (int number = 1; number <= Sales; ++number) {
-            queueSale(till.database, number, shopProduct);
+            FaultRun::queueSale(till.database, number, shopProduct);
         }
         // Interleaved across tables, as a busy floor queues them; a table's sends keep their order.
         for (int quantity = 1; quantity <= SendsPerTable; ++quantity) {
