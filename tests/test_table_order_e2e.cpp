@@ -1,6 +1,8 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "backoffice_process.h"
+#include "core/iso_time.h"
+#include "core/json_text.h"
 #include "json_compare.h"
 #include "screens/restaurant_table_screen_state.h"
 
@@ -392,6 +394,53 @@ private Q_SLOTS:
         verifyTickets(1, 1);
         QCOMPARE(describe(serverCart()), sentLines());
         QVERIFY(queuedRows().empty());
+    }
+
+    // A send or hold whose save reached the back office but whose reply was lost waits in the
+    // queue, and the screen is opened again meanwhile: the reload brings its lines back unsent.
+    // Sent again with the next send beside the replayed ones, a kitchen send's lines would be
+    // billed and printed twice; a hold's lines are still owed and go with the next send.
+    void reloadedLinesOfAQueuedSaveAreSentOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("shownSent");
+        QTest::newRow("queued kitchen send") << "kitchen" << true;
+        QTest::newRow("queued hold") << "save" << false;
+    }
+    void reloadedLinesOfAQueuedSaveAreSentOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, shownSent);
+        WaiterCartItem dish;
+        dish.productId = m_kitchenDish.id;
+        dish.price = m_kitchenDish.price;
+        dish.quantity = 2;
+        dish.note = QString();
+        const Json lines = WaiterCartItem::toOrderLines({dish});
+        const QString key = DatabaseHelper::newIdempotencyKey();
+        QVERIFY(TestAwait::result(m_app->api->saveRestaurantOrder(m_state->tableId(), lines, std::nullopt, key + QStringLiteral(":save"))).succeeded());
+        Json row = Json::object();
+        row["table_id"] = m_state->tableId();
+        row["items_json"] = JsonText::dump(lines).toStdString();
+        row["card_number"] = nullptr;
+        row["action"] = action.toStdString();
+        row["created_at"] = isoNow().toStdString();
+        row["sync_status"] = 0;
+        row["idempotency_key"] = key.toStdString();
+        TestAwait::result(m_app->database->createPendingRestaurantOrder(std::move(row)));
+
+        TestAwait::result(m_state->_loadTableData());
+        QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + (shownSent ? " x2 sent" : " x2")});
+        m_state->addProduct(m_drink.id);
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QVERIFY2(success.startsWith(QStringLiteral("Done sent.")), qPrintable(success));
+        QCOMPARE(describe(serverCart()), sentLines());
+        QVERIFY(queuedRows().empty());
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size() + tickets(QStringLiteral("Drinks")).size(), 2);
+        verifyTickets(1, 1);
     }
 
     // The back office goes just after it confirmed the send, as the screen reloads the table:

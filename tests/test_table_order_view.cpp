@@ -175,12 +175,19 @@ class TestTableOrderView : public QObject
     }
 
     // A category's tile, then one of its products (named by name and price).
+    // The tile of that name, once shown (none after 5 s): the grids fill in after the load
+    // that shows the screen and after a tap.
+    QQuickItem *tile(const QString &objectName, const QString &accessibleName) const
+    {
+        QQuickItem *found = nullptr;
+        static_cast<void>(QTest::qWaitFor([&] { return (found = itemWithName(objectName, accessibleName)) != nullptr; }, 5000));
+        return found;
+    }
+
     void order(const QString &category, const QString &product)
     {
-        click(itemWithName("categoryTile", category));
-        QQuickItem *tile = nullptr;
-        QTRY_VERIFY((tile = itemWithName("productTile", product)) != nullptr);
-        click(tile);
+        click(tile("categoryTile", category));
+        click(tile("productTile", product));
     }
     void orderTehTarik() { order("Drinks", "Teh Tarik RM 3.50"); }
 
@@ -257,7 +264,7 @@ private Q_SLOTS:
         QCOMPARE(qRound(menu.width() / order.width() * 10), 15);
 
         // A category's products take four.
-        click(itemWithName("categoryTile", "Drinks"));
+        click(tile("categoryTile", "Drinks"));
         QTRY_VERIFY(isShown(item("productGrid")));
         const QQuickItem *menuArea = item("menuArea");
         QCOMPARE(qRound(menuArea->width() / panel->width() * 10), 20);
@@ -292,7 +299,7 @@ private Q_SLOTS:
     void searchFieldFiltersTheCategoryAndClears()
     {
         QVERIFY(showTable({1366, 768}));
-        click(itemWithName("categoryTile", "Drinks"));
+        click(tile("categoryTile", "Drinks"));
         QTRY_COMPARE(itemsNamed(item("productGrid"), "productTile").size(), 2);
         QVERIFY(!item("clearProductSearchButton"));
 

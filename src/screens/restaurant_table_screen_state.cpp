@@ -211,6 +211,12 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
     _errorMessage.reset();
     Q_EMIT loadingChanged();
 
+    // Read before the server is asked: a send delivered after this read is sent in its reply.
+    auto checkingQueue = kitchenSendQueued(m_database, m_tableId);
+    const bool kitchenSendWaits = co_await std::move(checkingQueue);
+    if (!current()) {
+        co_return false;
+    }
     bool loaded = false;
     try {
         auto asking = _apiService.getRestaurantTableDetails(m_tableId);
@@ -239,6 +245,14 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
             _invoiceId = invoice.is_null() ? std::nullopt : std::optional<qint64>(invoice.get<qint64>());
             if (hasFloorTables) {
                 _floorTables = std::move(floorTables);
+            }
+            if (kitchenSendWaits) {
+                // A queued send whose save went through before its reply was lost: its lines come
+                // back unsent, and shown so they would go out again beside the replayed ones. The
+                // queued send carries every line that was unsent when it was queued.
+                for (WaiterCartItem &line : cart) {
+                    line.sent = true;
+                }
             }
             setCart(std::move(cart));
             loaded = true;
@@ -564,6 +578,20 @@ void RestaurantTableScreenState::sendToKitchen()
 void RestaurantTableScreenState::holdOrder()
 {
     _holdOrder();
+}
+
+QCoro::Task<bool> RestaurantTableScreenState::kitchenSendQueued(DatabaseHelper &database, qint64 tableId)
+{
+    try {
+        auto reading = database.getPendingRestaurantOrders();
+        const Rows rows = co_await std::move(reading);
+        co_return std::any_of(rows.begin(), rows.end(), [tableId](const Json &row) {
+            return jsonMember(row, "table_id") == Json(tableId) && jsonMember(row, "action") != Json(PendingAction::Save);
+        });
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Queue read error: ") + Errors::userText(error));
+    }
+    co_return false;
 }
 
 QCoro::Task<std::optional<QString>> RestaurantTableScreenState::queue(DatabaseHelper &database, PosProvider &pos,

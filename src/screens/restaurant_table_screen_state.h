@@ -241,6 +241,8 @@ private:
     // Writes the queued row and starts its delivery; the error's text when writing failed.
     // Static: it runs on when the screen has closed meanwhile.
     static QCoro::Task<std::optional<QString>> queue(DatabaseHelper &database, PosProvider &pos, QueuedOrder order);
+    // A kitchen send of that table waits in the queue (false when the queue cannot be read).
+    static QCoro::Task<bool> kitchenSendQueued(DatabaseHelper &database, qint64 tableId);
     // The print step's printer error dialog; none when dismissed or the screen closed.
     QCoro::Task<std::optional<KitchenPrintAction>> _showKitchenPrinterErrorDialog(
         std::vector<LocalKitchenPrintResult> failed);

@@ -15,7 +15,8 @@
 #include <random>
 
 // What the fault tests share: the seed of a run, the demo cashier, and the sales the back office
-// booked. A test's sales carry their number as the customer's phone, "F<number>".
+// booked. A test's sales carry their number as the customer's phone, "F<number>", its kitchen
+// sends as the line's note, "K<number>".
 namespace FaultRun {
 
 // TALLYVANE_FAULT_SEED when set, so that a failing run can be replayed; a fresh one otherwise.
@@ -39,6 +40,12 @@ inline QString cashierLogin(const Json &seed)
 inline QString saleTag(int number)
 {
     return QStringLiteral("F%1").arg(number);
+}
+
+// A kitchen send's line carries its number as its note.
+inline QString sendTag(int number)
+{
+    return QStringLiteral("K%1").arg(number);
 }
 
 struct Dish
@@ -126,7 +133,7 @@ inline Booked bookedSales(const QString &backofficeDataDirectory, qint64 afterIn
 // or a queued send started may still be running).
 inline void syncWhenIdle(PosProvider &pos, int timeoutMs = 120000)
 {
-    QTest::qWaitFor([&pos] { return !pos.syncService().isSyncing(); }, timeoutMs);
+    QVERIFY2(QTest::qWaitFor([&pos] { return !pos.syncService().isSyncing(); }, timeoutMs), "a sync step never ended");
     TestAwait::result(pos.forceSync(), timeoutMs);
 }
 

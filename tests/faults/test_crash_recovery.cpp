@@ -1,14 +1,16 @@
-// The till killed at random moments while it sells: no acknowledged sale may be lost or booked
-// twice, and the local database must stay sound.
+// The till killed at random moments while it sells or sends to the kitchen: no acknowledged sale
+// or send may be lost or booked twice, and the local database must stay sound.
 //
-// A driver process (sale_driver) sells against the built back office through a proxy that loses
+// A driver process (till_driver) works against the built back office through a proxy that loses
 // some replies; this test kills it with SIGKILL after a seeded random number of acknowledged
-// sales plus a few milliseconds, so kills land in checkouts, SQLite commits and sync pushes, and
-// starts it again on the same data folder. In the end the driver delivers the queue with every
-// reply passing, and the back office's invoices are compared with the driver's journal.
+// sales or sends plus a few milliseconds, so kills land in checkouts, saves, prints, SQLite
+// commits and sync pushes, and starts it again on the same data folder. In the end the driver
+// delivers the queue with every reply passing, and the back office's invoices, lines and
+// kitchen tickets are compared with the driver's journal.
 //
-// TALLYVANE_FAULT_SALES (50), TALLYVANE_FAULT_KILLS (10) and TALLYVANE_FAULT_SEED (random,
-// printed) set the run; bench/faults runs the long form.
+// TALLYVANE_FAULT_SALES (50), TALLYVANE_FAULT_KILLS (10), TALLYVANE_FAULT_SENDS (20),
+// TALLYVANE_FAULT_SEND_KILLS (5) and TALLYVANE_FAULT_SEED (random, printed) set the run;
+// bench/faults runs the long form.
 
 #include "backoffice_process.h"
 #include "database_file.h"
@@ -16,6 +18,7 @@
 #include "lossy_proxy.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,12 +68,15 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
             while (m_process.canReadLine()) {
-                if (m_process.readLine().startsWith("ack ")) {
+                const QByteArray line = m_process.readLine();
+                if (line.startsWith("ack ")) {
                     ++m_acknowledged;
+                } else if (!line.startsWith("attempt ")) {
+                    std::fputs(line.constData(), stderr); // the till's own diagnostics
                 }
             }
         });
-        m_process.start(QStringLiteral(SALE_DRIVER_EXECUTABLE), arguments);
+        m_process.start(QStringLiteral(TILL_DRIVER_EXECUTABLE), arguments);
     }
 
     int acknowledged() const { return m_acknowledged; }
@@ -101,91 +107,262 @@ private:
 
 } // namespace
 
+// What one run of kills left: the driver's journal, the back office's data and the till's.
+struct CrashRun
+{
+    Journal journal;
+    int kills = 0;
+    LossyProxy::Counts replies;
+};
+
 class TestCrashRecovery : public QObject
 {
     Q_OBJECT
 
+    Json m_seed;
+    std::unique_ptr<BackofficeProcess> m_backoffice;
+    std::unique_ptr<QTemporaryDir> m_terminal;
+
+    QString tillDatabase() const { return m_terminal->filePath(QStringLiteral("data/pos_offline.db")); }
+
+    // Runs the driver with these further arguments until it acknowledged `count` numbers, killing
+    // it `kills` times at seeded moments, then drains its queue with every reply passing.
+    CrashRun killWhileWorking(const QStringList &work, int count, int kills, quint32 seed)
+    {
+        CrashRun run;
+        std::mt19937 random(seed);
+        const quint16 backofficePort = QUrl(m_backoffice->serverUrl()).port();
+        // Replies held past the driver's 400 ms limit count as lost, as a 15 s wait would.
+        LossyProxy proxy(backofficePort, seed, {.drop = 0.1, .delay = 0.05, .reset = 0.05}, 600ms);
+        if (!proxy.listen()) {
+            QTest::qFail("the proxy cannot listen", __FILE__, __LINE__);
+            return run;
+        }
+        const QString journalPath = m_terminal->filePath(QStringLiteral("journal.txt"));
+        const QStringList common{QStringLiteral("--api"), proxy.url(QStringLiteral("/api")), QStringLiteral("--login"),
+                                 FaultRun::cashierLogin(m_seed), QStringLiteral("--data"),
+                                 m_terminal->filePath(QStringLiteral("data")), QStringLiteral("--timeout-ms"),
+                                 QStringLiteral("400")};
+        const QStringList working = common + work
+            + QStringList{QStringLiteral("--journal"), journalPath, QStringLiteral("--sales"), QString::number(count)};
+
+        // Between kills the driver does on average a quarter of an even share of the work (it
+        // goes on until the kill lands, a sale takes a few milliseconds), so that every kill
+        // comes before the last one; the extra delay places the kill anywhere in a sale or send.
+        std::uniform_int_distribution<int> doneBeforeKill(0, std::max(1, count / std::max(1, 2 * kills)));
+        std::uniform_int_distribution<int> extraMilliseconds(0, 4);
+        while (run.kills < kills) {
+            Driver driver(working);
+            const int wanted = doneBeforeKill(random);
+            const int extra = extraMilliseconds(random);
+            if (!QTest::qWaitFor([&] { return driver.acknowledged() >= wanted || !driver.running(); }, 60000)) {
+                QTest::qFail("the driver made no progress", __FILE__, __LINE__);
+                return run;
+            }
+            if (!driver.running()) {
+                if (driver.finish(0) != 0) {
+                    QTest::qFail("the driver failed", __FILE__, __LINE__);
+                    return run;
+                }
+                break; // everything is acknowledged already
+            }
+            QTest::qWait(extra); // the kill's moment is random: any point of what runs next
+            driver.kill();
+            ++run.kills;
+        }
+
+        Driver lastRun(working);
+        if (lastRun.finish(120000) != 0) {
+            QTest::qFail("the last run of the driver failed", __FILE__, __LINE__);
+            return run;
+        }
+        proxy.heal();
+        Driver drain(common + QStringList{QStringLiteral("--drain")});
+        if (drain.finish(120000) != 0) {
+            QTest::qFail("the queue was not delivered", __FILE__, __LINE__);
+            return run;
+        }
+        run.journal = readJournal(journalPath);
+        run.replies = proxy.counts();
+        return run;
+    }
+
+    void verifyTillDatabase()
+    {
+        QCOMPARE(inspect(tillDatabase(), QStringLiteral("PRAGMA integrity_check")).at(0).at(0).toString(), QStringLiteral("ok"));
+        QCOMPARE(inspect(tillDatabase(), QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = 0")).at(0).at(0).toInt(), 0);
+        QCOMPARE(inspect(tillDatabase(), QStringLiteral("SELECT COUNT(*) FROM pending_restaurant_orders WHERE sync_status = 0")).at(0).at(0).toInt(), 0);
+    }
+
+    static QString replyFigures(const LossyProxy::Counts &counts)
+    {
+        return QStringLiteral("replies dropped %1 (lost %2, held %3, reset %4, passed %5)")
+            .arg(counts.lost())
+            .arg(counts.dropped)
+            .arg(counts.delayed)
+            .arg(counts.reset)
+            .arg(counts.passed);
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_seed = BackofficeProcess::seed();
+        QVERIFY(m_seed.is_object());
+    }
+
+    void init()
+    {
+        m_backoffice = std::make_unique<BackofficeProcess>();
+        QVERIFY(m_backoffice->start());
+        m_terminal = std::make_unique<QTemporaryDir>();
+    }
+
+    void cleanup()
+    {
+        m_backoffice.reset();
+        m_terminal.reset();
+    }
+
     void killedTillLosesNoSaleAndBooksNoneTwice()
     {
         const int sales = setting("TALLYVANE_FAULT_SALES", 50);
         const int kills = setting("TALLYVANE_FAULT_KILLS", 10);
         const quint32 seed = FaultRun::seed();
         qInfo("seed %u (TALLYVANE_FAULT_SEED=%u replays the choices), %d sales, %d kills", seed, seed, sales, kills);
-        std::mt19937 random(seed);
+        const qint64 seededInvoices = FaultRun::lastInvoiceId(m_backoffice->dataDirectory());
 
-        BackofficeProcess backoffice;
-        QVERIFY(backoffice.start());
-        const qint64 seededInvoices = FaultRun::lastInvoiceId(backoffice.dataDirectory());
-        const quint16 backofficePort = QUrl(backoffice.serverUrl()).port();
-        // Replies held past the driver's 400 ms limit count as lost, as a 15 s wait would.
-        LossyProxy proxy(backofficePort, seed, {.drop = 0.1, .delay = 0.05, .reset = 0.05}, 600ms);
-        QVERIFY(proxy.listen());
-
-        QTemporaryDir terminal;
-        const QString journalPath = terminal.filePath(QStringLiteral("journal.txt"));
-        const QStringList common{QStringLiteral("--api"), proxy.url(QStringLiteral("/api")), QStringLiteral("--login"),
-                                 FaultRun::cashierLogin(BackofficeProcess::seed()), QStringLiteral("--data"),
-                                 terminal.filePath(QStringLiteral("data")), QStringLiteral("--timeout-ms"),
-                                 QStringLiteral("400")};
-        const QStringList selling = common + QStringList{QStringLiteral("--journal"), journalPath,
-                                                         QStringLiteral("--sales"), QString::number(sales)};
-
-        // Between kills the driver makes on average a quarter of an even share of the sales (it
-        // goes on selling until the kill lands, a sale takes a few milliseconds), so that every
-        // kill comes before the last sale; the extra delay places the kill anywhere in a sale.
-        std::uniform_int_distribution<int> salesBeforeKill(0, std::max(1, sales / std::max(1, 2 * kills)));
-        std::uniform_int_distribution<int> extraMilliseconds(0, 4);
-        int killsDone = 0;
-        while (killsDone < kills) {
-            Driver driver(selling);
-            const int wanted = salesBeforeKill(random);
-            const int extra = extraMilliseconds(random);
-            QVERIFY2(QTest::qWaitFor([&] { return driver.acknowledged() >= wanted || !driver.running(); }, 60000),
-                     "the driver made no progress");
-            if (!driver.running()) {
-                QCOMPARE(driver.finish(0), 0);
-                break; // every sale is acknowledged already
-            }
-            QTest::qWait(extra); // the kill's moment is random: any point of what runs next
-            driver.kill();
-            ++killsDone;
+        const CrashRun run = killWhileWorking({}, sales, kills, seed);
+        if (QTest::currentTestFailed()) {
+            return;
         }
+        m_backoffice->kill();
 
-        Driver lastRun(selling);
-        QCOMPARE(lastRun.finish(120000), 0);
-        proxy.heal();
-        Driver drain(common + QStringList{QStringLiteral("--drain")});
-        QCOMPARE(drain.finish(120000), 0);
-        backoffice.kill();
-
-        const Journal journal = readJournal(journalPath);
-        const FaultRun::Booked booked = FaultRun::bookedSales(backoffice.dataDirectory(), seededInvoices);
+        const FaultRun::Booked booked = FaultRun::bookedSales(m_backoffice->dataDirectory(), seededInvoices);
         int duplicates = 0;
         int unknown = booked.untagged;
         for (auto each = booked.invoicesOfSale.cbegin(); each != booked.invoicesOfSale.cend(); ++each) {
             duplicates += each.value() - 1;
-            unknown += journal.attempted.contains(each.key()) ? 0 : 1;
+            unknown += run.journal.attempted.contains(each.key()) ? 0 : 1;
         }
         int lost = 0;
-        for (int number : journal.acknowledged) {
+        for (int number : run.journal.acknowledged) {
             lost += booked.invoicesOfSale.contains(number) ? 0 : 1;
         }
-        const int bookedUnacknowledged = static_cast<int>(booked.invoicesOfSale.size()) - static_cast<int>(journal.acknowledged.size()) + lost;
+        const int bookedUnacknowledged = static_cast<int>(booked.invoicesOfSale.size()) - static_cast<int>(run.journal.acknowledged.size()) + lost;
         qInfo("sales acknowledged %lld, attempted %lld, kills %d, invoices %d, duplicates %d, lost %d, "
-              "booked without acknowledgement %d, invoices of no sale %d, replies dropped %d "
-              "(lost %d, held %d, reset %d, passed %d)",
-              journal.acknowledged.size(), journal.attempted.size(), killsDone, booked.invoices, duplicates, lost,
-              bookedUnacknowledged, unknown, proxy.counts().lost(), proxy.counts().dropped, proxy.counts().delayed,
-              proxy.counts().reset, proxy.counts().passed);
+              "booked without acknowledgement %d, invoices of no sale %d, %s",
+              run.journal.acknowledged.size(), run.journal.attempted.size(), run.kills, booked.invoices, duplicates, lost,
+              bookedUnacknowledged, unknown, qPrintable(replyFigures(run.replies)));
 
-        QCOMPARE(journal.acknowledged.size(), sales);
+        QCOMPARE(run.journal.acknowledged.size(), sales);
         QCOMPARE(duplicates, 0);
         QCOMPARE(lost, 0);
         QCOMPARE(unknown, 0);
-        const QString tillDatabase = terminal.filePath(QStringLiteral("data/pos_offline.db"));
-        QCOMPARE(inspect(tillDatabase, QStringLiteral("PRAGMA integrity_check")).at(0).at(0).toString(), QStringLiteral("ok"));
-        QCOMPARE(inspect(tillDatabase, QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = 0")).at(0).at(0).toInt(), 0);
+        verifyTillDatabase();
+    }
+
+    // Each acknowledged send is one sent line on the table's bill and one line on a kitchen
+    // ticket; a send killed before its acknowledgement is at most one line.
+    void killedTillSendsEachKitchenLineOnce()
+    {
+        const int sends = setting("TALLYVANE_FAULT_SENDS", 20);
+        const int kills = setting("TALLYVANE_FAULT_SEND_KILLS", 5);
+        const quint32 seed = FaultRun::seed();
+        qInfo("seed %u (TALLYVANE_FAULT_SEED=%u replays the choices), %d kitchen sends, %d kills", seed, seed, sends, kills);
+        const FaultRun::Dish dish = FaultRun::firstProductOf(m_seed, QStringLiteral("Kitchen"));
+        const QString database = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+        const auto tables = inspect(database, QStringLiteral("SELECT id FROM restaurant_tables WHERE status = 'available' ORDER BY id LIMIT 1"));
+        QVERIFY(dish.id != 0 && !tables.empty());
+        const qint64 tableId = tables.at(0).at(0).toLongLong();
+
+        const CrashRun run = killWhileWorking({QStringLiteral("--table"), QString::number(tableId), QStringLiteral("--dish"),
+                                               QString::number(dish.id)},
+                                              sends, kills, seed);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        static const QRegularExpression tag(QStringLiteral("^K(\\d+)$"));
+        QHash<int, int> linesOfSend;
+        QHash<int, int> sentLinesOfSend;
+        int unknown = 0;
+        for (const QVariantList &row : inspect(database, QStringLiteral(
+                 "SELECT invoice_items.note, invoice_items.sent FROM invoice_items "
+                 "JOIN invoices ON invoices.id = invoice_items.invoice_id WHERE invoices.table_id = %1").arg(tableId))) {
+            const auto match = tag.match(row.at(0).toString());
+            const int number = match.hasMatch() ? match.captured(1).toInt() : 0;
+            if (!run.journal.attempted.contains(number)) {
+                ++unknown;
+                continue;
+            }
+            ++linesOfSend[number];
+            sentLinesOfSend[number] += row.at(1).toInt();
+        }
+        // A ticket is written once its printer has read to the end of the connection.
+        static const QRegularExpression ticketLine(QStringLiteral("Note: K(\\d+)\\b"));
+        QHash<int, int> ticketsOfSend;
+        const auto countTickets = [&] {
+            ticketsOfSend.clear();
+            const QDir printed = m_backoffice->printedDirectory();
+            for (const QString &name : printed.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+                QFile file(printed.filePath(name));
+                if (file.open(QIODevice::ReadOnly)) {
+                    for (const auto &match : ticketLine.globalMatch(QString::fromUtf8(file.readAll()))) {
+                        ++ticketsOfSend[match.captured(1).toInt()];
+                    }
+                }
+            }
+            return std::all_of(run.journal.acknowledged.begin(), run.journal.acknowledged.end(),
+                               [&](int number) { return ticketsOfSend.value(number) > 0; });
+        };
+        static_cast<void>(QTest::qWaitFor(countTickets, 10000)); // what is missing is counted below
+        m_backoffice->kill();
+
+        int duplicateLines = 0;
+        int lostLines = 0;
+        int unsentLines = 0;
+        int duplicateTickets = 0;
+        int missingTickets = 0;
+        int unacknowledgedReprints = 0;
+        QStringList twice; // which sends, for the replay of a failed seed
+        for (int number : run.journal.attempted) {
+            const bool acknowledged = run.journal.acknowledged.contains(number);
+            if (linesOfSend.value(number) > 1 || ticketsOfSend.value(number) > 1) {
+                twice << QStringLiteral("%1%2: %3 lines, %4 tickets")
+                             .arg(FaultRun::sendTag(number), acknowledged ? QString() : QStringLiteral(" (killed)"))
+                             .arg(linesOfSend.value(number))
+                             .arg(ticketsOfSend.value(number));
+            }
+            duplicateLines += std::max(0, linesOfSend.value(number) - 1);
+            if (acknowledged) {
+                lostLines += linesOfSend.value(number) == 0 ? 1 : 0;
+                unsentLines += linesOfSend.value(number) - sentLinesOfSend.value(number);
+                missingTickets += ticketsOfSend.value(number) == 0 ? 1 : 0;
+                duplicateTickets += std::max(0, ticketsOfSend.value(number) - 1);
+            } else {
+                // Killed between its print and the server's confirmation, a send prints again.
+                unacknowledgedReprints += std::max(0, ticketsOfSend.value(number) - 1);
+            }
+        }
+        qInfo("kitchen sends acknowledged %lld, attempted %lld, kills %d, duplicate lines %d, lost lines %d, "
+              "acknowledged lines unsent %d, tickets missing %d, tickets twice %d, reprints of killed sends %d, "
+              "lines of no send %d, %s",
+              run.journal.acknowledged.size(), run.journal.attempted.size(), run.kills, duplicateLines, lostLines,
+              unsentLines, missingTickets, duplicateTickets, unacknowledgedReprints, unknown,
+              qPrintable(replyFigures(run.replies)));
+        if (!twice.isEmpty()) {
+            qInfo("more than once: %s", qPrintable(twice.join(QStringLiteral("; "))));
+        }
+
+        QCOMPARE(run.journal.acknowledged.size(), sends);
+        QCOMPARE(duplicateLines, 0);
+        QCOMPARE(lostLines, 0);
+        QCOMPARE(unsentLines, 0);
+        QCOMPARE(missingTickets, 0);
+        QCOMPARE(duplicateTickets, 0);
+        QCOMPARE(unknown, 0);
+        verifyTillDatabase();
     }
 };
 

@@ -32,7 +32,7 @@ Output runDriver(const QStringList &arguments, const QString &password)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(PasswordVariable), password);
     driver.setProcessEnvironment(environment);
-    driver.start(QStringLiteral(SALE_DRIVER_EXECUTABLE), arguments);
+    driver.start(QStringLiteral(TILL_DRIVER_EXECUTABLE), arguments);
     Output output;
     // The event loop runs while it waits: the tap between the driver and the back office lives here.
     const bool ended = QTest::qWaitFor([&driver] { return driver.state() == QProcess::NotRunning; }, 120000);

@@ -11,14 +11,16 @@
 // holding the password of the login; --open-display opens the customer display after sign-in.
 //
 // Each sale carries its number as the customer's phone ("F<number>"), so the back office's
-// invoices name the sale they book. The journal gets "attempt <n>" before the sale starts and
-// "ack <n>" only after checkout returned it, each in one write, and the same lines go to standard
-// output for the supervisor to time its kills by.
+// invoices name the sale they book. The journal gets "attempt <n>" before the sale or send starts
+// and "ack <n>" only after it returned done or queued, each in one write, and the same lines go to
+// standard output for the supervisor to time its kills by.
 
 #include "app/app_config.h"
 #include "core/delay.h"
 #include "fault_run.h"
 #include "fault_till.h"
+#include "screens/restaurant_table_screen_state.h"
+#include "app/navigator.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
@@ -44,6 +46,9 @@ struct Options
     QString dataDirectory;
     QString journalPath;
     int sales = 0;
+    // Kitchen sends from this table instead of sales, of this dish.
+    std::optional<qint64> tableId;
+    qint64 dishId = 0;
     bool drain = false;
     std::chrono::milliseconds httpTimeout = ApiConfig{}.httpTimeout;
 };
@@ -131,12 +136,99 @@ QCoro::Task<int> sell(FaultTill &till, const Options &options)
     co_return 0;
 }
 
+// The table's screen as a waiter uses it: each dialog answered as soon as it opens, the
+// success dialog and the notices kept as the outcome of the send.
+class Waiter : public QObject
+{
+public:
+    Waiter(FaultTill &till, qint64 tableId)
+        : m_navigator(nullptr)
+        , m_table(till.api, till.pos, till.database, till.display, m_navigator, LocalKitchenPrinterService::Limits{})
+    {
+        m_table.setTableId(tableId);
+        m_table.setTableName(QString::number(tableId));
+        connect(&m_table, &RestaurantTableScreenState::itemCommentRequested, this,
+                [this](ItemCommentDialogState *dialog) { dialog->save(m_note); }, Qt::QueuedConnection);
+        connect(&m_table, &RestaurantTableScreenState::messageRequested, this,
+                [this](MessageDialogState *dialog) {
+                    m_outcome = dialog->text();
+                    dialog->dismiss();
+                },
+                Qt::QueuedConnection);
+        // The printers are the back office's and stay up: a failed ticket is tried again.
+        connect(&m_table, &RestaurantTableScreenState::printerErrorRequested, this,
+                [](KitchenPrinterErrorDialogState *dialog) { dialog->retryFailed(); }, Qt::QueuedConnection);
+        connect(&m_table, &RestaurantTableScreenState::notice, this,
+                [this](const QString &text) { m_outcome = text; });
+    }
+
+    // Until the menu holds the dish: a lost reply leaves the screen without one.
+    QCoro::Task<bool> open(qint64 dishId)
+    {
+        for (int attempt = 0; attempt < Attempts; ++attempt) {
+            co_await m_table._loadTableData();
+            const auto &menu = m_table.products();
+            if (std::any_of(menu.begin(), menu.end(), [dishId](const WaiterProduct &product) { return product.id == dishId; })) {
+                co_return true;
+            }
+            co_await waitFor(Pause);
+        }
+        co_return false;
+    }
+
+    // The dish with that note, sent; true when the screen said it was sent or queued.
+    QCoro::Task<bool> send(qint64 dishId, const QString &note)
+    {
+        m_table.addProduct(dishId);
+        m_note = note;
+        co_await m_table._editItemNote(m_table.cart().front().lineKey);
+        m_outcome.reset();
+        co_await m_table._saveAndSendToKitchen();
+        const bool sent = m_outcome && (m_outcome->startsWith(QStringLiteral("Done sent."))
+                                        || *m_outcome == QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
+        if (!sent) {
+            std::fprintf(stderr, "send %s ended with: %s\n", qPrintable(note), qPrintable(m_outcome.value_or(QStringLiteral("nothing"))));
+        }
+        co_return sent;
+    }
+
+private:
+    Navigator m_navigator;
+    RestaurantTableScreenState m_table;
+    QString m_note;
+    std::optional<QString> m_outcome;
+};
+
+QCoro::Task<int> sendToKitchen(FaultTill &till, const Options &options)
+{
+    Waiter waiter(till, *options.tableId);
+    const bool opened = co_await waiter.open(options.dishId);
+    if (!opened) {
+        std::fputs("the table's menu never came\n", stderr);
+        co_return 1;
+    }
+    Journal journal(options.journalPath);
+    JournalState state = readJournal(options.journalPath);
+    while (state.acknowledged < options.sales) {
+        const int number = ++state.lastNumber;
+        journal.write("attempt", number);
+        const bool sent = co_await waiter.send(options.dishId, FaultRun::sendTag(number));
+        if (!sent) {
+            co_return 1;
+        }
+        journal.write("ack", number);
+        ++state.acknowledged;
+    }
+    co_return 0;
+}
+
 QCoro::Task<int> drain(FaultTill &till)
 {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         co_await till.pos.forceSync();
-        const Rows queued = co_await till.database.getPendingOrders();
-        if (queued.empty()) {
+        const Rows sales = co_await till.database.getPendingOrders();
+        const Rows sends = co_await till.database.getPendingRestaurantOrders();
+        if (sales.empty() && sends.empty()) {
             co_return 0;
         }
         co_await waitFor(Pause);
@@ -162,6 +254,8 @@ QCoro::Task<> run(const Options &options)
             std::fputs("sign-in failed\n", stderr);
         } else if (options.drain) {
             status = co_await drain(till);
+        } else if (options.tableId) {
+            status = co_await sendToKitchen(till, options);
         } else {
             status = co_await sell(till, options);
         }
@@ -184,7 +278,9 @@ Options parse(const QCoreApplication &app)
     const QCommandLineOption password(QStringLiteral("password-env"), QStringLiteral("Variable holding the password."),
                                       QStringLiteral("name"));
     const QCommandLineOption display(QStringLiteral("open-display"), QStringLiteral("Open the customer display first."));
-    parser.addOptions({api, login, data, journal, sales, drain, timeout, password, display});
+    const QCommandLineOption table(QStringLiteral("table"), QStringLiteral("Send to the kitchen from this table."), QStringLiteral("id"));
+    const QCommandLineOption dish(QStringLiteral("dish"), QStringLiteral("The product each send carries."), QStringLiteral("id"));
+    parser.addOptions({api, login, data, journal, sales, drain, timeout, password, display, table, dish});
     parser.process(app);
     Options options;
     options.apiUrl = parser.value(api);
@@ -197,6 +293,10 @@ Options parse(const QCoreApplication &app)
         options.password = qEnvironmentVariable(parser.value(password).toLocal8Bit().constData());
     }
     options.openDisplay = parser.isSet(display);
+    if (parser.isSet(table)) {
+        options.tableId = parser.value(table).toLongLong();
+        options.dishId = parser.value(dish).toLongLong();
+    }
     if (parser.isSet(timeout)) {
         options.httpTimeout = std::chrono::milliseconds(parser.value(timeout).toInt());
     }
