@@ -187,19 +187,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shiftEntry"); // its text, or empty when hidden
         QTest::addColumn<bool>("invoices");
         QTest::addColumn<bool>("consolidated");
+        QTest::addColumn<QStringList>("backOffice"); // the back-office entries shown
 
         QTest::newRow("defaults: no permissions in the shift reply")
-            << QStringList() << QByteArray(R"({"success":true,"is_open":false})") << "Open Day / Shift" << true << false;
+            << QStringList() << QByteArray(R"({"success":true,"is_open":false})") << "Open Day / Shift" << true << false
+            << QStringList();
         QTest::newRow("cashier, day open, no invoice entry")
             << QStringList() << QByteArray(R"({"success":true,"is_open":true,"permissions":{"settle_restaurant_pos":true}})")
-            << "Close Day / Shift" << false << false;
+            << "Close Day / Shift" << false << false << QStringList();
         QTest::newRow("waiter: no shift entry even with the day closed")
             << QStringList() << QByteArray(R"({"success":true,"is_open":false,"permissions":{"view_invoices":true}})")
-            << QString() << true << false;
+            << QString() << true << false << QStringList();
         QTest::newRow("daily consolidated comes from the sign-in list only")
             << QStringList{QStringLiteral("view_daily_sales_reports")}
             << QByteArray(R"({"success":true,"is_open":true,"permissions":{"view_daily_sales_reports":false}})")
-            << QString() << false << true;
+            << QString() << false << true << QStringList();
+        QTest::newRow("back-office lists by their view permission, settings for who manages them")
+            << QStringList{QStringLiteral("view_clients"), QStringLiteral("edit_suppliers"), QStringLiteral("view_quotes"),
+                           QStringLiteral("manage_settings")}
+            << QByteArray(R"({"success":true,"is_open":true,"permissions":{"view_products":true}})") << QString() << false
+            << false << QStringList{"clientsEntry", "quotesEntry", "settingsEntry"};
     }
 
     void drawerFollowsBothPermissionSources()
@@ -209,6 +216,7 @@ private Q_SLOTS:
         QFETCH(QString, shiftEntry);
         QFETCH(bool, invoices);
         QFETCH(bool, consolidated);
+        QFETCH(QStringList, backOffice);
         m_userPermissions = userPermissions;
         m_shiftReply = Json::parse(shiftReply.toStdString());
         signIn();
@@ -224,6 +232,13 @@ private Q_SLOTS:
         QCOMPARE(shift ? textOf(shift) : QString(), shiftEntry);
         QCOMPARE(visibleItemNamed(*m_window, "invoicesEntry") != nullptr, invoices);
         QCOMPARE(visibleItemNamed(*m_window, "consolidatedEntry") != nullptr, consolidated);
+        QStringList backOfficeShown;
+        for (const char *entry : {"clientsEntry", "suppliersEntry", "productsEntry", "quotesEntry", "settingsEntry"}) {
+            if (visibleItemNamed(*m_window, entry)) {
+                backOfficeShown << QLatin1String(entry);
+            }
+        }
+        QCOMPARE(backOfficeShown, backOffice);
         QVERIFY(visibleItemNamed(*m_window, "logoutEntry"));
     }
 

@@ -59,6 +59,7 @@ QtObject {
     readonly property string screenShare: "\ue0e2"
     readonly property string search: "\ue8b6"
     readonly property string send: "\ue163"
+    readonly property string settings: "\ue8b8"
     readonly property string shoppingCart: "\ue8cc"
     readonly property string store: "\ue8d1"
     readonly property string summarize: "\uf071"

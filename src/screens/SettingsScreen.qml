@@ -11,6 +11,8 @@ ScreenPage {
     id: screen
 
     objectName: "settingsScreen"
+    // The two-line title below stands in for the page's own.
+    Accessible.name: "Settings"
     background: Rectangle { color: "#FAFAFA" }
 
     SettingsScreenState {
@@ -263,6 +265,7 @@ ScreenPage {
                         Label { text: "Tallyvane POS"; font.pixelSize: 16 }
                         Label { text: "Version 1.0.0"; color: "#616161" }
                     }
+                    Item { Layout.fillWidth: true }
                 }
                 onClicked: aboutDialog.createObject(screen).open()
             }

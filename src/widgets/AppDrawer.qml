@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import Tallyvane
 
 // The side menu of the main screens: who is signed in, the floor (and a shop terminal's counter),
-// the trading day, invoices, the daily consolidated screen and sign-out, each as the user's
-// permissions allow.
+// the trading day, invoices, the daily consolidated screen, the back-office lists and settings,
+// and sign-out, each as the user's permissions allow.
 Drawer {
     id: drawer
 
@@ -182,6 +182,37 @@ Drawer {
             glyph: Icons.summarize
             route: "/consolidated"
             text: "Daily Consolidated"
+        }
+
+        MenuSeparator {
+            Layout.fillWidth: true
+            visible: drawerState.recordListsShown.length > 0 || drawerState.showsSettings
+        }
+
+        // The back office kept from the terminal: a manager's lists and the installation's settings.
+        Repeater {
+            model: [
+                { word: "clients", title: "Clients", glyph: Icons.people },
+                { word: "suppliers", title: "Suppliers", glyph: Icons.business },
+                { word: "products", title: "Products", glyph: Icons.inventory },
+                { word: "quotes", title: "Quotes", glyph: Icons.description }
+            ]
+            delegate: MenuEntry {
+                required property var modelData
+                objectName: modelData.word + "Entry"
+                visible: drawerState.recordListsShown.includes(modelData.word)
+                glyph: modelData.glyph
+                route: "/" + modelData.word
+                text: modelData.title
+            }
+        }
+
+        MenuEntry {
+            objectName: "settingsEntry"
+            visible: drawerState.showsSettings
+            glyph: Icons.settings
+            route: "/settings"
+            text: "Settings"
         }
 
         MenuSeparator { Layout.fillWidth: true }

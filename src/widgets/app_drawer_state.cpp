@@ -57,6 +57,22 @@ bool AppDrawerState::showsDailyConsolidated() const
     return m_auth.hasPermission(QStringLiteral("view_daily_sales_reports"));
 }
 
+QStringList AppDrawerState::recordListsShown() const
+{
+    QStringList words;
+    for (const char *word : {"clients", "suppliers", "products", "quotes"}) {
+        if (m_auth.canView(QLatin1String(word))) {
+            words << QLatin1String(word);
+        }
+    }
+    return words;
+}
+
+bool AppDrawerState::showsSettings() const
+{
+    return m_auth.hasPermission(QStringLiteral("manage_settings"));
+}
+
 void AppDrawerState::chooseShiftEntry()
 {
     if (m_pos.isOpen()) {

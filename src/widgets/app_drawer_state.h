@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
 
 #include "widgets/confirmation_dialog_state.h"
 
@@ -27,6 +28,10 @@ class AppDrawerState : public QObject
     Q_PROPERTY(QString shiftEntryText READ shiftEntryText NOTIFY entriesChanged)
     Q_PROPERTY(bool showsInvoices READ showsInvoices NOTIFY entriesChanged)
     Q_PROPERTY(bool showsDailyConsolidated READ showsDailyConsolidated NOTIFY entriesChanged)
+    // The back-office lists the user may view, by their route's word ("clients", "suppliers",
+    // "products", "quotes"), and the installation's settings for those who manage them.
+    Q_PROPERTY(QStringList recordListsShown READ recordListsShown NOTIFY entriesChanged)
+    Q_PROPERTY(bool showsSettings READ showsSettings NOTIFY entriesChanged)
 
 public:
     // For the view: the shared session, POS state, navigator and home setting.
@@ -41,6 +46,8 @@ public:
     QString shiftEntryText() const;
     bool showsInvoices() const;
     bool showsDailyConsolidated() const;
+    QStringList recordListsShown() const;
+    bool showsSettings() const;
 
     // The trading-day entry, once the drawer has closed.
     Q_INVOKABLE void chooseShiftEntry();
