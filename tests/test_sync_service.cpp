@@ -639,6 +639,18 @@ private Q_SLOTS:
         }
     }
 
+    // The owner goes with the database while a push reads the queue (a sign-out tears the
+    // terminal's services down): the pass must not read the lines of what it found.
+    void engineGoneWhileThePushReadsTheQueue()
+    {
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        auto pass = m_sync->syncOrders();
+        m_sync.reset();
+        m_database.reset();
+        QVERIFY(QTest::qWaitFor([&] { return pass.isReady(); }, 5000));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
     void fullSyncRunsEveryStepInOrder()
     {
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
