@@ -414,6 +414,27 @@ private Q_SLOTS:
         QVERIFY(!details || details->isFinished());
     }
 
+    // A failed deletion of a product still closes the details it was asked from.
+    void failedDeleteClosesTheDetails()
+    {
+        signInWith({QStringLiteral("delete_products")});
+        auto state = loaded(QStringLiteral("products"), Json::array({{{"id", 6}, {"name", "Kopi"}}}));
+        QSignalSpy notices(state.get(), &RecordListState::notice);
+        QPointer<RecordDetailsDialogState> details;
+        QPointer<ConfirmationDialogState> question;
+        connect(state.get(), &RecordListScreenState::detailsRequested, this, [&](auto *dialog) { details = dialog; });
+        connect(state.get(), &RecordListScreenState::confirmationRequested, this, [&](auto *dialog) { question = dialog; });
+        state->showDetails(0);
+        details->remove();
+        QTRY_VERIFY(question);
+        m_app->server.enqueue({.status = 403, .body = {{"success", false}, {"message", "Not allowed"}}});
+        question->answer(true);
+        QTRY_COMPARE(lastNotice(notices), QStringLiteral("Error deleting product: Not allowed"));
+        QVERIFY(!details || details->isFinished());
+        QVERIFY(!state->isWriting());
+        QCOMPARE(m_app->server.requests().size(), 1); // no reload after a failure
+    }
+
     // ---- invoices ----
 
     void statusColours_data()
@@ -635,6 +656,26 @@ private Q_SLOTS:
         if (details) {
             details->dismiss();
         }
+    }
+
+    // A screen closed while its deletion runs takes the late reply without a reload.
+    void closingTheScreenDuringADelete()
+    {
+        auto state = invoices(Json::array({twoLineInvoice()}));
+        QPointer<ReasonDialogState> question;
+        connect(state.get(), &InvoicesScreenState::reasonRequested, this, [&](auto *dialog) { question = dialog; });
+        auto deleting = state->_deleteInvoice(state->records().at(0), nullptr);
+        QVERIFY(question);
+        m_app->server.enqueue({.body = {{"success", true}}, .hold = true});
+        question->setReason(QStringLiteral("Duplicate"));
+        question->confirm();
+        QVERIFY(m_app->server.waitForRequests(1));
+        QVERIFY(state->isWriting());
+        state.reset();
+        m_app->server.releaseHeldReplies();
+        TestAwait::result(std::move(deleting));
+        QCOMPARE(m_app->server.requests().size(), 1);
+        QCOMPARE(m_app->server.requests().first().method, QByteArray("DELETE"));
     }
 
     // Invoices come from sales: the create form says so instead of pretending.

@@ -1,6 +1,5 @@
 #include "screens/invoices_screen_state.h"
 
-#include "core/errors.h"
 #include "core/money.h"
 #include "providers/pos_provider.h"
 #include "screens/invoice_dialogs.h"
@@ -117,7 +116,6 @@ void InvoicesScreenState::showCreateDialog()
 
 QCoro::Task<> InvoicesScreenState::_showInvoiceDetails(Json invoice)
 {
-    QPointer<InvoicesScreenState> alive(this);
     const InvoiceFigures figures(invoice);
     std::vector<RecordDetail> rows{
         {QStringLiteral("Client"), clientNameOf(invoice)},
@@ -144,18 +142,11 @@ QCoro::Task<> InvoicesScreenState::_showInvoiceDetails(Json invoice)
                                                 rows, false, m_pos.canEditInvoices(), m_pos.canDeleteInvoices(), true,
                                                 this);
     dialog->setItems(items);
-    QPointer<RecordDetailsDialogState> details(dialog);
-    connect(dialog, &RecordDetailsDialogState::deleteRequested, this,
-            [this, invoice, details] { _deleteInvoice(invoice, details); });
-    Q_EMIT detailsRequested(dialog);
-    auto answering = dialog->finished();
-    co_await std::move(answering);
-    if (!alive) {
-        co_return;
-    }
-    const bool edit = dialog->action() == RecordDetailsDialogState::Action::Edit;
-    dialog->deleteLater();
-    if (edit) {
+    auto answering = runDetails(dialog, [this, invoice](QPointer<RecordDetailsDialogState> details) {
+        _deleteInvoice(invoice, details);
+    });
+    const std::optional<RecordDetailsDialogState::Action> action = co_await std::move(answering);
+    if (action == RecordDetailsDialogState::Action::Edit) {
         auto editing = _showEditInvoiceDialog(invoice);
         co_await std::move(editing);
     }
@@ -178,24 +169,17 @@ QCoro::Task<> InvoicesScreenState::_showEditInvoiceDialog(Json invoice)
 
 QCoro::Task<> InvoicesScreenState::saveCorrection(QPointer<InvoiceEditDialogState> dialog, Json id)
 {
-    if (!dialog || !beginWriting()) {
+    if (!dialog) {
         co_return;
     }
-    QPointer<InvoicesScreenState> alive(this);
-    std::optional<QString> failure;
-    try {
-        auto saving = _apiService.updateInvoice(id, dialog->clientName(), dialog->amount(), dialog->status(),
-                                                dialog->reason().trimmed(), dialog->lineIds());
-        co_await std::move(saving);
-    } catch (const std::exception &error) {
-        failure = Errors::userText(error);
-    }
-    if (!alive) {
-        co_return;
-    }
-    endWriting();
-    if (failure) {
-        showNotice(QStringLiteral("Error updating invoice: ") + *failure);
+    auto saving = runWrite(
+        [this, dialog, id] {
+            return _apiService.updateInvoice(id, dialog->clientName(), dialog->amount(), dialog->status(),
+                                             dialog->reason().trimmed(), dialog->lineIds());
+        },
+        QStringLiteral("Error updating invoice: "));
+    const bool saved = co_await std::move(saving);
+    if (!saved) {
         co_return;
     }
     if (dialog) {
@@ -222,22 +206,16 @@ QCoro::Task<> InvoicesScreenState::_deleteInvoice(Json invoice, QPointer<RecordD
         co_return;
     }
     question->deleteLater();
-    if (!question->isConfirmed() || !beginWriting()) {
+    if (!question->isConfirmed()) {
         co_return;
     }
-    std::optional<QString> failure;
-    try {
-        auto deleting = _apiService.deleteInvoice(jsonMember(invoice, "id"), question->reason().trimmed());
-        co_await std::move(deleting);
-    } catch (const std::exception &error) {
-        failure = Errors::userText(error);
-    }
-    if (!alive) {
-        co_return;
-    }
-    endWriting();
-    if (failure) {
-        showNotice(QStringLiteral("Error deleting invoice: ") + *failure);
+    auto deleting = runWrite(
+        [this, invoice, reason = question->reason().trimmed()] {
+            return _apiService.deleteInvoice(jsonMember(invoice, "id"), reason);
+        },
+        QStringLiteral("Error deleting invoice: "));
+    const bool deleted = co_await std::move(deleting);
+    if (!deleted) {
         co_return;
     }
     if (details) {

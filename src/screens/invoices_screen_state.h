@@ -15,7 +15,6 @@ class InvoicesScreenState : public RecordListState
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(bool canCreate READ canCreate NOTIFY permissionsChanged)
 
 public:
     // For the view: the shared ApiService and PosProvider.
@@ -23,7 +22,7 @@ public:
     InvoicesScreenState(ApiService &api, PosProvider &pos, QObject *parent = nullptr);
 
     // The create button follows the right to correct invoices.
-    bool canCreate() const;
+    bool canCreate() const override;
 
     // Green, orange, red, grey or blue by status, in any letter case.
     static QColor _getStatusColor(const QString &status);
@@ -38,10 +37,7 @@ public:
     QCoro::Task<> _deleteInvoice(Json invoice, QPointer<RecordDetailsDialogState> details);
 
 Q_SIGNALS:
-    void permissionsChanged();
-    void detailsRequested(RecordDetailsDialogState *dialog);
     void editRequested(InvoiceEditDialogState *dialog);
-    void formRequested(RecordFormDialogState *dialog);
     void reasonRequested(ReasonDialogState *dialog);
 
 protected:

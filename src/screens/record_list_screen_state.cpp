@@ -1,11 +1,9 @@
 #include "screens/record_list_screen_state.h"
 
 #include "core/diagnostics.h"
-#include "core/errors.h"
 #include "providers/auth_provider.h"
 #include "screens/record_dialogs.h"
 #include "screens/record_screen_kind.h"
-#include "screens/record_texts.h"
 #include "services/api_service.h"
 #include "widgets/confirmation_dialog_state.h"
 
@@ -100,22 +98,14 @@ void RecordListScreenState::showCreateDialog()
 
 QCoro::Task<> RecordListScreenState::_showDetails(Json record)
 {
-    QPointer<RecordListScreenState> alive(this);
     const RecordScreenKind &shown = kind();
     auto *dialog = new RecordDetailsDialogState(shown.detailsTitle(record), shown.details(record),
                                                 shown.detailsAsFields, m_auth.canEdit(shown.word),
                                                 m_auth.canDelete(shown.word), shown.deleteKeepsDetailsOpen, this);
-    QPointer<RecordDetailsDialogState> details(dialog);
-    connect(dialog, &RecordDetailsDialogState::deleteRequested, this,
-            [this, record, details] { _delete(record, details); });
-    Q_EMIT detailsRequested(dialog);
-    auto answering = dialog->finished();
-    co_await std::move(answering);
-    if (!alive) {
-        co_return;
-    }
-    const std::optional<RecordDetailsDialogState::Action> action = dialog->action();
-    dialog->deleteLater();
+    auto answering = runDetails(dialog, [this, record](QPointer<RecordDetailsDialogState> details) {
+        _delete(record, details);
+    });
+    const std::optional<RecordDetailsDialogState::Action> action = co_await std::move(answering);
     if (action == RecordDetailsDialogState::Action::Edit) {
         auto editing = _showEditDialog(record);
         co_await std::move(editing);
@@ -158,28 +148,15 @@ QCoro::Task<> RecordListScreenState::showForm(std::optional<Json> record)
 
 QCoro::Task<> RecordListScreenState::submit(QPointer<RecordFormDialogState> form, std::optional<Json> id)
 {
-    if (!form || !beginWriting()) {
+    if (!form) {
         co_return;
     }
-    QPointer<RecordListScreenState> alive(this);
     const RecordScreenKind &shown = kind();
-    const QString lower = shown.singular.toLower();
     const QString doing = id ? QStringLiteral("updating") : QStringLiteral("creating");
-    std::optional<QString> failure;
-    try {
-        auto writing = shown.write(_apiService, id, form->texts());
-        co_await std::move(writing);
-    } catch (const RecordInputRefusal &refusal) {
-        failure = refusal.text();
-    } catch (const std::exception &error) {
-        failure = QStringLiteral("Error %1 %2: ").arg(doing, lower) + Errors::userText(error);
-    }
-    if (!alive) {
-        co_return;
-    }
-    endWriting();
-    if (failure) {
-        showNotice(*failure);
+    auto writing = runWrite([this, &shown, form, id] { return shown.write(_apiService, id, form->texts()); },
+                            QStringLiteral("Error %1 %2: ").arg(doing, shown.singular.toLower()));
+    const bool written = co_await std::move(writing);
+    if (!written) {
         co_return;
     }
     _load();
@@ -205,25 +182,20 @@ QCoro::Task<> RecordListScreenState::_delete(Json record, QPointer<RecordDetails
         co_return;
     }
     question->deleteLater();
-    if (!confirmed || !beginWriting()) {
+    // A deletion that never starts leaves the details open.
+    if (!confirmed || isWriting()) {
         co_return;
     }
-    std::optional<QString> failure;
-    try {
-        auto deleting = shown.remove(_apiService, jsonMember(record, "id"));
-        co_await std::move(deleting);
-    } catch (const std::exception &error) {
-        failure = Errors::userText(error);
-    }
+    auto deleting = runWrite([this, &shown, record] { return shown.remove(_apiService, jsonMember(record, "id")); },
+                             QStringLiteral("Error deleting %1: ").arg(shown.singular.toLower()));
+    const bool deleted = co_await std::move(deleting);
     if (!alive) {
         co_return;
     }
-    endWriting();
     if (details) {
         details->close();
     }
-    if (failure) {
-        showNotice(QStringLiteral("Error deleting %1: ").arg(shown.singular.toLower()) + *failure);
+    if (!deleted) {
         co_return;
     }
     _load();

@@ -22,7 +22,6 @@ class RecordListScreenState : public RecordListState
     Q_PROPERTY(QString title READ title NOTIFY kindChanged)
     Q_PROPERTY(QString searchHint READ searchHint NOTIFY kindChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY kindChanged)
-    Q_PROPERTY(bool canCreate READ canCreate NOTIFY permissionsChanged)
 
 public:
     // For the view: the shared ApiService and AuthProvider.
@@ -35,7 +34,7 @@ public:
     // Empty for a screen without search.
     QString searchHint() const;
     QString emptyText() const;
-    bool canCreate() const;
+    bool canCreate() const override;
 
     Q_INVOKABLE void showDetails(int index);
     Q_INVOKABLE void showCreateDialog();
@@ -48,9 +47,6 @@ public:
 
 Q_SIGNALS:
     void kindChanged();
-    void permissionsChanged();
-    void detailsRequested(RecordDetailsDialogState *dialog);
-    void formRequested(RecordFormDialogState *dialog);
     void confirmationRequested(ConfirmationDialogState *dialog);
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "core/errors.h"
+#include "screens/record_texts.h"
 #include "services/api_service.h"
 
 #include <QPointer>
@@ -87,18 +88,49 @@ void RecordListState::showNotice(const QString &text)
     Q_EMIT notice(text, 0, QColor());
 }
 
-bool RecordListState::beginWriting()
+QCoro::Task<std::optional<RecordDetailsDialogState::Action>>
+RecordListState::runDetails(RecordDetailsDialogState *dialog,
+                            std::function<void(QPointer<RecordDetailsDialogState>)> deleting)
 {
-    if (m_isWriting) {
-        return false;
+    QPointer<RecordListState> alive(this);
+    QPointer<RecordDetailsDialogState> details(dialog);
+    connect(dialog, &RecordDetailsDialogState::deleteRequested, this, [deleting, details] { deleting(details); });
+    Q_EMIT detailsRequested(dialog);
+    auto answering = dialog->finished();
+    co_await std::move(answering);
+    if (!alive) {
+        co_return std::nullopt;
     }
-    m_isWriting = true;
-    Q_EMIT writingChanged();
-    return true;
+    const std::optional<RecordDetailsDialogState::Action> action = dialog->action();
+    dialog->deleteLater();
+    co_return action;
 }
 
-void RecordListState::endWriting()
+QCoro::Task<bool> RecordListState::runWrite(std::function<QCoro::Task<HttpReply>()> request, QString failurePrefix)
 {
+    if (m_isWriting) {
+        co_return false;
+    }
+    QPointer<RecordListState> alive(this);
+    m_isWriting = true;
+    Q_EMIT writingChanged();
+    std::optional<QString> failure;
+    try {
+        auto writing = request();
+        co_await std::move(writing);
+    } catch (const RecordInputRefusal &refusal) {
+        failure = refusal.text();
+    } catch (const std::exception &error) {
+        failure = failurePrefix + Errors::userText(error);
+    }
+    if (!alive) {
+        co_return false;
+    }
     m_isWriting = false;
     Q_EMIT writingChanged();
+    if (failure) {
+        showNotice(*failure);
+        co_return false;
+    }
+    co_return true;
 }

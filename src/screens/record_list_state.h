@@ -2,20 +2,26 @@
 
 #include "core/json.h"
 #include "screens/record_card_model.h"
+#include "screens/record_dialogs.h"
 #include "services/http_client.h"
 
 #include <QColor>
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 class ApiService;
 
 // What the back-office list screens share: the search text, the list loaded from the server
 // with its cards, the loading flag, and one write at a time. Each change of the search text
 // loads at once; of overlapping loads only the newest started sets the list or reports a
-// failure, and the list stays loading until that one has answered.
+// failure, and the list stays loading until that one has answered. The screens' dialogs go to
+// the view through the signals here.
 class RecordListState : public QObject
 {
     Q_OBJECT
@@ -25,6 +31,7 @@ class RecordListState : public QObject
     // A save, create or delete is under way: their buttons wait.
     Q_PROPERTY(bool isWriting READ isWriting NOTIFY writingChanged)
     Q_PROPERTY(QAbstractListModel *cards READ cardModel CONSTANT)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY permissionsChanged)
 
 public:
     const QString &searchQuery() const { return _searchQuery; }
@@ -34,6 +41,8 @@ public:
     RecordCardModel *cardModel() { return &m_cards; }
     // The records of the last list reply that carried the list, as received.
     const Json &records() const { return m_records; }
+    // The create button, as the user's rights allow it.
+    virtual bool canCreate() const = 0;
 
     // The refresh button and the first frame: a load without waiting.
     Q_INVOKABLE void refresh();
@@ -45,6 +54,9 @@ Q_SIGNALS:
     void loadingChanged();
     void writingChanged();
     void notice(const QString &text, int msec, const QColor &colour);
+    void permissionsChanged();
+    void detailsRequested(RecordDetailsDialogState *dialog);
+    void formRequested(RecordFormDialogState *dialog);
 
 protected:
     RecordListState(ApiService &api, QObject *parent);
@@ -59,9 +71,16 @@ protected:
     // The record behind a card, or null for an index out of range.
     const Json &recordAt(int index) const;
     void showNotice(const QString &text);
-    // Starts a write; false while another runs.
-    bool beginWriting();
-    void endWriting();
+    // Shows a record's details until the dialog closes; a Delete that keeps it open calls
+    // deleting with it. The choice that closed it; none as well when the screen went meanwhile.
+    QCoro::Task<std::optional<RecordDetailsDialogState::Action>>
+    runDetails(RecordDetailsDialogState *dialog, std::function<void(QPointer<RecordDetailsDialogState>)> deleting);
+    // One write at a time: request is made only once no other write runs (a task starts when
+    // made). A failure becomes a notice: a RecordInputRefusal's own text, any other error
+    // failurePrefix and what went wrong. True once the server took the write; false when another
+    // write ran, when it failed, and when the screen went meanwhile, which the caller then must
+    // not touch.
+    QCoro::Task<bool> runWrite(std::function<QCoro::Task<HttpReply>()> request, QString failurePrefix);
     // A new list of cards from the records, as the record kind shows them.
     void redrawCards();
 
