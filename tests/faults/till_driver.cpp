@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -106,6 +107,26 @@ private:
     QFile m_file;
 };
 
+// Numbered pieces of work until the journal holds `count` acknowledgements, numbers going on from
+// the journal's last; 1 as soon as a piece fails, else 0.
+QCoro::Task<int> workThrough(const QString &journalPath, int count, std::function<QCoro::Task<bool>(int)> piece)
+{
+    Journal journal(journalPath);
+    JournalState state = readJournal(journalPath);
+    while (state.acknowledged < count) {
+        const int number = ++state.lastNumber;
+        journal.write("attempt", number);
+        auto doing = piece(number);
+        const bool done = co_await std::move(doing);
+        if (!done) {
+            co_return 1;
+        }
+        journal.write("ack", number);
+        ++state.acknowledged;
+    }
+    co_return 0;
+}
+
 QCoro::Task<int> sell(FaultTill &till, const Options &options)
 {
     for (int attempt = 0; attempt < Attempts && till.pos.products().empty(); ++attempt) {
@@ -116,11 +137,7 @@ QCoro::Task<int> sell(FaultTill &till, const Options &options)
         std::fputs("no product to sell\n", stderr);
         co_return 1;
     }
-    Journal journal(options.journalPath);
-    JournalState state = readJournal(options.journalPath);
-    while (state.acknowledged < options.sales) {
-        const int number = ++state.lastNumber;
-        journal.write("attempt", number);
+    auto selling = workThrough(options.journalPath, options.sales, [&till, &catalogue](int number) -> QCoro::Task<bool> {
         const Product &product = catalogue.at(static_cast<size_t>(number) % catalogue.size());
         till.pos.addToCart(product);
         auto checkout = till.pos.checkout(QStringLiteral("fixed"), std::nullopt, QStringLiteral("Cash"),
@@ -128,12 +145,11 @@ QCoro::Task<int> sell(FaultTill &till, const Options &options)
         const std::optional<Json> result = co_await std::move(checkout);
         if (!result) {
             std::fprintf(stderr, "sale %d was refused\n", number);
-            co_return 1;
         }
-        journal.write("ack", number);
-        ++state.acknowledged;
-    }
-    co_return 0;
+        co_return result.has_value();
+    });
+    const int status = co_await std::move(selling);
+    co_return status;
 }
 
 // The table's screen as a waiter uses it: each dialog answered as soon as it opens, the
@@ -207,19 +223,11 @@ QCoro::Task<int> sendToKitchen(FaultTill &till, const Options &options)
         std::fputs("the table's menu never came\n", stderr);
         co_return 1;
     }
-    Journal journal(options.journalPath);
-    JournalState state = readJournal(options.journalPath);
-    while (state.acknowledged < options.sales) {
-        const int number = ++state.lastNumber;
-        journal.write("attempt", number);
-        const bool sent = co_await waiter.send(options.dishId, FaultRun::sendTag(number));
-        if (!sent) {
-            co_return 1;
-        }
-        journal.write("ack", number);
-        ++state.acknowledged;
-    }
-    co_return 0;
+    auto sending = workThrough(options.journalPath, options.sales, [&waiter, &options](int number) {
+        return waiter.send(options.dishId, FaultRun::sendTag(number));
+    });
+    const int status = co_await std::move(sending);
+    co_return status;
 }
 
 QCoro::Task<int> drain(FaultTill &till)
