@@ -15,6 +15,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -474,8 +476,15 @@ private Q_SLOTS:
         TestAwait::result(m_database->insertProduct(productRow(1, "Green tea", 3.5)));
         TestAwait::result(m_database->insertProduct(productRow(2, "Cake", 12.0)));
         ModelJournal journal(m_pos->productModel());
+        // Both reads wait behind a held worker: a worker left free may finish the first before
+        // the second is typed, and then showing it is right.
+        auto gate = std::make_shared<QSemaphore>();
+        m_database->postToWorkerForTesting([gate] { gate->acquire(); });
+        auto releaseOnFailure = qScopeGuard([gate] { gate->release(); });
         auto first = m_pos->fetchProducts(QStringLiteral("tea"), true);
         auto second = m_pos->fetchProducts(QStringLiteral("cake"), true);
+        gate->release();
+        releaseOnFailure.dismiss();
         TestAwait::result(std::move(second));
         TestAwait::result(std::move(first));
         QCOMPARE(productNames(m_pos->products()), QStringLiteral("Cake"));
