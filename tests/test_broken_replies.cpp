@@ -150,6 +150,17 @@ QString exchangeFailure(Fault fault)
     return {};
 }
 
+// One row per fault with the text shown: the broken exchange's, or for the reply of the wrong
+// types the caller's own.
+void addShownRows(const QString &shownForWrongTypes)
+{
+    addFaultColumn();
+    QTest::addColumn<QString>("shown");
+    for (const auto &[name, fault] : kFaults) {
+        QTest::newRow(name) << fault << (fault == Fault::WrongTypes ? shownForWrongTypes : exchangeFailure(fault));
+    }
+}
+
 // How a call ended.
 struct Ending
 {
@@ -467,15 +478,7 @@ private Q_SLOTS:
 
     void openingShiftSaysWhy_data()
     {
-        addFaultColumn();
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("500 with an HTML page") << Fault::ErrorPage << exchangeFailure(Fault::ErrorPage);
-        QTest::newRow("200 not JSON") << Fault::NotJson << exchangeFailure(Fault::NotJson);
-        QTest::newRow("JSON of the wrong types")
-            << Fault::WrongTypes << "Exception: The shift reply's \"session\" is not an object.";
-        QTest::newRow("truncated body") << Fault::Truncated << exchangeFailure(Fault::Truncated);
-        QTest::newRow("no answer") << Fault::NoAnswer << exchangeFailure(Fault::NoAnswer);
-        QTest::newRow("reset") << Fault::Reset << exchangeFailure(Fault::Reset);
+        addShownRows(QStringLiteral("Exception: The shift reply's \"session\" is not an object."));
     }
     void openingShiftSaysWhy()
     {
@@ -496,14 +499,7 @@ private Q_SLOTS:
     // A close the server took ("success" true) is a close, whatever else the reply holds.
     void closingShiftSaysWhy_data()
     {
-        addFaultColumn();
-        QTest::addColumn<QString>("shown"); // empty when the shift closed
-        QTest::newRow("500 with an HTML page") << Fault::ErrorPage << exchangeFailure(Fault::ErrorPage);
-        QTest::newRow("200 not JSON") << Fault::NotJson << exchangeFailure(Fault::NotJson);
-        QTest::newRow("JSON of the wrong types") << Fault::WrongTypes << QString();
-        QTest::newRow("truncated body") << Fault::Truncated << exchangeFailure(Fault::Truncated);
-        QTest::newRow("no answer") << Fault::NoAnswer << exchangeFailure(Fault::NoAnswer);
-        QTest::newRow("reset") << Fault::Reset << exchangeFailure(Fault::Reset);
+        addShownRows(QString()); // nothing shown: the shift closed
     }
     void closingShiftSaysWhy()
     {

@@ -77,6 +77,18 @@ class TestRecordScreens : public QObject
         return state;
     }
 
+    // Opens the first card's details and taps Delete there: the details and the question asked.
+    void askToDeleteFirst(RecordListScreenState &state, QPointer<RecordDetailsDialogState> &details,
+                          QPointer<ConfirmationDialogState> &question)
+    {
+        connect(&state, &RecordListScreenState::detailsRequested, this, [&details](auto *dialog) { details = dialog; });
+        connect(&state, &RecordListScreenState::confirmationRequested, this, [&question](auto *dialog) { question = dialog; });
+        state.showDetails(0);
+        QVERIFY(details);
+        details->remove();
+        QTRY_VERIFY(question);
+    }
+
     std::unique_ptr<InvoicesScreenState> invoices(Json records)
     {
         auto state = std::make_unique<InvoicesScreenState>(*m_app->api, *m_app->pos);
@@ -388,11 +400,8 @@ private Q_SLOTS:
         QSignalSpy notices(state.get(), &RecordListState::notice);
         QPointer<RecordDetailsDialogState> details;
         QPointer<ConfirmationDialogState> question;
-        connect(state.get(), &RecordListScreenState::detailsRequested, this, [&](auto *dialog) { details = dialog; });
-        connect(state.get(), &RecordListScreenState::confirmationRequested, this, [&](auto *dialog) { question = dialog; });
-        state->showDetails(0);
-        details->remove();
-        QTRY_VERIFY(question);
+        askToDeleteFirst(*state, details, question);
+        QVERIFY(question);
         QTEST(question->title(), "question");
         const bool keptOpen = kind == QLatin1String("products");
         QCOMPARE(details && !details->isFinished(), keptOpen);
@@ -422,11 +431,8 @@ private Q_SLOTS:
         QSignalSpy notices(state.get(), &RecordListState::notice);
         QPointer<RecordDetailsDialogState> details;
         QPointer<ConfirmationDialogState> question;
-        connect(state.get(), &RecordListScreenState::detailsRequested, this, [&](auto *dialog) { details = dialog; });
-        connect(state.get(), &RecordListScreenState::confirmationRequested, this, [&](auto *dialog) { question = dialog; });
-        state->showDetails(0);
-        details->remove();
-        QTRY_VERIFY(question);
+        askToDeleteFirst(*state, details, question);
+        QVERIFY(question);
         m_app->server.enqueue({.status = 403, .body = {{"success", false}, {"message", "Not allowed"}}});
         question->answer(true);
         QTRY_COMPARE(lastNotice(notices), QStringLiteral("Error deleting product: Not allowed"));
