@@ -4,6 +4,7 @@
 #include "fake_secure_store.h"
 #include "test_http_server.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <functional>
@@ -495,6 +496,10 @@ private Q_SLOTS:
         if (!waits) {
             QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, 5000));
             QVERIFY(outcome->reply.has_value());
+            // Start-up would otherwise wait on the store for good, and its coroutine outlive the test.
+            QSignalSpy started(&api, &ApiService::initialisationCompleted);
+            store.release();
+            QVERIFY(started.wait(5000));
             return;
         }
         // Answered only after any request the operation would have sent without waiting.

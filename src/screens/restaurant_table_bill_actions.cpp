@@ -407,7 +407,11 @@ QCoro::Task<> RestaurantTableScreenState::moveTableSteps(TableMove move)
     if (!alive || !target) {
         co_return;
     }
-    auto sending = sendMove((_apiService.*move.send)(moveBody(*target)), move.refusalText, move.successText);
+    // Through a local reference: after a resume, GCC 12's vptr check of a member-pointer call on
+    // a member reads the caller's stale `this`.
+    ApiService &api = _apiService;
+    auto request = (api.*move.send)(moveBody(*target));
+    auto sending = sendMove(std::move(request), move.refusalText, move.successText);
     const bool moved = co_await std::move(sending);
     if (!alive || !moved) {
         co_return;

@@ -162,7 +162,7 @@ void LossyProxy::deliver(const std::shared_ptr<Link> &link, QByteArray reply)
     }
 }
 
-void LossyProxy::resetConnection(QTcpSocket *socket)
+void LossyProxy::resetConnection(QAbstractSocket *socket)
 {
     // A zero linger time makes closing send RST instead of FIN.
     const linger abortive{1, 0};

@@ -54,8 +54,9 @@ public:
 private:
     struct Link
     {
-        QPointer<QTcpSocket> client;
-        QPointer<QTcpSocket> upstream;
+        // Checked while a socket is being destroyed, when it is no longer a QTcpSocket.
+        QPointer<QAbstractSocket> client;
+        QPointer<QAbstractSocket> upstream;
         QByteArray reply; // the upstream bytes of the reply not yet complete
     };
 
@@ -63,7 +64,7 @@ private:
     void relayReplies(const std::shared_ptr<Link> &link);
     Fate draw();
     void deliver(const std::shared_ptr<Link> &link, QByteArray reply);
-    static void resetConnection(QTcpSocket *socket);
+    static void resetConnection(QAbstractSocket *socket);
 
     QTcpServer m_server;
     quint16 m_upstreamPort;
