@@ -1,10 +1,14 @@
-// A till that makes numbered retail sales against a back office, for the crash test: it may be
-// killed at any instruction and started again on the same data folder.
+// A till that makes numbered retail sales, or numbered kitchen sends from one table, against a
+// back office, for the crash test: it may be killed at any instruction and started again on the
+// same data folder.
 //
-//   sale_driver --api URL --login STAFF --data DIR --journal FILE --sales N
+//   till_driver --api URL --login STAFF --data DIR --journal FILE --sales N
 //       signs in, pulls the catalogue and sells one product per sale until the journal holds N
 //       acknowledged sales. Sale numbers go on in the journal across restarts.
-//   sale_driver --api URL --login STAFF --data DIR --drain
+//   till_driver ... --sales N --table ID --dish ID
+//       the same with kitchen sends: each adds the dish to the table with the note "K<n>" and
+//       saves and sends it to the kitchen.
+//   till_driver --api URL --login STAFF --data DIR --drain
 //       delivers what is still queued and exits 0 once nothing is (2 when it stays queued).
 //
 // --timeout-ms sets the limit of one request (15 s by default); --password-env names a variable
