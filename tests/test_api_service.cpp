@@ -27,6 +27,27 @@ QString closedPortUrl()
     return QStringLiteral("http://127.0.0.1:%1/api/").arg(port);
 }
 
+// Sends a request, and when it fails sends another; hands back how the second one ended.
+QCoro::Task<QString> sendAgainOnFailure(HttpClient &client)
+{
+    HttpRequest first;
+    first.path = QStringLiteral("first");
+    try {
+        auto sending = client.send(std::move(first));
+        co_await std::move(sending);
+    } catch (const HttpError &) {
+    }
+    HttpRequest second;
+    second.path = QStringLiteral("second");
+    try {
+        auto sending = client.send(std::move(second));
+        co_await std::move(sending);
+        co_return QStringLiteral("answered");
+    } catch (const HttpError &error) {
+        co_return error.message();
+    }
+}
+
 } // namespace
 
 class TestApiService : public QObject
@@ -354,6 +375,38 @@ private Q_SLOTS:
         } catch (const HttpError &error) {
             QCOMPARE(error.status(), std::nullopt);
         }
+    }
+
+    // A request cannot outlive its service: left waiting, it would keep every coroutine above it.
+    void requestWaitingWhenTheServiceGoesEndsWithAnError()
+    {
+        auto api = readyService();
+        m_server->enqueue({.hold = true});
+        const auto outcome = TestAwait::start(api->getShiftStatus());
+        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, 5000));
+
+        api.reset();
+        QVERIFY(outcome->done);
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const HttpError &error) {
+            QCOMPARE(error.status(), std::nullopt);
+            QCOMPARE(error.message(), QStringLiteral("The request was cancelled."));
+        }
+    }
+
+    // A caller resumed by the client's going must not start a request on what is left of it.
+    void requestAskedWhileTheClientGoesIsRefused()
+    {
+        auto client = std::make_unique<HttpClient>(15s);
+        client->setBaseUrl(m_server->url() + QStringLiteral("/api/"));
+        m_server->enqueue({.hold = true});
+        const auto outcome = TestAwait::start(sendAgainOnFailure(*client));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, 5000));
+
+        client.reset();
+        QVERIFY(outcome->done);
+        QCOMPARE(*outcome->value, QStringLiteral("The request was cancelled."));
     }
 
     void pathsJoinWithoutDoubledSlashes()

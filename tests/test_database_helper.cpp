@@ -116,6 +116,15 @@ QString idColumnOf(const QString &queue)
     return queue == QLatin1String("orders") ? QStringLiteral("local_id") : QStringLiteral("id");
 }
 
+// Reads the products, and once answered reads them again.
+QCoro::Task<Rows> readTwice(DatabaseHelper &db)
+{
+    auto first = db.getProducts();
+    co_await std::move(first);
+    auto second = db.getProducts();
+    co_return co_await std::move(second);
+}
+
 } // namespace
 
 class TestDatabaseHelper : public QObject
@@ -777,6 +786,39 @@ private Q_SLOTS:
         QVERIFY(first != nullptr);
         QVERIFY(first != QThread::currentThread());
         QCOMPARE(first, second);
+    }
+
+    // Its answer is ready by then; a wake-up left to an event loop that may never run again
+    // (at exit) would keep the caller's coroutine for good.
+    void callerWaitingWhenTheHelperGoesGetsItsAnswer()
+    {
+        TestAwait::result(m_db->insertProduct(product(1, "x", "y")));
+        auto gate = std::make_shared<QSemaphore>();
+        m_db->postToWorkerForTesting([gate] { gate->acquire(); }); // hold the worker
+        const auto outcome = TestAwait::start(m_db->getProducts());
+        QVERIFY(!outcome->done);
+
+        gate->release();
+        m_db.reset();
+        QVERIFY(outcome->done);
+        QVERIFY(!outcome->error);
+        QCOMPARE(outcome->value->size(), std::size_t(1));
+    }
+
+    void callerAskingAgainWhileTheHelperGoesIsRefused()
+    {
+        auto gate = std::make_shared<QSemaphore>();
+        m_db->postToWorkerForTesting([gate] { gate->acquire(); }); // hold the worker
+        const auto outcome = TestAwait::start(readTwice(*m_db));
+
+        gate->release();
+        m_db.reset();
+        QVERIFY(outcome->done);
+        try {
+            std::rethrow_exception(outcome->error);
+        } catch (const DatabaseError &error) {
+            QCOMPARE(error.message(), QStringLiteral("The local database is closed."));
+        }
     }
 
     void uiThreadRunsWhileAnOperationIsPending()

@@ -2,9 +2,9 @@
 
 #include "core/iso_time.h"
 
-#include <QCoroFuture>
 #include <QDir>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <coroutine>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -660,9 +661,18 @@ struct DatabaseHelper::Worker
     }
 };
 
+// The callers waiting for the worker's answers. Their wake-ups are posted to the event loop,
+// which may never run again once the helper goes (at exit), so the helper resumes them itself.
+struct DatabaseCallers
+{
+    std::vector<std::coroutine_handle<>> waiting;
+    bool closed = false;
+};
+
 DatabaseHelper::DatabaseHelper(QString directory, QObject *parent)
     : QObject(parent)
     , m_filePath(QDir(directory).filePath(QString::fromLatin1(FileName)))
+    , m_callers(std::make_shared<DatabaseCallers>())
     , m_worker(std::make_shared<Worker>())
     , m_pool(std::make_unique<QThreadPool>())
 {
@@ -681,8 +691,13 @@ DatabaseHelper::~DatabaseHelper()
     if (s_instance == this) {
         s_instance = nullptr;
     }
+    m_callers->closed = true;
     m_pool->start([worker = m_worker] { worker->close(); });
     m_pool->waitForDone();
+    // Every job has run, so each waiting caller's answer is ready.
+    for (const std::coroutine_handle<> caller : std::exchange(m_callers->waiting, {})) {
+        caller.resume();
+    }
 }
 
 DatabaseHelper &DatabaseHelper::instance()
@@ -716,6 +731,54 @@ struct PendingCall
 {
     QFuture<void> future;
     std::shared_ptr<Slot<T>> slot;
+    std::shared_ptr<DatabaseCallers> callers;
+};
+
+// Waits for the worker on the caller's thread, through a watcher of the job's future, unless
+// the helper goes first and resumes the caller itself.
+class WorkerAnswer
+{
+public:
+    WorkerAnswer(QFuture<void> future, std::shared_ptr<DatabaseCallers> callers)
+        : m_future(std::move(future))
+        , m_callers(std::move(callers))
+    {
+    }
+    // Moved only before it waits: the watcher's connection points at this object.
+    WorkerAnswer(WorkerAnswer &&) = default;
+    WorkerAnswer &operator=(WorkerAnswer &&) = delete;
+    ~WorkerAnswer() { forget(); }
+
+    bool await_ready() const { return m_future.isFinished(); }
+    void await_suspend(std::coroutine_handle<> caller)
+    {
+        m_caller = caller;
+        m_callers->waiting.push_back(caller);
+        m_watcher = std::make_unique<QFutureWatcher<void>>();
+        QObject::connect(m_watcher.get(), &QFutureWatcherBase::finished, m_watcher.get(), [this] {
+            const std::coroutine_handle<> waiting = m_caller;
+            forget();
+            // Not deleted inside its own signal.
+            m_watcher.release()->deleteLater();
+            waiting.resume();
+        });
+        m_watcher->setFuture(m_future);
+    }
+    void await_resume() const {}
+
+private:
+    void forget()
+    {
+        if (m_caller) {
+            std::erase(m_callers->waiting, m_caller);
+            m_caller = {};
+        }
+    }
+
+    QFuture<void> m_future;
+    std::shared_ptr<DatabaseCallers> m_callers;
+    std::unique_ptr<QFutureWatcher<void>> m_watcher;
+    std::coroutine_handle<> m_caller;
 };
 
 // Resumes the caller on its own thread once the worker is done. The only parameter is a
@@ -724,7 +787,8 @@ struct PendingCall
 template<typename T>
 QCoro::Task<T> awaitCall(std::shared_ptr<PendingCall<T>> call)
 {
-    co_await call->future;
+    WorkerAnswer answer(call->future, call->callers);
+    co_await std::move(answer);
     if (call->slot->error) {
         std::rethrow_exception(call->slot->error);
     }
@@ -749,7 +813,14 @@ QCoro::Task<T> DatabaseHelper::run(Job job)
     auto heldJob = std::make_shared<std::optional<Job>>(std::move(job));
     call->slot = slot;
     call->future = promise->future();
+    call->callers = m_callers;
     promise->start();
+    if (m_callers->closed) {
+        // Asked by a caller that the closing helper has just resumed.
+        slot->error = std::make_exception_ptr(DatabaseError(QStringLiteral("The local database is closed.")));
+        promise->finish();
+        return awaitCall<T>(std::move(call));
+    }
     m_pool->start([worker = m_worker, slot, promise, heldJob]() {
         try {
             QSqlDatabase &db = worker->connection();

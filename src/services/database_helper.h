@@ -57,6 +57,8 @@ inline constexpr int Delivered = 1;
 // GCC 12 note for callers: build a Rows{...} or Json{{...}} initializer list in a variable before
 // the co_await (as an argument inside the co_await expression it does not compile), and do not
 // pass lambdas or aggregates by value to a coroutine inside a co_await expression (miscompiled).
+struct DatabaseCallers;
+
 class DatabaseHelper : public QObject
 {
     Q_OBJECT
@@ -65,7 +67,8 @@ public:
     static constexpr int SchemaVersion = 1;
 
     explicit DatabaseHelper(QString directory, QObject *parent = nullptr);
-    // Finishes the queued work and closes the connection on the worker (blocks until then).
+    // Finishes the queued work and closes the connection on the worker (blocks until then),
+    // then hands the callers still waiting their answers; a call made from then on is refused.
     ~DatabaseHelper() override;
 
     static DatabaseHelper &instance();
@@ -131,6 +134,7 @@ private:
     QCoro::Task<T> run(Job job);
 
     QString m_filePath;
+    std::shared_ptr<DatabaseCallers> m_callers;
     std::shared_ptr<Worker> m_worker;
     std::unique_ptr<QThreadPool> m_pool;
 };

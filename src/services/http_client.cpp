@@ -5,11 +5,12 @@
 #include "core/json_text.h"
 
 #include <QCoroFuture>
-#include <QCoroNetworkReply>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 
+#include <coroutine>
 #include <memory>
 
 namespace {
@@ -109,12 +110,69 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
+// For a request whose client went while it waited.
+HttpError cancelledRequest()
+{
+    return HttpError(std::nullopt, nullptr, QStringLiteral("The request was cancelled."));
+}
+
+// Waits until the reply finishes, or until it is destroyed unfinished because its client went.
+// A wait on a reply that is gone would never end and keep every coroutine above it for good.
+class ReplyEnd
+{
+public:
+    explicit ReplyEnd(QNetworkReply &reply)
+        : m_reply(&reply)
+    {
+    }
+    // Moved only before it waits: the connections point at this object.
+    ReplyEnd(ReplyEnd &&) = default;
+    ReplyEnd &operator=(ReplyEnd &&) = delete;
+    ~ReplyEnd() { disconnect(); }
+
+    bool await_ready() const { return m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_finished = QObject::connect(
+            m_reply, &QNetworkReply::finished, m_reply,
+            [this, waiting] {
+                disconnect();
+                waiting.resume();
+            },
+            Qt::QueuedConnection);
+        m_destroyed = QObject::connect(m_reply, &QObject::destroyed, [this, waiting] {
+            m_gone = true;
+            disconnect();
+            waiting.resume();
+        });
+    }
+    // False when the reply went unfinished.
+    bool await_resume() const { return !m_gone; }
+
+private:
+    void disconnect()
+    {
+        QObject::disconnect(m_finished);
+        QObject::disconnect(m_destroyed);
+    }
+
+    QNetworkReply *m_reply;
+    QMetaObject::Connection m_finished;
+    QMetaObject::Connection m_destroyed;
+    bool m_gone = false;
+};
+
 } // namespace
 
 HttpClient::HttpClient(std::chrono::milliseconds timeout, QObject *parent)
     : QObject(parent)
     , m_timeout(timeout)
 {
+}
+
+HttpClient::~HttpClient()
+{
+    m_closing = true;
 }
 
 QUrl HttpClient::urlFor(const QString &path, const Query &query) const
@@ -128,6 +186,9 @@ QUrl HttpClient::urlFor(const QString &path, const Query &query) const
 
 QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
 {
+    if (m_closing) {
+        throw cancelledRequest();
+    }
     const QUrl url = urlFor(request.path, request.query);
     // Qt resolves "." and ".." path segments before sending (and decodes "%2E" to "."), so a
     // segment made of caller text such as ".." would reach another address than the one built.
@@ -146,9 +207,13 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
         payload = QByteArray::fromStdString(request.body->dump());
     }
     if (m_decorator) {
+        const QPointer<HttpClient> self(this);
         // Created apart from the co_await: GCC 12 would destroy the argument twice.
         auto decorating = m_decorator(std::move(networkRequest));
         networkRequest = co_await std::move(decorating);
+        if (!self || m_closing) {
+            throw cancelledRequest();
+        }
     }
 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
@@ -157,7 +222,13 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
             : m_network.sendCustomRequest(networkRequest, request.method, payload));
     auto chunks = std::make_shared<QByteArrayList>();
     connect(reply.get(), &QIODevice::readyRead, reply.get(), [chunks, device = reply.get()] { *chunks << device->readAll(); });
-    co_await qCoro(reply.get()).waitForFinished();
+    ReplyEnd ending(*reply);
+    const bool finished = co_await std::move(ending);
+    if (!finished) {
+        // Its client deleted it; nothing here may touch the client now.
+        reply.release();
+        throw cancelledRequest();
+    }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A reply cut off after its head is no reply: what arrived is not what the server sent.

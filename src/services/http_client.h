@@ -53,7 +53,8 @@ struct HttpRequest
 // A JSON-over-HTTP client with an optional base URL, one transfer time-out for
 // connecting, sending and receiving, and an asynchronous decorator run before every
 // request. Statuses outside 200-299, transport failures, replies cut off and successful
-// replies that are not JSON throw HttpError.
+// replies that are not JSON throw HttpError, and so do the requests still waiting when the
+// client goes, and any asked for while it goes.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -61,6 +62,7 @@ public:
     using Decorator = std::function<QCoro::Task<QNetworkRequest>(QNetworkRequest)>;
 
     explicit HttpClient(std::chrono::milliseconds timeout, QObject *parent = nullptr);
+    ~HttpClient() override;
 
     void setBaseUrl(const QString &baseUrl) { m_baseUrl = baseUrl; }
     const QString &baseUrl() const { return m_baseUrl; }
@@ -77,4 +79,6 @@ private:
     std::chrono::milliseconds m_timeout;
     QString m_baseUrl;
     Decorator m_decorator;
+    // Set once the client is going: its waiting requests end, and their callers may ask again.
+    bool m_closing = false;
 };

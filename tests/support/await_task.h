@@ -40,6 +40,16 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 
 } // namespace detail
 
+// Starts a task and hands back where its outcome will be written, for a test that ends it from
+// outside.
+template<typename T>
+std::shared_ptr<detail::Outcome<T>> start(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<detail::Outcome<T>>();
+    detail::runInto(std::move(task), outcome);
+    return outcome;
+}
+
 template<typename T>
 T result(QCoro::Task<T> task, int timeoutMs = 20000)
 {
