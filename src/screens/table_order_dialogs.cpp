@@ -1,8 +1,8 @@
 #include "screens/table_order_dialogs.h"
 
 #include "core/decimal.h"
+#include "core/delay.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 AwaitedDialogState::AwaitedDialogState(QString title, QObject *parent)
@@ -44,7 +44,7 @@ void AwaitedDialogState::finish()
     m_finished = true;
     for (const std::coroutine_handle<> waiting : std::exchange(m_waiting, {})) {
         // Later, from the event loop: the dialog may be in the middle of its own destruction.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        resumeAfter(std::chrono::milliseconds(0), waiting);
     }
     Q_EMIT closed();
 }
