@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <array>
-#include <coroutine>
 #include <atomic>
+#include <coroutine>
 #include <cstdint>
 #include <deque>
 #include <limits>
