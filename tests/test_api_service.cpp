@@ -387,6 +387,7 @@ private Q_SLOTS:
 
         api.reset();
         QVERIFY(outcome->done);
+        QVERIFY(outcome->error);
         try {
             std::rethrow_exception(outcome->error);
         } catch (const HttpError &error) {

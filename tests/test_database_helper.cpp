@@ -814,6 +814,7 @@ private Q_SLOTS:
         gate->release();
         m_db.reset();
         QVERIFY(outcome->done);
+        QVERIFY(outcome->error);
         try {
             std::rethrow_exception(outcome->error);
         } catch (const DatabaseError &error) {
