@@ -152,7 +152,7 @@ class TestAppShell : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run under xvfb-run");
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run it through ctest (tests/support/isolated)");
         // The program's own style: its controls look and write differently from the default.
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }

@@ -4,12 +4,15 @@
 #include "fake_displays.h"
 #include "fake_secure_store.h"
 #include "platform/process_window_host.h"
+#include "platform/window_channel_address.h"
 #include "services/api_service.h"
 #include "services/display_service.h"
 #include "test_http_server.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -68,7 +71,7 @@ class TestDisplayProcess : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run under xvfb-run");
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs a display: run it through ctest (tests/support/isolated)");
     }
 
     void init()
@@ -183,6 +186,43 @@ private Q_SLOTS:
         ProcessWindowHost host(m_dir.filePath(QStringLiteral("no-such-program")));
         auto creation = host.createWindow(QStringLiteral("customer_display"));
         QVERIFY_THROWS_EXCEPTION(AppException, TestAwait::result(std::move(creation)));
+    }
+
+    // A till that was killed leaves its channel's socket file behind; the next one removes it
+    // before it listens, and never touches the file of a till still running.
+    void channelFilesOfGoneProgramsAreRemoved()
+    {
+        QTemporaryDir runtime;
+        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", savedRuntime); });
+
+        const qint64 goneId = pidNeverInUse();
+        QVERIFY(goneId > 0);
+        const QString prefix = QString::fromLatin1(WindowChannelAddress::Prefix);
+        const QString gone = prefix + QStringLiteral("%1-1f").arg(goneId);
+        const QString running = prefix + QStringLiteral("%1-2e").arg(QCoreApplication::applicationPid());
+        const QString unrelated = QStringLiteral("tallyvane-notes");
+        for (const QString &name : {gone, running, unrelated}) {
+            QFile file(QDir(runtime.path()).filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        const QString address = WindowChannelAddress::makeForThisProcess();
+
+        QCOMPARE(QFileInfo(address).absolutePath(), QDir(runtime.path()).absolutePath());
+        QVERIFY(QFileInfo(address).fileName().startsWith(prefix));
+        QStringList left = QDir(runtime.path()).entryList(QDir::Files);
+        left.sort();
+        QCOMPARE(left, (QStringList{unrelated, running}));
+    }
+
+private:
+    // The kernel hands out process ids below pid_max only.
+    static qint64 pidNeverInUse()
+    {
+        QFile pidMax(QStringLiteral("/proc/sys/kernel/pid_max"));
+        return pidMax.open(QIODevice::ReadOnly) ? pidMax.readAll().trimmed().toLongLong() : 0;
     }
 };
 

@@ -13,7 +13,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"),
-                 "needs a display: run under xvfb-run");
+                 "needs a display: run it through ctest (tests/support/isolated)");
     }
 
     void init()
@@ -86,11 +86,9 @@ private:
     // The program on an X server of its own with one monitor of that size.
     Run startOnScreen(const QSize &screen, const QStringList &arguments)
     {
-        const QString size = QStringLiteral("-screen 0 %1x%2x24").arg(screen.width()).arg(screen.height());
-        return start(QStringList{QStringLiteral("-a"), QStringLiteral("--server-args=") + size,
-                                 QStringLiteral(TALLYVANE_POS_EXECUTABLE)}
-                         + arguments,
-                     QStringLiteral("xvfb-run"));
+        const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+        return start(QStringList{QStringLiteral("--screen"), size, QStringLiteral(TALLYVANE_POS_EXECUTABLE)} + arguments,
+                     QStringLiteral(TALLYVANE_ISOLATED));
     }
 
     Run start(const QStringList &arguments, const QString &program = QStringLiteral(TALLYVANE_POS_EXECUTABLE))

@@ -1,6 +1,7 @@
 #include "platform/process_window_host.h"
 
 #include "core/errors.h"
+#include "platform/window_channel_address.h"
 #include "platform/window_messages.h"
 
 #include <QCoroSignal>
@@ -9,7 +10,6 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QProcess>
-#include <QRandomGenerator>
 
 namespace {
 
@@ -120,10 +120,7 @@ void ProcessWindowHost::readHello(QLocalSocket *socket)
 QCoro::Task<std::shared_ptr<SecondaryWindow>> ProcessWindowHost::createWindow(QString launchArgument)
 {
     if (!m_server->isListening()) {
-        const QString name = QStringLiteral("tallyvane-windows-%1-%2")
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QRandomGenerator::global()->generate64(), 0, 16);
-        if (!m_server->listen(name)) {
+        if (!m_server->listen(WindowChannelAddress::makeForThisProcess())) {
             throw AppException(QStringLiteral("Could not open the window channel: ") + m_server->errorString());
         }
     }
