@@ -1,5 +1,6 @@
 #include "core/errors.h"
 #include "services/api_service.h"
+#include "waits.h"
 
 #include "fake_secure_store.h"
 #include "test_http_server.h"
@@ -51,7 +52,7 @@ std::shared_ptr<Outcome> finish(QCoro::Task<HttpReply> task)
 {
     auto outcome = start(std::move(task));
     // A caller that finds finished false reports the time-out through its own checks.
-    (void)QTest::qWaitFor([&] { return outcome->finished; }, 5000);
+    (void)QTest::qWaitFor([&] { return outcome->finished; }, TestWaits::BoundMs);
     return outcome;
 }
 
@@ -494,12 +495,12 @@ private Q_SLOTS:
 
         const auto outcome = start(operation(api));
         if (!waits) {
-            QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, TestWaits::BoundMs));
             QVERIFY(outcome->reply.has_value());
             // Start-up would otherwise wait on the store for good, and its coroutine outlive the test.
             QSignalSpy started(&api, &ApiService::initialisationCompleted);
             store.release();
-            QVERIFY(started.wait(5000));
+            QVERIFY(started.wait(TestWaits::BoundMs));
             return;
         }
         // Answered only after any request the operation would have sent without waiting.
@@ -510,7 +511,7 @@ private Q_SLOTS:
 
         store.holdReads(false);
         store.release();
-        QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return outcome->finished; }, TestWaits::BoundMs));
         QVERIFY(outcome->reply.has_value());
         QCOMPARE(server.requests().size(), 2);
         // Sent after start-up, so it carries the stored token.

@@ -5,6 +5,7 @@
 #include "output_capture.h"
 #include "services/api_service.h"
 #include "test_http_server.h"
+#include "waits.h"
 
 #include <QCoroTask>
 #include <QTcpServer>
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(!waiting.isReady());
         m_store->holdReads(false);
         m_store->release();
-        QVERIFY(QTest::qWaitFor([&] { return waiting.isReady(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return waiting.isReady(); }, TestWaits::BoundMs));
         QVERIFY(api.isInitialised());
     }
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         OutputCapture output;
         ApiService api(*m_store, config(20ms));
         auto waiting = api._waitInit();
-        QVERIFY(QTest::qWaitFor([&] { return waiting.isReady(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return waiting.isReady(); }, TestWaits::BoundMs));
         QCOMPARE(output.lines(), QStringList{"Warning: ApiService initialization safety timer triggered."});
         // The late answer of the store does not complete initialisation a second time.
         QSignalSpy completions(&api, &ApiService::initialisationCompleted);
@@ -383,7 +384,7 @@ private Q_SLOTS:
         auto api = readyService();
         m_server->enqueue({.hold = true});
         const auto outcome = TestAwait::start(api->getShiftStatus());
-        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, TestWaits::BoundMs));
 
         api.reset();
         QVERIFY(outcome->done);
@@ -403,7 +404,7 @@ private Q_SLOTS:
         client->setBaseUrl(m_server->url() + QStringLiteral("/api/"));
         m_server->enqueue({.hold = true});
         const auto outcome = TestAwait::start(sendAgainOnFailure(*client));
-        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, TestWaits::BoundMs));
 
         client.reset();
         QVERIFY(outcome->done);

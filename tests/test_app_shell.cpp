@@ -5,6 +5,7 @@
 #include "await_task.h"
 #include "quick_lookup.h"
 #include "screens/restaurant_screen_state.h"
+#include "waits.h"
 
 #include <QFont>
 #include <QQmlApplicationEngine>
@@ -64,15 +65,15 @@ class TestAppShell : public QObject
     void signIn()
     {
         QVERIFY(TestAwait::result(m_app->auth->login(m_app->server.url(), QStringLiteral("1001"), std::nullopt)));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "restaurantScreen"));
     }
 
     void click(QQuickItem *item)
     {
         QVERIFY(item);
         // Screens slide in: wait until the navigation stack has come to rest.
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(item->isVisible() && item->opacity() > 0.99, 5000);
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool());
+        QTRY_VERIFY(item->isVisible() && item->opacity() > 0.99);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
     }
@@ -91,7 +92,7 @@ class TestAppShell : public QObject
     QQuickItem *openDrawer()
     {
         QQuickItem *menu = nullptr;
-        QTest::qWaitFor([&] { return (menu = visibleItemNamed(*m_window, "menuButton")) != nullptr; }, 5000);
+        QTest::qWaitFor([&] { return (menu = visibleItemNamed(*m_window, "menuButton")) != nullptr; }, TestWaits::BoundMs);
         click(menu);
         QQuickItem *content = nullptr;
         const bool opened = QTest::qWaitFor(
@@ -99,7 +100,7 @@ class TestAppShell : public QObject
                 content = visibleItemNamed(*m_window, "appDrawerContent");
                 return content && content->mapToScene(QPointF(0, 0)).x() == 0;
             },
-            5000);
+            TestWaits::BoundMs);
         return opened ? content : nullptr;
     }
 
@@ -119,7 +120,7 @@ class TestAppShell : public QObject
         QVERIFY(!m_engine->rootObjects().isEmpty());
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, TestWaits::BoundMs));
     }
 
     void restartAs(TerminalHome::Kind homeKind)
@@ -137,7 +138,7 @@ class TestAppShell : public QObject
             const QQuickItem *home = visibleItemNamed(*m_window, "homeRoute");
             return home && home->property("source").toUrl() == counterView();
         };
-        if (!QTest::qWaitFor(showsCounter, 5000)) {
+        if (!QTest::qWaitFor(showsCounter, TestWaits::BoundMs)) {
             return nullptr;
         }
         return visibleItemNamed(*m_window, "homeRoute")->property("item").value<QQuickItem *>();
@@ -175,9 +176,9 @@ private Q_SLOTS:
     {
         QVERIFY(visibleItemNamed(*m_window, "splashScreen"));
         QCOMPARE(m_app->connectivity.checks(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "loginScreen"));
         QVERIFY(!visibleItemNamed(*m_window, "splashScreen"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->connectivity.checks() > 0, 5000);
+        QTRY_VERIFY(m_app->connectivity.checks() > 0);
     }
 
     void drawerFollowsBothPermissionSources_data()
@@ -249,7 +250,7 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         restartAs(TerminalHome::Kind::Retail);
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "loginScreen"));
 
         QVERIFY(TestAwait::result(m_app->auth->login(m_app->server.url(), QStringLiteral("1001"), std::nullopt)));
         QQuickItem *counter = counterOnTheHomeRoute();
@@ -263,11 +264,11 @@ private Q_SLOTS:
         QVERIFY(!visibleItemNamed(*m_window, "loginScreen"));
 
         m_app->navigator.replace(QStringLiteral("/dashboard"));
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool(), 5000);
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool());
         QVERIFY(counterOnTheHomeRoute());
 
         TestAwait::result(m_app->auth->logout());
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "loginScreen"));
         QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/dashboard"));
     }
 
@@ -302,14 +303,14 @@ private Q_SLOTS:
         if (retail) {
             QCOMPARE(textOf(counterEntry), QStringLiteral("Point of Sale"));
             click(counterEntry);
-            QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/pos"), 5000);
+            QTRY_COMPARE(m_app->navigator.currentRoute(), QStringLiteral("/pos"));
             m_app->navigator.replace(QStringLiteral("/profile"));
             QVERIFY(openDrawer());
         }
 
         QCOMPARE(textOf(visibleItemNamed(*m_window, "shiftEntry")), QStringLiteral("Open Day / Shift"));
         click(visibleItemNamed(*m_window, "shiftEntry"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), openDayRoute, 5000);
+        QTRY_COMPARE(m_app->navigator.currentRoute(), openDayRoute);
     }
 
     void logoutAsksFirst()
@@ -317,20 +318,20 @@ private Q_SLOTS:
         signIn();
         QVERIFY(openDrawer());
         click(visibleItemNamed(*m_window, "logoutEntry"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "confirmationText"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "confirmationText"));
         QCOMPARE(textOf(visibleItemNamed(*m_window, "confirmationText")), "Are you sure you want to logout?");
         click(visibleItemNamed(*m_window, "cancelButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "confirmationText"), 5000);
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "confirmationText"));
         QVERIFY(m_app->auth->isLoggedIn());
         QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
 
         click(visibleItemNamed(*m_window, "logoutEntry"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "confirmButton"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "confirmButton"));
         QCOMPARE(textOf(visibleItemNamed(*m_window, "confirmButton")), "Logout");
         click(visibleItemNamed(*m_window, "confirmButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_app->auth->isLoggedIn(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/login"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
+        QTRY_VERIFY(!m_app->auth->isLoggedIn());
+        QTRY_COMPARE(m_app->navigator.currentRoute(), QStringLiteral("/login"));
+        QTRY_VERIFY(visibleItemNamed(*m_window, "loginScreen"));
         QVERIFY(m_app->store.removedKeys().contains(QStringLiteral("api_password")));
     }
 
@@ -342,13 +343,13 @@ private Q_SLOTS:
         signIn();
         QVERIFY(openDrawer());
         click(visibleItemNamed(*m_window, "logoutEntry"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "confirmButton"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "confirmButton"));
         click(visibleItemNamed(*m_window, "confirmButton"));
 
         // Gone, not only hidden, while the server is still answering.
-        QTRY_VERIFY_WITH_TIMEOUT(QuickLookup::itemsNamed(m_window->contentItem(), "confirmationText").isEmpty(), 5000);
+        QTRY_VERIFY(QuickLookup::itemsNamed(m_window->contentItem(), "confirmationText").isEmpty());
         QVERIFY(m_app->auth->isLoggedIn());
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/login"), 5000);
+        QTRY_COMPARE(m_app->navigator.currentRoute(), QStringLiteral("/login"));
         QVERIFY(!m_app->auth->isLoggedIn());
     }
 
@@ -360,18 +361,18 @@ private Q_SLOTS:
         signIn();
         TestAwait::result(m_app->pos->checkShiftStatus());
         QQuickItem *checkStatus = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((checkStatus = visibleItemNamed(*m_window, "checkStatusButton")) != nullptr, 5000);
+        QTRY_VERIFY((checkStatus = visibleItemNamed(*m_window, "checkStatusButton")) != nullptr);
         QCOMPARE(textOf(checkStatus), QStringLiteral("Check Status"));
         QCOMPARE(checkStatus->property("font").value<QFont>().capitalization(), QFont::MixedCase);
     }
 
     void aNoticeWithoutColourShowsTheDefaultBar()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "loginScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "loginScreen"));
         auto *notices = m_engine->singletonInstance<Notices *>(qmlTypeId("Tallyvane", 1, 0, "Notices"));
         QVERIFY(notices);
         notices->show(QStringLiteral("Saved"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "snackbar"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "snackbar"));
         QCOMPARE(visibleItemNamed(*m_window, "snackbar")->property("color").value<QColor>(), QColor("#323232"));
         notices->show(QStringLiteral("Refused"), 0, QColor(Qt::red));
         QCOMPARE(visibleItemNamed(*m_window, "snackbar")->property("color").value<QColor>(), QColor(Qt::red));
@@ -391,7 +392,7 @@ private Q_SLOTS:
                 m_app->navigator.replace(route.name);
             }
             QQuickItem *stack = visibleItemNamed(*m_window, "navigationStack");
-            QTRY_VERIFY_WITH_TIMEOUT(!stack->property("busy").toBool(), 5000);
+            QTRY_VERIFY(!stack->property("busy").toBool());
             auto *current = stack->property("currentItem").value<QQuickItem *>();
             QVERIFY2(current, qPrintable(route.name));
             if (!route.placeholderTitle.isEmpty()) {
@@ -406,25 +407,25 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         signIn();
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/tables")), 1, 5000);
+        QTRY_COMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), 1);
 
         m_app->navigator.push(QStringLiteral("/restaurant/table"), {{"tableId", 9}, {"tableName", "Patio 2"}});
 
         QQuickItem *screen = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = visibleItemNamed(*m_window, "restaurantTableScreen")) != nullptr, 5000);
+        QTRY_VERIFY((screen = visibleItemNamed(*m_window, "restaurantTableScreen")) != nullptr);
         QCOMPARE(screen->property("tableId").toInt(), 9);
         QCOMPARE(screen->property("tableName").toString(), QStringLiteral("Patio 2"));
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(visibleItemNamed(*m_window, "screenTitle")), QStringLiteral("Table Patio 2"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/tables/9")), 1, 5000);
+        QTRY_COMPARE(textOf(visibleItemNamed(*m_window, "screenTitle")), QStringLiteral("Table Patio 2"));
+        QTRY_COMPARE(requestsTo(QStringLiteral("/api/restaurant/tables/9")), 1);
         // Its app bar goes back instead of opening the drawer.
         const QQuickItem *menu = QuickLookup::itemNamed(screen, "menuButton");
         QVERIFY(menu && !menu->isVisible());
 
         click(visibleItemNamed(*m_window, "backButton"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "restaurantScreen"));
         QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/tables")), 2, 5000);
+        QTRY_COMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), 2);
     }
 
     // Each screen has its own card reader: while the table order screen is on top, a card typed
@@ -435,25 +436,25 @@ private Q_SLOTS:
     {
         signIn();
         m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(QTest::qWaitForWindowActive(m_window, TestWaits::BoundMs));
         QQuickItem *floorScreen = visibleItemNamed(*m_window, "restaurantScreen");
         auto *floor = floorScreen->findChild<RestaurantScreenState *>();
         QVERIFY(floor);
         // The floor shows once the shift is known open.
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "searchField"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "searchField"));
         click(visibleItemNamed(*m_window, "searchField"));
         QTRY_VERIFY(visibleItemNamed(*m_window, "searchField")->hasActiveFocus());
 
         m_app->navigator.push(QStringLiteral("/restaurant/table"), {{"tableId", 9}, {"tableName", "Patio 2"}});
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantTableScreen"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool(), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "restaurantTableScreen"));
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool());
         typeReaderCard(QStringLiteral("04A1B2C3"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/restaurant/proximity/uid/04A1B2C3")), 1, 5000);
+        QTRY_COMPARE(requestsTo(QStringLiteral("/api/restaurant/proximity/uid/04A1B2C3")), 1);
         QCOMPARE(floor->searchQuery(), QString());
 
         click(visibleItemNamed(*m_window, "backButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!QuickLookup::itemNamed(*m_window, "restaurantTableScreen"), 5000);
+        QTRY_VERIFY(!QuickLookup::itemNamed(*m_window, "restaurantTableScreen"));
         click(visibleItemNamed(*m_window, "searchField"));
         QTRY_VERIFY(visibleItemNamed(*m_window, "searchField")->hasActiveFocus());
         typeReaderCard(QStringLiteral("04D4E5F6"));
@@ -466,30 +467,30 @@ private Q_SLOTS:
     {
         signIn();
         m_app->navigator.replace(QStringLiteral("/restaurant"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "restaurantScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "restaurantScreen"));
         QVERIFY(openDrawer());
         QSignalSpy replaced(&m_app->navigator, &Navigator::replaced);
         click(visibleItemNamed(*m_window, "restaurantEntry"));
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleItemNamed(*m_window, "appDrawerContent"), 5000);
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "appDrawerContent"));
         QCOMPARE(replaced.count(), 0);
 
         // Another entry replaces the screen.
         QVERIFY(openDrawer());
         click(visibleItemNamed(*m_window, "invoicesEntry"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_app->navigator.currentRoute(), QStringLiteral("/invoices"), 5000);
+        QTRY_COMPARE(m_app->navigator.currentRoute(), QStringLiteral("/invoices"));
         QCOMPARE(m_app->navigator.depth(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "invoicesScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "invoicesScreen"));
     }
 
     void reportCardOnlyAnnounces()
     {
         signIn();
         m_app->navigator.push(QStringLiteral("/reports"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "reportsScreen"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "reportsScreen"));
         const QList<QQuickItem *> cards = QuickLookup::itemsNamed(visibleItemNamed(*m_window, "reportsScreen"), "reportCard");
         QCOMPARE(cards.size(), 6);
         click(cards.first());
-        QTRY_VERIFY_WITH_TIMEOUT(visibleItemNamed(*m_window, "snackbar"), 5000);
+        QTRY_VERIFY(visibleItemNamed(*m_window, "snackbar"));
         QCOMPARE(textOf(visibleItemNamed(*m_window, "snackbarText")), "Sales Report - Coming soon!");
         QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/reports"));
     }

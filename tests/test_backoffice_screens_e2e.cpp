@@ -4,6 +4,7 @@
 #include "json_compare.h"
 #include "screens/invoices_screen_state.h"
 #include "screens/record_list_screen_state.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QPointer>
@@ -112,7 +113,7 @@ private Q_SLOTS:
         edit->removeLine(0);
         edit->setReason(QStringLiteral("  Customer sent the dish back "));
         edit->save();
-        QTRY_COMPARE_WITH_TIMEOUT(lastNotice(notices), QStringLiteral("Invoice updated successfully"), 10000);
+        QTRY_COMPARE(lastNotice(notices), QStringLiteral("Invoice updated successfully"));
         QTRY_VERIFY(!edit);
 
         Json after = invoicesNow();
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(question);
         question->setReason(QStringLiteral(" Rung up twice "));
         question->confirm();
-        QTRY_COMPARE_WITH_TIMEOUT(lastNotice(notices), QStringLiteral("Invoice deleted successfully"), 10000);
+        QTRY_COMPARE(lastNotice(notices), QStringLiteral("Invoice deleted successfully"));
         QTRY_VERIFY(!details);
         after = invoicesNow();
         QCOMPARE(indexWhere(after, [&](const Json &each) { return each.at("id") == gone.at("id"); }), -1);
@@ -212,7 +213,7 @@ private Q_SLOTS:
         products.showCreateDialog();
         QVERIFY(form);
         form->submit({QStringLiteral("Teh Halia Madu"), QStringLiteral("THM-77"), QStringLiteral("3.80"), QStringLiteral("25")});
-        QTRY_COMPARE_WITH_TIMEOUT(lastNotice(notices), QStringLiteral("Product created successfully"), 10000);
+        QTRY_COMPARE(lastNotice(notices), QStringLiteral("Product created successfully"));
         QTRY_VERIFY(!form);
         QTRY_VERIFY(!products.isLoading());
         const int listed = indexWhere(products.records(), [](const Json &each) { return each.at("name") == "Teh Halia Madu"; });
@@ -231,7 +232,7 @@ private Q_SLOTS:
             QStringLiteral("fixed"), std::nullopt, QStringLiteral("cash"), std::nullopt, false, 0.0, 10.0));
         QVERIFY(sale);
         // The checkout's own delivery books it.
-        QTRY_VERIFY_WITH_TIMEOUT(TestAwait::result(m_app->database->getPendingOrders()).empty(), 10000);
+        QTRY_VERIFY(TestAwait::result(m_app->database->getPendingOrders()).empty());
 
         const Json booked = invoicesNow();
         const int sold = indexWhere(booked, [&](const Json &invoice) {

@@ -6,6 +6,7 @@
 #include "json_compare.h"
 #include "screens/settle_dialog_state.h"
 #include "services/api_service.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QMap>
@@ -214,7 +215,7 @@ class TestBackofficeServer : public QObject
             request.setRawHeader("Idempotency-Key", idempotencyKey);
         }
         std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000)) {
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, TestWaits::BoundMs)) {
             return {};
         }
         const QByteArray bytes = reply->readAll();
@@ -272,7 +273,7 @@ class TestBackofficeServer : public QObject
         QSignalSpy connected(socket.get(), &QTcpSocket::connected);
         QSignalSpy failed(socket.get(), &QTcpSocket::errorOccurred);
         socket->connectToHost(QHostAddress::LocalHost, port);
-        QTest::qWaitFor([&] { return !connected.isEmpty() || !failed.isEmpty(); }, 5000);
+        QTest::qWaitFor([&] { return !connected.isEmpty() || !failed.isEmpty(); }, TestWaits::BoundMs);
         return socket;
     }
 
@@ -305,15 +306,15 @@ class TestBackofficeServer : public QObject
         QTcpSocket socket;
         socket.connectToHost(QString::fromStdString(payload.at("ip").get<std::string>()),
                              payload.at("port").get<quint16>());
-        if (!socket.waitForConnected(3000)) {
+        if (!socket.waitForConnected(TestWaits::BoundMs)) {
             return false;
         }
         socket.write(QByteArray::fromBase64(QByteArray::fromStdString(payload.at("data_base64").get<std::string>())));
-        if (!socket.waitForBytesWritten(3000)) {
+        if (!socket.waitForBytesWritten(TestWaits::BoundMs)) {
             return false;
         }
         socket.disconnectFromHost();
-        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(3000);
+        return socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(TestWaits::BoundMs);
     }
 
     static bool readable(const QString &text)
@@ -502,7 +503,7 @@ private Q_SLOTS:
         QVERIFY(job.startsWith("\x1b@")); // ESC @ resets the printer first
         const qsizetype before = printed(QStringLiteral("kitchen-*")).size();
         QVERIFY(sendToPrinter(kitchen));
-        QTRY_COMPARE_WITH_TIMEOUT(printed(QStringLiteral("kitchen-*")).size(), before + 2, 5000);
+        QTRY_COMPARE(printed(QStringLiteral("kitchen-*")).size(), before + 2);
 
         const QString stem = printed(QStringLiteral("kitchen-*.txt")).last().chopped(4);
         QFile raw(m_backoffice.printedDirectory().filePath(stem + QStringLiteral(".bin")));
@@ -553,7 +554,7 @@ private Q_SLOTS:
         const Json &receipt = reply.body.at("receipt_payload");
         QCOMPARE(receipt.at("department"), Json("Receipt"));
         QVERIFY(sendToPrinter(receipt));
-        QTRY_COMPARE_WITH_TIMEOUT(printed(QStringLiteral("receipt-*.txt")).size(), 1, 5000);
+        QTRY_COMPARE(printed(QStringLiteral("receipt-*.txt")).size(), 1);
         const QString text = printedText(printed(QStringLiteral("receipt-*.txt")).first());
         QVERIFY2(readable(text), qPrintable(text));
         const QString total = QStringLiteral("RM ") + QString::number(invoice.at("grand_total").get<double>(), 'f', 2);
@@ -1028,9 +1029,9 @@ private Q_SLOTS:
             QVERIFY(printedBy(backoffice, QStringLiteral("*")).isEmpty());
             return;
         }
-        QVERIFY(written(*socket, 10000));
+        QVERIFY(written(*socket, TestWaits::BoundMs));
         socket->disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(printedBy(backoffice, QStringLiteral("*.txt")).size(), 1, 10000);
+        QTRY_COMPARE(printedBy(backoffice, QStringLiteral("*.txt")).size(), 1);
         QCOMPARE(printedJob(backoffice), job);
     }
 
@@ -1045,9 +1046,9 @@ private Q_SLOTS:
         QVERIFY(!written(*socket, StallWatch));
 
         QCOMPARE(setPrinterFault(backoffice, R"({"department":"Kitchen","fault":"none"})"), 200);
-        QVERIFY(written(*socket, 10000));
+        QVERIFY(written(*socket, TestWaits::BoundMs));
         socket->disconnectFromHost();
-        QTRY_COMPARE_WITH_TIMEOUT(printedBy(backoffice, QStringLiteral("*.txt")).size(), 1, 10000);
+        QTRY_COMPARE(printedBy(backoffice, QStringLiteral("*.txt")).size(), 1);
         QCOMPARE(printedJob(backoffice), job);
     }
 

@@ -2,6 +2,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "quick_lookup.h"
+#include "waits.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -41,7 +42,7 @@ class TestBackofficeViews : public QObject
         }
         m_view->resize(size);
         m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
+        return QTest::qWaitForWindowExposed(m_view.get(), TestWaits::BoundMs);
     }
 
     QQuickItem *item(const QString &name) const { return itemNamed(m_view->contentItem(), name); }
@@ -60,7 +61,7 @@ class TestBackofficeViews : public QObject
             [&] {
                 return (dialog = m_view->contentItem()->findChild<QObject *>(name)) && dialog->property("opened").toBool();
             },
-            5000);
+            TestWaits::BoundMs);
         return dialog;
     }
 

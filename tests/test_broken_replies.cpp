@@ -9,6 +9,7 @@
 #include "screens/restaurant_table_screen_state.h"
 #include "services/catalogue_reader.h"
 #include "services/sync_service.h"
+#include "waits.h"
 #include "widgets/shift_management_overlay.h"
 
 #include <QSignalSpy>
@@ -33,8 +34,6 @@ using namespace std::chrono_literals;
 
 // Long enough for a loopback answer, short enough to sit out once per row.
 constexpr auto kTimeout = 300ms;
-// Every call ends well within this, whatever the fault.
-constexpr int kBoundMs = 5000;
 
 constexpr qint64 kTable = 5;
 
@@ -350,7 +349,7 @@ private Q_SLOTS:
 
         auto ending = std::make_shared<Ending>();
         runInto(operation(*m_app->api), ending);
-        QTRY_VERIFY_WITH_TIMEOUT(ending->finished, kBoundMs);
+        QTRY_VERIFY(ending->finished);
 
         if (fault == Fault::NotJson && readsItsOwnWay) {
             // The catalogue pull reads as it parses and refuses, in its own words, what is no catalogue.
@@ -382,12 +381,12 @@ private Q_SLOTS:
         m_app->store.seed(QStringLiteral("api_login"), QStringLiteral("S01"));
         LoginScreenState screen(*m_app->api, *m_app->auth, m_app->store, *m_app->display, *m_app->pos,
                                 m_app->navigator);
-        QTRY_VERIFY_WITH_TIMEOUT(screen.codeResolved(), kBoundMs);
+        QTRY_VERIFY(screen.codeResolved());
         route(QStringLiteral("POST login"),
               faulty(fault, {{"token", "t-1"}, {"user", {{"name", "Siti"}, {"permissions", {"view_pos"}}}}}));
 
         screen.doLogin();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), kBoundMs);
+        QTRY_VERIFY(!screen.loading());
         QCOMPARE(screen.messageText(), QStringLiteral("Login Failed: Check email/staff ID and password."));
         QVERIFY(!m_app->auth->isLoggedIn());
         QCOMPARE(TestAwait::result(m_app->store.read(QStringLiteral("auth_token"))), std::nullopt);
@@ -404,7 +403,7 @@ private Q_SLOTS:
         screen.setClientCode(QStringLiteral("KOPI42"));
         const QString baseUrl = m_app->api->baseUrl();
         screen.resolveCode();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), kBoundMs);
+        QTRY_VERIFY(!screen.loading());
         QVERIFY(!screen.codeResolved());
         QCOMPARE(screen.messageText(), QStringLiteral("Failed to resolve code. Check internet and code."));
         // The server everything goes to is not replaced by what the broken reply held.
@@ -426,7 +425,7 @@ private Q_SLOTS:
                              {"data", Json::array({{{"id", 4}, {"name", "Kopi"}, {"price", 3.0}},
                                                    {{"id", 5}, {"name", "Milo"}, {"price", 3.5}}})}}));
 
-        TestAwait::result(m_app->pos->fetchProducts(), kBoundMs);
+        TestAwait::result(m_app->pos->fetchProducts());
         QVERIFY(!m_app->pos->isLoading());
         QCOMPARE(m_app->pos->products().size(), std::size_t(1));
         QCOMPARE(m_app->pos->products().front().name, QStringLiteral("Teh"));
@@ -445,10 +444,9 @@ private Q_SLOTS:
 
         const std::optional<Json> sold = TestAwait::result(
             m_app->pos->checkout(QStringLiteral("fixed"), std::nullopt, QStringLiteral("cash"), std::nullopt, false,
-                                 0.0, 10.0),
-            kBoundMs);
+                                 0.0, 10.0));
         QVERIFY(sold.has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(output.lines().contains(QStringLiteral("Immediate sync attempt finished.")), kBoundMs);
+        QTRY_VERIFY(output.lines().contains(QStringLiteral("Immediate sync attempt finished.")));
         // Qt sends a request again when the connection is reset before an answer: every copy
         // names the same sale.
         QSet<QByteArray> keys;
@@ -470,7 +468,7 @@ private Q_SLOTS:
         m_app->setShift(true);
         route(QStringLiteral("GET pos/shift-status"),
               faulty(fault, {{"success", true}, {"is_open", false}, {"can_manage_session", false}}));
-        TestAwait::result(m_app->pos->checkShiftStatus(), kBoundMs);
+        TestAwait::result(m_app->pos->checkShiftStatus());
         QVERIFY(!m_app->pos->isLoading());
         QVERIFY(m_app->pos->isOpen());
         QCOMPARE(m_app->pos->message(), std::nullopt);
@@ -491,7 +489,7 @@ private Q_SLOTS:
         QSignalSpy notices(&overlay, &OpenShiftOverlayState::notice);
         QSignalSpy opened(&overlay, &OpenShiftOverlayState::shiftOpened);
         overlay.startShift(QStringLiteral("100"));
-        QTRY_VERIFY_WITH_TIMEOUT(notices.count() + opened.count() > 0, kBoundMs);
+        QTRY_VERIFY(notices.count() + opened.count() > 0);
         QVERIFY(!m_app->pos->isLoading());
         QCOMPARE(noticeTexts(notices), QStringList{shown});
     }
@@ -507,7 +505,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         m_app->setShift(true);
         route(QStringLiteral("POST pos/close-shift"), faulty(fault, {{"success", true}, {"message", "Closed"}}));
-        const bool closed = TestAwait::result(m_app->pos->closeShift(QString(), 100.0), kBoundMs);
+        const bool closed = TestAwait::result(m_app->pos->closeShift(QString(), 100.0));
         QVERIFY(!m_app->pos->isLoading());
         QCOMPARE(closed, shown.isEmpty());
         QCOMPARE(m_app->pos->isOpen(), !closed);
@@ -535,8 +533,8 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->insertProducts({localProduct()}));
 
         SyncService sync(*m_app->api, *m_app->database, m_app->connectivity);
-        TestAwait::result(sync.runAutoSync(), kBoundMs * 3);
-        const bool tableDelivered = TestAwait::result(sync.pushRestaurantOrdersFor(kTable), kBoundMs);
+        TestAwait::result(sync.runAutoSync(), TestWaits::BoundMs * 3);
+        const bool tableDelivered = TestAwait::result(sync.pushRestaurantOrdersFor(kTable));
 
         QVERIFY(!sync.isSyncing());
         // Queued work leaves only with a reply that says it arrived.
@@ -565,12 +563,12 @@ private Q_SLOTS:
         route(QStringLiteral("GET restaurant/tables"),
               faulty(fault, {{"success", true}, {"data", Json::array({{{"id", 7}, {"name", "T7"}}})}}));
         RestaurantScreenState floor(*m_app->api, *m_app->pos, *m_app->display, *m_app->hardware, m_app->navigator);
-        TestAwait::result(floor._loadTables(), kBoundMs);
+        TestAwait::result(floor._loadTables());
         QVERIFY(!floor.isLoading());
         QCOMPARE(floor.errorMessage(), QStringLiteral("Server unreachable and no local cache found."));
 
         TestAwait::result(m_app->database->replaceTables({{{"id", kTable}, {"name", "T5"}, {"status", "occupied"}}}));
-        TestAwait::result(floor._loadTables(), kBoundMs);
+        TestAwait::result(floor._loadTables());
         QVERIFY(!floor.isLoading());
         QCOMPARE(floor.errorMessage(), QString());
         QCOMPARE(floor.tileModel()->rowCount({}), 1);
@@ -585,12 +583,12 @@ private Q_SLOTS:
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), faulty(fault, tableDetails(Json::array())));
         auto state = tableState();
         QSignalSpy notices(state.get(), &RestaurantTableScreenState::notice);
-        QVERIFY(!TestAwait::result(state->_loadTableData(), kBoundMs));
+        QVERIFY(!TestAwait::result(state->_loadTableData()));
         checkNoFlagUp(*state);
         QCOMPARE(state->errorMessage(), QStringLiteral("Offline: No cached menu found. Please sync while online first."));
 
         TestAwait::result(m_app->database->insertCategories({{{"id", 1}, {"name", "Mains"}}}));
-        QVERIFY(!TestAwait::result(state->_loadTableData(), kBoundMs));
+        QVERIFY(!TestAwait::result(state->_loadTableData()));
         checkNoFlagUp(*state);
         QCOMPARE(state->errorMessage(), QString());
         QCOMPARE(noticeTexts(notices), QStringList{QStringLiteral("Offline mode: Using cached menu.")});
@@ -644,7 +642,7 @@ private Q_SLOTS:
         route(QStringLiteral("POST restaurant/tables/%1/kitchen/confirm").arg(kTable), {});
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = tableDetails(Json::array())});
         auto state = tableState();
-        QVERIFY(TestAwait::result(state->_loadTableData(), kBoundMs));
+        QVERIFY(TestAwait::result(state->_loadTableData()));
         route(failingRoute, faulty(fault, {{"success", true}, {"print_payloads", Json::array()}}));
         QSignalSpy notices(state.get(), &RestaurantTableScreenState::notice);
         connect(state.get(), &RestaurantTableScreenState::messageRequested, this,
@@ -652,9 +650,9 @@ private Q_SLOTS:
         state->addProduct(10);
 
         if (send) {
-            TestAwait::result(state->_saveAndSendToKitchen(), kBoundMs * 2);
+            TestAwait::result(state->_saveAndSendToKitchen(), TestWaits::BoundMs * 2);
         } else {
-            TestAwait::result(state->_holdOrder(), kBoundMs * 2);
+            TestAwait::result(state->_holdOrder(), TestWaits::BoundMs * 2);
         }
         checkNoFlagUp(*state);
         QCOMPARE(noticeTexts(notices).value(0), notice);
@@ -696,7 +694,7 @@ private Q_SLOTS:
         const QString detailsRoute = QStringLiteral("GET restaurant/tables/%1").arg(kTable);
         route(detailsRoute, {.body = tableDetails(Json::array({sentLine()}))});
         auto state = tableState();
-        QVERIFY(TestAwait::result(state->_loadTableData(), kBoundMs));
+        QVERIFY(TestAwait::result(state->_loadTableData()));
         route(QStringLiteral("POST restaurant/tables/%1/checkout").arg(kTable),
               faulty(fault, {{"success", true}, {"message", "Bill settled."}}));
         connect(state.get(), &RestaurantTableScreenState::settleRequested, this,
@@ -704,7 +702,7 @@ private Q_SLOTS:
         QSignalSpy notices(state.get(), &RestaurantTableScreenState::notice);
         m_app->server.clearRequests();
 
-        TestAwait::result(state->_settleBill(), kBoundMs * 2);
+        TestAwait::result(state->_settleBill(), TestWaits::BoundMs * 2);
         checkNoFlagUp(*state);
         QCOMPARE(noticeTexts(notices), shown);
         int detailLoads = 0;

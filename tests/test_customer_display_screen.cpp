@@ -4,6 +4,7 @@
 #include "output_capture.h"
 #include "quick_lookup.h"
 #include "screens/customer_display_screen_state.h"
+#include "waits.h"
 
 #include <QCoroSignal>
 #include <QFile>
@@ -486,7 +487,7 @@ private Q_SLOTS:
         controller.deliver("window_move", Json{{"x", 1920.0}, {"y", 0.0}, {"w", 1920.0}, {"h", 1080.0}});
         state.reset();
         Q_EMIT gate.opened();
-        QTRY_COMPARE_WITH_TIMEOUT(gate.passed, 1, 5000);
+        QTRY_COMPARE(gate.passed, 1);
 
         QCOMPARE(placement.journal, QStringList{});
         QCOMPARE(debugLog(), QStringList{"MOVE_REQUEST: 1920.0, 0.0"});
@@ -588,7 +589,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(itemNamed(root, "amountToPay")), "RM 99.20");
 
         // Two columns, 22 high, filled left to right, then top to bottom.
-        QTRY_VERIFY_WITH_TIMEOUT(cells[2]->y() > cells[0]->y(), 5000);
+        QTRY_VERIFY(cells[2]->y() > cells[0]->y());
         QCOMPARE(cells[1]->y(), cells[0]->y());
         QCOMPARE(cells[0]->height(), 22.0);
         QCOMPARE(cells[1]->x() - (cells[0]->x() + cells[0]->width()), 32.0);
@@ -658,7 +659,7 @@ private Q_SLOTS:
         QVERIFY(itemNamed(root, "logoBox")->isVisible());
         QCOMPARE(logo->property("source").toUrl(), QUrl("http://127.0.0.1/storage/images/logo.jpg"));
 
-        QTRY_COMPARE_WITH_TIMEOUT(logo->property("status").toInt(), 3 /* Image.Error */, 10000);
+        QTRY_COMPARE(logo->property("status").toInt(), 3 /* Image.Error */);
         QQuickItem *icon = itemNamed(root, "logoFallbackIcon");
         QVERIFY(icon->isVisible());
         QCOMPARE(icon->property("font").value<QFont>().family(), "Material Icons");
@@ -699,7 +700,7 @@ private:
         }
         view->resize(1280, 800);
         view->show();
-        if (!QTest::qWaitForWindowExposed(view.get())) {
+        if (!QTest::qWaitForWindowExposed(view.get(), TestWaits::BoundMs)) {
             return nullptr;
         }
         return view;

@@ -8,6 +8,7 @@
 #include "services/api_service.h"
 #include "services/display_service.h"
 #include "test_http_server.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +100,7 @@ private Q_SLOTS:
         auto send = window->invokeMethod(QStringLiteral("syncCart"), Json(JsonText::dump(cart).toStdString()));
         TestAwait::result(std::move(send));
         TestAwait::result(window->show());
-        QTRY_VERIFY_WITH_TIMEOUT(jsonMember(shownState(), "total") == Json(17.0), 15000);
+        QTRY_VERIFY(jsonMember(shownState(), "total") == Json(17.0));
         const Json shown = shownState();
         QCOMPARE(shown["lines"].size(), 1u);
         QCOMPARE(shown["lines"][0]["name"].get<std::string>(), std::string("Nasi Lemak"));
@@ -108,7 +109,7 @@ private Q_SLOTS:
 
         // The handle goes: the display process ends by itself.
         window.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 15000);
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
     }
 
     void crashedDisplayIsReportedAndANewOneStarts()
@@ -119,7 +120,7 @@ private Q_SLOTS:
         const qint64 pid = displayProcessId();
         QVERIFY(pid > 0);
         ::kill(pid_t(pid), SIGKILL);
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+        QTRY_VERIFY(closed);
         QVERIFY(!window->isAlive());
         QVERIFY_THROWS_EXCEPTION(AppException, TestAwait::result(window->show()));
 
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const qint64 pid = displayProcessId(DisplayService::launchArgument(api.baseUrl(), m_marker, std::nullopt));
         QVERIFY(pid > 0);
         ::kill(pid_t(pid), signal);
-        QTRY_VERIFY_WITH_TIMEOUT(!display.isOpen(), 15000);
+        QTRY_VERIFY(!display.isOpen());
 
         // The till goes on: carts change with no display, and the next press opens a new one.
         const Json cart = {{"items", Json::array({{{"name", "Teh Tarik"}, {"quantity", 2}, {"price", 8.5}}})},
@@ -169,7 +170,7 @@ private Q_SLOTS:
         TestAwait::result(display.toggleCustomerDisplay(), 30000);
         QVERIFY(display.isOpen());
         display.syncCartToDisplay(cart);
-        QTRY_VERIFY_WITH_TIMEOUT(jsonMember(shownState(), "total") == Json(17.0), 15000);
+        QTRY_VERIFY(jsonMember(shownState(), "total") == Json(17.0));
         TestAwait::result(display.toggleCustomerDisplay());
         QVERIFY(!display.isOpen());
     }

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "services/display_service.h"
 #include "test_http_server.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -294,7 +295,7 @@ private Q_SLOTS:
         const Json cart = {{"items", Json::array({{{"name", "Teh Tarik"}, {"quantity", 2}, {"price", 3.5}}})},
                            {"total", 7.0}};
         m_service->syncCartToDisplay(cart);
-        QTRY_COMPARE_WITH_TIMEOUT(window->calls.size(), 1, 5000);
+        QTRY_COMPARE(window->calls.size(), 1);
         QCOMPARE(window->calls.first().first, QStringLiteral("syncCart"));
         QCOMPARE(window->calls.first().second.get<std::string>(),
                  std::string(R"({"items":[{"name":"Teh Tarik","quantity":2,"price":3.5}],"total":7.0})"));

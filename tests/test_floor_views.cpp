@@ -3,6 +3,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "quick_lookup.h"
+#include "waits.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -96,7 +97,7 @@ class TestFloorViews : public QObject
         }
         m_view->resize(size);
         m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
+        return QTest::qWaitForWindowExposed(m_view.get(), TestWaits::BoundMs);
     }
 
     // Popups live in the window's overlay, beside the screen.

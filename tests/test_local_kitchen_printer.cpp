@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "loopback_printer.h"
 #include "services/local_kitchen_printer_service.h"
+#include "waits.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -97,8 +98,8 @@ private Q_SLOTS:
         QCOMPARE(results[1].error, std::optional<QString>("Missing printer IP or payload data."));
         QVERIFY(results[2].success);
         QVERIFY(results[3].success);
-        QTRY_COMPARE_WITH_TIMEOUT(kitchen.jobs, (QList<QByteArray>{"first ticket", "third ticket"}), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(drinks.jobs, QList<QByteArray>{"second ticket"}, 5000);
+        QTRY_COMPARE(kitchen.jobs, (QList<QByteArray>{"first ticket", "third ticket"}));
+        QTRY_COMPARE(drinks.jobs, QList<QByteArray>{"second ticket"});
     }
 
     void failuresAreResults_data()
@@ -139,7 +140,7 @@ private Q_SLOTS:
         }
         QVERIFY(results[1].success);
         // Nothing but the next payload reached the printer: no garbage on paper.
-        QTRY_COMPARE_WITH_TIMEOUT(printer.jobs, QList<QByteArray>{"next"}, 5000);
+        QTRY_COMPARE(printer.jobs, QList<QByteArray>{"next"});
     }
 
     // A refusing printer fails its payload at once: the till must not sit out the connect limit
@@ -148,7 +149,7 @@ private Q_SLOTS:
     {
         LocalKitchenPrinterService service(LocalKitchenPrinterService::Limits{std::chrono::minutes(5), std::chrono::minutes(5)});
         const Json payloads = Json::array({payload("Drinks", closedLoopbackPort(), "ticket")});
-        const auto results = TestAwait::result(service.printPayloads(payloads), 20000);
+        const auto results = TestAwait::result(service.printPayloads(payloads));
         QCOMPARE(results.size(), 1u);
         QVERIFY(!results[0].success);
     }

@@ -20,6 +20,7 @@
 #include "services/display_service.h"
 #include "services/hardware_service.h"
 #include "test_http_server.h"
+#include "waits.h"
 
 #include <QAccessible>
 #include <QHash>
@@ -162,11 +163,11 @@ class TestLoginScreen : public QObject
             return nullptr;
         }
         auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-        if (!window || !QTest::qWaitForWindowExposed(window)) {
+        if (!window || !QTest::qWaitForWindowExposed(window, TestWaits::BoundMs)) {
             return nullptr;
         }
         window->requestActivate();
-        return QTest::qWaitForWindowActive(window) ? window : nullptr;
+        return QTest::qWaitForWindowActive(window, TestWaits::BoundMs) ? window : nullptr;
     }
 
     // The one visible item of that name in the window, or null.
@@ -395,7 +396,7 @@ private Q_SLOTS:
         screen->resolveCode();
         screen->changeCode();
 
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->loading(), 5000);
+        QTRY_VERIFY(!screen->loading());
         QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(screen->codeResolved());
     }
@@ -596,7 +597,7 @@ private Q_SLOTS:
 
         TestAwait::result(screen->_doLogin());
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_display->isOpen(), 5000);
+        QTRY_VERIFY(m_display->isOpen());
         QCOMPARE(m_windowHost->launchArguments.size(), 1);
     }
 
@@ -635,7 +636,7 @@ private Q_SLOTS:
         TestAwait::result(screen->_doLogin());
 
         const QStringList pulls{"GET /api/restaurant/categories", "GET /api/products", "GET /api/restaurant/tables"};
-        QTRY_VERIFY_WITH_TIMEOUT(requestedPaths().contains(pulls.last()), 5000);
+        QTRY_VERIFY(requestedPaths().contains(pulls.last()));
         for (const QString &pull : pulls) {
             QVERIFY2(requestedPaths().contains(pull), qPrintable(pull));
         }
@@ -685,11 +686,11 @@ private Q_SLOTS:
         QVERIFY(m_server->waitForRequests(1));
         screen.reset();
 
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->stored("api_password"), std::optional<QString>(""), 5000);
+        QTRY_COMPARE(m_store->stored("api_password"), std::optional<QString>(""));
         QVERIFY(m_auth->isLoggedIn());
         QCOMPARE(signInKeysWritten(), kSignInKeys);
-        QTRY_VERIFY_WITH_TIMEOUT(m_display->isOpen(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(requestedPaths().contains("GET /api/products"), 5000);
+        QTRY_VERIFY(m_display->isOpen());
+        QTRY_VERIFY(requestedPaths().contains("GET /api/products"));
     }
 
     // ---- saved sign-in ----
@@ -761,7 +762,7 @@ private Q_SLOTS:
         }
         m_store->holdReads(false);
         m_store->release();
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->readCount("api_password"), 1, 5000);
+        QTRY_COMPARE(m_store->readCount("api_password"), 1);
         QCoreApplication::processEvents();
 
         QCOMPARE(screen->clientCode(), "KOPI42");
@@ -839,7 +840,7 @@ private Q_SLOTS:
         QSignalSpy replaced(m_navigator.get(), &Navigator::replaced);
         QSignalSpy pushed(m_navigator.get(), &Navigator::pushed);
 
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "loginScreen"), 10000);
+        QTRY_VERIFY(shown(window, "loginScreen"));
         QVERIFY(!shown(window, "splashScreen"));
         QVERIFY(shown(window, "clientCodeStep"));
         QVERIFY(!shown(window, "signInStep"));
@@ -851,31 +852,31 @@ private Q_SLOTS:
         QVERIFY(shown(window, "continueButtonProgress"));
         QVERIFY(!shown(window, "continueButton")->isEnabled());
 
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "signInStep"), 10000);
+        QTRY_VERIFY(shown(window, "signInStep"));
         QVERIFY(!shown(window, "continueButtonProgress"));
         QCOMPARE(shown(window, "connectedName")->property("text").toString(), kBusiness);
         QCOMPARE(shown(window, "connectedUrl")->property("text").toString(), resolvedUrl());
 
         click(window, shown(window, "emailModeChip"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "passwordField"), 5000);
+        QTRY_VERIFY(shown(window, "passwordField"));
         QCOMPARE(accessibleName(shown(window, "loginField")), "Email");
         QCOMPARE(accessibleName(shown(window, "passwordField")), "Password");
         QCOMPARE(accessibleDescription(shown(window, "passwordField")), "Password");
         QCOMPARE(shown(window, "passwordField")->property("echoMode").toInt(), 2 /* TextInput.Password */);
         click(window, shown(window, "staffModeChip"));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(window, "passwordField"), 5000);
+        QTRY_VERIFY(!shown(window, "passwordField"));
         QCOMPARE(accessibleName(shown(window, "loginField")), "Staff ID");
 
         type(window, shown(window, "loginField"), "1042");
         click(window, shown(window, "loginButton"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "restaurantScreen"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown(window, "loginScreen"), 5000);
+        QTRY_VERIFY(shown(window, "restaurantScreen"));
+        QTRY_VERIFY(!shown(window, "loginScreen"));
         QCOMPARE(replaced.size(), 0);
         QCOMPARE(pushed.size(), 0);
         const Json sent = m_server->requests()[requestedPaths().indexOf("POST /api/login")].json();
         QCOMPARE(JsonText::dump(sent), R"({"login":"1042","device_name":"android_pos"})");
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->stored("api_login"), std::optional<QString>("1042"), 5000);
+        QTRY_COMPARE(m_store->stored("api_login"), std::optional<QString>("1042"));
     }
 
     void routesToTheLoginScreen()
@@ -889,31 +890,31 @@ private Q_SLOTS:
         }
         QQuickWindow *window = startApplication();
         QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "restaurantScreen"), 10000);
+        QTRY_VERIFY(shown(window, "restaurantScreen"));
 
         // "/login" shows the sign-in card whatever the session, here on step 2 from the saved sign-in.
         m_navigator->replace("/login");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "loginScreen") && !shown(window, "restaurantScreen"), 5000);
+        QTRY_VERIFY(shown(window, "loginScreen") && !shown(window, "restaurantScreen"));
         QVERIFY(shown(window, "signInStep"));
         QCOMPARE(shown(window, "connectedName")->property("text").toString(), "Connected");
         QCOMPARE(shown(window, "loginField")->property("text").toString(), "1042");
 
         // "/dashboard" follows the session both ways.
         m_navigator->replace("/dashboard");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "restaurantScreen") && !shown(window, "loginScreen"), 5000);
+        QTRY_VERIFY(shown(window, "restaurantScreen") && !shown(window, "loginScreen"));
         TestAwait::result(m_auth->logout());
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "loginScreen") && !shown(window, "restaurantScreen"), 5000);
+        QTRY_VERIFY(shown(window, "loginScreen") && !shown(window, "restaurantScreen"));
         QVERIFY(shown(window, "clientCodeStep"));
 
         // Signing in on "/login" goes on to the floor.
         m_navigator->replace("/login");
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "clientCodeField"), 5000);
+        QTRY_VERIFY(shown(window, "clientCodeField"));
         type(window, shown(window, "clientCodeField"), "KOPI42");
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "loginField"), 10000);
+        QTRY_VERIFY(shown(window, "loginField"));
         type(window, shown(window, "loginField"), "1042");
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(window, "restaurantScreen") && !shown(window, "loginScreen"), 10000);
+        QTRY_VERIFY(shown(window, "restaurantScreen") && !shown(window, "loginScreen"));
         QCOMPARE(m_navigator->currentRoute(), "/");
     }
 };

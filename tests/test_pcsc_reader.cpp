@@ -5,6 +5,7 @@
 #include "platform/pcsc_card_reader.h"
 #include "screens/restaurant_table_screen_state.h"
 #include "services/hardware_service.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,9 +54,9 @@ private Q_SLOTS:
         m_pcscd.setProcessChannelMode(QProcess::MergedChannels);
         m_pcscd.start(QStringLiteral(TALLYVANE_TEST_SUPPORT_DIR "/private_pcscd.py"),
                       {m_socketPath, m_dir.filePath(QStringLiteral("readers"))});
-        QVERIFY2(m_pcscd.waitForStarted(5000), qPrintable(m_pcscd.errorString()));
+        QVERIFY2(m_pcscd.waitForStarted(TestWaits::BoundMs), qPrintable(m_pcscd.errorString()));
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(m_socketPath) || m_pcscd.state() == QProcess::NotRunning,
-                                  "pcscd did not open its socket", 5000);
+                                  "pcscd did not open its socket", TestWaits::BoundMs);
         QVERIFY2(m_pcscd.state() == QProcess::Running, m_pcscd.readAll().constData());
     }
 
@@ -210,7 +211,7 @@ private:
         }
         m_card.setProcessChannelMode(QProcess::ForwardedChannels);
         m_card.start(QStringLiteral(TALLYVANE_TEST_SUPPORT_DIR "/vpcd_card.py"), cardArguments);
-        QVERIFY2(m_card.waitForStarted(5000), qPrintable(m_card.errorString()));
+        QVERIFY2(m_card.waitForStarted(TestWaits::BoundMs), qPrintable(m_card.errorString()));
     }
 
     static QStringList texts(const QSignalSpy &spy)

@@ -7,6 +7,7 @@
 #include "screens/checkout_dialog_state.h"
 #include "screens/pos_home_screen_state.h"
 #include "screens/table_order_dialogs.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -312,7 +313,7 @@ private Q_SLOTS:
         QSignalSpy processing(&dialog, &CheckoutDialogState::processingChanged);
 
         dialog.completeSale();
-        QVERIFY(QTest::qWaitFor([&] { return processing.size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return processing.size() == 2; }, TestWaits::BoundMs));
 
         QVERIFY(!dialog.isFinished());
         QVERIFY(!dialog.isProcessing());
@@ -349,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
 
         dialog->completeSale();
-        QVERIFY(QTest::qWaitFor([&] { return succeeded.size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return succeeded.size() == 1; }, TestWaits::BoundMs));
         auto *success = succeeded.at(0).at(0).value<MessageDialogState *>();
         QCOMPARE(success->title(), QStringLiteral("Sale Successful!"));
         QCOMPARE(success->text(), QStringLiteral("Order saved offline"));
@@ -376,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] {
             counter.checkout();
             return asked.size() == 2;
-        }, 5000));
+        }, TestWaits::BoundMs));
         QVERIFY(succeeded.isEmpty());
         QCOMPARE(pos().cart().size(), std::size_t(1));
         QVERIFY(pendingOrders().empty());
@@ -390,7 +391,7 @@ private Q_SLOTS:
         m_app->setShift(false);
         QVERIFY(pos().products().empty());
         m_app->setShift(true);
-        QVERIFY(QTest::qWaitFor([&] { return pos().products().size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return pos().products().size() == 1; }, TestWaits::BoundMs));
     }
 
     void searchFiltersLocallyAndClearRefreshesEverything()
@@ -403,19 +404,19 @@ private Q_SLOTS:
         QSignalSpy loading(&pos(), &PosProvider::loadingChanged);
 
         counter.setSearchText(QStringLiteral("tea"));
-        QVERIFY(QTest::qWaitFor([&] { return pos().products().size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return pos().products().size() == 1; }, TestWaits::BoundMs));
         QVERIFY(loading.isEmpty());
         QVERIFY(m_app->server.requests().isEmpty());
 
         // Refresh keeps the filter but asks the server too.
         counter.refresh();
-        QVERIFY(QTest::qWaitFor([&] { return loading.size() == 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return loading.size() == 2; }, TestWaits::BoundMs));
         QCOMPARE(pos().products().size(), std::size_t(1));
         QCOMPARE(m_app->server.requests().size(), 1);
 
         counter.clearSearch();
         QCOMPARE(counter.searchText(), QString());
-        QVERIFY(QTest::qWaitFor([&] { return loading.size() == 4; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return loading.size() == 4; }, TestWaits::BoundMs));
         QCOMPARE(pos().products().size(), std::size_t(2));
         QCOMPARE(m_app->server.requests().size(), 2);
     }

@@ -2,6 +2,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "quick_lookup.h"
+#include "waits.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -79,7 +80,7 @@ class TestPosHomeView : public QObject
         }
         m_view->resize(1366, 768);
         m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
+        return QTest::qWaitForWindowExposed(m_view.get(), TestWaits::BoundMs);
     }
 
     QQuickItem *item(const QString &name) const { return itemNamed(m_view->contentItem(), name); }
@@ -118,7 +119,7 @@ class TestPosHomeView : public QObject
     QObject *openedDialog(const QString &name)
     {
         QObject *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = dialogNamed(name)) && dialog->property("opened").toBool(); }, 5000);
+        QTest::qWaitFor([&] { return (dialog = dialogNamed(name)) && dialog->property("opened").toBool(); }, TestWaits::BoundMs);
         return dialog;
     }
 
@@ -303,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(!isEnabled(item("completeSaleButton")));
         QVERIFY(!isEnabled(item("cancelButton")));
         m_view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get(), TestWaits::BoundMs));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(dialogNamed("checkoutDialog")->property("visible").toBool());

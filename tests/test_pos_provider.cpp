@@ -12,6 +12,7 @@
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "test_http_server.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -107,12 +108,12 @@ class TestPosProvider : public QObject
 
     // Every sync step holds the engine's busy flag while it waits, so a free flag means no
     // background sync is half-way.
-    bool waitForIdleSync() { return QTest::qWaitFor([this] { return !m_pos->syncService().isSyncing(); }, 5000); }
+    bool waitForIdleSync() { return QTest::qWaitFor([this] { return !m_pos->syncService().isSyncing(); }, TestWaits::BoundMs); }
 
     // A full sync ends with the floor pull.
     bool waitForFullSyncs(int count)
     {
-        return QTest::qWaitFor([&] { return requestCount("GET /api/restaurant/tables") >= count; }, 5000)
+        return QTest::qWaitFor([&] { return requestCount("GET /api/restaurant/tables") >= count; }, TestWaits::BoundMs)
             && waitForIdleSync();
     }
 
@@ -456,7 +457,7 @@ private Q_SLOTS:
         catalogue.hold = true;
         m_server->enqueue(catalogue);
         auto refreshing = m_pos->fetchProducts(QStringLiteral("tea"));
-        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_server->requests().size() == 1; }, TestWaits::BoundMs));
         QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea"));
 
         TestAwait::result(m_pos->fetchProducts(QStringLiteral("cake"), true));
@@ -550,7 +551,7 @@ private Q_SLOTS:
         QCOMPARE(cartMessages(*window).last(), QStringLiteral(R"({"items":[],"total":0.0})"));
         QCOMPARE(output.lines().first(), QStringLiteral("Order saved locally with ID: %1").arg(localId));
 
-        QVERIFY(QTest::qWaitFor([&] { return output.lines().contains("Immediate sync attempt finished."); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return output.lines().contains("Immediate sync attempt finished."); }, TestWaits::BoundMs));
         if (online) {
             QCOMPARE(requestedPaths(), QStringList{"POST /api/pos/checkout"});
             QCOMPARE(m_server->requests().at(0).header("Idempotency-Key"),
@@ -687,7 +688,7 @@ private Q_SLOTS:
         m_server->clearRequests();
         const int checks = m_connectivity->checks();
         QSignalSpy ticks(autoSyncTimer(), &QTimer::timeout);
-        QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, TestWaits::BoundMs));
         QCOMPARE(m_connectivity->checks(), checks);
         QVERIFY(m_server->requests().isEmpty());
     }

@@ -5,6 +5,7 @@
 #include "screens/invoices_screen_state.h"
 #include "screens/record_dialogs.h"
 #include "screens/record_list_screen_state.h"
+#include "waits.h"
 #include "widgets/confirmation_dialog_state.h"
 
 #include <QPointer>

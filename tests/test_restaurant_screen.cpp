@@ -3,6 +3,7 @@
 #include "model_journal.h"
 #include "output_capture.h"
 #include "screens/restaurant_screen_state.h"
+#include "waits.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,6 +3,7 @@
 #include "backoffice_process.h"
 #include "json_compare.h"
 #include "output_capture.h"
+#include "waits.h"
 
 #include <QTest>
 
@@ -228,7 +229,7 @@ private Q_SLOTS:
             sell(sale);
         }
         // Each checkout's own delivery attempt finds nobody there.
-        QTRY_COMPARE_WITH_TIMEOUT(output.lines().count(QStringLiteral("Immediate sync attempt finished.")), 3, 10000);
+        QTRY_COMPARE(output.lines().count(QStringLiteral("Immediate sync attempt finished.")), 3);
         QCOMPARE(queuedOrders().size(), 3u);
 
         restartTerminal();
@@ -257,7 +258,7 @@ private Q_SLOTS:
 
         sell(sale);
 
-        QTRY_VERIFY_WITH_TIMEOUT(queuedOrders().empty(), 10000);
+        QTRY_VERIFY(queuedOrders().empty());
         const Json booked = newRetailInvoices(before);
         QCOMPARE(booked.size(), 1u);
         verifyBookedOnce(booked, sale);

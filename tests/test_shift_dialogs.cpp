@@ -1,5 +1,6 @@
 #include "app_services.h"
 #include "await_task.h"
+#include "waits.h"
 #include "widgets/close_shift_dialog_state.h"
 #include "widgets/shift_management_dialogs_state.h"
 #include "widgets/shift_management_overlay.h"

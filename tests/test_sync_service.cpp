@@ -7,6 +7,7 @@
 #include "services/database_helper.h"
 #include "services/sync_service.h"
 #include "test_http_server.h"
+#include "waits.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -358,7 +359,7 @@ private Q_SLOTS:
 
         QCOMPARE(TestAwait::result(m_sync->pushRestaurantOrdersFor(4)), answer);
         m_server->releaseHeldReplies();
-        QVERIFY(QTest::qWaitFor([&] { return running.isReady(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return running.isReady(); }, TestWaits::BoundMs));
 
         QCOMPARE(requestedPaths().count("POST /api/restaurant/tables/4/save"), 1);
         QVERIFY(pendingRestaurantIds().isEmpty());
@@ -378,7 +379,7 @@ private Q_SLOTS:
         m_server->releaseHeldReplies();
 
         QVERIFY(m_server->waitForRequests(2));
-        QVERIFY(QTest::qWaitFor([&] { return running.isReady() && !m_sync->isSyncing(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return running.isReady() && !m_sync->isSyncing(); }, TestWaits::BoundMs));
         QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save",
                                                 "POST /api/restaurant/tables/2/kitchen/confirm"}));
         QVERIFY(pendingRestaurantIds().isEmpty());
@@ -389,7 +390,7 @@ private Q_SLOTS:
         queueRestaurantOrder(3, "kitchen_only");
         m_sync->startRestaurantPush();
         QVERIFY(m_server->waitForRequests(1));
-        QVERIFY(QTest::qWaitFor([&] { return !m_sync->isSyncing(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !m_sync->isSyncing(); }, TestWaits::BoundMs));
         QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/3/kitchen"});
         QVERIFY(pendingRestaurantIds().isEmpty());
     }
@@ -585,7 +586,7 @@ private Q_SLOTS:
         QCOMPARE(m_server->requests().size(), 1);
         // Let the held delivery end (its connection drops) before the engine goes away.
         m_server.reset();
-        QVERIFY(QTest::qWaitFor([&] { return running.isReady(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return running.isReady(); }, TestWaits::BoundMs));
         QVERIFY(!m_sync->isSyncing());
     }
 
@@ -600,7 +601,7 @@ private Q_SLOTS:
         QVERIFY(m_sync->isSyncing());
         TestAwait::result(m_sync->syncOrders());
         m_server->releaseHeldReplies();
-        QVERIFY(QTest::qWaitFor([&] { return firstPush.isReady(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return firstPush.isReady(); }, TestWaits::BoundMs));
 
         QCOMPARE(requestedPaths(), (QStringList{"POST /api/pos/checkout", "GET /api/restaurant/categories"}));
         QVERIFY(pendingOrderIds().isEmpty());
@@ -631,7 +632,7 @@ private Q_SLOTS:
 
         m_sync.reset();
         m_server->releaseHeldReplies();
-        QVERIFY(QTest::qWaitFor([&] { return pass.isReady(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return pass.isReady(); }, TestWaits::BoundMs));
 
         QCOMPARE(requestedPaths(), QStringList{heldRequest});
         if (queuedSale) {
@@ -647,7 +648,7 @@ private Q_SLOTS:
         auto pass = m_sync->syncOrders();
         m_sync.reset();
         m_database.reset();
-        QVERIFY(QTest::qWaitFor([&] { return pass.isReady(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return pass.isReady(); }, TestWaits::BoundMs));
         QVERIFY(m_server->requests().isEmpty());
     }
 

@@ -3,6 +3,7 @@
 #include "quick_lookup.h"
 #include "screens/card_reader_key_listener.h"
 #include "screens/restaurant_table_screen_state.h"
+#include "waits.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
@@ -84,10 +85,10 @@ class TestTableCardView : public QObject
         m_view->show();
         // Keys go to the active window only.
         m_view->requestActivate();
-        if (!QTest::qWaitForWindowActive(m_view.get())) {
+        if (!QTest::qWaitForWindowActive(m_view.get(), TestWaits::BoundMs)) {
             return false;
         }
-        return QTest::qWaitFor([this] { return item("tableContent") != nullptr; }, 5000);
+        return QTest::qWaitFor([this] { return item("tableContent") != nullptr; }, TestWaits::BoundMs);
     }
 
     TableCardLink *cards() const { return m_view->rootObject()->findChild<RestaurantTableScreenState *>()->cards(); }
@@ -135,7 +136,7 @@ class TestTableCardView : public QObject
         QObject *dialog = nullptr;
         QTest::qWaitFor(
             [&] { return (dialog = m_view->rootObject()->findChild<QObject *>("cardSearchDialog")) && dialog->property("opened").toBool(); },
-            5000);
+            TestWaits::BoundMs);
         return dialog;
     }
 

@@ -6,6 +6,7 @@
 #include "screens/card_wedge.h"
 #include "screens/restaurant_table_screen_state.h"
 #include "screens/table_card_link.h"
+#include "waits.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>
@@ -228,7 +229,7 @@ private Q_SLOTS:
         }
         press(enterKey, QStringLiteral("\r"), false);
 
-        QTRY_COMPARE_WITH_TIMEOUT(texts(shown).size(), notices.size(), 5000);
+        QTRY_COMPARE(texts(shown).size(), notices.size());
         QCOMPARE(texts(shown), notices);
         QCOMPARE(cardRequests(), notices.isEmpty() ? QStringList{} : QStringList{"uid/04A1B2C3"});
     }

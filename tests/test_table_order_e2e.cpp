@@ -5,6 +5,7 @@
 #include "core/json_text.h"
 #include "json_compare.h"
 #include "screens/restaurant_table_screen_state.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -190,7 +191,7 @@ class TestTableOrderE2e : public QObject
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         const Json body = {{"department", printer.toStdString()}, {"fault", fault}};
         std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray::fromStdString(body.dump())));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000)) {
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, TestWaits::BoundMs)) {
             return 0;
         }
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -378,7 +379,7 @@ private Q_SLOTS:
         answerSuccessDialog(&success);
 
         auto sending = m_state->_saveAndSendToKitchen();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog, 10000);
+        QTRY_VERIFY(dialog);
         const QString text = dialog->text();
         const quint16 drinksPort = m_backoffice->printerPort(QStringLiteral("Drinks"));
         QVERIFY2(text.contains(QStringLiteral("- Drinks (127.0.0.1:%1)").arg(drinksPort))
@@ -498,7 +499,7 @@ private Q_SLOTS:
 
         auto sending = m_state->_saveAndSendToKitchen();
         if (stopWhileDialogOpen) {
-            QTRY_VERIFY_WITH_TIMEOUT(dialog, 10000);
+            QTRY_VERIFY(dialog);
             // The kitchen's ticket is on paper before the back office goes.
             QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size(), 1);
             m_backoffice->kill();

@@ -4,6 +4,7 @@
 #include "loopback_printer.h"
 #include "core/json_text.h"
 #include "screens/restaurant_table_screen_state.h"
+#include "waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -679,7 +680,7 @@ private Q_SLOTS:
         tap(10);
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::printerErrorRequested);
         auto sending = m_state->_saveAndSendToKitchen();
-        QVERIFY(asked.wait(10000));
+        QVERIFY(asked.wait(TestWaits::BoundMs));
         m_state.reset();
         TestAwait::result(std::move(sending));
         QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).isEmpty());
@@ -896,7 +897,7 @@ private Q_SLOTS:
         QCOMPARE(settlement["discount_amount"].get<double>(), 10.0);
         QCOMPARE(settlement["grand_total"].get<double>(), 25.65);
         QCOMPARE(settlement["tender_amount"].get<double>(), 30.0);
-        QTRY_COMPARE_WITH_TIMEOUT(receipts.jobs, QList<QByteArray>{"R1"}, 5000);
+        QTRY_COMPARE(receipts.jobs, QList<QByteArray>{"R1"});
         QCOMPARE(texts(notices), QStringList{"Paid."});
         QVERIFY(screenClosed());
     }
@@ -958,7 +959,7 @@ private Q_SLOTS:
 
         m_state->chooseCashierAction(action);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->isProcessing(), 10000);
+        QTRY_VERIFY(!m_state->isProcessing());
         QCOMPARE(texts(notices),
                  QStringList{"Orders of this table are still queued for the server. Try again once they are sent."});
         QCOMPARE(settling.size() + splitting.size(), 0);
@@ -1072,7 +1073,7 @@ private Q_SLOTS:
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
         QSignalSpy picked(m_state.get(), &RestaurantTableScreenState::targetTableRequested);
         auto settling = m_state->_settleBill();
-        QVERIFY(asked.wait(5000));
+        QVERIFY(asked.wait(TestWaits::BoundMs));
         QVERIFY(m_state->isProcessing());
         for (const char *action : {"settle", "split", "merge", "transfer", "print_receipt"}) {
             m_state->chooseCashierAction(QString::fromLatin1(action));
@@ -1123,7 +1124,7 @@ private Q_SLOTS:
         QVERIFY2(texts(notices).front().startsWith(notice), qPrintable(texts(notices).front()));
         QVERIFY(texts(notices).front().size() > notice.size() || !notice.endsWith(QLatin1Char(' ')));
         if (notice == QLatin1String("Printing receipt...")) {
-            QTRY_COMPARE_WITH_TIMEOUT(receipts.jobs, QList<QByteArray>{"R1"}, 5000);
+            QTRY_COMPARE(receipts.jobs, QList<QByteArray>{"R1"});
         }
         QVERIFY(!m_state->isProcessing());
     }
@@ -1172,7 +1173,7 @@ private Q_SLOTS:
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         const int requests = int(m_app->server.requests().size());
         m_state->chooseCashierAction(action);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_state->isProcessing(), 5000);
+        QTRY_VERIFY(!m_state->isProcessing());
         QCOMPARE(texts(notices), QStringList{"No other table available."});
         QCOMPARE(int(m_app->server.requests().size()), requests);
     }

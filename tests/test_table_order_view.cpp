@@ -4,6 +4,7 @@
 #include "loopback_printer.h"
 #include "quick_lookup.h"
 #include "screens/restaurant_table_screen_state.h"
+#include "waits.h"
 
 #include <QAccessible>
 #include <QQmlEngine>
@@ -91,10 +92,10 @@ class TestTableOrderView : public QObject
         m_view->show();
         // Keys go to the active window only.
         m_view->requestActivate();
-        if (!QTest::qWaitForWindowActive(m_view.get())) {
+        if (!QTest::qWaitForWindowActive(m_view.get(), TestWaits::BoundMs)) {
             return false;
         }
-        return QTest::qWaitFor([this] { return isShown(item("tableContent")); }, 5000);
+        return QTest::qWaitFor([this] { return isShown(item("tableContent")); }, TestWaits::BoundMs);
     }
 
     RestaurantTableScreenState *tableState() const
@@ -180,7 +181,7 @@ class TestTableOrderView : public QObject
     QQuickItem *tile(const QString &objectName, const QString &accessibleName) const
     {
         QQuickItem *found = nullptr;
-        static_cast<void>(QTest::qWaitFor([&] { return (found = itemWithName(objectName, accessibleName)) != nullptr; }, 5000));
+        static_cast<void>(QTest::qWaitFor([&] { return (found = itemWithName(objectName, accessibleName)) != nullptr; }, TestWaits::BoundMs));
         return found;
     }
 
@@ -204,7 +205,7 @@ class TestTableOrderView : public QObject
     {
         request(tableState());
         QObject *dialog = nullptr;
-        QTest::qWaitFor([&] { return (dialog = dialogNamed(name)) && dialog->property("opened").toBool(); }, 5000);
+        QTest::qWaitFor([&] { return (dialog = dialogNamed(name)) && dialog->property("opened").toBool(); }, TestWaits::BoundMs);
         return dialog;
     }
 

@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "core/delay.h"
 #include "screens/table_order_dialogs.h"
+#include "waits.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -35,7 +36,7 @@ private Q_SLOTS:
         int ended = 0;
         countAfterWait(20ms, ended);
         QCOMPARE(ended, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        QTRY_COMPARE(ended, 1);
     }
 
     // The dialog's waiter runs from the event loop, never inside the dialog's own destruction.
@@ -47,7 +48,7 @@ private Q_SLOTS:
         countAfterDialog(*dialog, ended);
         owner.reset();
         QCOMPARE(ended, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        QTRY_COMPARE(ended, 1);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "core/errors.h"
 #include "platform/qt_window_placement.h"
 #include "platform/screen_displays.h"
+#include "waits.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -67,9 +68,9 @@ private Q_SLOTS:
         TestAwait::result(placement.setSize(QSizeF(300, 200)));
         TestAwait::result(placement.setFullScreen(true));
         window.setVisible(true);
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestWaits::BoundMs));
         QVERIFY(TestAwait::result(placement.isFullScreen()));
-        QTRY_COMPARE_WITH_TIMEOUT(window.geometry().size(), window.screen()->geometry().size(), 5000);
+        QTRY_COMPARE(window.geometry().size(), window.screen()->geometry().size());
     }
 
     // With one monitor the customer display waits beside it, where a second one would be:

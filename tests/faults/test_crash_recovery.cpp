@@ -16,6 +16,7 @@
 #include "database_file.h"
 #include "fault_run.h"
 #include "lossy_proxy.h"
+#include "waits.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -316,7 +317,7 @@ private Q_SLOTS:
             return std::all_of(run.journal.acknowledged.begin(), run.journal.acknowledged.end(),
                                [&](int number) { return ticketsOfSend.value(number) > 0; });
         };
-        static_cast<void>(QTest::qWaitFor(countTickets, 10000)); // what is missing is counted below
+        static_cast<void>(QTest::qWaitFor(countTickets, TestWaits::BoundMs)); // what is missing is counted below
         m_backoffice->kill();
 
         int duplicateLines = 0;

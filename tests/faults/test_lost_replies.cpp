@@ -9,6 +9,7 @@
 #include "fault_run.h"
 #include "fault_till.h"
 #include "lossy_proxy.h"
+#include "waits.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -141,7 +142,7 @@ private Q_SLOTS:
         static const QRegularExpression ticketOf(QStringLiteral("Table (\\S+)[\\s\\S]*\\b(\\d+) x "));
         const QDir printed = backoffice.printedDirectory();
         QHash<QString, int> tickets; // "<table>/<quantity>" -> tickets
-        QTRY_COMPARE_WITH_TIMEOUT(printed.entryList({QStringLiteral("*.txt")}, QDir::Files).size(), TablesSentTo * SendsPerTable, 20000);
+        QTRY_COMPARE(printed.entryList({QStringLiteral("*.txt")}, QDir::Files).size(), TablesSentTo * SendsPerTable);
         for (const QString &name : printed.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
             QFile file(printed.filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));

@@ -8,6 +8,7 @@
 #include "fault_run.h"
 #include "nginx_process.h"
 #include "screens/restaurant_table_screen_state.h"
+#include "waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -107,14 +108,14 @@ private Q_SLOTS:
     void syncCheckoutAndKitchenSendPassThroughNginx()
     {
         sell(1);
-        QTRY_COMPARE_WITH_TIMEOUT(pendingSales(), 0, 15000);
+        QTRY_COMPARE(pendingSales(), 0);
         m_table->addProduct(m_dish.id);
         TestAwait::result(m_table->_saveAndSendToKitchen());
         QCOMPARE(pendingSends(), 0);
         FaultRun::syncWhenIdle(*m_app->pos);
 
         QCOMPARE(invoicesOf(1), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(tickets(), 1, 10000);
+        QTRY_COMPARE(tickets(), 1);
         // The replies really came gzipped and chunked, and nginx closed connections at its limit.
         const QStringList log = m_nginx->accessLog();
         QVERIFY2(log.filter(QStringLiteral("\"gzip\" \"chunked\"")).size() > 0, qPrintable(log.join('\n')));
@@ -148,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(pendingSales(), 0);
         QCOMPARE(pendingSends(), 0);
         QCOMPARE(invoicesOf(2), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(tickets(), 1, 10000);
+        QTRY_COMPARE(tickets(), 1);
     }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
+
+#include "waits.h"
+
 #include <QCoroTask>
-#include <QTest>
 
 #include <exception>
 #include <memory>
@@ -51,7 +53,7 @@ std::shared_ptr<detail::Outcome<T>> start(QCoro::Task<T> task)
 }
 
 template<typename T>
-T result(QCoro::Task<T> task, int timeoutMs = 20000)
+T result(QCoro::Task<T> task, int timeoutMs = TestWaits::BoundMs)
 {
     // Shared, so that a task still running after a time-out writes into live memory.
     auto outcome = std::make_shared<detail::Outcome<T>>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "waits.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -62,7 +63,7 @@ public:
     const QList<RecordedRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
     // Waits (bounded) until at least count requests have arrived.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = TestWaits::BoundMs);
     // Answers every held request now, in arrival order, as scripted (hold aside).
     void releaseHeldReplies();
 
