@@ -500,7 +500,7 @@ private Q_SLOTS:
             // Start-up would otherwise wait on the store for good, and its coroutine outlive the test.
             QSignalSpy started(&api, &ApiService::initialisationCompleted);
             store.release();
-            QVERIFY(started.wait(TestWaits::BoundMs));
+            QTRY_COMPARE(started.size(), 1); // the release may answer at once
             return;
         }
         // Answered only after any request the operation would have sent without waiting.

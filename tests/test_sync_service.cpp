@@ -10,6 +10,7 @@
 #include "waits.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -645,11 +646,16 @@ private Q_SLOTS:
     void engineGoneWhileThePushReadsTheQueue()
     {
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        // The worker is held, so the pass is still waiting for the queue when its engine goes;
+        // a free worker may answer before the pass waits at all, and the sale is sent.
+        QSemaphore release;
+        m_database->postToWorkerForTesting([&release] { release.acquire(); });
         auto pass = m_sync->syncOrders();
         m_sync.reset();
+        release.release();
         m_database.reset();
         QVERIFY(QTest::qWaitFor([&] { return pass.isReady(); }, TestWaits::BoundMs));
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY2(m_server->requests().isEmpty(), qPrintable(requestedPaths().join(QStringLiteral(", "))));
     }
 
     void fullSyncRunsEveryStepInOrder()

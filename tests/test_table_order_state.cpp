@@ -680,7 +680,7 @@ private Q_SLOTS:
         tap(10);
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::printerErrorRequested);
         auto sending = m_state->_saveAndSendToKitchen();
-        QVERIFY(asked.wait(TestWaits::BoundMs));
+        QTRY_COMPARE(asked.size(), 1); // emitted at once when the database answers before the action waits
         m_state.reset();
         TestAwait::result(std::move(sending));
         QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).isEmpty());
@@ -1073,7 +1073,7 @@ private Q_SLOTS:
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
         QSignalSpy picked(m_state.get(), &RestaurantTableScreenState::targetTableRequested);
         auto settling = m_state->_settleBill();
-        QVERIFY(asked.wait(TestWaits::BoundMs));
+        QTRY_COMPARE(asked.size(), 1); // emitted at once when the database answers before the action waits
         QVERIFY(m_state->isProcessing());
         for (const char *action : {"settle", "split", "merge", "transfer", "print_receipt"}) {
             m_state->chooseCashierAction(QString::fromLatin1(action));
