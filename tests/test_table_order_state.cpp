@@ -588,8 +588,8 @@ private Q_SLOTS:
     void retryFailedReprintsOnlyWhatFailed()
     {
         LoopbackPrinter kitchen;
-        const quint16 barPort = closedLoopbackPort();
-        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", barPort, "B1")});
+        RefusingPort barPort;
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", barPort.port(), "B1")});
         load();
         tap(10);
         tap(20);
@@ -599,7 +599,8 @@ private Q_SLOTS:
         answerWith<KitchenPrinterErrorDialogState>(&RestaurantTableScreenState::printerErrorRequested,
                                                    [&](KitchenPrinterErrorDialogState *dialog) {
                                                        dialogTexts << dialog->text();
-                                                       bar = std::make_unique<LoopbackPrinter>(barPort);
+                                                       barPort.release();
+                                                       bar = std::make_unique<LoopbackPrinter>(barPort.port());
                                                        dialog->retryFailed();
                                                    });
         QString success;
@@ -611,7 +612,7 @@ private Q_SLOTS:
         TestAwait::result(m_state->_saveAndSendToKitchen());
 
         QCOMPARE(dialogTexts.size(), 1);
-        QVERIFY2(dialogTexts.front().startsWith(QStringLiteral("These department printers are unavailable:\n- Bar (127.0.0.1:%1)\n  ").arg(barPort)),
+        QVERIFY2(dialogTexts.front().startsWith(QStringLiteral("These department printers are unavailable:\n- Bar (127.0.0.1:%1)\n  ").arg(barPort.port())),
                  qPrintable(dialogTexts.front()));
         QVERIFY(!dialogTexts.front().contains(QStringLiteral("Kitchen (")));
         QVERIFY(dialogTexts.front().endsWith(QStringLiteral("\nMake sure phone and printers are on the same network, then tap Retry.")));

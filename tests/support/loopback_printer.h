@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 
 #include <memory>
+#include <vector>
 
 // A network printer on loopback: keeps every job (one connection) as received.
 class LoopbackPrinter : public QObject
@@ -40,10 +41,30 @@ private:
     QTcpServer m_server;
 };
 
-// A loopback port where nothing listens: connections are refused.
+// A loopback port where nothing listens: connections are refused. The port stays bound, without
+// a listener, until release(), so that no test running beside it can take the port and answer in
+// its place.
+class RefusingPort
+{
+public:
+    RefusingPort()
+    {
+        m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress);
+        m_port = m_socket.localPort();
+    }
+    quint16 port() const { return m_port; }
+    // For a printer that comes back on this port.
+    void release() { m_socket.abort(); }
+
+private:
+    QTcpSocket m_socket;
+    quint16 m_port = 0;
+};
+
+// A refusing port held until the test program ends.
 inline quint16 closedLoopbackPort()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
+    static std::vector<std::unique_ptr<RefusingPort>> held;
+    held.push_back(std::make_unique<RefusingPort>());
+    return held.back()->port();
 }
