@@ -82,6 +82,7 @@ private Q_SLOTS:
     {
         m_backoffice = std::make_unique<BackofficeProcess>();
         QVERIFY(m_backoffice->start());
+        QVERIFY(m_backoffice->openShift());
         m_app = std::make_unique<AppServices>(TerminalHome::Kind::Retail);
         m_app->install();
     }
