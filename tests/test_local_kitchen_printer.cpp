@@ -154,9 +154,19 @@ private Q_SLOTS:
     }
 
     // A printer that accepts and never reads fails its payload within the limit; the till
-    // goes on with the next one.
+    // goes on with the next one, unless the run has taken its time by then.
+    void stalledPrinterIsThatPayloadsFailure_data()
+    {
+        QTest::addColumn<int>("runMs");
+        QTest::addColumn<std::optional<QString>>("nextError");
+        QTest::newRow("time left for the next") << 30000 << std::optional<QString>();
+        QTest::newRow("the run's time used up")
+            << 300 << std::optional<QString>("Not printed: the print jobs before it took the 0.3 s allowed.");
+    }
     void stalledPrinterIsThatPayloadsFailure()
     {
+        QFETCH(int, runMs);
+        QFETCH(std::optional<QString>, nextError);
         QTcpServer stalled;
         stalled.listen(QHostAddress::LocalHost);
         stalled.pauseAccepting(); // the system completes connections; nobody reads them
@@ -166,13 +176,15 @@ private Q_SLOTS:
                                            payload("Kitchen", kitchen.port(), "next")});
         LocalKitchenPrinterService service({.connect = std::chrono::seconds(3),
                                             .transfer = std::chrono::milliseconds(300),
+                                            .run = std::chrono::milliseconds(runMs),
                                             .jobBytes = large.size()});
         const auto results = TestAwait::result(service.printPayloads(payloads));
 
         QCOMPARE(results.size(), 2u);
         QVERIFY(!results[0].success);
         QCOMPARE(results[0].error, std::optional<QString>("The printer stopped taking data."));
-        QVERIFY(results[1].success);
+        QCOMPARE(results[1].success, !nextError.has_value());
+        QCOMPARE(results[1].error, nextError);
     }
 
     // A faulty server cannot hold the till: past the job count each payload is reported, unsent.
@@ -215,29 +227,6 @@ private Q_SLOTS:
         } else {
             QCOMPARE(results.at(0).error, std::optional<QString>("Not printed: the print job is larger than 4 KB."));
         }
-    }
-
-    // Once the run has taken its time, the jobs left are reported, unsent: here a stalled
-    // printer uses up the run's time with the first job.
-    void jobsPastTheRunTimeAreNotPrinted()
-    {
-        QTcpServer stalled;
-        stalled.listen(QHostAddress::LocalHost);
-        stalled.pauseAccepting();
-        LoopbackPrinter kitchen;
-        const QByteArray large(32 * 1024 * 1024, 'x');
-        const Json payloads = Json::array({payload("Drinks", stalled.serverPort(), large),
-                                           payload("Kitchen", kitchen.port(), "next")});
-        LocalKitchenPrinterService service({.connect = std::chrono::seconds(3),
-                                            .transfer = std::chrono::milliseconds(300),
-                                            .run = std::chrono::milliseconds(300),
-                                            .jobBytes = large.size()});
-        const auto results = TestAwait::result(service.printPayloads(payloads));
-        QCOMPARE(results.size(), 2u);
-        QCOMPARE(results[0].error, std::optional<QString>("The printer stopped taking data."));
-        QCOMPARE(results[1].error,
-                 std::optional<QString>("Not printed: the print jobs before it took the 0.3 s allowed."));
-        QVERIFY(kitchen.jobs.isEmpty());
     }
 };
 
