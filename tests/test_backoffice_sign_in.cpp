@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -32,8 +33,8 @@ public:
             m_checked << stored;
             m_threads << QThread::currentThread();
         }
-        if (m_gate) {
-            m_gate->acquire();
+        if (QSemaphore *gate = m_gate.load()) {
+            gate->acquire();
         }
         return PasswordHasher::verify(password, stored);
     }
@@ -54,7 +55,7 @@ private:
     mutable QMutex m_mutex;
     mutable QStringList m_checked;
     mutable QList<QThread *> m_threads;
-    QSemaphore *m_gate = nullptr;
+    std::atomic<QSemaphore *> m_gate = nullptr;
 };
 
 const QString Terminal = QStringLiteral("192.0.2.10");
@@ -185,6 +186,28 @@ private Q_SLOTS:
         QCOMPARE(awaited(auth->login(right, Terminal)).retryAfter, std::optional<qint64>(1));
         m_now = m_now.addSecs(1);
         QCOMPARE(statusOf(*auth, right), 200);
+    }
+
+    // Guesses sent all at once do not pass together: checks under way count until they end.
+    void guessesSentTogetherCountWhileTheyAreChecked()
+    {
+        const auto auth = newService();
+        const Json wrong = credentials(ManagerEmail, QStringLiteral("guess"));
+        QSemaphore gate;
+        m_hasher.setGate(&gate);
+        QList<QFuture<ApiReply>> guesses;
+        for (int guess = 0; guess < 5; ++guess) {
+            guesses << auth->login(wrong, Terminal);
+        }
+        const ApiReply meanwhile = awaited(auth->login(wrong, Terminal));
+        QCOMPARE(meanwhile.status, 429);
+        QCOMPARE(meanwhile.retryAfter, std::optional<qint64>(1));
+        gate.release(5);
+        m_hasher.setGate(nullptr);
+        for (const QFuture<ApiReply> &guess : guesses) {
+            QCOMPARE(awaited(guess).status, 401);
+        }
+        QCOMPARE(awaited(auth->login(wrong, Terminal)).retryAfter, std::optional<qint64>(15 * 60));
     }
 
     // A success forgives the account's failures, but not the address's: a guesser who knows

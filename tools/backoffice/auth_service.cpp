@@ -118,19 +118,17 @@ QFuture<ApiReply> AuthService::login(const Json &body, const QString &clientAddr
     const Json stored = row ? row->at("password_hash") : Json();
     // A staff ID without a password signs in by itself; every other sign-in checks a hash.
     if (row && !login.contains(QLatin1Char('@')) && !stored.is_string()) {
-        m_throttle.recordSuccess(account);
+        m_throttle.forgive(account);
         return QtFuture::makeReadyFuture(signedIn(*row));
     }
     const QString hash = stored.is_string() ? qText(stored) : m_standInHash;
     const PasswordHasher *hasher = &m_hasher;
+    m_throttle.begin(account, clientAddress);
     return QtConcurrent::run(&m_hashing, [hasher, password, hash] { return hasher->verify(password, hash); })
         .then(&m_serverThread, [this, row, stored, account, clientAddress](bool verified) {
-            if (!row || !stored.is_string() || !verified) {
-                m_throttle.recordFailure(account, clientAddress);
-                return refused();
-            }
-            m_throttle.recordSuccess(account);
-            return signedIn(*row);
+            const bool accepted = row && stored.is_string() && verified;
+            m_throttle.end(account, clientAddress, !accepted);
+            return accepted ? signedIn(*row) : refused();
         });
 }
 
