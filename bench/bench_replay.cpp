@@ -32,7 +32,7 @@ struct Stand
 
     bool start(const Json &seed)
     {
-        if (!backoffice.start()) {
+        if (!backoffice.start() || !backoffice.openShift()) {
             return false;
         }
         seededInvoices = FaultRun::lastInvoiceId(backoffice.dataDirectory());

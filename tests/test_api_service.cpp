@@ -315,6 +315,88 @@ private Q_SLOTS:
         QVERIFY(m_server->requests().isEmpty());
     }
 
+    // Passwords and the token only travel encrypted, or not off this machine.
+    void businessAddressMustBeEncryptedOrLocal_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("HTTPS elsewhere") << "https://shop.example.test" << true;
+        QTest::newRow("HTTP on 127.0.0.1") << "http://127.0.0.1:8780/api" << true;
+        QTest::newRow("HTTP on ::1") << "http://[::1]:8780/api" << true;
+        QTest::newRow("HTTP on localhost") << "http://localhost:8780" << true;
+        QTest::newRow("HTTP to another machine") << "http://192.0.2.5/api" << false;
+        QTest::newRow("HTTP to a name") << "http://shop.example.test/api" << false;
+        QTest::newRow("another scheme") << "ftp://shop.example.test" << false;
+    }
+    void businessAddressMustBeEncryptedOrLocal()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, taken);
+        auto api = readyService();
+        const QString before = api->baseUrl();
+        try {
+            TestAwait::result(api->updateBaseUrl(address));
+            QVERIFY(taken);
+            QVERIFY(api->baseUrl().startsWith(address));
+        } catch (const InsecureServerAddress &refusal) {
+            QVERIFY(!taken);
+            QVERIFY2(refusal.message().contains(QStringLiteral("must use HTTPS")), qPrintable(refusal.message()));
+            QCOMPARE(api->baseUrl(), before);
+            QCOMPARE(m_store->stored("api_url"), std::nullopt);
+        }
+    }
+
+    void storedPlainHttpAddressElsewhereIsNotUsed()
+    {
+        m_store->seed("api_url", QStringLiteral("http://192.0.2.5/api/"));
+        OutputCapture output;
+        auto api = readyService();
+        QCOMPARE(api->baseUrl(), m_server->url() + "/api/");
+        QVERIFY(output.lines().contains("Warning: The stored server address is not HTTPS; it is not used."));
+    }
+
+    // The bearer token goes to the business's address only: a redirect within it is followed,
+    // one to another origin ends the request with no status (its outcome unknown, so queued work stays queued).
+    void tokenNeverFollowsARedirectToAnotherOrigin_data()
+    {
+        QTest::addColumn<bool>("otherOrigin");
+        QTest::newRow("to another port") << true;
+        QTest::newRow("within the same origin") << false;
+    }
+    void tokenNeverFollowsARedirectToAnotherOrigin()
+    {
+        QFETCH(bool, otherOrigin);
+        TestHttpServer elsewhere;
+        const QString target = (otherOrigin ? elsewhere.url() : m_server->url()) + QStringLiteral("/api/moved");
+        ScriptedReply redirect{.status = 302, .body = Json::object()};
+        redirect.location = target.toUtf8();
+        m_server->enqueue(redirect);
+        auto api = readyService();
+        TestAwait::result(api->saveToken(QStringLiteral("secret-token")));
+
+        std::optional<int> status = 200;
+        QString message;
+        try {
+            TestAwait::result(api->getInvoices(QString()));
+        } catch (const HttpError &error) {
+            status = error.status();
+            message = error.message();
+        }
+        QVERIFY(elsewhere.requests().isEmpty());
+        if (otherOrigin) {
+            QCOMPARE(status, std::nullopt);
+            QCOMPARE(message, QStringLiteral("The server redirected the request to another address, %1; it was not "
+                                             "sent there.")
+                                  .arg(target));
+            QCOMPARE(m_server->requests().size(), 1);
+        } else {
+            QCOMPARE(status, std::optional<int>(200));
+            QCOMPARE(m_server->requests().size(), 2);
+            QCOMPARE(m_server->requests().at(1).path, QStringLiteral("/api/moved"));
+            QCOMPARE(m_server->requests().at(1).header("Authorization"), QByteArray("Bearer secret-token"));
+        }
+    }
+
     void logoutForgetsTokenWhenServerAccepts()
     {
         m_store->seed("auth_token", "abc");

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_backoffice.start());
+        QVERIFY(m_backoffice.openShift());
         m_seed = BackofficeProcess::seed();
         QVERIFY(m_seed.is_object());
         // The built-in address is never used: the resolver hands out the server's own.

@@ -83,6 +83,7 @@ private Q_SLOTS:
     {
         m_backoffice = std::make_unique<BackofficeProcess>();
         QVERIFY(m_backoffice->start());
+        QVERIFY(m_backoffice->openShift());
         m_app = std::make_unique<AppServices>(TerminalHome::Kind::Retail);
         m_app->install();
     }
@@ -170,10 +171,27 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("books"));
     }
 
-    // A waiter is offered no create, edit or delete, on the invoices or on the records.
+    // A waiter is offered no create, edit or delete, and is shown no invoices or clients: the
+    // back office lists them only to staff with their view_ permission.
     void waiterSeesNoEditOrDelete()
     {
         signInAs("waiter");
+        InvoicesScreenState invoices(*m_app->api, *m_app->pos);
+        TestAwait::result(invoices._load());
+        QVERIFY(invoices.records().empty());
+        QVERIFY(!invoices.canCreate());
+
+        RecordListScreenState clients(*m_app->api, *m_app->auth);
+        clients.setKind(QStringLiteral("clients"));
+        TestAwait::result(clients._load());
+        QVERIFY(clients.records().empty());
+        QVERIFY(!clients.canCreate());
+    }
+
+    // A cashier sees the invoices, but is offered no create, correction or deletion of them.
+    void cashierSeesInvoicesWithoutEditOrDelete()
+    {
+        signInAs("cashier");
         InvoicesScreenState invoices(*m_app->api, *m_app->pos);
         TestAwait::result(invoices._load());
         QVERIFY(!invoices.records().empty());
@@ -185,19 +203,6 @@ private Q_SLOTS:
         QVERIFY(!details->canEdit());
         QVERIFY(!details->canDelete());
         details->dismiss();
-
-        RecordListScreenState clients(*m_app->api, *m_app->auth);
-        clients.setKind(QStringLiteral("clients"));
-        TestAwait::result(clients._load());
-        QVERIFY(!clients.records().empty());
-        QVERIFY(!clients.canCreate());
-        QPointer<RecordDetailsDialogState> client;
-        connect(&clients, &RecordListScreenState::detailsRequested, this, [&](auto *dialog) { client = dialog; });
-        clients.showDetails(0);
-        QVERIFY(client);
-        QVERIFY(!client->canEdit());
-        QVERIFY(!client->canDelete());
-        client->dismiss();
     }
 
     // A product made on the products screen is in the counter's catalogue after the next

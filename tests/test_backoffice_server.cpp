@@ -29,6 +29,7 @@ struct Answer
 {
     int status = 0;
     Json body;
+    QByteArray retryAfter; // the Retry-After header, if any
 };
 
 // A terminal signed in as one member of staff; its store holds the token the server issued.
@@ -76,7 +77,28 @@ enum Table : qint64 {
     ReplayedTable = 12,
     FiguresTable = 13,
     EmptyTable = 14,
+    PricedTable = 3,
+    SettlerTable = 6,
 };
+
+// The sale of one product at the counter, paid in cash with enough tendered.
+QByteArray counterSale(qint64 productId, int quantity = 1)
+{
+    return QByteArray::fromStdString(
+        Json{{"payment_method", "cash"}, {"tender_amount", 1000}, {"items", {{{"id", productId}, {"quantity", quantity}}}}}
+            .dump());
+}
+
+// A table save of one line per entry: (product id, price sent).
+QByteArray tableSave(int lines, qint64 productId, const char *price, const char *quantity = "1")
+{
+    QByteArrayList items;
+    for (int i = 0; i < lines; ++i) {
+        items << QByteArray(R"({"product_id":)") + QByteArray::number(productId) + R"(,"quantity":)" + quantity +
+                     R"(,"price":)" + price + "}";
+    }
+    return R"({"items":[)" + items.join(',') + "]}";
+}
 
 // Units ordered per dish name, from a table's cart or an invoice's items.
 using Units = QMap<QString, qint64>;
@@ -220,7 +242,8 @@ class TestBackofficeServer : public QObject
         }
         const QByteArray bytes = reply->readAll();
         return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)};
+                Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false),
+                reply->rawHeader("Retry-After")};
     }
 
     Json invoices(Terminal &terminal)
@@ -250,6 +273,23 @@ class TestBackofficeServer : public QObject
     {
         const HttpReply reply = TestAwait::result(terminal.api->saveRestaurantOrder(tableId, std::move(lines), card));
         QCOMPARE(reply.body.at("success"), Json(true));
+    }
+
+    // One value read from the shared server's database file, as its owner would.
+    QVariant booksValue(const QString &sql) const
+    {
+        QVariant value;
+        {
+            QSqlDatabase books = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("books"));
+            books.setDatabaseName(QDir(m_backoffice.dataDirectory()).filePath(QStringLiteral("backoffice.db")));
+            books.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery query(books);
+            if (books.open() && query.exec(sql) && query.next()) {
+                value = query.value(0);
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("books"));
+        return value;
     }
 
     QStringList printed(const QString &pattern) const { return printedBy(m_backoffice, pattern); }
@@ -326,6 +366,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_backoffice.start());
+        QVERIFY(m_backoffice.openShift());
         m_seed = BackofficeProcess::seed();
         QVERIFY(m_seed.is_object());
     }
@@ -619,6 +660,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         BackofficeProcess backoffice;
         QVERIFY(backoffice.start(fallbackPathsOnly ? QStringList{QStringLiteral("--fallback-paths-only")} : QStringList()));
+        QVERIFY(backoffice.openShift());
         QCOMPARE(backoffice.startupLines().contains(FallbackPathsNote), fallbackPathsOnly);
         const auto cashier = signInTo(backoffice, QStringLiteral("1001"));
         // Table 1 holds 3 of a dish and 1 of another; table 2 is free, but holds a drink for a merge.
@@ -771,6 +813,30 @@ private Q_SLOTS:
             << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
             << QByteArray(R"({"items":[{"product_id":9223372036854775808,"quantity":1,"price":1}]})") << 422
             << "The product_id field must be a whole number";
+        // Money: the catalogue's prices and the bounds that keep every total finite.
+        QTest::newRow("waiter records a retail sale") << "2001" << QByteArray("POST") << "pos/checkout"
+                                                     << counterSale(49) << 403 << "view_pos";
+        QTest::newRow("retail sale of RM 26.90 paid with RM 1.00")
+            << "1001" << QByteArray("POST") << "pos/checkout"
+            << QByteArray(R"({"payment_method":"cash","tender_amount":1.0,"items":[{"id":49,"quantity":1}]})") << 422
+            << "below the grand total";
+        QTest::newRow("retail quantity above 9,999") << "1001" << QByteArray("POST") << "pos/checkout"
+                                                    << counterSale(49, 10000) << 422 << "at most 9999";
+        QTest::newRow("market price of 1e308") << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
+                                               << tableSave(1, 14, "1e308", "10") << 422 << "at most 1000000";
+        QTest::newRow("quantity above 9,999") << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
+                                              << tableSave(1, 1, "1", "10000") << 422 << "at most 9999";
+        QTest::newRow("501 lines") << "1001" << QByteArray("POST") << "restaurant/tables/14/save"
+                                   << tableSave(501, 1, "1") << 422 << "at most 500 entries";
+        QTest::newRow("tender of 1e308") << "1001" << QByteArray("POST") << "restaurant/tables/9/checkout"
+                                         << QByteArray(R"({"payment_method":"cash","tender_amount":1e308})") << 422
+                                         << "at most 1000000";
+        QTest::newRow("percentage discount of 1e308")
+            << "1001" << QByteArray("POST") << "restaurant/tables/9/checkout"
+            << QByteArray(R"({"payment_method":"cash","discount_type":"percentage","discount_amount":1e308})") << 422
+            << "at most 1000000";
+        QTest::newRow("opening cash of 1e308") << "1001" << QByteArray("POST") << "pos/open-shift"
+                                               << QByteArray(R"({"opening_cash":1e308})") << 422 << "at most 1000000";
         QTest::newRow("unknown endpoint") << "1001" << QByteArray("GET") << "no/such/thing" << QByteArray() << 404 << "";
         QTest::newRow("fault of an unknown printer") << "1001" << QByteArray("POST") << "test/printer-fault"
                                                      << QByteArray(R"({"department":"Bakery","fault":"refuse"})") << 404 << "";
@@ -806,8 +872,11 @@ private Q_SLOTS:
 
     void shiftOpensAndClosesWithItsZReport()
     {
-        const auto cashier = signIn(QStringLiteral("1001"));
-        const auto waiter = signIn(QStringLiteral("2001"));
+        // A server of its own: the shared one has its shift open for the other tests' sales.
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start());
+        const auto cashier = signInTo(backoffice, QStringLiteral("1001"));
+        const auto waiter = signInTo(backoffice, QStringLiteral("2001"));
         const HttpReply closed = TestAwait::result(cashier->api->getShiftStatus());
         QCOMPARE(closed.body.at("is_open"), Json(false));
         QCOMPARE(closed.body.at("permissions").at("settle_restaurant_pos"), Json(true));
@@ -897,17 +966,8 @@ private Q_SLOTS:
         QCOMPARE(statusOf(boss->api->deleteInvoice(id, QStringLiteral("Duplicate entry"))), 404);
 
         // The deleted invoice stays in the books with its reason.
-        {
-            QSqlDatabase books = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("books"));
-            books.setDatabaseName(QDir(m_backoffice.dataDirectory()).filePath(QStringLiteral("backoffice.db")));
-            books.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            QVERIFY(books.open());
-            QSqlQuery query(books);
-            QVERIFY(query.exec(QStringLiteral("SELECT delete_reason FROM invoices WHERE id = %1").arg(id.get<qint64>())));
-            QVERIFY(query.next());
-            QCOMPARE(query.value(0).toString(), QStringLiteral("Duplicate entry"));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("books"));
+        QCOMPARE(booksValue(QStringLiteral("SELECT delete_reason FROM invoices WHERE id = %1").arg(id.get<qint64>())),
+                 QVariant(QStringLiteral("Duplicate entry")));
     }
 
     void recordsAreCreatedFoundUpdatedAndDeleted_data()
@@ -964,6 +1024,247 @@ private Q_SLOTS:
                      .body.at(kind.toStdString())
                      .size(),
                  0u);
+    }
+
+    // Only a market-price dish (no catalogue price) takes the price the till sent.
+    void catalogueSetsThePriceOfEveryLineButAMarketPriceDish()
+    {
+        const Json &lambChop = product(12);
+        const Json &marketFish = product(13);
+        QCOMPARE(marketFish.at("price").get<double>(), 0.0);
+        const auto waiter = signIn(QStringLiteral("2001"));
+        save(*waiter, PricedTable,
+             Json::array({{{"product_id", lambChop.at("id")}, {"quantity", 2}, {"price", 0.01}, {"note", ""}},
+                          {{"product_id", marketFish.at("id")}, {"quantity", 1}, {"price", 45.5}, {"note", ""}}}));
+        QMap<QString, double> prices;
+        for (const Json &each : cart(*waiter, PricedTable)) {
+            prices[nameOf(each)] = each.at("price").get<double>();
+        }
+        QCOMPARE(prices, (QMap<QString, double>{{nameOf(lambChop), lambChop.at("price").get<double>()},
+                                                {nameOf(marketFish), 45.5}}));
+
+        const double total = 2 * lambChop.at("price").get<double>() + 45.5;
+        const auto cashier = signIn(QStringLiteral("1001"));
+        const HttpReply settled =
+            TestAwait::result(cashier->api->checkoutRestaurantTable(PricedTable, {{"payment_method", "card"}}));
+        QCOMPARE(settled.body.at("grand_total").get<double>(), total);
+    }
+
+    void salesAndSettlementsNeedAnOpenShift()
+    {
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start());
+        const auto cashier = signInTo(backoffice, QStringLiteral("1001"));
+        save(*cashier, 1, Json::array({line(product(0), 1)}));
+        const QByteArray settlement = R"({"payment_method":"cash"})";
+        const std::size_t invoicesBefore = invoices(*cashier).size();
+
+        for (const auto &[path, body] : {std::pair{QStringLiteral("pos/checkout"), counterSale(49)},
+                                         std::pair{QStringLiteral("restaurant/tables/1/checkout"), settlement}}) {
+            const Answer refused = requestTo(backoffice, "POST", path, body, cashier->token());
+            QCOMPARE(refused.status, 409);
+            QCOMPARE(refused.body.at("message"), Json("No shift is open. Open the shift before taking payment."));
+        }
+        QCOMPARE(invoices(*cashier).size(), invoicesBefore);
+        QCOMPARE(floorTable(*cashier, 1).at("status"), Json("occupied"));
+
+        QVERIFY(backoffice.openShift());
+        const Json shift = TestAwait::result(cashier->api->getShiftStatus()).body.at("session").at("id");
+        QCOMPARE(requestTo(backoffice, "POST", QStringLiteral("pos/checkout"), counterSale(49), cashier->token()).status, 200);
+        QCOMPARE(requestTo(backoffice, "POST", QStringLiteral("restaurant/tables/1/checkout"), settlement, cashier->token())
+                     .status,
+                 200);
+        const Json booked = invoices(*cashier);
+        QCOMPARE(booked.size(), invoicesBefore + 2);
+        QCOMPARE(booked.at(0).at("session_id"), shift);
+        QCOMPARE(booked.at(1).at("session_id"), shift);
+    }
+
+    // The waiter opened the order; the invoice, its payment and its receipt name the cashier who settled.
+    void settlementRecordsWhoTookTheMoney()
+    {
+        const auto waiter = signIn(QStringLiteral("2001"));
+        const auto cashier = signIn(QStringLiteral("1001"));
+        save(*waiter, SettlerTable, Json::array({line(product(2), 1)}));
+        const HttpReply settled =
+            TestAwait::result(cashier->api->checkoutRestaurantTable(SettlerTable, {{"payment_method", "cash"}}));
+        const Json shift = TestAwait::result(cashier->api->getShiftStatus()).body.at("session").at("id");
+
+        const Json invoice = invoices(*cashier).at(0);
+        QCOMPARE(invoice.at("id"), settled.body.at("invoice_id"));
+        QCOMPARE(invoice.at("settled_by").at("name"), Json("Aisyah Rahman"));
+        QCOMPARE(invoice.at("session_id"), shift);
+        QCOMPARE(booksValue(QStringLiteral("SELECT u.name FROM payments p JOIN users u ON u.id = p.user_id "
+                                           "WHERE p.invoice_id = %1")
+                                .arg(invoice.at("id").get<qint64>())),
+                 QVariant(QStringLiteral("Aisyah Rahman")));
+        const QByteArray receipt = QByteArray::fromBase64(
+            QByteArray::fromStdString(settled.body.at("receipt_payload").at("data_base64").get<std::string>()));
+        QVERIFY2(receipt.contains("Settled by: Aisyah Rahman") && !receipt.contains("Ben Tan"), receipt.constData());
+    }
+
+    void eachRoleReachesOnlyItsModules_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        struct Endpoint
+        {
+            const char *name;
+            QByteArray method;
+            QString path;
+            QByteArray body;
+            int waiter, cashier, manager;
+        };
+        const Endpoint endpoints[] = {
+            {"retail sale", "POST", "pos/checkout", counterSale(62), 403, 200, 200},
+            {"invoices", "GET", "invoices", {}, 403, 200, 200},
+            {"clients", "GET", "clients", {}, 403, 200, 200},
+            {"suppliers", "GET", "suppliers", {}, 403, 403, 200},
+            {"products", "GET", "products", {}, 403, 200, 200},
+            {"quotes", "GET", "quotes", {}, 403, 200, 200},
+            {"card search", "GET", "restaurant/proximity/search?query=VIP", {}, 200, 200, 200},
+            {"card by number", "GET", "restaurant/proximity/custom-number/VIP-0001", {}, 200, 200, 200},
+        };
+        for (const Endpoint &each : endpoints) {
+            for (const auto &[role, status] : {std::pair{"waiter", each.waiter}, std::pair{"cashier", each.cashier},
+                                               std::pair{"manager", each.manager}}) {
+                QTest::addRow("%s, %s", role, each.name) << role << each.method << each.path << each.body << status;
+            }
+        }
+    }
+    void eachRoleReachesOnlyItsModules()
+    {
+        QFETCH(QString, role);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        const auto caller = role == QLatin1String("manager") ? signIn(managerEmail(), managerPassword())
+                                                              : signIn(role == QLatin1String("waiter") ? "2001" : "1001");
+        const Answer answer = request(method, path, body, caller->token());
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body.at("success"), Json(status == 200));
+        if (status == 403) {
+            QVERIFY2(answer.body.at("message").get<std::string>().find("permission view_") != std::string::npos,
+                     answer.body.dump().c_str());
+        }
+    }
+
+    // A card's holder is a customer: staff who may not see the clients find cards by number and
+    // UID, never by the holder's name, and are not told it.
+    void cardHoldersAreNamedOnlyToStaffWhoSeeClients_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("waiter searches by number") << "2001" << "search?query=VIP" << 2 << false;
+        QTest::newRow("waiter searches by holder") << "2001" << "search?query=Lim%20Wei" << 0 << false;
+        QTest::newRow("waiter reads a card") << "2001" << "uid/04A1B2C3D4E5F6" << 1 << false;
+        QTest::newRow("cashier searches by number") << "1001" << "search?query=VIP" << 2 << true;
+        QTest::newRow("cashier searches by holder") << "1001" << "search?query=Lim%20Wei" << 1 << true;
+        QTest::newRow("cashier reads a card") << "1001" << "uid/04A1B2C3D4E5F6" << 1 << true;
+    }
+    void cardHoldersAreNamedOnlyToStaffWhoSeeClients()
+    {
+        QFETCH(QString, who);
+        QFETCH(QString, path);
+        QFETCH(int, cards);
+        QFETCH(bool, named);
+        const auto caller = signIn(who);
+        const Answer answer = request("GET", QStringLiteral("restaurant/proximity/") + path, {}, caller->token());
+        QCOMPARE(answer.status, 200);
+        const Json &data = answer.body.at("data");
+        const Json found = data.is_array() ? data : Json::array({data});
+        QCOMPARE(int(found.size()), cards);
+        for (const Json &card : found) {
+            QCOMPARE(card.at("name").is_string(), named);
+            QVERIFY(card.at("custom_number").is_string());
+        }
+    }
+
+    // One member of staff's key never answers for another's request.
+    void idempotencyKeysAreKeptPerUser()
+    {
+        const auto cashier = signIn(QStringLiteral("1001"));
+        const auto boss = signIn(managerEmail(), managerPassword());
+        const QByteArray key = "till-1:orders:1:checkout";
+        const std::size_t before = invoices(*cashier).size();
+        const Answer cashiers = request("POST", QStringLiteral("pos/checkout"), counterSale(62), cashier->token(), key);
+        const Answer bosses = request("POST", QStringLiteral("pos/checkout"), counterSale(63), boss->token(), key);
+        QCOMPARE(cashiers.status, 200);
+        QCOMPARE(bosses.status, 200);
+        QVERIFY(bosses.body.at("data").at("id") != cashiers.body.at("data").at("id"));
+        QCOMPARE(bosses.body.at("data").at("settled_by").at("name"), manager().at("name"));
+        QCOMPARE(request("POST", QStringLiteral("pos/checkout"), counterSale(63), boss->token(), key).body, bosses.body);
+        QCOMPARE(invoices(*cashier).size(), before + 2);
+    }
+
+    void testRoutesAreServedOnlyWhenStartedForThem_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("started with --test-routes") << true;
+        QTest::newRow("started without") << false;
+    }
+    void testRoutesAreServedOnlyWhenStartedForThem()
+    {
+        QFETCH(bool, served);
+        BackofficeProcess backoffice;
+        backoffice.setTestRoutes(served);
+        QVERIFY(backoffice.start());
+        QCOMPARE(backoffice.startupLines().contains(QStringLiteral("Test routes served under /api/test/")), served);
+        QCOMPARE(setPrinterFault(backoffice, R"({"department":"Kitchen","fault":"refuse"})"), served ? 200 : 404);
+        const auto socket = connectToPrinter(backoffice.printerPort(QStringLiteral("Kitchen")));
+        QCOMPARE(socket->state() == QAbstractSocket::ConnectedState, !served);
+    }
+
+    // Refused from what arrived, while the client is still sending: the rest is never read.
+    void oversizedRequestsAreRefusedBeforeTheyAreRead()
+    {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, QUrl(m_backoffice.serverUrl()).port());
+        QVERIFY(client.waitForConnected(10000));
+        client.write("POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                     "Content-Length: 314572800\r\n\r\n{\"login\":\"");
+        client.write(QByteArray(2 * 1024 * 1024, 'a'));
+        QVERIFY(QTest::qWaitFor([&] { return client.canReadLine(); }, 10000));
+        QCOMPARE(client.readLine().trimmed(), QByteArray("HTTP/1.1 413 Payload Too Large"));
+        QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 10000));
+
+        // A request just within the limit is read and answered as usual.
+        const auto cashier = signIn(QStringLiteral("1001"));
+        const QByteArray phone(1000 * 1000, '1');
+        const Answer answer = request("POST", QStringLiteral("pos/checkout"),
+                                      R"({"payment_method":"cash","phone":")" + phone + R"(","items":[{"id":62,"quantity":1}]})",
+                                      cashier->token());
+        QCOMPARE(answer.status, 422);
+        QCOMPARE(answer.body.at("message"), Json("The phone field must be at most 1000 characters."));
+    }
+
+    // The clock-driven details are in the sign-in test; here the limit as a client meets it.
+    void failedSignInsAreThrottledWithRetryAfter()
+    {
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start());
+        const QByteArray wrong = QByteArray::fromStdString(
+            Json{{"login", managerEmail().toStdString()}, {"password", "not-the-password"}}.dump());
+        const QByteArray right = QByteArray::fromStdString(
+            Json{{"login", managerEmail().toStdString()}, {"password", managerPassword().toStdString()}}.dump());
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            QCOMPARE(requestTo(backoffice, "POST", QStringLiteral("login"), wrong, {}).status, 401);
+        }
+        for (const QByteArray &body : {wrong, right}) {
+            const Answer throttled = requestTo(backoffice, "POST", QStringLiteral("login"), body, {});
+            QCOMPARE(throttled.status, 429);
+            QVERIFY2(throttled.retryAfter.toInt() > 0 && throttled.retryAfter.toInt() <= 15 * 60,
+                     throttled.retryAfter.constData());
+            QVERIFY(!throttled.body.at("message").get<std::string>().empty());
+        }
+        // Other accounts on the same terminal still sign in.
+        QCOMPARE(requestTo(backoffice, "POST", QStringLiteral("login"), R"({"login":"1001"})", {}).status, 200);
     }
 
     void printerFaults_data()

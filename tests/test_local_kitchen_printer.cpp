@@ -155,9 +155,19 @@ private Q_SLOTS:
     }
 
     // A printer that accepts and never reads fails its payload within the limit; the till
-    // goes on with the next one.
+    // goes on with the next one, unless the run has taken its time by then.
+    void stalledPrinterIsThatPayloadsFailure_data()
+    {
+        QTest::addColumn<int>("runMs");
+        QTest::addColumn<std::optional<QString>>("nextError");
+        QTest::newRow("time left for the next") << 30000 << std::optional<QString>();
+        QTest::newRow("the run's time used up")
+            << 300 << std::optional<QString>("Not printed: the print jobs before it took the 0.3 s allowed.");
+    }
     void stalledPrinterIsThatPayloadsFailure()
     {
+        QFETCH(int, runMs);
+        QFETCH(std::optional<QString>, nextError);
         QTcpServer stalled;
         stalled.listen(QHostAddress::LocalHost);
         stalled.pauseAccepting(); // the system completes connections; nobody reads them
@@ -165,13 +175,59 @@ private Q_SLOTS:
         const QByteArray large(32 * 1024 * 1024, 'x');
         const Json payloads = Json::array({payload("Drinks", stalled.serverPort(), large),
                                            payload("Kitchen", kitchen.port(), "next")});
-        LocalKitchenPrinterService service({.connect = std::chrono::seconds(3), .transfer = std::chrono::milliseconds(300)});
+        LocalKitchenPrinterService service({.connect = std::chrono::seconds(3),
+                                            .transfer = std::chrono::milliseconds(300),
+                                            .run = std::chrono::milliseconds(runMs),
+                                            .jobBytes = large.size()});
         const auto results = TestAwait::result(service.printPayloads(payloads));
 
         QCOMPARE(results.size(), 2u);
         QVERIFY(!results[0].success);
         QCOMPARE(results[0].error, std::optional<QString>("The printer stopped taking data."));
-        QVERIFY(results[1].success);
+        QCOMPARE(results[1].success, !nextError.has_value());
+        QCOMPARE(results[1].error, nextError);
+    }
+
+    // A faulty server cannot hold the till: past the job count each payload is reported, unsent.
+    void jobsPastTheCountAreNotPrinted()
+    {
+        LoopbackPrinter kitchen;
+        Json payloads = Json::array();
+        for (int job = 0; job < 4; ++job) {
+            payloads.push_back(payload("Kitchen", kitchen.port(), "ticket " + QByteArray::number(job)));
+        }
+        LocalKitchenPrinterService service({.jobs = 3});
+        const auto results = TestAwait::result(service.printPayloads(payloads));
+        QCOMPARE(results.size(), 4u);
+        QVERIFY(results[0].success && results[1].success && results[2].success);
+        QVERIFY(!results[3].success);
+        QCOMPARE(results[3].index, 3);
+        QCOMPARE(results[3].port, int(kitchen.port()));
+        QCOMPARE(results[3].error, std::optional<QString>("Not printed: the server sent more than 3 print jobs at once."));
+        QTRY_COMPARE_WITH_TIMEOUT(kitchen.jobs.size(), 3, 5000);
+    }
+
+    void jobLargerThanTheLimitIsNotSent_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("at the limit") << 4096 << true;
+        QTest::newRow("a byte over") << 4097 << false;
+    }
+    void jobLargerThanTheLimitIsNotSent()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, sent);
+        LoopbackPrinter kitchen;
+        LocalKitchenPrinterService service({.jobBytes = 4096});
+        const auto results =
+            TestAwait::result(service.printPayloads(Json::array({payload("Kitchen", kitchen.port(), QByteArray(bytes, 'x'))})));
+        QCOMPARE(results.at(0).success, sent);
+        if (sent) {
+            QTRY_COMPARE_WITH_TIMEOUT(kitchen.jobs, QList<QByteArray>{QByteArray(bytes, 'x')}, 5000);
+        } else {
+            QCOMPARE(results.at(0).error, std::optional<QString>("Not printed: the print job is larger than 4 KB."));
+        }
     }
 };
 

@@ -191,6 +191,7 @@ private Q_SLOTS:
     {
         m_backoffice = std::make_unique<BackofficeProcess>();
         QVERIFY(m_backoffice->start());
+        QVERIFY(m_backoffice->openShift());
         m_app = std::make_unique<AppServices>(TerminalHome::Kind::Retail);
         // Signing in points the terminal at the back office, as the sign-in screen does.
         QVERIFY(TestAwait::result(m_app->auth->login(m_backoffice->apiUrl(), cashierLogin(), std::nullopt)));

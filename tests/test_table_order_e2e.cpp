@@ -324,6 +324,7 @@ private Q_SLOTS:
     {
         m_backoffice = std::make_unique<BackofficeProcess>();
         QVERIFY(m_backoffice->start());
+        QVERIFY(m_backoffice->openShift());
         m_app = std::make_unique<AppServices>();
         // Signing in points the terminal at the back office, as the sign-in screen does;
         // AppServices' own loopback server is never asked.

@@ -1,6 +1,7 @@
 #include "app/app_config.h"
 
 #include "core/diagnostics.h"
+#include "core/private_files.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 
@@ -57,7 +58,7 @@ AppConfig::AppConfig(const QString &settingsFile)
     m_memorySecureStore = qEnvironmentVariable("TALLYVANE_SECURE_STORE") == QLatin1String("memory");
 
     settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    if (settings.status() != QSettings::NoError || !PrivateFiles::restrict(settingsFile)) {
         // The terminal still runs on the defaults.
         Diagnostics::print(QStringLiteral("Warning: Could not write the settings file ") + settingsFile);
     }
@@ -65,8 +66,9 @@ AppConfig::AppConfig(const QString &settingsFile)
 
 QString AppConfig::defaultSettingsFile()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("settings.ini"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    PrivateFiles::ensureFolder(folder);
+    return QDir(folder).filePath(QStringLiteral("settings.ini"));
 }
 
 std::unique_ptr<SecureStore> AppConfig::createSecureStore() const

@@ -6,10 +6,14 @@
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <sys/stat.h>
+
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
 int main(int argc, char *argv[])
 {
+    // Everything the till writes (its database and journals, settings, logs) is its owner's only.
+    umask(S_IRWXG | S_IRWXO);
     // First, so platform services work before any window exists.
     QGuiApplication app(argc, argv);
     // Both roles share these: they place the settings and the debug log file.

@@ -1,6 +1,7 @@
 #include "core/data_directory.h"
 
-#include <QDir>
+#include "core/private_files.h"
+
 #include <QStandardPaths>
 
 QString dataDirectory()
@@ -9,6 +10,6 @@ QString dataDirectory()
     if (directory.isEmpty()) {
         directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     }
-    QDir().mkpath(directory);
+    PrivateFiles::ensureFolder(directory);
     return directory;
 }

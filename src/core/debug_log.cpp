@@ -1,6 +1,7 @@
 #include "core/debug_log.h"
 
 #include "core/data_directory.h"
+#include "core/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,10 @@ QString filePath()
 bool append(const QString &prefix, const QString &text)
 {
     QFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    // A new log is the owner's only; so is one from before, once written to again.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || !PrivateFiles::restrict(file.fileName())) {
         return false;
     }
     const QByteArray line = (prefix + text).toUtf8() + '\n';

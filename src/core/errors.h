@@ -23,6 +23,14 @@ private:
     std::string m_what;
 };
 
+// A server address the till refuses to send credentials to (not HTTPS, not on this machine).
+// Its message is for the person at the counter.
+class InsecureServerAddress : public AppException
+{
+public:
+    using AppException::AppException;
+};
+
 // A failed HTTP exchange: a status outside 200-299 (status and decoded body attached), or
 // no readable reply (no status, no body): a transport failure, a reply cut off, or a
 // successful status over a body that is not JSON. Without a reply the outcome is unknown.

@@ -254,6 +254,10 @@ QCoro::Task<> LoginScreenState::_resolveCode()
         } else if (shown) {
             _message = textAt(body, "message").value_or(QStringLiteral("Invalid code."));
         }
+    } catch (const InsecureServerAddress &refusal) {
+        if (shown) {
+            _message = refusal.message();
+        }
     } catch (...) {
         // What went wrong is not for the person at the counter; the hint covers every cause.
         if (shown) {

@@ -40,16 +40,38 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-// The resolver hands out server addresses, so it is only trusted over HTTPS
-// (plain HTTP is allowed for a stand-in resolver on this machine).
-void requireTrustedResolver(const QString &resolverBaseUrl)
+// HTTPS, or plain HTTP to a server on this machine (a stand-in), where nothing crosses a network.
+bool encryptedOrLocal(const QUrl &url)
 {
-    const QUrl url(resolverBaseUrl);
     const bool https = url.scheme() == QLatin1String("https");
     const bool localHttp = url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
-    if (!url.isValid() || url.host().isEmpty() || !(https || localHttp)) {
+    return url.isValid() && !url.host().isEmpty() && (https || localHttp);
+}
+
+// The resolver hands out server addresses, so it is only trusted over HTTPS.
+void requireTrustedResolver(const QString &resolverBaseUrl)
+{
+    if (!encryptedOrLocal(QUrl(resolverBaseUrl))) {
         throw AppException(QStringLiteral("The client-code resolver address must use HTTPS: %1")
                                .arg(resolverBaseUrl));
+    }
+}
+
+// Passwords and the token go to the business's address, so it is only taken over HTTPS. An
+// address without a host sends nothing anywhere and is left as it is.
+bool trustedServer(const QString &baseUrl)
+{
+    const QUrl url(baseUrl);
+    return url.host().isEmpty() || encryptedOrLocal(url);
+}
+
+void requireTrustedServer(const QString &baseUrl)
+{
+    if (!trustedServer(baseUrl)) {
+        const QUrl url(baseUrl);
+        throw InsecureServerAddress(
+            QStringLiteral("The business's server address must use HTTPS; %1 would send passwords unencrypted.")
+                .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     }
 }
 
@@ -156,7 +178,11 @@ QCoro::Task<> ApiService::_init()
     }
     // An address set while the store was answering (a sign-in) is newer than the stored one.
     if (stored.has_value() && !m_baseUrlUpdated) {
-        m_baseUrl = *stored;
+        if (trustedServer(*stored)) {
+            m_baseUrl = *stored;
+        } else {
+            Diagnostics::print(QStringLiteral("Warning: The stored server address is not HTTPS; it is not used."));
+        }
     }
     m_client.setBaseUrl(m_baseUrl);
     completeInitialisation();
@@ -203,6 +229,7 @@ QCoro::Task<> ApiService::saveToken(QString token)
 
 QCoro::Task<> ApiService::updateBaseUrl(QString url)
 {
+    requireTrustedServer(url);
     m_baseUrl = normaliseBaseUrl(url);
     m_baseUrlUpdated = true;
     m_client.setBaseUrl(m_baseUrl);

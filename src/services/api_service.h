@@ -41,6 +41,7 @@ public:
 
     QCoro::Task<> _waitInit();
     QCoro::Task<> saveToken(QString token);
+    // Refuses (InsecureServerAddress) an address that is neither HTTPS nor on this machine.
     QCoro::Task<> updateBaseUrl(QString url);
     QCoro::Task<HttpReply> resolveClientCode(QString code);
     QCoro::Task<HttpReply> login(QString login, std::optional<QString> password);

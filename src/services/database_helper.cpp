@@ -1,6 +1,7 @@
 #include "services/database_helper.h"
 
 #include "core/iso_time.h"
+#include "core/private_files.h"
 
 #include <QDir>
 #include <QFuture>
@@ -597,13 +598,14 @@ struct DatabaseHelper::Worker
         if (isOpen) {
             return db;
         }
-        if (!QDir().mkpath(directory)) {
+        if (!PrivateFiles::ensureFolder(directory)) {
             throw DatabaseError(QStringLiteral("unable to create the directory %1").arg(directory));
         }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(path);
         try {
-            if (!db.open()) {
+            // SQLite gives its journal the database file's permissions.
+            if (!db.open() || !PrivateFiles::restrict(path)) {
                 fail(db.lastError());
             }
             // Durability: a commit that returned is on the disk.

@@ -100,6 +100,9 @@ QString transportFailureText(const QNetworkReply &reply, bool headArrived, std::
     case QNetworkReply::RemoteHostClosedError:
         return headArrived ? QStringLiteral("The server's reply was cut off.")
                            : QStringLiteral("The server closed the connection without answering.");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("The server redirected the request to another address, %1; it was not sent there.")
+            .arg(reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location"))).toString());
     default:
         return reply.errorString();
     }
@@ -198,6 +201,10 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
     }
     QNetworkRequest networkRequest(url);
     networkRequest.setTransferTimeout(static_cast<int>(m_timeout.count()));
+    // A redirect elsewhere would carry the request's headers, the bearer token among them, to
+    // another origin: only redirects within the same scheme, host and port are followed; any
+    // other ends the request unsent there.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : request.headers) {
         networkRequest.setRawHeader(name, value);
     }

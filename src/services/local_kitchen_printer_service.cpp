@@ -73,27 +73,50 @@ QCoro::Task<std::vector<LocalKitchenPrintResult>> LocalKitchenPrinterService::pr
     if (!payloads.is_array()) {
         co_return results;
     }
+    const QDeadlineTimer runDeadline(m_limits.run);
     for (int index = 0; index < int(payloads.size()); ++index) {
-        auto printing = print(index, payloads[std::size_t(index)]);
-        results.push_back(co_await std::move(printing));
+        const Json &payload = payloads[std::size_t(index)];
+        if (index >= m_limits.jobs) {
+            LocalKitchenPrintResult skipped = resultFor(index, payload);
+            skipped.error = QStringLiteral("Not printed: the server sent more than %1 print jobs at once.")
+                                .arg(m_limits.jobs);
+            results.push_back(std::move(skipped));
+        } else if (runDeadline.hasExpired()) {
+            LocalKitchenPrintResult skipped = resultFor(index, payload);
+            skipped.error = QStringLiteral("Not printed: the print jobs before it took the %1 s allowed.")
+                                .arg(m_limits.run.count() / 1000.0);
+            results.push_back(std::move(skipped));
+        } else {
+            auto printing = print(index, payload);
+            results.push_back(co_await std::move(printing));
+        }
     }
     co_return results;
 }
 
-QCoro::Task<LocalKitchenPrintResult> LocalKitchenPrinterService::print(int index, Json payload)
+LocalKitchenPrintResult LocalKitchenPrinterService::resultFor(int index, const Json &payload)
 {
     LocalKitchenPrintResult result;
     result.index = index;
     result.department = QString::fromLatin1(DefaultDepartment);
     result.port = DefaultPort;
+    if (payload.is_object()) {
+        const Payload fields = readPayload(payload);
+        result.department = fields.department;
+        result.ip = fields.ip;
+        result.port = portOf(fields.portText);
+    }
+    return result;
+}
+
+QCoro::Task<LocalKitchenPrintResult> LocalKitchenPrinterService::print(int index, Json payload)
+{
+    LocalKitchenPrintResult result = resultFor(index, payload);
     if (!payload.is_object()) {
         result.error = QStringLiteral("The print job is not an object.");
         co_return result;
     }
     const Payload fields = readPayload(payload);
-    result.department = fields.department;
-    result.ip = fields.ip;
-    result.port = portOf(fields.portText);
     if (fields.ip.isEmpty() || fields.dataBase64.isEmpty()) {
         result.error = kMissingData;
         co_return result;
@@ -103,9 +126,20 @@ QCoro::Task<LocalKitchenPrintResult> LocalKitchenPrinterService::print(int index
         result.error = QStringLiteral("Printer port %1 is out of range (1-65535).").arg(result.port);
         co_return result;
     }
+    // Four characters of Base64 for every three bytes: a text far too long is not even decoded.
+    const QString tooLarge =
+        QStringLiteral("Not printed: the print job is larger than %1 KB.").arg(m_limits.jobBytes / 1024);
+    if (fields.dataBase64.size() > (m_limits.jobBytes + 2) / 3 * 4) {
+        result.error = tooLarge;
+        co_return result;
+    }
     const std::optional<QByteArray> bytes = decodeBase64(fields.dataBase64);
     if (!bytes) {
         result.error = QStringLiteral("The print data is not valid Base64.");
+        co_return result;
+    }
+    if (bytes->size() > m_limits.jobBytes) {
+        result.error = tooLarge;
         co_return result;
     }
     auto delivering = deliver(result.ip, result.port, *bytes);

@@ -29,6 +29,11 @@ public:
         // Writing and closing together: a printer that accepts and never reads must not
         // hold the till.
         std::chrono::milliseconds transfer{std::chrono::seconds(10)};
+        // A faulty server must not hold the till either: jobs past these are not printed (each
+        // its own result). A kitchen run is a ticket per department; a ticket a few kilobytes.
+        std::chrono::milliseconds run{std::chrono::seconds(30)};
+        int jobs = 10;
+        qsizetype jobBytes = 1024 * 1024;
     };
 
     // One print payload as read from the server, defaults applied.
@@ -43,7 +48,8 @@ public:
     explicit LocalKitchenPrinterService(QObject *parent = nullptr);
     LocalKitchenPrinterService(Limits limits, QObject *parent = nullptr);
 
-    // One result per element of payloads, in their order, once every payload was handled.
+    // One result per element of payloads, in their order, once every payload was handled:
+    // printed, failed, or not tried past the limits.
     QCoro::Task<std::vector<LocalKitchenPrintResult>> printPayloads(Json payloads);
 
     // The payload's fields in their text forms, with the defaults for missing or null ones.
@@ -57,6 +63,8 @@ private:
     // The error, or none when the bytes were delivered and the connection closed cleanly.
     QCoro::Task<std::optional<QString>> deliver(QString ip, int port, QByteArray bytes);
     QCoro::Task<LocalKitchenPrintResult> print(int index, Json payload);
+    // The payload's printer as a result, not printed (yet).
+    static LocalKitchenPrintResult resultFor(int index, const Json &payload);
 
     Limits m_limits;
 };

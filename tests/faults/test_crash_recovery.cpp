@@ -216,6 +216,7 @@ private Q_SLOTS:
     {
         m_backoffice = std::make_unique<BackofficeProcess>();
         QVERIFY(m_backoffice->start());
+        QVERIFY(m_backoffice->openShift());
         m_terminal = std::make_unique<QTemporaryDir>();
     }
 

@@ -69,6 +69,7 @@ private Q_SLOTS:
 
         BackofficeProcess backoffice;
         QVERIFY(backoffice.start());
+        QVERIFY(backoffice.openShift());
         const qint64 seededInvoices = FaultRun::lastInvoiceId(backoffice.dataDirectory());
         const QString database = FaultRun::backofficeDatabase(backoffice.dataDirectory());
         QList<QPair<qint64, QString>> tables;

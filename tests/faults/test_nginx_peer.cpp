@@ -76,6 +76,7 @@ private Q_SLOTS:
     {
         m_backoffice = std::make_unique<BackofficeProcess>();
         QVERIFY(m_backoffice->start());
+        QVERIFY(m_backoffice->openShift());
         m_seededInvoices = FaultRun::lastInvoiceId(m_backoffice->dataDirectory());
         m_nginx = std::make_unique<NginxProcess>();
         QVERIFY2(m_nginx->start(QUrl(m_backoffice->serverUrl()).port()), qPrintable(m_nginx->error()));

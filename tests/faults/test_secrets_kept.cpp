@@ -74,6 +74,7 @@ private Q_SLOTS:
         BackofficeProcess backoffice;
         backoffice.setLogFile(backofficeLog);
         QVERIFY(backoffice.start());
+        QVERIFY(backoffice.openShift());
         // A proxy that loses nothing, as a tap on the wire: the token is read off the sign-in reply.
         LossyProxy tap(QUrl(backoffice.serverUrl()).port(), 0, {}, 0ms);
         QStringList tokens;

@@ -1,9 +1,15 @@
 #include "backoffice_process.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <memory>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -50,10 +56,12 @@ bool BackofficeProcess::launch(quint16 port, const QStringList &arguments)
     // A test that crashes must not leave its server behind (holding the test runner's output open).
     m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
-    m_process.start(QStringLiteral(TALLYVANE_BACKOFFICE_EXECUTABLE),
-                    QStringList{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"),
-                                dataDirectory()}
-                        + arguments);
+    QStringList options{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dataDirectory()};
+    if (m_testRoutes) {
+        // The tests set printer faults while the server runs.
+        options << QStringLiteral("--test-routes");
+    }
+    m_process.start(QStringLiteral(TALLYVANE_BACKOFFICE_EXECUTABLE), options + arguments);
     static const QRegularExpression listening(QStringLiteral("^Listening on (http://127\\.0\\.0\\.1:(\\d+))/api$"));
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
@@ -83,6 +91,43 @@ quint16 BackofficeProcess::printerPort(const QString &name) const
         }
     }
     return 0;
+}
+
+namespace {
+
+// One JSON call to the server, waited for (bounded); null when it fails or is refused.
+Json post(const QString &url, const Json &body, const QByteArray &token = {})
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.isEmpty()) {
+        request.setRawHeader("Authorization", "Bearer " + token);
+    }
+    std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) {
+        loop.exec();
+    }
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError) {
+        return nullptr;
+    }
+    return Json::parse(reply->readAll().toStdString(), nullptr, false);
+}
+
+} // namespace
+
+bool BackofficeProcess::openShift(double openingCash) const
+{
+    const Json signedIn = post(apiUrl() + QStringLiteral("/login"), {{"login", "1001"}});
+    if (!signedIn.is_object() || !signedIn.contains("token")) {
+        return false;
+    }
+    const QByteArray token = QByteArray::fromStdString(signedIn.at("token").get<std::string>());
+    const Json opened = post(apiUrl() + QStringLiteral("/pos/open-shift"), {{"opening_cash", openingCash}}, token);
+    return opened.is_object() && opened.value("success", false);
 }
 
 Json BackofficeProcess::seed()

@@ -23,6 +23,9 @@ public:
     // from the next start on.
     void setLogFile(const QString &path) { m_logFile = path; }
 
+    // Whether the next start serves the test routes (it does unless told otherwise).
+    void setTestRoutes(bool served) { m_testRoutes = served; }
+
     // Starts the server with these further arguments and waits (bounded) until it says where
     // it listens.
     bool start(const QStringList &arguments = {});
@@ -42,6 +45,10 @@ public:
     // The port of the printer of that name, from its start-up line; 0 when there is none.
     quint16 printerPort(const QString &name) const;
 
+    // Opens the trading day as the demo cashier, as sales and settlements need; false when the
+    // server refuses or does not answer in time.
+    bool openShift(double openingCash = 100.0) const;
+
     // The seed file the server was built with (its demo data and credentials).
     static Json seed();
 
@@ -54,4 +61,5 @@ private:
     quint16 m_port = 0;
     QStringList m_startupLines;
     QString m_logFile;
+    bool m_testRoutes = true;
 };

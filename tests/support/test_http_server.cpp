@@ -133,6 +133,9 @@ void TestHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
     QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     response += "Content-Type: application/json\r\n";
     response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!reply.location.isEmpty()) {
+        response += "Location: " + reply.location + "\r\n";
+    }
     response += "Connection: close\r\n\r\n";
     response += reply.truncateBody ? body.left(body.size() / 2) : body;
     socket->write(response);

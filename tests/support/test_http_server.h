@@ -36,6 +36,7 @@ struct ScriptedReply
     int status = 200;
     Json body = Json{{"success", true}};
     QByteArray rawBody; // sent as is instead of body when not empty (pre-encoded or not JSON)
+    QByteArray location; // sent as the Location header when not empty (a redirect)
     std::chrono::milliseconds delay{0};
     bool hold = false; // no answer until releaseHeldReplies(): with no release, a reply that never comes
     bool dropConnection = false; // the request is taken and the connection closed without a reply

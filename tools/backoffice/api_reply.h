@@ -5,11 +5,14 @@
 
 #include <QString>
 
+#include <optional>
+
 // What a route answers: an HTTP status and the JSON body.
 struct ApiReply
 {
     int status = HttpStatus::Ok;
     Json body;
+    std::optional<qint64> retryAfter; // seconds, sent as Retry-After
 
     bool succeeded() const { return status >= 200 && status < 300 && jsonMember(body, "success") == true; }
 };

@@ -11,8 +11,10 @@
 #include "restaurant_service.h"
 #include "retail_sales.h"
 #include "shift_service.h"
+#include "size_limited_tcp_server.h"
 #include "virtual_printers.h"
 
+#include <QFutureInterface>
 #include <QMetaEnum>
 #include <QTextStream>
 #include <QUrlQuery>
@@ -34,13 +36,36 @@ QByteArray bearerToken(const QHttpServerRequest &request)
 
 QHttpServerResponse response(const ApiReply &reply)
 {
-    return QHttpServerResponse(QByteArrayLiteral("application/json"), QByteArray::fromStdString(reply.body.dump()),
+    QHttpServerResponse answer(QByteArrayLiteral("application/json"), QByteArray::fromStdString(reply.body.dump()),
                                static_cast<QHttpServerResponse::StatusCode>(reply.status));
+    if (reply.retryAfter) {
+        answer.addHeader(QByteArrayLiteral("Retry-After"), QByteArray::number(*reply.retryAfter));
+    }
+    return answer;
+}
+
+void log(const QByteArray &method, const QString &path, int status)
+{
+    QTextStream(stderr) << method << ' ' << path << " -> " << status << '\n';
 }
 
 void log(const QHttpServerRequest &request, int status)
 {
-    QTextStream(stderr) << methodName(request.method()) << ' ' << request.url().path() << " -> " << status << '\n';
+    log(methodName(request.method()), request.url().path(), status);
+}
+
+// The reply to a handler's exception.
+ApiReply failureReplyOf(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiError &refusal) {
+        return failureReply(refusal.status(), refusal.message());
+    } catch (const std::exception &failure) {
+        // The database's own words stay in the log: the client is told no internals.
+        QTextStream(stderr) << "Failed: " << failure.what() << '\n';
+    }
+    return failureReply(HttpStatus::ServerError, QStringLiteral("The back office could not handle the request."));
 }
 
 } // namespace
@@ -50,19 +75,21 @@ QString ApiServer::Call::search(const char *name) const
     return searchText(QUrlQuery(request.url()).queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded));
 }
 
-ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, RoutePaths paths,
+ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, Routes routes,
                      QObject *parent)
     : QObject(parent)
     , m_database(database)
     , m_services(services)
     , m_business(std::move(business))
-    , m_paths(paths)
+    , m_paths(routes.paths)
 {
     routeSession();
     routeSales();
     routeRestaurant();
     routeRecords();
-    routeTesting();
+    if (routes.testing == TestRoutes::Served) {
+        routeTesting();
+    }
     m_http.setMissingHandler([](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         log(request, HttpStatus::NotFound);
         response(failureReply(HttpStatus::NotFound, QStringLiteral("No such endpoint."))).write(std::move(responder));
@@ -71,7 +98,13 @@ ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessPr
 
 quint16 ApiServer::listen(quint16 port)
 {
-    m_port = m_http.listen(QHostAddress::LocalHost, port);
+    auto *socket = new SizeLimitedTcpServer(MaxRequestBytes, this);
+    if (!socket->listen(QHostAddress::LocalHost, port)) {
+        delete socket;
+        return 0;
+    }
+    m_http.bind(socket);
+    m_port = socket->serverPort();
     return m_port;
 }
 
@@ -130,15 +163,39 @@ QHttpServerResponse ApiServer::serve(const QHttpServerRequest &request, Access a
     ApiReply reply;
     try {
         reply = handle(request, access, handler);
-    } catch (const ApiError &refusal) {
-        reply = failureReply(refusal.status(), refusal.message());
-    } catch (const std::exception &failure) {
-        // The database's own words stay in the log: the client is told no internals.
-        QTextStream(stderr) << "Failed: " << failure.what() << '\n';
-        reply = failureReply(HttpStatus::ServerError, QStringLiteral("The back office could not handle the request."));
+    } catch (...) {
+        reply = failureReplyOf(std::current_exception());
     }
     log(request, reply.status);
     return response(reply);
+}
+
+QFuture<QHttpServerResponse> ApiServer::serveLogin(const QHttpServerRequest &request)
+{
+    const QByteArray method = methodName(request.method());
+    const QString path = request.url().path();
+    QFuture<ApiReply> checking;
+    try {
+        checking = m_services.auth.login(parseRequestBody(request.body()), request.remoteAddress().toString());
+    } catch (...) {
+        checking = QtFuture::makeReadyFuture(failureReplyOf(std::current_exception()));
+    }
+    // Answered through a QFutureInterface, not a QPromise or a continuation's future: in Qt 6.4 a
+    // QPromise that goes after finishing runs the HTTP server's continuation a second time.
+    auto answering = std::make_shared<QFutureInterface<QHttpServerResponse>>();
+    answering->reportStarted();
+    checking.then(this, [answering, method, path](QFuture<ApiReply> checked) {
+        ApiReply reply;
+        try {
+            reply = checked.result();
+        } catch (...) {
+            reply = failureReplyOf(std::current_exception());
+        }
+        log(method, path, reply.status);
+        answering->reportAndMoveResult(response(reply));
+        answering->reportFinished();
+    });
+    return answering->future();
 }
 
 ApiReply ApiServer::handle(const QHttpServerRequest &request, Access access, const Handler &handler)
@@ -158,11 +215,13 @@ ApiReply ApiServer::handle(const QHttpServerRequest &request, Access access, con
     }
 
     BackofficeDatabase::Transaction transaction(m_database);
-    const QString key = QString::fromUtf8(request.value(QByteArrayLiteral("Idempotency-Key"))).trimmed();
+    // Keys are kept per member of staff; a public write has no one to keep them for.
+    const QString key =
+        user ? QString::fromUtf8(request.value(QByteArrayLiteral("Idempotency-Key"))).trimmed() : QString();
     const QByteArray fingerprint =
         IdempotencyStore::fingerprint(methodName(request.method()), request.url().path(), request.body());
     if (!key.isEmpty()) {
-        if (auto earlier = m_services.idempotency.find(key)) {
+        if (auto earlier = m_services.idempotency.find(user->id, key)) {
             if (earlier->fingerprint != fingerprint) {
                 throw ApiError(HttpStatus::Unprocessable,
                                QStringLiteral("This Idempotency-Key was already used for a different request."));
@@ -173,7 +232,7 @@ ApiReply ApiServer::handle(const QHttpServerRequest &request, Access access, con
     ApiReply reply = handler(call);
     // Only a write that was done is remembered: a refused one may be sent again with the same key.
     if (!key.isEmpty() && reply.succeeded()) {
-        m_services.idempotency.remember(key, fingerprint, reply);
+        m_services.idempotency.remember(user->id, key, fingerprint, reply);
     }
     transaction.commit();
     return reply;
@@ -213,8 +272,9 @@ void ApiServer::routeSession()
 {
     onText(Method::Get, QStringLiteral("/api/pos/resolve/<arg>"),
            [this](const Call &, const QString &code) { return resolve(code); }, Access::Public);
-    on(Method::Post, QStringLiteral("/api/login"),
-       [this](const Call &call) { return m_services.auth.login(call.body); }, Access::Public);
+    // The password is checked off the server's thread, so the reply comes later.
+    m_http.route(QStringLiteral("/api/login"), Method::Post,
+                 [this](const QHttpServerRequest &request) { return serveLogin(request); });
     on(Method::Post, QStringLiteral("/api/logout"), [this](const Call &call) { return m_services.auth.logout(call.token); });
 }
 
@@ -229,7 +289,7 @@ void ApiServer::routeSales()
     on(Method::Post, QStringLiteral("/api/pos/close-shift"),
        [this](const Call &call) { return m_services.shifts.close(call.staff(), call.body); });
     on(Method::Get, QStringLiteral("/api/invoices"),
-       [this](const Call &call) { return m_services.invoices.list(call.search("search")); });
+       [this](const Call &call) { return m_services.invoices.list(call.staff(), call.search("search")); });
     onId(Method::Put, QStringLiteral("/api/invoices/<arg>"),
          [this](const Call &call, qint64 id) { return m_services.invoices.update(call.staff(), id, call.body); });
     onId(Method::Delete, QStringLiteral("/api/invoices/<arg>"),
@@ -269,11 +329,11 @@ void ApiServer::routeRestaurant()
 
     const CardDirectory *cards = &m_services.cards;
     onText(Method::Get, QStringLiteral("/api/restaurant/proximity/uid/<arg>"),
-           [cards](const Call &, const QString &uid) { return cards->byUid(uid); });
+           [cards](const Call &call, const QString &uid) { return cards->byUid(call.staff(), uid); });
     onText(Method::Get, QStringLiteral("/api/restaurant/proximity/custom-number/<arg>"),
-           [cards](const Call &, const QString &number) { return cards->byNumber(number); });
+           [cards](const Call &call, const QString &number) { return cards->byNumber(call.staff(), number); });
     on(Method::Get, QStringLiteral("/api/restaurant/proximity/search"),
-       [cards](const Call &call) { return cards->search(call.search("query")); });
+       [cards](const Call &call) { return cards->search(call.staff(), call.search("query")); });
 }
 
 void ApiServer::routeRecords()
@@ -282,7 +342,8 @@ void ApiServer::routeRecords()
     for (const RecordKind &each : RecordKind::all()) {
         const RecordKind *kind = &each;
         const QString path = QStringLiteral("/api/") + kind->name;
-        on(Method::Get, path, [records, kind](const Call &call) { return records->list(*kind, call.search("search")); });
+        on(Method::Get, path,
+           [records, kind](const Call &call) { return records->list(*kind, call.staff(), call.search("search")); });
         on(Method::Post, path,
            [records, kind](const Call &call) { return records->create(*kind, call.staff(), call.body); });
         onId(Method::Put, path + QStringLiteral("/<arg>"), [records, kind](const Call &call, qint64 id) {
@@ -293,7 +354,7 @@ void ApiServer::routeRecords()
     }
 }
 
-// Only for testing and demos, on 127.0.0.1 like every route: a terminal never calls it.
+// Only for testing and demos, and only when asked for at start: a terminal never calls it.
 void ApiServer::routeTesting()
 {
     on(Method::Post, QStringLiteral("/api/test/printer-fault"), [this](const Call &call) { return setPrinterFault(call.body); });

@@ -4,6 +4,7 @@
 #include "business_profile.h"
 #include "staff_user.h"
 
+#include <QFuture>
 #include <QHttpServer>
 #include <QObject>
 
@@ -25,7 +26,8 @@ class VirtualPrinters;
 // endpoint under /api/. Each request but the resolver and login needs a valid bearer token.
 // A write runs in one transaction; with an Idempotency-Key its first successful reply is kept,
 // and a repeat of the same request gets that reply without doing anything again.
-// Under /api/test/ are aids for testing and demos, such as making a virtual printer fail.
+// Under /api/test/ are aids for testing and demos, such as making a virtual printer fail,
+// served only with TestRoutes::Served (they answer 404 otherwise).
 // Some restaurant routes also answer at a second address, where terminals turn when the first
 // answers 404; RoutePaths::FallbackOnly serves those routes there alone, so that the terminals'
 // fallback chains can be tried end to end.
@@ -48,9 +50,19 @@ public:
     };
 
     enum class RoutePaths { PrimaryAndFallback, FallbackOnly };
+    enum class TestRoutes { NotServed, Served };
+    struct Routes
+    {
+        RoutePaths paths = RoutePaths::PrimaryAndFallback;
+        TestRoutes testing = TestRoutes::NotServed;
+    };
 
-    ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, RoutePaths paths,
+    ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, Routes routes,
               QObject *parent = nullptr);
+
+    // The largest request taken (413 above it): a bill of the most lines a request may carry
+    // is a fraction of it.
+    static constexpr qint64 MaxRequestBytes = 1 << 20;
 
     // Listens on 127.0.0.1 (port 0: a free one); returns the port, or 0 when it cannot.
     quint16 listen(quint16 port);
@@ -90,6 +102,7 @@ private:
     void routeTesting();
 
     QHttpServerResponse serve(const QHttpServerRequest &request, Access access, const Handler &handler);
+    QFuture<QHttpServerResponse> serveLogin(const QHttpServerRequest &request);
     ApiReply handle(const QHttpServerRequest &request, Access access, const Handler &handler);
     ApiReply resolve(const QString &code) const;
     ApiReply setPrinterFault(const Json &body);

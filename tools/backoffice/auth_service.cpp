@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 
@@ -15,6 +16,9 @@ namespace {
 const QString kUserColumns = QStringLiteral(
     "SELECT users.id, users.name, users.email, users.staff_id, users.password_hash, users.role, "
     "roles.permissions, roles.shift_permissions FROM users JOIN roles ON roles.name = users.role ");
+
+// A token's last use is written again only after this long, so that reads stay reads.
+constexpr qint64 kUseRecordedEvery = 60;
 
 QString tokenHash(const QByteArray &token)
 {
@@ -38,12 +42,44 @@ Json optionalJson(const std::optional<QString> &text)
     return text ? Json(jsonText(*text)) : Json(nullptr);
 }
 
+ApiReply refused()
+{
+    return failureReply(HttpStatus::Unauthorized, QStringLiteral("Invalid login or password."));
+}
+
+ApiReply throttled(qint64 seconds)
+{
+    ApiReply reply = failureReply(HttpStatus::TooManyRequests,
+                                  QStringLiteral("Too many failed sign-ins. Try again in %1 minute(s).")
+                                      .arg((seconds + 59) / 60));
+    reply.retryAfter = seconds;
+    return reply;
+}
+
+QString randomText()
+{
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words.data()), sizeof(words)).toHex());
+}
+
 } // namespace
 
-AuthService::AuthService(BackofficeDatabase &database, const PasswordHasher &hasher)
+AuthService::AuthService(BackofficeDatabase &database, const PasswordHasher &hasher, Clock clock,
+                         SignInLimits limits)
     : m_database(database)
     , m_hasher(hasher)
+    , m_clock(std::move(clock))
+    , m_throttle(m_clock, limits)
+    , m_standInHash(hasher.hash(randomText()))
 {
+    // Guessers fill these threads, never the server's, and never more than two cores.
+    m_hashing.setMaxThreadCount(2);
+}
+
+AuthService::~AuthService()
+{
+    m_hashing.waitForDone();
 }
 
 std::optional<Json> AuthService::userRow(const QString &login) const
@@ -69,23 +105,41 @@ StaffUser AuthService::userFromRow(const Json &row) const
     return user;
 }
 
-ApiReply AuthService::login(const Json &body)
+QFuture<ApiReply> AuthService::login(const Json &body, const QString &clientAddress)
 {
     const RequestFields fields(body);
     const QString login = fields.text("login");
     const QString password = fields.optionalText("password").value_or(QString());
-    const auto row = userRow(login);
-    const Json &stored = row ? row->at("password_hash") : Json();
-    // An e-mail login always needs a password; a staff ID needs one only when the account has one.
-    const bool needsPassword = login.contains(QLatin1Char('@')) || stored.is_string();
-    const bool accepted = row && (needsPassword ? stored.is_string() && m_hasher.verify(password, qText(stored)) : true);
-    if (!accepted) {
-        throw ApiError(HttpStatus::Unauthorized, QStringLiteral("Invalid login or password."));
+    const QString account = login.toLower();
+    if (const qint64 wait = m_throttle.retryAfter(account, clientAddress); wait > 0) {
+        return QtFuture::makeReadyFuture(throttled(wait));
     }
-    const StaffUser user = userFromRow(*row);
+    const std::optional<Json> row = userRow(login);
+    const Json stored = row ? row->at("password_hash") : Json();
+    // A staff ID without a password signs in by itself; every other sign-in checks a hash.
+    if (row && !login.contains(QLatin1Char('@')) && !stored.is_string()) {
+        m_throttle.forgive(account);
+        return QtFuture::makeReadyFuture(signedIn(*row));
+    }
+    const QString hash = stored.is_string() ? qText(stored) : m_standInHash;
+    const PasswordHasher *hasher = &m_hasher;
+    m_throttle.begin(account, clientAddress);
+    return QtConcurrent::run(&m_hashing, [hasher, password, hash] { return hasher->verify(password, hash); })
+        .then(&m_serverThread, [this, row, stored, account, clientAddress](bool verified) {
+            const bool accepted = row && stored.is_string() && verified;
+            m_throttle.end(account, clientAddress, !accepted);
+            return accepted ? signedIn(*row) : refused();
+        });
+}
+
+ApiReply AuthService::signedIn(const Json &row)
+{
+    const StaffUser user = userFromRow(row);
     const QByteArray token = newToken();
-    m_database.execute(QStringLiteral("INSERT INTO tokens(token_hash, user_id, created_at) VALUES(?, ?, ?)"),
-                       {tokenHash(token), user.id, QDateTime::currentDateTime().toString(Qt::ISODate)});
+    const QDateTime now = m_clock();
+    m_database.execute(
+        QStringLiteral("INSERT INTO tokens(token_hash, user_id, created_at, last_used_at) VALUES(?, ?, ?, ?)"),
+        {tokenHash(token), user.id, now.toString(Qt::ISODate), now.toSecsSinceEpoch()});
     Json permissions = Json::array();
     for (const QString &permission : user.permissions) {
         permissions.push_back(jsonText(permission));
@@ -107,16 +161,28 @@ ApiReply AuthService::logout(const QByteArray &token)
     return successReply(QStringLiteral("Logged out."));
 }
 
-std::optional<StaffUser> AuthService::userForToken(const QByteArray &token) const
+std::optional<StaffUser> AuthService::userForToken(const QByteArray &token)
 {
     if (token.isEmpty()) {
         return std::nullopt;
     }
-    const auto row = m_database.selectOne(
-        kUserColumns + QStringLiteral("JOIN tokens ON tokens.user_id = users.id WHERE tokens.token_hash = ?"),
-        {tokenHash(token)});
-    if (!row) {
+    const QString hash = tokenHash(token);
+    const auto issued =
+        m_database.selectOne(QStringLiteral("SELECT user_id, last_used_at FROM tokens WHERE token_hash = ?"), {hash});
+    if (!issued) {
         return std::nullopt;
     }
-    return userFromRow(*row);
+    const qint64 now = m_clock().toSecsSinceEpoch();
+    const Json &lastUsed = issued->at("last_used_at");
+    // A token from before uses were recorded has no last use: it is as good as idle.
+    if (!lastUsed.is_number_integer() || now - lastUsed.get<qint64>() >= IdleLimit.count()) {
+        m_database.execute(QStringLiteral("DELETE FROM tokens WHERE token_hash = ?"), {hash});
+        return std::nullopt;
+    }
+    if (now - lastUsed.get<qint64>() >= kUseRecordedEvery) {
+        m_database.execute(QStringLiteral("UPDATE tokens SET last_used_at = ? WHERE token_hash = ?"), {now, hash});
+    }
+    const auto row = m_database.selectOne(kUserColumns + QStringLiteral("WHERE users.id = ?"), {issued->at("user_id")
+                                                                                                  .get<qint64>()});
+    return row ? std::optional<StaffUser>(userFromRow(*row)) : std::nullopt;
 }

@@ -37,13 +37,15 @@ Json readSeed(const QString &seedFile)
 BackofficeDatabase &BackOffice::prepared(BackofficeDatabase &database, const QString &seedFile,
                                          const PasswordHasher &hasher)
 {
-    if (!database.hasSchema()) {
+    if (database.hasSchema()) {
+        database.upgradeSchema();
+    } else {
         SeedLoader(database, hasher).load(readSeed(seedFile));
     }
     return database;
 }
 
-BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::RoutePaths paths)
+BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes)
     : m_database(usableDirectory(dataDirectory).filePath(QStringLiteral("backoffice.db")))
     , m_business(BusinessProfile::load(prepared(m_database, seedFile, m_hasher)))
     , m_catalogue(m_database)
@@ -61,7 +63,7 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, Ap
     , m_server(m_database,
                {m_auth, m_idempotency, m_catalogue, m_records, m_invoices, m_sales, m_shifts, m_restaurant, m_cards,
                 m_printers},
-               m_business, paths)
+               m_business, routes)
 {
 }
 

@@ -25,7 +25,7 @@
 class BackOffice
 {
 public:
-    BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::RoutePaths paths);
+    BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes);
 
     // Opens the printers (with the faults set on them so far), then starts the server on
     // 127.0.0.1 (port 0: a free one). False when a port cannot be had.

@@ -6,10 +6,16 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
 namespace {
+
+// Each member of staff has keys of their own: one user's key never answers for another's request.
+constexpr const char *kIdempotencyKeys =
+    "CREATE TABLE idempotency_keys(user_id INTEGER NOT NULL, key TEXT NOT NULL, fingerprint TEXT NOT NULL, "
+    "status INTEGER NOT NULL, reply TEXT NOT NULL, created_at TEXT NOT NULL, PRIMARY KEY(user_id, key))";
 
 // Invoices hold both issued invoices and the open order of each table (issued = 0, no number
 // yet): settling a table issues its open order.
@@ -19,7 +25,7 @@ constexpr std::array kSchema = {
     "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT NOT NULL, email TEXT UNIQUE COLLATE NOCASE, "
     "staff_id TEXT UNIQUE, password_hash TEXT, role TEXT NOT NULL REFERENCES roles(name))",
     "CREATE TABLE tokens(token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL REFERENCES users(id), "
-    "created_at TEXT NOT NULL)",
+    "created_at TEXT NOT NULL, last_used_at INTEGER)",
     "CREATE TABLE departments(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)",
     "CREATE TABLE floors(id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
     "CREATE TABLE restaurant_tables(id INTEGER PRIMARY KEY, name TEXT NOT NULL, capacity INTEGER NOT NULL, "
@@ -49,7 +55,8 @@ constexpr std::array kSchema = {
     "discount_input REAL, discount_value REAL NOT NULL DEFAULT 0, grand_total REAL NOT NULL DEFAULT 0, "
     "payment_method TEXT, tender_amount REAL, change_amount REAL, "
     "session_id INTEGER REFERENCES shift_sessions(id), created_by INTEGER REFERENCES users(id), "
-    "created_at TEXT NOT NULL, deleted_at TEXT, deleted_by INTEGER REFERENCES users(id), delete_reason TEXT)",
+    "created_at TEXT NOT NULL, deleted_at TEXT, deleted_by INTEGER REFERENCES users(id), delete_reason TEXT, "
+    "settled_by INTEGER REFERENCES users(id))",
     "CREATE UNIQUE INDEX one_open_order_per_table ON invoices(table_id) WHERE issued = 0",
     "CREATE TABLE invoice_items(id INTEGER PRIMARY KEY, "
     "invoice_id INTEGER NOT NULL REFERENCES invoices(id) ON DELETE CASCADE, product_id INTEGER, "
@@ -60,10 +67,16 @@ constexpr std::array kSchema = {
     "changed_at TEXT NOT NULL, before TEXT NOT NULL)",
     "CREATE TABLE payments(id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL REFERENCES invoices(id), "
     "session_id INTEGER REFERENCES shift_sessions(id), method TEXT NOT NULL, amount REAL NOT NULL, "
-    "created_at TEXT NOT NULL)",
-    "CREATE TABLE idempotency_keys(key TEXT PRIMARY KEY, fingerprint TEXT NOT NULL, status INTEGER NOT NULL, "
-    "reply TEXT NOT NULL, created_at TEXT NOT NULL)",
+    "created_at TEXT NOT NULL, user_id INTEGER REFERENCES users(id))",
+    kIdempotencyKeys,
 };
+
+// Columns added since the first databases were made, as (table, column, definition).
+constexpr std::array<std::array<const char *, 3>, 3> kAddedColumns = {{
+    {"tokens", "last_used_at", "INTEGER"},
+    {"invoices", "settled_by", "INTEGER REFERENCES users(id)"},
+    {"payments", "user_id", "INTEGER REFERENCES users(id)"},
+}};
 
 [[noreturn]] void fail(const QSqlError &error)
 {
@@ -135,6 +148,30 @@ void BackofficeDatabase::createSchema()
     for (const char *statement : kSchema) {
         execute(QString::fromLatin1(statement));
     }
+}
+
+bool BackofficeDatabase::hasColumn(const QString &table, const QString &column) const
+{
+    const Rows columns = select(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    return std::any_of(columns.begin(), columns.end(),
+                       [&](const Json &row) { return row.at("name") == column.toStdString(); });
+}
+
+void BackofficeDatabase::upgradeSchema()
+{
+    Transaction transaction(*this);
+    for (const auto &[table, column, definition] : kAddedColumns) {
+        if (!hasColumn(QString::fromLatin1(table), QString::fromLatin1(column))) {
+            execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(QLatin1String(table), QLatin1String(column),
+                                                                         QLatin1String(definition)));
+        }
+    }
+    // Keys kept before they were per user cannot be told apart by user, so they go.
+    if (!hasColumn(QStringLiteral("idempotency_keys"), QStringLiteral("user_id"))) {
+        execute(QStringLiteral("DROP TABLE idempotency_keys"));
+        execute(QString::fromLatin1(kIdempotencyKeys));
+    }
+    transaction.commit();
 }
 
 Rows BackofficeDatabase::select(const QString &sql, const QVariantList &binds) const

@@ -23,6 +23,8 @@ public:
 
     bool hasSchema() const;
     void createSchema();
+    // Brings a database made by an earlier version up to the current schema.
+    void upgradeSchema();
 
     Rows select(const QString &sql, const QVariantList &binds = {}) const;
     std::optional<Json> selectOne(const QString &sql, const QVariantList &binds = {}) const;
@@ -50,5 +52,7 @@ public:
     };
 
 private:
+    bool hasColumn(const QString &table, const QString &column) const;
+
     QString m_connectionName;
 };

@@ -4,8 +4,13 @@
 
 namespace {
 
-const QString kSelectCard =
-    QStringLiteral("SELECT id, uid, custom_number, holder_name AS name FROM proximity_cards ");
+// The cards' columns, the holder's name null for staff who may not see the clients.
+QString selectCard(const StaffUser &user)
+{
+    user.requirePermission(QStringLiteral("view_restaurant_pos"));
+    const QString holder = user.holds(QStringLiteral("view_clients")) ? QStringLiteral("holder_name") : QStringLiteral("NULL");
+    return QStringLiteral("SELECT id, uid, custom_number, %1 AS name FROM proximity_cards ").arg(holder);
+}
 
 } // namespace
 
@@ -14,9 +19,9 @@ CardDirectory::CardDirectory(const BackofficeDatabase &database)
 {
 }
 
-ApiReply CardDirectory::found(const QString &column, const QString &value) const
+ApiReply CardDirectory::found(const StaffUser &user, const QString &column, const QString &value) const
 {
-    auto card = m_database.selectOne(kSelectCard + QStringLiteral("WHERE %1 = ? COLLATE NOCASE").arg(column),
+    auto card = m_database.selectOne(selectCard(user) + QStringLiteral("WHERE %1 = ? COLLATE NOCASE").arg(column),
                                      {value.trimmed()});
     if (!card) {
         throw ApiError(HttpStatus::NotFound, QStringLiteral("Card not found."));
@@ -24,24 +29,26 @@ ApiReply CardDirectory::found(const QString &column, const QString &value) const
     return {HttpStatus::Ok, Json{{"success", true}, {"data", std::move(*card)}}};
 }
 
-ApiReply CardDirectory::byUid(const QString &uid) const
+ApiReply CardDirectory::byUid(const StaffUser &user, const QString &uid) const
 {
-    return found(QStringLiteral("uid"), uid);
+    return found(user, QStringLiteral("uid"), uid);
 }
 
-ApiReply CardDirectory::byNumber(const QString &number) const
+ApiReply CardDirectory::byNumber(const StaffUser &user, const QString &number) const
 {
-    return found(QStringLiteral("custom_number"), number);
+    return found(user, QStringLiteral("custom_number"), number);
 }
 
-ApiReply CardDirectory::search(const QString &query) const
+ApiReply CardDirectory::search(const StaffUser &user, const QString &query) const
 {
     const QString text = query.trimmed();
+    // "name" is the holder's name where this user may see it, and null (matching nothing) otherwise.
     Json cards = Json::array();
     for (Json &card : m_database.select(
-             kSelectCard + QStringLiteral("WHERE instr(lower(custom_number), lower(?)) > 0 OR instr(lower(uid), "
-                                          "lower(?)) > 0 OR instr(lower(COALESCE(holder_name, '')), lower(?)) > 0 "
-                                          "ORDER BY id"),
+             QStringLiteral("SELECT * FROM (%1) WHERE instr(lower(custom_number), lower(?)) > 0 OR "
+                            "instr(lower(uid), lower(?)) > 0 OR instr(lower(COALESCE(name, '')), lower(?)) > 0 "
+                            "ORDER BY id")
+                 .arg(selectCard(user)),
              {text, text, text})) {
         cards.push_back(std::move(card));
     }

@@ -18,10 +18,11 @@ QByteArray IdempotencyStore::fingerprint(const QByteArray &method, const QString
     return hash.result().toHex();
 }
 
-std::optional<IdempotencyStore::Entry> IdempotencyStore::find(const QString &key) const
+std::optional<IdempotencyStore::Entry> IdempotencyStore::find(qint64 userId, const QString &key) const
 {
     const auto row = m_database.selectOne(
-        QStringLiteral("SELECT fingerprint, status, reply FROM idempotency_keys WHERE key = ?"), {key});
+        QStringLiteral("SELECT fingerprint, status, reply FROM idempotency_keys WHERE user_id = ? AND key = ?"),
+        {userId, key});
     if (!row) {
         return std::nullopt;
     }
@@ -29,10 +30,11 @@ std::optional<IdempotencyStore::Entry> IdempotencyStore::find(const QString &key
                  {static_cast<int>(row->at("status").get<qint64>()), Json::parse(row->at("reply").get<std::string>())}};
 }
 
-void IdempotencyStore::remember(const QString &key, const QByteArray &fingerprint, const ApiReply &reply)
+void IdempotencyStore::remember(qint64 userId, const QString &key, const QByteArray &fingerprint,
+                                const ApiReply &reply)
 {
-    m_database.execute(QStringLiteral("INSERT INTO idempotency_keys(key, fingerprint, status, reply, created_at) "
-                                      "VALUES(?, ?, ?, ?, ?)"),
-                       {key, QString::fromLatin1(fingerprint), reply.status, QString::fromStdString(reply.body.dump()),
+    m_database.execute(QStringLiteral("INSERT INTO idempotency_keys(user_id, key, fingerprint, status, reply, "
+                                      "created_at) VALUES(?, ?, ?, ?, ?, ?)"),
+                       {userId, key, QString::fromLatin1(fingerprint), reply.status, QString::fromStdString(reply.body.dump()),
                         QDateTime::currentDateTime().toString(Qt::ISODate)});
 }

@@ -9,8 +9,8 @@
 
 class BackofficeDatabase;
 
-// The first successful reply to each Idempotency-Key, with a fingerprint of the request
-// (method, path and body) that earned it.
+// The first successful reply to each Idempotency-Key of each member of staff, with a
+// fingerprint of the request (method, path and body) that earned it.
 class IdempotencyStore
 {
 public:
@@ -24,8 +24,8 @@ public:
 
     static QByteArray fingerprint(const QByteArray &method, const QString &path, const QByteArray &body);
 
-    std::optional<Entry> find(const QString &key) const;
-    void remember(const QString &key, const QByteArray &fingerprint, const ApiReply &reply);
+    std::optional<Entry> find(qint64 userId, const QString &key) const;
+    void remember(qint64 userId, const QString &key, const QByteArray &fingerprint, const ApiReply &reply);
 
 private:
     BackofficeDatabase &m_database;

@@ -18,8 +18,10 @@ const QString kSelectInvoice = QStringLiteral(
     "SELECT i.id, %1 AS invoice_number, i.invoice_date, i.status, i.client_id, "
     "COALESCE(c.name, i.client_name) AS client_name, i.total_amount, i.discount_type, i.discount_input, "
     "i.discount_value, i.grand_total, "
-    "i.payment_method, i.tender_amount, i.change_amount, i.source, t.name AS table_name, i.issued, i.deleted_at "
-    "FROM invoices i LEFT JOIN clients c ON c.id = i.client_id LEFT JOIN restaurant_tables t ON t.id = i.table_id ")
+    "i.payment_method, i.tender_amount, i.change_amount, i.source, t.name AS table_name, i.issued, i.deleted_at, "
+    "i.session_id, i.settled_by, s.name AS settled_by_name "
+    "FROM invoices i LEFT JOIN clients c ON c.id = i.client_id LEFT JOIN restaurant_tables t ON t.id = i.table_id "
+    "LEFT JOIN users s ON s.id = i.settled_by ")
                                       .arg(kNumber);
 
 QString now()
@@ -96,10 +98,6 @@ void InvoiceLedger::settle(const StaffUser &user, qint64 openOrderId, const Paym
                        QStringLiteral("The bill now comes to %1, not %2: the order has changed. Look at it again.")
                            .arg(ringgit(figures.grandTotal), ringgit(*shownGrandTotal)));
     }
-    if (payment.tender && roundMoney(*payment.tender) < figures.grandTotal) {
-        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The amount tendered, %1, is below the grand total of %2.")
-                                                      .arg(ringgit(*payment.tender), ringgit(figures.grandTotal)));
-    }
     issue(user, openOrderId, payment, figures);
 }
 
@@ -113,23 +111,30 @@ InvoiceLedger::Totals InvoiceLedger::totalsOf(qint64 id, const Payment &payment)
 
 void InvoiceLedger::issue(const StaffUser &user, qint64 id, const Payment &payment, const Totals &figures)
 {
+    // Money taken outside a shift would belong to no Z-report; the till keeps the sale until one is open.
+    const std::optional<qint64> session = m_shifts.openSessionId();
+    if (!session) {
+        throw ApiError(HttpStatus::Conflict, QStringLiteral("No shift is open. Open the shift before taking payment."));
+    }
+    if (payment.tender && roundMoney(*payment.tender) < figures.grandTotal) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The amount tendered, %1, is below the grand total of %2.")
+                                                      .arg(ringgit(*payment.tender), ringgit(figures.grandTotal)));
+    }
     const QString method = paymentMethod(payment.method);
     const double tender = roundMoney(payment.tender.value_or(figures.grandTotal));
     const double change = roundMoney(std::max(0.0, tender - figures.grandTotal));
-    const std::optional<qint64> session = m_shifts.openSessionId();
     const QDateTime issuedAt = QDateTime::currentDateTime();
     m_database.execute(
         QStringLiteral("UPDATE invoices SET issued = 1, number = (SELECT COALESCE(MAX(number), 0) + 1 FROM invoices), "
                        "invoice_date = ?, status = 'Paid', total_amount = ?, discount_type = ?, discount_input = ?, "
                        "discount_value = ?, grand_total = ?, payment_method = ?, tender_amount = ?, change_amount = ?, "
-                       "session_id = ?, created_by = COALESCE(created_by, ?) WHERE id = ?"),
+                       "session_id = ?, settled_by = ?, created_by = COALESCE(created_by, ?) WHERE id = ?"),
         {issuedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")), figures.subtotal, payment.discountType,
-         payment.discountInput, figures.discount, figures.grandTotal, method, tender, change,
-         session ? QVariant(*session) : QVariant(), user.id, id});
-    m_database.execute(QStringLiteral("INSERT INTO payments(invoice_id, session_id, method, amount, created_at) "
-                                      "VALUES(?, ?, ?, ?, ?)"),
-                       {id, session ? QVariant(*session) : QVariant(), method, figures.grandTotal,
-                        issuedAt.toString(Qt::ISODate)});
+         payment.discountInput, figures.discount, figures.grandTotal, method, tender, change, *session, user.id,
+         user.id, id});
+    m_database.execute(QStringLiteral("INSERT INTO payments(invoice_id, session_id, user_id, method, amount, created_at) "
+                                      "VALUES(?, ?, ?, ?, ?, ?)"),
+                       {id, *session, user.id, method, figures.grandTotal, issuedAt.toString(Qt::ISODate)});
 }
 
 Json InvoiceLedger::invoice(qint64 id) const
@@ -160,6 +165,8 @@ Json InvoiceLedger::invoice(qint64 id) const
     }
     const Json &clientName = row->at("client_name");
     const Json client = clientName.is_null() ? Json(nullptr) : Json{{"id", row->at("client_id")}, {"name", clientName}};
+    const Json &settledBy = row->at("settled_by");
+    const Json settler = settledBy.is_null() ? Json(nullptr) : Json{{"id", settledBy}, {"name", row->at("settled_by_name")}};
     return {{"id", row->at("id")},
             {"invoice_number", row->at("invoice_number")},
             {"invoice_date", row->at("invoice_date")},
@@ -176,6 +183,9 @@ Json InvoiceLedger::invoice(qint64 id) const
             {"change_amount", row->at("change_amount")},
             {"source", row->at("source")},
             {"table", row->at("table_name")},
+            // Who took the money, and in which shift.
+            {"settled_by", settler},
+            {"session_id", row->at("session_id")},
             {"items", items},
             {"history", history}};
 }
@@ -190,8 +200,9 @@ Json InvoiceLedger::listedInvoice(qint64 id) const
     return invoice(id);
 }
 
-ApiReply InvoiceLedger::list(const QString &search) const
+ApiReply InvoiceLedger::list(const StaffUser &user, const QString &search) const
 {
+    user.requirePermission(QStringLiteral("view_invoices"));
     QString sql = QStringLiteral("SELECT i.id FROM invoices i LEFT JOIN clients c ON c.id = i.client_id "
                                  "WHERE i.issued = 1 AND i.deleted_at IS NULL");
     QVariantList binds;

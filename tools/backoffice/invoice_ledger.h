@@ -11,7 +11,8 @@ class ShiftService;
 
 // Issues, lists and corrects invoices. Every retail sale and every table settlement becomes
 // a paid invoice with its lines, payment method and discount, and a payment in the open
-// shift. Corrections and deletions need a reason, which is kept with the invoice's history;
+// shift by the member of staff who settled; without an open shift nothing is settled (409),
+// and a tender below the grand total is refused (422). Corrections and deletions need a reason, which is kept with the invoice's history;
 // a deleted invoice leaves the list but stays in the books.
 class InvoiceLedger
 {
@@ -51,12 +52,13 @@ public:
     qint64 recordSale(const StaffUser &user, const std::vector<Line> &lines, const Payment &payment,
                       const Contact &contact);
     // Issues a table's open order with the lines it holds. Refuses with 409 a grand total other
-    // than the one the terminal showed (the order changed since), and with 422 a tender below it.
+    // than the one the terminal showed (the order changed since).
     void settle(const StaffUser &user, qint64 openOrderId, const Payment &payment,
                 std::optional<double> shownGrandTotal);
 
     Json invoice(qint64 id) const;
-    ApiReply list(const QString &search) const;
+    // Needs view_invoices.
+    ApiReply list(const StaffUser &user, const QString &search) const;
     ApiReply update(const StaffUser &user, qint64 id, const Json &body);
     ApiReply remove(const StaffUser &user, qint64 id, const Json &body);
 

@@ -54,6 +54,7 @@ QString printerNames(const VirtualPrinters &printers)
 } // namespace
 
 // tallyvane-backoffice [--port PORT] [--data-dir DIR] [--printer-fault PRINTER=FAULT ...] [--fallback-paths-only]
+//                      [--test-routes]
 // Prints "Listening on <API URL>" on the standard output once it serves (with --port 0 that
 // line tells the port it took), and each request and printed job on the standard error.
 int main(int argc, char *argv[])
@@ -80,7 +81,12 @@ int main(int argc, char *argv[])
         QStringLiteral("fallback-paths-only"),
         QStringLiteral("Serves restaurant checkout, split, merge and transfer only at the addresses terminals fall back "
                        "to; their first addresses answer 404, to try out or test the terminals' fallbacks."));
-    parser.addOptions({portOption, dataOption, faultOption, fallbackOption});
+    const QCommandLineOption testRoutesOption(
+        QStringLiteral("test-routes"),
+        QStringLiteral("Serves the aids for tests and demos under /api/test/, such as POST /api/test/printer-fault to "
+                       "make a printer fail while running. Any signed-in member of staff can use them, so never on a "
+                       "server in real use."));
+    parser.addOptions({portOption, dataOption, faultOption, fallbackOption, testRoutesOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -103,9 +109,11 @@ int main(int argc, char *argv[])
     try {
         const QString dataDirectory = QDir(parser.value(dataOption)).absolutePath();
         const bool fallbackPathsOnly = parser.isSet(fallbackOption);
+        const bool testRoutes = parser.isSet(testRoutesOption);
         BackOffice office(dataDirectory, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("seed.json")),
-                          fallbackPathsOnly ? ApiServer::RoutePaths::FallbackOnly
-                                            : ApiServer::RoutePaths::PrimaryAndFallback);
+                          {.paths = fallbackPathsOnly ? ApiServer::RoutePaths::FallbackOnly
+                                                      : ApiServer::RoutePaths::PrimaryAndFallback,
+                           .testing = testRoutes ? ApiServer::TestRoutes::Served : ApiServer::TestRoutes::NotServed});
         for (const auto &[name, fault] : faults) {
             VirtualPrinter *printer = office.printers().find(name);
             if (!printer) {
@@ -122,6 +130,9 @@ int main(int argc, char *argv[])
         for (const auto &printer : office.printers().printers()) {
             out << "Printer " << printer->name() << " on 127.0.0.1:" << printer->port() << faultNote(printer->fault())
                 << '\n';
+        }
+        if (testRoutes) {
+            out << "Test routes served under /api/test/\n";
         }
         if (fallbackPathsOnly) {
             out << "Fallback paths only: checkout, split, merge and transfer answer 404 at their primary paths\n";

@@ -61,8 +61,9 @@ Json RecordService::record(const RecordKind &kind, qint64 id) const
     return presented(kind, std::move(*row));
 }
 
-ApiReply RecordService::list(const RecordKind &kind, const QString &search) const
+ApiReply RecordService::list(const RecordKind &kind, const StaffUser &user, const QString &search) const
 {
+    user.requirePermission(QStringLiteral("view_") + kind.name);
     QString sql = kind.select;
     QVariantList binds;
     if (!search.trimmed().isEmpty()) {

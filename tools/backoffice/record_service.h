@@ -6,14 +6,14 @@
 
 class BackofficeDatabase;
 
-// Lists, creates, updates and deletes the records of any RecordKind. Writes need the
-// permission create_, edit_ or delete_ followed by the kind's name.
+// Lists, creates, updates and deletes the records of any RecordKind. Each needs the
+// permission view_, create_, edit_ or delete_ followed by the kind's name.
 class RecordService
 {
 public:
     explicit RecordService(BackofficeDatabase &database);
 
-    ApiReply list(const RecordKind &kind, const QString &search) const;
+    ApiReply list(const RecordKind &kind, const StaffUser &user, const QString &search) const;
     ApiReply create(const RecordKind &kind, const StaffUser &user, const Json &body);
     ApiReply update(const RecordKind &kind, const StaffUser &user, qint64 id, const Json &body);
     ApiReply remove(const RecordKind &kind, const StaffUser &user, qint64 id);

@@ -84,6 +84,16 @@ qint64 RequestFields::integer(const char *key, qint64 minimum) const
     return *number;
 }
 
+qint64 RequestFields::quantity(const char *key) const
+{
+    const qint64 number = integer(key, 1);
+    if (number > MaxQuantity) {
+        throw ApiError(HttpStatus::Unprocessable,
+                       QStringLiteral("The %1 field must be at most %2.").arg(QLatin1String(key)).arg(MaxQuantity));
+    }
+    return number;
+}
+
 double RequestFields::number(const char *key, double minimum) const
 {
     const auto parsed = optionalNumber(key, minimum);
@@ -101,6 +111,11 @@ std::optional<double> RequestFields::optionalNumber(const char *key, double mini
     }
     if (!field.is_number() || !std::isfinite(field.get<double>()) || field.get<double>() < minimum) {
         refuse(key, "a number, not negative");
+    }
+    if (field.get<double>() > MaxAmount) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The %1 field must be at most %2.")
+                                                      .arg(QLatin1String(key))
+                                                      .arg(MaxAmount, 0, 'f', 0));
     }
     return field.get<double>();
 }
@@ -137,6 +152,11 @@ const Json &RequestFields::list(const char *key) const
     const Json &field = value(key);
     if (!field.is_array()) {
         refuse(key, "a list");
+    }
+    if (field.size() > MaxListLength) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The %1 field must list at most %2 entries.")
+                                                      .arg(QLatin1String(key))
+                                                      .arg(MaxListLength));
     }
     return field;
 }

@@ -28,14 +28,24 @@ public:
     // Texts longer than this refuse the request; no field of any record needs more.
     static constexpr qsizetype MaxTextLength = 1000;
 
+    // No price, payment or discount needs more; with MaxQuantity and the size limit on a
+    // request, no total of any bill comes near where a double loses its sen.
+    static constexpr double MaxAmount = 1'000'000;
+    static constexpr qint64 MaxQuantity = 9'999;
+
     // A whole number (3.0 counts) of at least minimum that a qint64 holds.
     qint64 integer(const char *key, qint64 minimum) const;
+    // A whole number from 1 to MaxQuantity.
+    qint64 quantity(const char *key) const;
+    // A finite number from minimum to MaxAmount.
     double number(const char *key, double minimum) const;
     std::optional<double> optionalNumber(const char *key, double minimum) const;
     // Text that is not blank, trimmed.
     QString text(const char *key) const;
     // Text as given (null or missing: nothing).
     std::optional<QString> optionalText(const char *key) const;
+    // A list of at most MaxListLength elements: a bill never has more lines.
+    static constexpr std::size_t MaxListLength = 500;
     const Json &list(const char *key) const;
 
 private:

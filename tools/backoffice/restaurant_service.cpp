@@ -85,9 +85,10 @@ ApiReply RestaurantService::save(const StaffUser &user, qint64 tableId, const Js
     for (const Json &item : fields.list("items")) {
         const RequestFields line(item);
         const Catalogue::Product product = m_catalogue.product(line.integer("product_id", 1));
-        // The line's own price: products without a price are priced when they are ordered.
-        lines.push_back({product.id, product.name, line.integer("quantity", 1), line.number("price", 0.0),
-                         line.optionalText("note")});
+        // The catalogue prices every line but a market-price dish (no catalogue price), which
+        // takes the price the waiter typed.
+        const double price = product.price > 0 ? product.price : line.number("price", 0.0);
+        lines.push_back({product.id, product.name, line.quantity("quantity"), price, line.optionalText("note")});
     }
     const qint64 order = m_orders.openOrderOrNew(tableId, user);
     // Every save carries all the lines this terminal has not sent yet, so they replace the unsent ones.
@@ -167,12 +168,12 @@ qint64 RestaurantService::orderWithLines(qint64 tableId, const char *action) con
     return *order;
 }
 
-TicketComposer::Bill RestaurantService::settledBill(const StaffUser &user, const Json &invoice) const
+TicketComposer::Bill RestaurantService::settledBill(const Json &invoice) const
 {
     TicketComposer::Bill bill{.title = QStringLiteral("RECEIPT"),
                               .reference = QStringLiteral("Invoice ") + qText(invoice.at("invoice_number")),
                               .tableName = qText(invoice.at("table")),
-                              .staffName = user.name,
+                              .staffName = qText(invoice.at("settled_by").at("name")),
                               .at = QDateTime::currentDateTime(),
                               .lines = {},
                               .subtotal = invoice.at("total_amount").get<double>(),
@@ -200,7 +201,7 @@ ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, cons
     m_ledger.settle(user, order, payment, fields.optionalNumber("grand_total", 0.0));
     m_orders.markAvailable(tableId);
     const Json invoice = m_ledger.invoice(order);
-    const Json receipt = m_printers.payload(VirtualPrinters::ReceiptPrinter, m_tickets.bill(settledBill(user, invoice)));
+    const Json receipt = m_printers.payload(VirtualPrinters::ReceiptPrinter, m_tickets.bill(settledBill(invoice)));
     return successReply(QStringLiteral("Bill settled: %1.").arg(qText(invoice.at("invoice_number"))),
                         {{"invoice_id", order},
                          {"invoice_number", invoice.at("invoice_number")},

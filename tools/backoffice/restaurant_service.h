@@ -44,7 +44,7 @@ private:
     // The table's open order; refuses a table without order lines with 422.
     qint64 orderWithLines(qint64 tableId, const char *action) const;
     std::pair<qint64, qint64> sourceAndTarget(const Json &body) const;
-    TicketComposer::Bill settledBill(const StaffUser &user, const Json &invoice) const;
+    TicketComposer::Bill settledBill(const Json &invoice) const;
 
     TableOrders &m_orders;
     const Catalogue &m_catalogue;

@@ -12,12 +12,13 @@ RetailSales::RetailSales(const Catalogue &catalogue, InvoiceLedger &ledger)
 
 ApiReply RetailSales::checkout(const StaffUser &user, const Json &body)
 {
+    user.requirePermission(QStringLiteral("view_pos"));
     const RequestFields fields(body);
     std::vector<InvoiceLedger::Line> lines;
     for (const Json &item : fields.list("items")) {
         const RequestFields line(item);
         const Catalogue::Product product = m_catalogue.product(line.integer("id", 1));
-        lines.push_back({product.id, product.name, line.integer("quantity", 1), product.price});
+        lines.push_back({product.id, product.name, line.quantity("quantity"), product.price});
     }
     if (lines.empty()) {
         throw ApiError(HttpStatus::Unprocessable, QStringLiteral("A sale needs at least one item."));

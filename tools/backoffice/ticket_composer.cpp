@@ -48,7 +48,8 @@ QByteArray TicketComposer::bill(const Bill &bill) const
     if (!bill.tableName.isEmpty()) {
         ticket.line(QStringLiteral("Table: ") + bill.tableName);
     }
-    ticket.line(QStringLiteral("Staff: ") + bill.staffName);
+    // A paid bill names who took the money; an unpaid one who printed it.
+    ticket.line((bill.paymentMethod ? QStringLiteral("Settled by: ") : QStringLiteral("Staff: ")) + bill.staffName);
     ticket.line(timeText(bill.at)).rule();
     for (const Line &line : bill.lines) {
         ticket.columns(QStringLiteral("%1 x %2").arg(line.quantity).arg(line.name), ringgit(line.price * line.quantity));

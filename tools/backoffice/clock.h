@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <functional>
+
+// The time now, in UTC. Tests give their own, to move time on without waiting.
+using Clock = std::function<QDateTime()>;
+
+inline QDateTime systemClock()
+{
+    return QDateTime::currentDateTimeUtc();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "clock.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+
+// How many failed sign-ins an account, and a client address, may have in the window.
+struct SignInLimits
+{
+    int perAccount = 5;
+    // A terminal is shared by the staff of a shift, who mistype too.
+    int perAddress = 20;
+    std::chrono::seconds window = std::chrono::minutes(15);
+};
+
+// Counts failed sign-ins per account and per client address over a sliding window. Once
+// either has had its limit of failures in the window, further tries wait until the oldest of
+// them leaves it. Checks still under way count as failures until they end, so that guesses sent
+// all at once cannot pass together. Held in memory: a restart forgets, which only the owner of
+// the server can do.
+class SignInThrottle
+{
+public:
+    explicit SignInThrottle(Clock clock, SignInLimits limits = {});
+
+    // Seconds until a sign-in to this account from this address may be tried; 0: now.
+    qint64 retryAfter(const QString &account, const QString &address);
+    // A password check for the account from the address starts, and ends.
+    void begin(const QString &account, const QString &address);
+    void end(const QString &account, const QString &address, bool failed);
+    // The account's own failures are forgiven; the address's are not, or a guesser who knows
+    // one login could wipe them.
+    void forgive(const QString &account);
+
+private:
+    using Failures = QHash<QString, QList<qint64>>; // key -> times in seconds, oldest first
+    using Pending = QHash<QString, int>;
+
+    qint64 wait(Failures &failures, const Pending &pending, const QString &key, int limit, qint64 now) const;
+    void forgetOld(Failures &failures, qint64 now) const;
+
+    Clock m_clock;
+    SignInLimits m_limits;
+    Failures m_byAccount;
+    Failures m_byAddress;
+    Pending m_pendingByAccount;
+    Pending m_pendingByAddress;
+};
