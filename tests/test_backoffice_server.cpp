@@ -1226,13 +1226,13 @@ private Q_SLOTS:
     {
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, QUrl(m_backoffice.serverUrl()).port());
-        QVERIFY(client.waitForConnected(10000));
+        QVERIFY(client.waitForConnected(TestWaits::BoundMs));
         client.write("POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                      "Content-Length: 314572800\r\n\r\n{\"login\":\"");
         client.write(QByteArray(2 * 1024 * 1024, 'a'));
-        QVERIFY(QTest::qWaitFor([&] { return client.canReadLine(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return client.canReadLine(); }, TestWaits::BoundMs));
         QCOMPARE(client.readLine().trimmed(), QByteArray("HTTP/1.1 413 Payload Too Large"));
-        QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, TestWaits::BoundMs));
 
         // A request just within the limit is read and answered as usual.
         const auto cashier = signIn(QStringLiteral("1001"));

@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(results[3].index, 3);
         QCOMPARE(results[3].port, int(kitchen.port()));
         QCOMPARE(results[3].error, std::optional<QString>("Not printed: the server sent more than 3 print jobs at once."));
-        QTRY_COMPARE_WITH_TIMEOUT(kitchen.jobs.size(), 3, 5000);
+        QTRY_COMPARE(kitchen.jobs.size(), 3);
     }
 
     void jobLargerThanTheLimitIsNotSent_data()
@@ -224,7 +224,7 @@ private Q_SLOTS:
             TestAwait::result(service.printPayloads(Json::array({payload("Kitchen", kitchen.port(), QByteArray(bytes, 'x'))})));
         QCOMPARE(results.at(0).success, sent);
         if (sent) {
-            QTRY_COMPARE_WITH_TIMEOUT(kitchen.jobs, QList<QByteArray>{QByteArray(bytes, 'x')}, 5000);
+            QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{QByteArray(bytes, 'x')});
         } else {
             QCOMPARE(results.at(0).error, std::optional<QString>("Not printed: the print job is larger than 4 KB."));
         }
