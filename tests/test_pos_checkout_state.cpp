@@ -1,12 +1,12 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "core/json_text.h"
-#include "json_compare.h"
 #include "core/money.h"
+#include "json_compare.h"
 #include "output_capture.h"
-#include "screens/checkout_dialog_state.h"
-#include "screens/pos_home_screen_state.h"
-#include "screens/table_order_dialogs.h"
+#include "screens/counter/checkout_dialog_state.h"
+#include "screens/counter/pos_home_screen_state.h"
+#include "screens/table/table_order_dialogs.h"
 
 #include <QFile>
 #include <QScopeGuard>

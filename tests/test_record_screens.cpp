@@ -1,10 +1,10 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "json_compare.h"
-#include "screens/invoice_dialogs.h"
-#include "screens/invoices_screen_state.h"
-#include "screens/record_dialogs.h"
-#include "screens/record_list_screen_state.h"
+#include "screens/records/invoice_dialogs.h"
+#include "screens/records/invoices_screen_state.h"
+#include "screens/records/record_dialogs.h"
+#include "screens/records/record_list_screen_state.h"
 #include "widgets/confirmation_dialog_state.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "await_task.h"
 #include "core/delay.h"
-#include "screens/table_order_dialogs.h"
+#include "screens/table/table_order_dialogs.h"
 
 #include <QCoreApplication>
 #include <QTest>
