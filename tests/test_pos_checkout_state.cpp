@@ -6,7 +6,7 @@
 #include "output_capture.h"
 #include "screens/counter/checkout_dialog_state.h"
 #include "screens/counter/pos_home_screen_state.h"
-#include "screens/table/table_order_dialogs.h"
+#include "widgets/awaited_dialog_state.h"
 
 #include <QFile>
 #include <QScopeGuard>

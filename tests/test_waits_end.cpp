@@ -1,6 +1,6 @@
 #include "await_task.h"
 #include "core/delay.h"
-#include "screens/table/table_order_dialogs.h"
+#include "widgets/awaited_dialog_state.h"
 
 #include <QCoreApplication>
 #include <QTest>

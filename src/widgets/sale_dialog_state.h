@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/sale_figures.h"
-#include "screens/table/table_order_dialogs.h"
+#include "widgets/awaited_dialog_state.h"
 #include "widgets/dialog_choices.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "screens/counter/checkout_dialog_state.h"
-#include "screens/table/table_order_dialogs.h"
 #include "services/display_service.h"
+#include "widgets/awaited_dialog_state.h"
 
 #include <QPointer>
 

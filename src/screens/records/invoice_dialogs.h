@@ -2,7 +2,7 @@
 
 #include "core/json.h"
 #include "models/row_list_model.h"
-#include "screens/table/table_order_dialogs.h"
+#include "widgets/awaited_dialog_state.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/table/table_order_dialogs.h"
+#include "widgets/awaited_dialog_state.h"
 
 #include <QColor>
 #include <QStringList>

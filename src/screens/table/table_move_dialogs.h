@@ -2,7 +2,7 @@
 
 #include "core/json.h"
 #include "models/waiter_records.h"
-#include "screens/table/table_order_dialogs.h"
+#include "widgets/awaited_dialog_state.h"
 
 #include <QAbstractListModel>
 #include <QStringList>

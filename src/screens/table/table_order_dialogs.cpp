@@ -1,53 +1,8 @@
 #include "screens/table/table_order_dialogs.h"
 
 #include "core/decimal.h"
-#include "core/delay.h"
 
 #include <QStringList>
-
-AwaitedDialogState::AwaitedDialogState(QString title, QObject *parent)
-    : QObject(parent)
-    , m_title(std::move(title))
-{
-}
-
-AwaitedDialogState::~AwaitedDialogState()
-{
-    // The operation waiting for it must not wait for ever.
-    finish();
-}
-
-struct AwaitedDialogState::Finishing
-{
-    AwaitedDialogState &dialog;
-
-    bool await_ready() const noexcept { return dialog.m_finished; }
-    void await_suspend(std::coroutine_handle<> waiting) { dialog.m_waiting.push_back(waiting); }
-    void await_resume() const noexcept {}
-};
-
-QCoro::Task<> AwaitedDialogState::finished()
-{
-    co_await Finishing{*this};
-}
-
-void AwaitedDialogState::dismiss()
-{
-    finish();
-}
-
-void AwaitedDialogState::finish()
-{
-    if (m_finished) {
-        return;
-    }
-    m_finished = true;
-    for (const std::coroutine_handle<> waiting : std::exchange(m_waiting, {})) {
-        // Later, from the event loop: the dialog may be in the middle of its own destruction.
-        resumeAfter(std::chrono::milliseconds(0), waiting);
-    }
-    Q_EMIT closed();
-}
 
 PriceEntryDialogState::PriceEntryDialogState(QString productName, QObject *parent)
     : AwaitedDialogState(QStringLiteral("Enter Price"), parent)
@@ -135,10 +90,4 @@ void KitchenPrinterErrorDialogState::choose(KitchenPrintAction action)
         m_action = action;
         finish();
     }
-}
-
-MessageDialogState::MessageDialogState(QString title, QString text, QObject *parent)
-    : AwaitedDialogState(std::move(title), parent)
-    , m_text(std::move(text))
-{
 }
