@@ -92,7 +92,7 @@ QCoro::Task<> measure(RestaurantTableScreenState *state, Json payloads, Figures 
     }
     for (int round = 0; round < kRounds; ++round) {
         timer.start();
-        auto printing = state->_printKitchenWithRetry(payloads);
+        auto printing = state->kitchen().printWithRetry(payloads);
         co_await std::move(printing);
         figures->printStep.push_back(elapsedMs(timer));
     }

@@ -1,13 +1,15 @@
-// The cashier's bill actions of the table order screen: settle, receipt reprint, split, merge
-// and transfer. Online only: nothing of them is queued.
+#include "screens/table/table_bill_actions.h"
 
 #include "app/navigator.h"
 #include "core/errors.h"
 #include "core/money.h"
 #include "providers/pos_provider.h"
-#include "screens/table/restaurant_table_screen_state.h"
+#include "screens/table/table_busy_gate.h"
+#include "screens/table/table_order.h"
+#include "screens/table/table_session.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
+#include "services/local_kitchen_printer_service.h"
 
 #include <QPointer>
 
@@ -37,96 +39,97 @@ std::optional<QString> printFailure(const std::vector<LocalKitchenPrintResult> &
 
 } // namespace
 
-void RestaurantTableScreenState::chooseCashierAction(const QString &action)
+TableBillActions::TableBillActions(TableParts parts, Navigator &navigator, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_navigator(navigator)
+{
+}
+
+void TableBillActions::choose(const QString &action)
 {
     if (action == QLatin1String("settle")) {
-        _settleBill();
+        settle();
     } else if (action == QLatin1String("print_receipt")) {
-        _printReceipt();
+        printReceipt();
     } else if (action == QLatin1String("split")) {
-        _splitBill();
+        split();
     } else if (action == QLatin1String("merge")) {
-        _mergeWithTable();
+        merge();
     } else if (action == QLatin1String("transfer")) {
-        _transferToTable();
+        transfer();
     }
 }
 
-QCoro::Task<> RestaurantTableScreenState::_settleBill()
+QCoro::Task<> TableBillActions::settle()
 {
-    auto running = runBillAction(&RestaurantTableScreenState::settleSteps);
+    auto running = runBillAction(&TableBillActions::settleSteps);
     co_await std::move(running);
 }
 
-QCoro::Task<> RestaurantTableScreenState::_printReceipt()
+QCoro::Task<> TableBillActions::printReceipt()
 {
-    auto running = runBillAction(&RestaurantTableScreenState::printReceiptSteps);
+    auto running = runBillAction(&TableBillActions::printReceiptSteps);
     co_await std::move(running);
 }
 
-QCoro::Task<> RestaurantTableScreenState::_splitBill()
+QCoro::Task<> TableBillActions::split()
 {
-    auto running = runBillAction(&RestaurantTableScreenState::splitSteps);
+    auto running = runBillAction(&TableBillActions::splitSteps);
     co_await std::move(running);
 }
 
-QCoro::Task<> RestaurantTableScreenState::_mergeWithTable()
+QCoro::Task<> TableBillActions::merge()
 {
-    auto running = runBillAction(&RestaurantTableScreenState::mergeSteps);
+    auto running = runBillAction(&TableBillActions::mergeSteps);
     co_await std::move(running);
 }
 
-QCoro::Task<> RestaurantTableScreenState::_transferToTable()
+QCoro::Task<> TableBillActions::transfer()
 {
-    auto running = runBillAction(&RestaurantTableScreenState::transferSteps);
+    auto running = runBillAction(&TableBillActions::transferSteps);
     co_await std::move(running);
 }
 
-QCoro::Task<> RestaurantTableScreenState::runBillAction(QCoro::Task<> (RestaurantTableScreenState::*steps)())
+QCoro::Task<> TableBillActions::runBillAction(QCoro::Task<> (TableBillActions::*steps)())
 {
-    if (isBusy()) {
+    if (m_parts.gate.isBusy()) {
         co_return;
     }
-    const QPointer<RestaurantTableScreenState> alive(this);
+    const QPointer<TableBillActions> alive(this);
     // Held from the first step to the last, dialogs included: a second press never settles
     // or moves twice.
-    setProcessing(true);
+    m_parts.gate.setProcessing(true);
     auto running = (this->*steps)();
     co_await std::move(running);
     if (alive) {
-        setProcessing(false);
+        m_parts.gate.setProcessing(false);
     }
 }
 
-void RestaurantTableScreenState::setProcessing(bool processing)
+QCoro::Task<bool> TableBillActions::awaitAnswer(AwaitedDialogState *dialog)
 {
-    _isProcessing = processing;
-    Q_EMIT processingChanged();
-}
-
-QCoro::Task<bool> RestaurantTableScreenState::awaitAnswer(AwaitedDialogState *dialog)
-{
-    const QPointer<RestaurantTableScreenState> alive(this);
+    const QPointer<TableBillActions> alive(this);
     auto answering = dialog->finished();
     co_await std::move(answering);
     co_return bool(alive);
 }
 
-void RestaurantTableScreenState::closeScreen()
+void TableBillActions::closeScreen()
 {
     if (m_navigator.currentRoute() == kTableRoute) {
         m_navigator.pop();
     }
 }
 
-QCoro::Task<bool> RestaurantTableScreenState::_saveBeforeBillAction(QString failureText)
+QCoro::Task<bool> TableBillActions::saveBeforeBillAction(QString failureText)
 {
-    const QPointer<RestaurantTableScreenState> alive(this);
-    PosProvider &pos = m_pos;
-    ApiService &api = _apiService;
-    const qint64 table = m_tableId;
-    const std::vector<WaiterCartItem> lines = unsentLines();
-    const std::optional<QString> card = cardNumber();
+    const QPointer<TableBillActions> alive(this);
+    PosProvider &pos = m_parts.pos;
+    ApiService &api = m_parts.api;
+    const qint64 table = m_parts.table.tableId();
+    const std::vector<WaiterCartItem> lines = m_parts.order.unsentLines();
+    const std::optional<QString> card = m_parts.table.cardNumber();
     QString failure;
     try {
         // Queued lines replayed after a settlement or a move would land on the wrong bill.
@@ -136,7 +139,8 @@ QCoro::Task<bool> RestaurantTableScreenState::_saveBeforeBillAction(QString fail
             co_return false;
         }
         if (!earlierDelivered) {
-            show(QStringLiteral("Orders of this table are still queued for the server. Try again once they are sent."));
+            Q_EMIT notice(
+                QStringLiteral("Orders of this table are still queued for the server. Try again once they are sent."));
             co_return false;
         }
         if (lines.empty()) {
@@ -151,7 +155,7 @@ QCoro::Task<bool> RestaurantTableScreenState::_saveBeforeBillAction(QString fail
         if (!alive) {
             co_return false;
         }
-        auto loading = _loadTableData();
+        auto loading = m_parts.table.reload();
         const bool loaded = co_await std::move(loading);
         if (!loaded) {
             throw AppException(QStringLiteral("The saved order could not be loaded again."));
@@ -161,29 +165,29 @@ QCoro::Task<bool> RestaurantTableScreenState::_saveBeforeBillAction(QString fail
         failure = Errors::userText(error);
     }
     if (alive) {
-        show(QStringLiteral("Auto-save failed: ") + failure);
+        Q_EMIT notice(QStringLiteral("Auto-save failed: ") + failure);
     }
     co_return false;
 }
 
-QCoro::Task<> RestaurantTableScreenState::settleSteps()
+QCoro::Task<> TableBillActions::settleSteps()
 {
-    if (!_hasActiveOrder()) {
-        show(QStringLiteral("No active order to settle."));
+    if (!m_parts.order.isActive()) {
+        Q_EMIT notice(QStringLiteral("No active order to settle."));
         co_return;
     }
-    const QPointer<RestaurantTableScreenState> alive(this);
-    auto saving = _saveBeforeBillAction(QStringLiteral("Failed to auto-save order before settlement"));
+    const QPointer<TableBillActions> alive(this);
+    auto saving = saveBeforeBillAction(QStringLiteral("Failed to auto-save order before settlement"));
     const bool saved = co_await std::move(saving);
     if (!alive || !saved) {
         co_return;
     }
 
-    auto *dialog = new SettleDialogState(_orderTotal(), this);
+    auto *dialog = new SettleDialogState(m_parts.order.total(), this);
     const auto mirror = [this, dialog] {
         const SaleFigures &figures = dialog->figures();
-        _syncDisplay(toRinggit(figures.discount), toRinggit(figures.grandTotal), toRinggit(figures.tendered),
-                     toRinggit(figures.change));
+        m_parts.order.showOnDisplay(toRinggit(figures.discount), toRinggit(figures.grandTotal),
+                                    toRinggit(figures.tendered), toRinggit(figures.change));
     };
     connect(dialog, &SettleDialogState::figuresChanged, this, mirror);
     mirror();
@@ -200,10 +204,10 @@ QCoro::Task<> RestaurantTableScreenState::settleSteps()
         co_return;
     }
 
-    const std::shared_ptr<LocalKitchenPrinterService> printer = _printerService;
+    const std::shared_ptr<LocalKitchenPrinterService> printer = m_parts.printer;
     bool outcomeLost = false;
     try {
-        auto checkingOut = _apiService.checkoutRestaurantTable(m_tableId, settlement);
+        auto checkingOut = m_parts.api.checkoutRestaurantTable(m_parts.table.tableId(), settlement);
         const HttpReply reply = co_await std::move(checkingOut);
         if (!reply.succeeded()) {
             throw AppException(reply.messageOr(QStringLiteral("Failed to settle bill")));
@@ -211,13 +215,13 @@ QCoro::Task<> RestaurantTableScreenState::settleSteps()
         if (!alive) {
             co_return;
         }
-        show(reply.messageOr(QStringLiteral("Bill settled.")));
-        auto loading = _loadTableData();
+        Q_EMIT notice(reply.messageOr(QStringLiteral("Bill settled.")));
+        auto loading = m_parts.table.reload();
         co_await std::move(loading);
         if (!alive) {
             co_return;
         }
-        _syncDisplay();
+        m_parts.order.showOnDisplay();
         const Json &receipt = jsonMember(reply.body, "receipt_payload");
         if (!receipt.is_null()) {
             auto printing = printer->printPayloads(Json::array({receipt}));
@@ -227,36 +231,36 @@ QCoro::Task<> RestaurantTableScreenState::settleSteps()
             }
             // Settled all the same; the cashier must know there is no receipt to hand over.
             if (const std::optional<QString> failure = printFailure(results)) {
-                show(QStringLiteral("Bill settled, but the receipt did not print: ") + *failure);
+                Q_EMIT notice(QStringLiteral("Bill settled, but the receipt did not print: ") + *failure);
             }
         }
         closeScreen();
         co_return;
     } catch (const std::exception &error) {
         if (alive) {
-            show(Errors::userText(error));
+            Q_EMIT notice(Errors::userText(error));
             outcomeLost = outcomeUnknown(error);
         }
     }
     // The server may have settled before its reply was lost: Settle is offered again only for
     // what the server now holds.
     if (alive && outcomeLost) {
-        auto loading = _loadTableData();
+        auto loading = m_parts.table.reload();
         co_await std::move(loading);
     }
 }
 
-QCoro::Task<> RestaurantTableScreenState::printReceiptSteps()
+QCoro::Task<> TableBillActions::printReceiptSteps()
 {
-    const QPointer<RestaurantTableScreenState> alive(this);
-    const std::shared_ptr<LocalKitchenPrinterService> printer = _printerService;
+    const QPointer<TableBillActions> alive(this);
+    const std::shared_ptr<LocalKitchenPrinterService> printer = m_parts.printer;
     try {
-        auto asking = _apiService.getReceiptPayload(m_tableId);
+        auto asking = m_parts.api.getReceiptPayload(m_parts.table.tableId());
         const HttpReply reply = co_await std::move(asking);
         const Json &receipt = jsonMember(reply.body, "receipt_payload");
         if (!reply.succeeded() || receipt.is_null()) {
             if (alive) {
-                show(QStringLiteral("Failed to get receipt payload."));
+                Q_EMIT notice(QStringLiteral("Failed to get receipt payload."));
             }
             co_return;
         }
@@ -264,22 +268,23 @@ QCoro::Task<> RestaurantTableScreenState::printReceiptSteps()
         const std::vector<LocalKitchenPrintResult> results = co_await std::move(printing);
         if (alive) {
             const std::optional<QString> failure = printFailure(results);
-            show(failure ? QStringLiteral("Print failed: ") + *failure : QStringLiteral("Printing receipt..."));
+            Q_EMIT notice(failure ? QStringLiteral("Print failed: ") + *failure : QStringLiteral("Printing receipt..."));
         }
     } catch (const std::exception &error) {
         if (alive) {
-            show(QStringLiteral("Print failed: ") + Errors::userText(error));
+            Q_EMIT notice(QStringLiteral("Print failed: ") + Errors::userText(error));
         }
     }
 }
 
-QCoro::Task<std::optional<RestaurantTableLite>> RestaurantTableScreenState::_pickTargetTable(QString title)
+QCoro::Task<std::optional<RestaurantTableLite>> TableBillActions::pickTargetTable(QString title)
 {
     std::vector<RestaurantTableLite> candidates;
-    std::copy_if(_floorTables.begin(), _floorTables.end(), std::back_inserter(candidates),
-                 [this](const RestaurantTableLite &table) { return table.id != m_tableId; });
+    const std::vector<RestaurantTableLite> &tables = m_parts.table.floorTables();
+    std::copy_if(tables.begin(), tables.end(), std::back_inserter(candidates),
+                 [this](const RestaurantTableLite &table) { return table.id != m_parts.table.tableId(); });
     if (candidates.empty()) {
-        show(QStringLiteral("No other table available."));
+        Q_EMIT notice(QStringLiteral("No other table available."));
         co_return std::nullopt;
     }
     auto *dialog = new TargetTableDialogState(std::move(title), std::move(candidates), this);
@@ -294,16 +299,16 @@ QCoro::Task<std::optional<RestaurantTableLite>> RestaurantTableScreenState::_pic
     co_return chosen;
 }
 
-QCoro::Task<std::optional<RestaurantTableLite>> RestaurantTableScreenState::pickTargetAndSave(QString title,
+QCoro::Task<std::optional<RestaurantTableLite>> TableBillActions::pickTargetAndSave(QString title,
                                                                                               QString saveFailureText)
 {
-    const QPointer<RestaurantTableScreenState> alive(this);
-    auto picking = _pickTargetTable(std::move(title));
+    const QPointer<TableBillActions> alive(this);
+    auto picking = pickTargetTable(std::move(title));
     const std::optional<RestaurantTableLite> target = co_await std::move(picking);
     if (!alive || !target) {
         co_return std::nullopt;
     }
-    auto saving = _saveBeforeBillAction(std::move(saveFailureText));
+    auto saving = saveBeforeBillAction(std::move(saveFailureText));
     const bool saved = co_await std::move(saving);
     if (!alive || !saved) {
         co_return std::nullopt;
@@ -311,10 +316,10 @@ QCoro::Task<std::optional<RestaurantTableLite>> RestaurantTableScreenState::pick
     co_return target;
 }
 
-QCoro::Task<bool> RestaurantTableScreenState::sendMove(QCoro::Task<HttpReply> request, QString refusalText,
+QCoro::Task<bool> TableBillActions::sendMove(QCoro::Task<HttpReply> request, QString refusalText,
                                                        QString successText)
 {
-    const QPointer<RestaurantTableScreenState> alive(this);
+    const QPointer<TableBillActions> alive(this);
     try {
         const HttpReply reply = co_await std::move(request);
         if (!reply.succeeded()) {
@@ -323,24 +328,24 @@ QCoro::Task<bool> RestaurantTableScreenState::sendMove(QCoro::Task<HttpReply> re
         if (!alive) {
             co_return false;
         }
-        show(reply.messageOr(successText));
+        Q_EMIT notice(reply.messageOr(successText));
         co_return true;
     } catch (const std::exception &error) {
         if (alive) {
-            show(Errors::userText(error));
+            Q_EMIT notice(Errors::userText(error));
         }
     }
     co_return false;
 }
 
-QCoro::Task<> RestaurantTableScreenState::splitSteps()
+QCoro::Task<> TableBillActions::splitSteps()
 {
     const QString nothingToSplit = QStringLiteral("No saved order items available to split.");
-    if (_cart.empty()) {
-        show(nothingToSplit);
+    if (m_parts.order.lines().empty()) {
+        Q_EMIT notice(nothingToSplit);
         co_return;
     }
-    const QPointer<RestaurantTableScreenState> alive(this);
+    const QPointer<TableBillActions> alive(this);
     auto preparing = pickTargetAndSave(QStringLiteral("Split Bill To Table"),
                                        QStringLiteral("Failed to save the order before splitting"));
     const std::optional<RestaurantTableLite> target = co_await std::move(preparing);
@@ -348,10 +353,11 @@ QCoro::Task<> RestaurantTableScreenState::splitSteps()
         co_return;
     }
     std::vector<WaiterCartItem> savedLines;
-    std::copy_if(_cart.begin(), _cart.end(), std::back_inserter(savedLines),
+    const std::vector<WaiterCartItem> &lines = m_parts.order.lines();
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(savedLines),
                  [](const WaiterCartItem &line) { return line.invoiceItemId.has_value(); });
     if (savedLines.empty()) {
-        show(nothingToSplit);
+        Q_EMIT notice(nothingToSplit);
         co_return;
     }
     auto *dialog = new SplitDialogState(target->name, std::move(savedLines), this);
@@ -370,19 +376,19 @@ QCoro::Task<> RestaurantTableScreenState::splitSteps()
         co_return;
     }
     if (split["items"].empty()) {
-        show(QStringLiteral("Select at least one item quantity to split."));
+        Q_EMIT notice(QStringLiteral("Select at least one item quantity to split."));
         co_return;
     }
-    auto sending = sendMove(_apiService.splitRestaurantBill(m_tableId, split), QStringLiteral("Split failed"),
-                            QStringLiteral("Bill split completed."));
+    auto sending = sendMove(m_parts.api.splitRestaurantBill(m_parts.table.tableId(), split),
+                            QStringLiteral("Split failed"), QStringLiteral("Bill split completed."));
     const bool moved = co_await std::move(sending);
     if (alive && moved) {
-        auto loading = _loadTableData();
+        auto loading = m_parts.table.reload();
         co_await std::move(loading);
     }
 }
 
-QCoro::Task<> RestaurantTableScreenState::mergeSteps()
+QCoro::Task<> TableBillActions::mergeSteps()
 {
     auto moving = moveTableSteps({QStringLiteral("Merge With Table"), QStringLiteral("Failed to save the order before merging"),
                                   &ApiService::mergeRestaurantTables, QStringLiteral("Merge failed"),
@@ -390,7 +396,7 @@ QCoro::Task<> RestaurantTableScreenState::mergeSteps()
     co_await std::move(moving);
 }
 
-QCoro::Task<> RestaurantTableScreenState::transferSteps()
+QCoro::Task<> TableBillActions::transferSteps()
 {
     auto moving = moveTableSteps({QStringLiteral("Transfer To Table"),
                                   QStringLiteral("Failed to save the order before transferring"),
@@ -399,9 +405,9 @@ QCoro::Task<> RestaurantTableScreenState::transferSteps()
     co_await std::move(moving);
 }
 
-QCoro::Task<> RestaurantTableScreenState::moveTableSteps(TableMove move)
+QCoro::Task<> TableBillActions::moveTableSteps(TableMove move)
 {
-    const QPointer<RestaurantTableScreenState> alive(this);
+    const QPointer<TableBillActions> alive(this);
     auto preparing = pickTargetAndSave(move.title, move.saveFailureText);
     const std::optional<RestaurantTableLite> target = co_await std::move(preparing);
     if (!alive || !target) {
@@ -409,7 +415,7 @@ QCoro::Task<> RestaurantTableScreenState::moveTableSteps(TableMove move)
     }
     // Through a local reference: after a resume, GCC 12's vptr check of a member-pointer call on
     // a member reads the caller's stale `this`.
-    ApiService &api = _apiService;
+    ApiService &api = m_parts.api;
     auto request = (api.*move.send)(moveBody(*target));
     auto sending = sendMove(std::move(request), move.refusalText, move.successText);
     const bool moved = co_await std::move(sending);
@@ -420,15 +426,15 @@ QCoro::Task<> RestaurantTableScreenState::moveTableSteps(TableMove move)
     if (move.closesScreen) {
         closeScreen();
     } else {
-        auto loading = _loadTableData();
+        auto loading = m_parts.table.reload();
         co_await std::move(loading);
     }
 }
 
-Json RestaurantTableScreenState::moveBody(const RestaurantTableLite &target) const
+Json TableBillActions::moveBody(const RestaurantTableLite &target) const
 {
     Json body = Json::object();
-    body["source_table_id"] = m_tableId;
+    body["source_table_id"] = m_parts.table.tableId();
     body["target_table_id"] = target.id;
     return body;
 }
