@@ -4,7 +4,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "keystrokes.h"
-#include "screens/restaurant_screen_state.h"
+#include "screens/floor/restaurant_screen_state.h"
 
 #include <QCoreApplication>
 

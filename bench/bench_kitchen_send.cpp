@@ -7,7 +7,7 @@
 #include "app_services.h"
 #include "keystrokes.h"
 #include "loopback_printer.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
 
 #include <QCoreApplication>
 
@@ -92,7 +92,7 @@ QCoro::Task<> measure(RestaurantTableScreenState *state, Json payloads, Figures 
     }
     for (int round = 0; round < kRounds; ++round) {
         timer.start();
-        auto printing = state->_printKitchenWithRetry(payloads);
+        auto printing = state->kitchen().printWithRetry(payloads);
         co_await std::move(printing);
         figures->printStep.push_back(elapsedMs(timer));
     }

@@ -7,7 +7,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "keystrokes.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 
 #include "platform/window_controller.h"
 #include "platform/window_placement.h"
-#include "screens/customer_display_screen_state.h"
+#include "screens/display/customer_display_screen_state.h"
 
 #include <QDir>
 #include <QFile>

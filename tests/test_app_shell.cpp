@@ -4,7 +4,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "quick_lookup.h"
-#include "screens/restaurant_screen_state.h"
+#include "screens/floor/restaurant_screen_state.h"
 #include "waits.h"
 
 #include <QFont>

@@ -2,8 +2,8 @@
 #include "await_task.h"
 #include "backoffice_process.h"
 #include "json_compare.h"
-#include "screens/invoices_screen_state.h"
-#include "screens/record_list_screen_state.h"
+#include "screens/records/invoices_screen_state.h"
+#include "screens/records/record_list_screen_state.h"
 #include "waits.h"
 
 #include <QDir>

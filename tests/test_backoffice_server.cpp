@@ -4,7 +4,7 @@
 #include "core/money.h"
 #include "fake_secure_store.h"
 #include "json_compare.h"
-#include "screens/settle_dialog_state.h"
+#include "screens/table/settle_dialog_state.h"
 #include "services/api_service.h"
 #include "waits.h"
 

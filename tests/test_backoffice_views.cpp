@@ -95,7 +95,7 @@ private Q_SLOTS:
         m_app->server.setDefaultReply({.body = {{"success", true},
                                                 {"clients", Json::array({{{"id", 1}, {"name", "aisyah"}, {"email", "a@x.test"}},
                                                                          {{"id", 2}, {"phone", "0123"}}})}}});
-        QVERIFY(show("ClientsScreen.qml"));
+        QVERIFY(show("records/ClientsScreen.qml"));
         QTRY_COMPARE(itemsNamed(m_view->contentItem(), "recordCard").size(), 2);
         QStringList titles;
         for (QQuickItem *title : itemsNamed(m_view->contentItem(), "recordTitle")) {
@@ -127,7 +127,7 @@ private Q_SLOTS:
             {"id": 31, "invoice_number": "INV-31", "status": "Paid", "discount_value": 2, "grand_total": 23,
              "items": [{"id": 7, "product_name": "Nasi", "quantity": 1, "total": 10},
                        {"id": 8, "product_name": "Teh", "quantity": 3, "total": 15}]}]})")});
-        QVERIFY(show("InvoicesScreen.qml"));
+        QVERIFY(show("records/InvoicesScreen.qml"));
         QTRY_COMPARE(itemsNamed(m_view->contentItem(), "recordCard").size(), 1);
         QVERIFY(item("createButton")->isVisible());
         click(itemsNamed(m_view->contentItem(), "recordCard").value(0));
@@ -156,7 +156,7 @@ private Q_SLOTS:
     void settingsProviderParts()
     {
         // Tall enough for the WhatsApp checkbox without scrolling.
-        QVERIFY(show("SettingsScreen.qml", {1366, 1040}));
+        QVERIFY(show("settings/SettingsScreen.qml", {1366, 1040}));
         QQuickItem *whatsapp = item("whatsappPart");
         QVERIFY(!whatsapp->isVisible());
         for (const char *secret : {"setting_toyyibpay_secret_key", "setting_wasms_api_key", "setting_threesixty_api_key"}) {

@@ -1,16 +1,16 @@
 #include "app_services.h"
 #include "await_task.h"
-#include "loopback_printer.h"
-#include "output_capture.h"
 #include "core/errors.h"
 #include "core/json_text.h"
-#include "screens/login_screen_state.h"
-#include "screens/restaurant_screen_state.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "loopback_printer.h"
+#include "output_capture.h"
+#include "screens/floor/restaurant_screen_state.h"
+#include "screens/login/login_screen_state.h"
+#include "screens/shift/shift_management_overlay.h"
+#include "screens/table/restaurant_table_screen_state.h"
 #include "services/catalogue_reader.h"
 #include "services/sync_service.h"
 #include "waits.h"
-#include "widgets/shift_management_overlay.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "fake_window_placement.h"
 #include "output_capture.h"
 #include "quick_lookup.h"
-#include "screens/customer_display_screen_state.h"
+#include "screens/display/customer_display_screen_state.h"
 #include "waits.h"
 
 #include <QCoroSignal>
@@ -693,7 +693,7 @@ private:
         addAppQmlImportPath(*view->engine());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setInitialProperties({{"screenState", QVariant::fromValue(&state)}});
-        view->setSource(QUrl("qrc:/Tallyvane/screens/CustomerDisplayScreen.qml"));
+        view->setSource(QUrl("qrc:/Tallyvane/screens/display/CustomerDisplayScreen.qml"));
         if (view->status() != QQuickView::Ready) {
             qWarning() << view->errors();
             return nullptr;

@@ -90,7 +90,7 @@ class TestFloorViews : public QObject
         m_view = std::make_unique<QQuickView>();
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setSource(QUrl("qrc:/Tallyvane/screens/RestaurantScreen.qml"));
+        m_view->setSource(QUrl("qrc:/Tallyvane/screens/floor/RestaurantScreen.qml"));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
             return false;

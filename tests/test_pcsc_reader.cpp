@@ -3,7 +3,7 @@
 #include "backoffice_process.h"
 #include "output_capture.h"
 #include "platform/pcsc_card_reader.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
 #include "services/hardware_service.h"
 #include "waits.h"
 

@@ -1,13 +1,13 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "core/json_text.h"
-#include "json_compare.h"
 #include "core/money.h"
+#include "json_compare.h"
 #include "output_capture.h"
-#include "screens/checkout_dialog_state.h"
-#include "screens/pos_home_screen_state.h"
-#include "screens/table_order_dialogs.h"
+#include "screens/counter/checkout_dialog_state.h"
+#include "screens/counter/pos_home_screen_state.h"
 #include "waits.h"
+#include "widgets/awaited_dialog_state.h"
 
 #include <QFile>
 #include <QScopeGuard>

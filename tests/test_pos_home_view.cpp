@@ -73,7 +73,7 @@ class TestPosHomeView : public QObject
         m_view = std::make_unique<QQuickView>();
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setSource(QUrl("qrc:/Tallyvane/screens/PosHomeScreen.qml"));
+        m_view->setSource(QUrl("qrc:/Tallyvane/screens/counter/PosHomeScreen.qml"));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
             return false;

@@ -2,7 +2,7 @@
 #include "await_task.h"
 #include "model_journal.h"
 #include "output_capture.h"
-#include "screens/restaurant_screen_state.h"
+#include "screens/floor/restaurant_screen_state.h"
 #include "waits.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "await_task.h"
 #include "fake_secure_store.h"
-#include "screens/settings_screen_state.h"
+#include "screens/settings/settings_screen_state.h"
 #include "services/business_settings_store.h"
 
 #include <QFile>

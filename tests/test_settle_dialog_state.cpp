@@ -1,7 +1,7 @@
 #include "await_task.h"
-#include "json_compare.h"
 #include "core/money.h"
-#include "screens/settle_dialog_state.h"
+#include "json_compare.h"
+#include "screens/table/settle_dialog_state.h"
 
 #include <QSignalSpy>
 #include <QTest>

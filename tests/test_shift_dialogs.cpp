@@ -1,9 +1,9 @@
 #include "app_services.h"
 #include "await_task.h"
+#include "screens/shift/close_shift_dialog_state.h"
+#include "screens/shift/shift_management_dialogs_state.h"
+#include "screens/shift/shift_management_overlay.h"
 #include "waits.h"
-#include "widgets/close_shift_dialog_state.h"
-#include "widgets/shift_management_dialogs_state.h"
-#include "widgets/shift_management_overlay.h"
 
 #include <QLocale>
 #include <QPointer>

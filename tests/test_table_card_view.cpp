@@ -1,8 +1,8 @@
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "quick_lookup.h"
-#include "screens/card_reader_key_listener.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/card_reader_key_listener.h"
+#include "screens/table/restaurant_table_screen_state.h"
 #include "waits.h"
 
 #include <QAccessible>
@@ -76,7 +76,7 @@ class TestTableCardView : public QObject
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setInitialProperties({{"tableId", kTableId}, {"tableName", "Patio 2"}});
-        m_view->setSource(QUrl("qrc:/Tallyvane/screens/RestaurantTableScreen.qml"));
+        m_view->setSource(QUrl("qrc:/Tallyvane/screens/table/RestaurantTableScreen.qml"));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
             return false;

@@ -1,12 +1,12 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "output_capture.h"
-#include "screens/card_reader_key_listener.h"
-#include "screens/card_search_dialog_state.h"
-#include "screens/card_wedge.h"
-#include "screens/restaurant_table_screen_state.h"
-#include "screens/table_card_link.h"
+#include "screens/table/card_reader_key_listener.h"
+#include "screens/table/card_search_dialog_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
+#include "screens/table/table_card_link.h"
 #include "waits.h"
+#include "widgets/card_wedge.h"
 
 #include <QKeyEvent>
 #include <QQuickWindow>

@@ -4,7 +4,7 @@
 #include "core/iso_time.h"
 #include "core/json_text.h"
 #include "json_compare.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
 #include "waits.h"
 
 #include <QFile>

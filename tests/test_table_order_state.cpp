@@ -1,9 +1,10 @@
 #include "app_services.h"
 #include "await_task.h"
+#include "core/json_text.h"
 #include "json_compare.h"
 #include "loopback_printer.h"
 #include "core/json_text.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
 #include "waits.h"
 
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "app/qml_import_path.h"
-#include "core/json_text.h"
 #include "app_services.h"
+#include "core/json_text.h"
 #include "loopback_printer.h"
 #include "quick_lookup.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
 #include "waits.h"
 
 #include <QAccessible>
@@ -83,7 +83,7 @@ class TestTableOrderView : public QObject
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setInitialProperties({{"tableId", kTableId}, {"tableName", "Patio 2"}});
-        m_view->setSource(QUrl("qrc:/Tallyvane/screens/RestaurantTableScreen.qml"));
+        m_view->setSource(QUrl("qrc:/Tallyvane/screens/table/RestaurantTableScreen.qml"));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
             return false;

@@ -1,7 +1,7 @@
 #include "await_task.h"
 #include "core/delay.h"
-#include "screens/table_order_dialogs.h"
 #include "waits.h"
+#include "widgets/awaited_dialog_state.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -37,7 +37,7 @@ int runDisplayRole(const CustomerDisplayStart &start)
     view.setTitle(state.businessName());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(&state)}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Tallyvane/screens/CustomerDisplayScreen.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/Tallyvane/screens/display/CustomerDisplayScreen.qml")));
     if (view.status() != QQuickView::Ready) {
         return 1;
     }

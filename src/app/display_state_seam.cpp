@@ -1,6 +1,6 @@
 #include "app/display_state_seam.h"
 
-#include "screens/customer_display_screen_state.h"
+#include "screens/display/customer_display_screen_state.h"
 
 #include <QJsonDocument>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/customer_display_screen_state.h"
+#include "screens/display/customer_display_screen_state.h"
 
 #include <QList>
 #include <QString>

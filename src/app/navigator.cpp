@@ -37,31 +37,31 @@ const QList<Navigator::Route> &Navigator::routes()
         return Route{QString::fromLatin1(route), QString::fromLatin1(view), QString()};
     };
     const auto placeholder = [](const char *route, const char *title) {
-        return Route{QString::fromLatin1(route), QStringLiteral("screens/PlaceholderScreen.qml"), QString::fromLatin1(title)};
+        return Route{QString::fromLatin1(route), QStringLiteral("screens/placeholders/PlaceholderScreen.qml"), QString::fromLatin1(title)};
     };
     static const QList<Route> table{
         screen("/", "app/HomeRoute.qml"),
-        screen("/login", "screens/LoginScreen.qml"),
+        screen("/login", "screens/login/LoginScreen.qml"),
         screen("/dashboard", "app/HomeRoute.qml"),
-        screen("/pos", "screens/PosHomeScreen.qml"),
-        screen("/restaurant", "screens/RestaurantScreen.qml"),
-        screen("/restaurant/table", "screens/RestaurantTableScreen.qml"),
-        screen("/invoices", "screens/InvoicesScreen.qml"),
-        screen("/quotes", "screens/QuotesScreen.qml"),
+        screen("/pos", "screens/counter/PosHomeScreen.qml"),
+        screen("/restaurant", "screens/floor/RestaurantScreen.qml"),
+        screen("/restaurant/table", "screens/table/RestaurantTableScreen.qml"),
+        screen("/invoices", "screens/records/InvoicesScreen.qml"),
+        screen("/quotes", "screens/records/QuotesScreen.qml"),
         placeholder("/credit-notes", "Credit Notes"),
-        screen("/products", "screens/ProductsScreen.qml"),
-        screen("/clients", "screens/ClientsScreen.qml"),
-        screen("/suppliers", "screens/SuppliersScreen.qml"),
+        screen("/products", "screens/records/ProductsScreen.qml"),
+        screen("/clients", "screens/records/ClientsScreen.qml"),
+        screen("/suppliers", "screens/records/SuppliersScreen.qml"),
         placeholder("/purchase-orders", "Purchase Orders"),
         placeholder("/delivery-orders", "Delivery Orders"),
         placeholder("/inventory", "Inventory"),
         placeholder("/payments", "Payments"),
         placeholder("/expenses", "Expenses"),
-        screen("/reports", "screens/ReportsScreen.qml"),
+        screen("/reports", "screens/placeholders/ReportsScreen.qml"),
         placeholder("/consolidated", "Daily Consolidated"),
         placeholder("/stores", "Stores"),
-        screen("/settings", "screens/SettingsScreen.qml"),
-        screen("/profile", "screens/ProfileScreen.qml"),
+        screen("/settings", "screens/settings/SettingsScreen.qml"),
+        screen("/profile", "screens/placeholders/ProfileScreen.qml"),
     };
     return table;
 }

@@ -7,7 +7,7 @@
 #include "backoffice_process.h"
 #include "fault_run.h"
 #include "nginx_process.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
 #include "waits.h"
 
 #include <QSignalSpy>

@@ -20,11 +20,11 @@
 // standard output for the supervisor to time its kills by.
 
 #include "app/app_config.h"
+#include "app/navigator.h"
 #include "core/delay.h"
 #include "fault_run.h"
 #include "fault_till.h"
-#include "screens/restaurant_table_screen_state.h"
-#include "app/navigator.h"
+#include "screens/table/restaurant_table_screen_state.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>

@@ -2,9 +2,9 @@
 
 #include "demo_services.h"
 #include "scene_waits.h"
-#include "screens/invoices_screen_state.h"
-#include "screens/record_list_screen_state.h"
-#include "screens/settings_screen_state.h"
+#include "screens/records/invoices_screen_state.h"
+#include "screens/records/record_list_screen_state.h"
+#include "screens/settings/settings_screen_state.h"
 
 #include <QQuickItem>
 #include <QPointer>
@@ -136,17 +136,17 @@ Prepare settingsWith(const char *provider, bool about)
 QList<Scene> backofficeScenes()
 {
     return {
-        {QStringLiteral("records-clients"), scene("ClientsScreen.qml", signedInList)},
-        {QStringLiteral("records-suppliers"), scene("SuppliersScreen.qml", signedInList)},
-        {QStringLiteral("records-products"), scene("ProductsScreen.qml", signedInList)},
-        {QStringLiteral("records-quotes"), scene("QuotesScreen.qml", signedInList)},
-        {QStringLiteral("record-client-details"), scene("ClientsScreen.qml", detailsOf(0))},
-        {QStringLiteral("record-product-details"), scene("ProductsScreen.qml", detailsOf(1))},
-        {QStringLiteral("invoices"), scene("InvoicesScreen.qml", signedInList)},
-        {QStringLiteral("invoice-details"), scene("InvoicesScreen.qml", detailsOf(0))},
-        {QStringLiteral("invoice-edit"), scene("InvoicesScreen.qml", invoiceEdit)},
-        {QStringLiteral("settings-wasms"), scene("SettingsScreen.qml", settingsWith("wasms", false))},
-        {QStringLiteral("settings-360messenger"), scene("SettingsScreen.qml", settingsWith("360messenger", false))},
-        {QStringLiteral("settings-about"), scene("SettingsScreen.qml", settingsWith("wasms", true))},
+        {QStringLiteral("records-clients"), scene("records/ClientsScreen.qml", signedInList)},
+        {QStringLiteral("records-suppliers"), scene("records/SuppliersScreen.qml", signedInList)},
+        {QStringLiteral("records-products"), scene("records/ProductsScreen.qml", signedInList)},
+        {QStringLiteral("records-quotes"), scene("records/QuotesScreen.qml", signedInList)},
+        {QStringLiteral("record-client-details"), scene("records/ClientsScreen.qml", detailsOf(0))},
+        {QStringLiteral("record-product-details"), scene("records/ProductsScreen.qml", detailsOf(1))},
+        {QStringLiteral("invoices"), scene("records/InvoicesScreen.qml", signedInList)},
+        {QStringLiteral("invoice-details"), scene("records/InvoicesScreen.qml", detailsOf(0))},
+        {QStringLiteral("invoice-edit"), scene("records/InvoicesScreen.qml", invoiceEdit)},
+        {QStringLiteral("settings-wasms"), scene("settings/SettingsScreen.qml", settingsWith("wasms", false))},
+        {QStringLiteral("settings-360messenger"), scene("settings/SettingsScreen.qml", settingsWith("360messenger", false))},
+        {QStringLiteral("settings-about"), scene("settings/SettingsScreen.qml", settingsWith("wasms", true))},
     };
 }

@@ -4,7 +4,7 @@
 #include "core/json_text.h"
 #include "inert_window_controller.h"
 #include "inert_window_placement.h"
-#include "screens/customer_display_screen_state.h"
+#include "screens/display/customer_display_screen_state.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ Json eightLines()
 SceneSetup show(std::shared_ptr<CustomerDisplayScene> scene)
 {
     SceneSetup setup;
-    setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/CustomerDisplayScreen.qml"));
+    setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/display/CustomerDisplayScreen.qml"));
     setup.properties.insert(QStringLiteral("screenState"), QVariant::fromValue(&scene->state));
     setup.owner = std::move(scene);
     return setup;

@@ -72,7 +72,7 @@ std::function<SceneSetup()> floorScene(bool shiftOpen, QSize size, Prepare prepa
     return [shiftOpen, size, prepare] {
         auto scene = std::make_shared<DemoServices>(shiftOpen);
         SceneSetup setup;
-        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/RestaurantScreen.qml"));
+        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/floor/RestaurantScreen.qml"));
         setup.size = size;
         setup.prepare = [scene, prepare](QQuickView &view) { return prepare(scene, &view); };
         setup.owner = std::move(scene);

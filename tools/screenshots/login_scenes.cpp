@@ -8,7 +8,7 @@
 #include "platform/system_connectivity_monitor.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
-#include "screens/login_screen_state.h"
+#include "screens/login/login_screen_state.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
@@ -58,7 +58,7 @@ struct LoginScene
 SceneSetup show(std::shared_ptr<LoginScene> scene)
 {
     SceneSetup setup;
-    setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/LoginCard.qml"));
+    setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/login/LoginCard.qml"));
     setup.properties.insert(QStringLiteral("screenState"), QVariant::fromValue(scene->state.get()));
     setup.owner = std::move(scene);
     return setup;

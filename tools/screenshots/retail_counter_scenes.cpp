@@ -112,7 +112,7 @@ std::function<SceneSetup()> counterScene(bool shiftOpen, Prepare prepare)
     return [shiftOpen, prepare] {
         auto services = std::make_shared<DemoServices>(shiftOpen);
         SceneSetup setup;
-        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/PosHomeScreen.qml"));
+        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/counter/PosHomeScreen.qml"));
         setup.size = kCounter;
         setup.prepare = [services, prepare](QQuickView &view) { return prepare(services, &view); };
         setup.owner = std::move(services);

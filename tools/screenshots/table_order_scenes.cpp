@@ -2,7 +2,7 @@
 
 #include "demo_services.h"
 #include "scene_waits.h"
-#include "screens/restaurant_table_screen_state.h"
+#include "screens/table/restaurant_table_screen_state.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -190,7 +190,7 @@ std::function<SceneSetup()> tableScene(QSize size, Prepare prepare)
     return [size, prepare] {
         auto services = std::make_shared<DemoServices>(true);
         SceneSetup setup;
-        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/RestaurantTableScreen.qml"));
+        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/table/RestaurantTableScreen.qml"));
         setup.properties = {{QStringLiteral("tableId"), 10}, {QStringLiteral("tableName"), QStringLiteral("Patio 2")}};
         setup.size = size;
         setup.prepare = [services, prepare](QQuickView &view) { return prepare(services, &view); };

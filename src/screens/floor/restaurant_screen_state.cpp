@@ -1,0 +1,285 @@
+#include "screens/floor/restaurant_screen_state.h"
+
+#include "app/navigator.h"
+#include "core/diagnostics.h"
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "providers/pos_provider.h"
+#include "services/api_service.h"
+#include "services/display_service.h"
+#include "services/hardware_service.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+const QColor kGreen(QStringLiteral("#4CAF50"));
+
+bool containsQuery(const std::optional<QString> &text, const QString &query)
+{
+    return text.value_or(QString()).toLower().contains(query);
+}
+
+std::vector<RestaurantTableFloor> tablesOf(const Json &body)
+{
+    const Json &data = jsonMember(body, "data");
+    if (data.is_null()) {
+        return {};
+    }
+    if (!data.is_array()) {
+        throw AppException(QStringLiteral("The tables reply's \"data\" is not a list."));
+    }
+    std::vector<RestaurantTableFloor> tables;
+    tables.reserve(data.size());
+    for (const Json &table : data) {
+        tables.push_back(RestaurantTableFloor::fromJson(table));
+    }
+    return tables;
+}
+
+} // namespace
+
+RestaurantScreenState::RestaurantScreenState(QObject *parent)
+    : RestaurantScreenState(ApiService::instance(), PosProvider::instance(), DisplayService::instance(),
+                            HardwareService::instance(), Navigator::instance(), parent)
+{
+}
+
+RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, DisplayService &display,
+                                             HardwareService &hardware, Navigator &navigator, QObject *parent)
+    : QObject(parent)
+    , _apiService(api)
+    , m_pos(pos)
+    , m_display(display)
+    , m_hardware(hardware)
+    , m_navigator(navigator)
+    , m_tiles(this)
+{
+    // The overlay and the closed-shift notice follow the shift.
+    connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantScreenState::modeChanged);
+    // Here, not in the overlay: the overlay is gone by the time the opening completes.
+    connect(&m_pos, &PosProvider::shiftOpened, this, &RestaurantScreenState::loadTables);
+    connect(&m_navigator, &Navigator::popped, this, [this](const QString &closedRoute) {
+        if (closedRoute == QLatin1String(TableRoute)) {
+            loadTables();
+        }
+    });
+}
+
+RestaurantScreenState::Mode RestaurantScreenState::mode() const
+{
+    if (m_pos.isOpen()) {
+        return Mode::Floor;
+    }
+    return m_pos.canSettle() ? Mode::OpenShift : Mode::ShiftClosed;
+}
+
+int RestaurantScreenState::columnsForWidth(double width) const
+{
+    if (width < 600) {
+        return 2;
+    }
+    if (width < 1100) {
+        return 4;
+    }
+    if (width < 1350) {
+        return 5;
+    }
+    if (width < 1600) {
+        return 7;
+    }
+    return 8;
+}
+
+double RestaurantScreenState::tileRatioForWidth(double width) const
+{
+    return width < 600 ? 1.6 : 2.2;
+}
+
+void RestaurantScreenState::setSearchQuery(const QString &query)
+{
+    if (query == _searchQuery) {
+        return;
+    }
+    _searchQuery = query;
+    // A keystroke removes or brings back only the tiles it changes.
+    m_tiles.replaceRows(_filteredTables());
+    Q_EMIT searchQueryChanged();
+}
+
+std::vector<RestaurantTableFloor> RestaurantScreenState::_filteredTables() const
+{
+    const QString query = _searchQuery.trimmed().toLower();
+    if (query.isEmpty()) {
+        return _tables;
+    }
+    std::vector<RestaurantTableFloor> found;
+    for (const RestaurantTableFloor &table : _tables) {
+        if (table.name.toLower().contains(query) || containsQuery(table.cardNumber, query)
+            || containsQuery(table.cardUid, query)) {
+            found.push_back(table);
+        }
+    }
+    return found;
+}
+
+void RestaurantScreenState::loadTables()
+{
+    _loadTables();
+}
+
+QCoro::Task<> RestaurantScreenState::_loadTables()
+{
+    const QPointer<RestaurantScreenState> alive(this);
+    const quint64 load = ++m_loadsStarted;
+    // Still shown, and no load started since: a newer load owns the floor and the spinner.
+    const auto current = [&alive, this, load] { return alive && m_loadsStarted == load; };
+    _isLoading = true;
+    _errorMessage.reset();
+    Q_EMIT loadingChanged();
+    bool serverFailed = false;
+    try {
+        auto asking = _apiService.getRestaurantTables();
+        const HttpReply reply = co_await std::move(asking);
+        if (!current()) {
+            co_return;
+        }
+        if (!reply.body.is_object()) {
+            throw AppException(QStringLiteral("The tables reply is not an object."));
+        }
+        if (!JsonText::isTrue(jsonMember(reply.body, "success"))) {
+            const Json &message = jsonMember(reply.body, "message");
+            _errorMessage = message.is_null() ? QStringLiteral("Failed to load tables") : JsonText::text(message);
+        } else {
+            // Only the sync engine writes the local copy.
+            setTables(tablesOf(reply.body));
+        }
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("API Tables Error: ") + QString::fromUtf8(error.what())
+                           + QStringLiteral(". Falling back to local cache."));
+        serverFailed = true;
+    }
+    if (serverFailed && current()) {
+        std::vector<RestaurantTableFloor> cached;
+        try {
+            auto reading = m_pos.loadTablesOffline();
+            cached = co_await std::move(reading);
+        } catch (const std::exception &error) {
+            // An unreadable copy is no copy.
+            Diagnostics::print(QStringLiteral("Local tables error: ") + QString::fromUtf8(error.what()));
+        }
+        if (!current()) {
+            co_return;
+        }
+        if (cached.empty()) {
+            _errorMessage = QStringLiteral("Server unreachable and no local cache found.");
+        } else {
+            setTables(std::move(cached));
+        }
+    }
+    if (current()) {
+        _isLoading = false;
+        Q_EMIT loadingChanged();
+    }
+}
+
+void RestaurantScreenState::setTables(std::vector<RestaurantTableFloor> tables)
+{
+    _tables = std::move(tables);
+    m_tiles.replaceRows(_filteredTables());
+}
+
+void RestaurantScreenState::checkShiftStatusInBackground()
+{
+    // Never throws.
+    m_pos.checkShiftStatus();
+}
+
+void RestaurantScreenState::checkStatus()
+{
+    // Never throws.
+    m_pos.checkShiftStatus();
+}
+
+void RestaurantScreenState::sync()
+{
+    _sync();
+}
+
+QCoro::Task<> RestaurantScreenState::_sync()
+{
+    const QPointer<RestaurantScreenState> alive(this);
+    Q_EMIT notice(QStringLiteral("Starting Background Sync..."), 2000, QColor());
+    // The sync reports nothing and never throws; the notice says complete whatever it did.
+    auto syncing = m_pos.forceSync();
+    co_await std::move(syncing);
+    if (!alive) {
+        co_return;
+    }
+    Q_EMIT notice(QStringLiteral("Sync Complete"), 4000, kGreen);
+    auto loading = _loadTables();
+    co_await std::move(loading);
+}
+
+void RestaurantScreenState::scanNfcSearch()
+{
+    _scanNfcSearch();
+}
+
+QCoro::Task<> RestaurantScreenState::_scanNfcSearch()
+{
+    if (_isScanning) {
+        co_return;
+    }
+    const QPointer<RestaurantScreenState> alive(this);
+    _isScanning = true;
+    Q_EMIT scanningChanged();
+    try {
+        auto reading = m_hardware.readNfc();
+        const std::optional<QString> identifier = co_await std::move(reading);
+        if (alive && identifier && !identifier->isEmpty()) {
+            showScanned(*identifier);
+        }
+    } catch (const std::exception &error) {
+        if (alive) {
+            Q_EMIT notice(QStringLiteral("NFC Search Error: ") + QString::fromUtf8(error.what()), 4000, QColor());
+        }
+    }
+    if (alive) {
+        _isScanning = false;
+        Q_EMIT scanningChanged();
+    }
+}
+
+void RestaurantScreenState::_handleKeyEvent(bool isRepeat, bool isEnter, const QString &character)
+{
+    if (const std::optional<QString> scanned = m_cardWedge.key(isRepeat, isEnter, character)) {
+        showScanned(*scanned);
+    }
+}
+
+void RestaurantScreenState::showScanned(const QString &identifier)
+{
+    setSearchQuery(identifier);
+    Q_EMIT notice(QStringLiteral("NFC Scanned: ") + identifier, 4000, QColor());
+}
+
+void RestaurantScreenState::toggleCustomerDisplay()
+{
+    // Never throws.
+    m_display.toggleCustomerDisplay();
+}
+
+void RestaurantScreenState::forceCustomerDisplayMove()
+{
+    Q_EMIT notice(QStringLiteral("Forcing Customer Display Move/Fullscreen..."), 4000, QColor());
+    m_display.manualMoveToSecondary();
+}
+
+void RestaurantScreenState::openTable(qint64 tableId, const QString &tableName)
+{
+    m_navigator.push(QLatin1String(TableRoute),
+                     {{QStringLiteral("tableId"), tableId}, {QStringLiteral("tableName"), tableName}});
+}

@@ -1,0 +1,64 @@
+#include "screens/floor/table_tile_model.h"
+
+#include "core/money.h"
+
+namespace {
+
+const QColor kRed(QStringLiteral("#F44336"));
+const QColor kOrange(QStringLiteral("#FF9800"));
+const QColor kBlue(QStringLiteral("#2196F3"));
+const QColor kGreen(QStringLiteral("#4CAF50"));
+
+} // namespace
+
+QVariant TableTileModel::data(const QModelIndex &index, int role) const
+{
+    const RestaurantTableFloor *table = rowAt(index);
+    if (!table) {
+        return {};
+    }
+    switch (role) {
+    case TableIdRole:
+        return table->id;
+    case NameRole:
+    case Qt::DisplayRole:
+        return table->name;
+    case StatusTextRole:
+        return table->status.toUpper();
+    case StatusColourRole:
+        return statusColour(table->status);
+    case HasCardRole:
+        return table->cardNumber.has_value();
+    case CardNumberRole:
+        return table->cardNumber.value_or(QString());
+    case CapacityTextRole:
+        return QStringLiteral("Capacity: %1 pax").arg(table->capacity);
+    case TotalTextRole:
+        return table->grandTotal ? formatMoney(*table->grandTotal) : QStringLiteral("No active order");
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TableTileModel::roleNames() const
+{
+    return {{TableIdRole, "tableId"},           {NameRole, "name"},
+            {StatusTextRole, "statusText"},     {StatusColourRole, "statusColour"},
+            {HasCardRole, "hasCard"},           {CardNumberRole, "cardNumber"},
+            {CapacityTextRole, "capacityText"}, {TotalTextRole, "totalText"}};
+}
+
+QColor TableTileModel::statusColour(const QString &status)
+{
+    const QString lower = status.toLower();
+    if (lower == QLatin1String("occupied")) {
+        return kRed;
+    }
+    if (lower == QLatin1String("dirty")) {
+        return kOrange;
+    }
+    if (lower == QLatin1String("reserved")) {
+        return kBlue;
+    }
+    return kGreen;
+}

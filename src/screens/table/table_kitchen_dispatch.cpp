@@ -1,0 +1,288 @@
+#include "screens/table/table_kitchen_dispatch.h"
+
+#include "core/diagnostics.h"
+#include "core/errors.h"
+#include "core/iso_time.h"
+#include "core/json_text.h"
+#include "providers/pos_provider.h"
+#include "screens/table/table_busy_gate.h"
+#include "screens/table/table_order.h"
+#include "screens/table/table_session.h"
+#include "services/api_service.h"
+#include "services/database_helper.h"
+#include "services/local_kitchen_printer_service.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QString kitchenSuccessText(int lineCount, bool printingSkipped)
+{
+    if (printingSkipped) {
+        return lineCount == 1
+                   ? QStringLiteral("Done sent. 1 item was submitted. Some kitchen printers were not reachable.")
+                   : QStringLiteral("Done sent. %1 items were submitted. Some kitchen printers were not reachable.")
+                         .arg(lineCount);
+    }
+    return lineCount == 1 ? QStringLiteral("Done sent. 1 item has been sent to kitchen.")
+                          : QStringLiteral("Done sent. %1 items have been sent to kitchen.").arg(lineCount);
+}
+
+} // namespace
+
+TableKitchenDispatch::TableKitchenDispatch(TableParts parts, DatabaseHelper &database, QObject *parent)
+    : QObject(parent)
+    , m_parts(std::move(parts))
+    , m_database(database)
+{
+}
+
+QCoro::Task<bool> TableKitchenDispatch::kitchenSendQueued(DatabaseHelper &database, qint64 tableId)
+{
+    try {
+        auto reading = database.getPendingRestaurantOrders();
+        const Rows rows = co_await std::move(reading);
+        co_return std::any_of(rows.begin(), rows.end(), [tableId](const Json &row) {
+            return jsonMember(row, "table_id") == Json(tableId) && jsonMember(row, "action") != Json(PendingAction::Save);
+        });
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Queue read error: ") + Errors::userText(error));
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(DatabaseHelper &database, PosProvider &pos,
+                                                               QueuedOrder order)
+{
+    Json row = Json::object();
+    row["table_id"] = order.tableId;
+    row["items_json"] = JsonText::dump(order.items).toStdString();
+    row["card_number"] = order.cardNumber ? Json(order.cardNumber->toStdString()) : Json(nullptr);
+    row["action"] = order.action;
+    row["created_at"] = isoNow().toStdString();
+    row["sync_status"] = 0;
+    row["idempotency_key"] = order.idempotencyKey.toStdString();
+    try {
+        auto writing = database.createPendingRestaurantOrder(std::move(row));
+        co_await std::move(writing);
+    } catch (const std::exception &error) {
+        co_return Errors::userText(error);
+    }
+    // Delivered as soon as the server takes it; nobody waits for that here.
+    pos.deliverRestaurantOrdersInBackground();
+    co_return std::nullopt;
+}
+
+std::optional<TableKitchenDispatch::HandOver> TableKitchenDispatch::beginHandOver(const char *action,
+                                                                               const QString &nothingNew)
+{
+    if (m_parts.gate.isBusy()) {
+        return std::nullopt;
+    }
+    std::vector<WaiterCartItem> lines = m_parts.order.unsentLines();
+    if (lines.empty()) {
+        Q_EMIT notice(nothingNew);
+        return std::nullopt;
+    }
+    m_parts.gate.setSending(true);
+    QueuedOrder order{m_parts.table.tableId(), WaiterCartItem::toOrderLines(lines), m_parts.table.cardNumber(), action,
+                      DatabaseHelper::newIdempotencyKey()};
+    return HandOver{std::move(lines), std::move(order)};
+}
+
+QCoro::Task<> TableKitchenDispatch::sendToKitchen()
+{
+    std::optional<HandOver> handOver = beginHandOver(PendingAction::Kitchen, QStringLiteral("No new items to send."));
+    if (!handOver) {
+        co_return;
+    }
+    // What the send needs once the screen may be gone.
+    const QPointer<TableKitchenDispatch> alive(this);
+    ApiService &api = m_parts.api;
+    PosProvider &pos = m_parts.pos;
+    DatabaseHelper &database = m_database;
+    const std::vector<WaiterCartItem> lines = std::move(handOver->lines);
+    QueuedOrder order = std::move(handOver->order);
+
+    bool queued = false;
+    try {
+        // Rows of this table still queued go first: the server must see its orders in order.
+        auto pushing = pos.pushRestaurantOrdersFor(order.tableId);
+        const bool earlierDelivered = co_await std::move(pushing);
+        if (!earlierDelivered) {
+            throw AppException(QStringLiteral("Earlier orders of this table are still queued."));
+        }
+        auto saving = api.saveRestaurantOrder(order.tableId, order.items, order.cardNumber,
+                                              order.idempotencyKey + QStringLiteral(":save"));
+        const HttpReply saved = co_await std::move(saving);
+        if (!saved.succeeded()) {
+            throw AppException(QStringLiteral("The server did not save the order."));
+        }
+        // Saved: from here on a replay must not save again.
+        order.action = PendingAction::KitchenOnly;
+        auto asking = api.getRestaurantKitchenPayloads(order.tableId);
+        const HttpReply payloadReply = co_await std::move(asking);
+        const Json &payloads = jsonMember(payloadReply.body, "print_payloads");
+        if (!payloadReply.succeeded() || (!payloads.is_null() && !payloads.is_array()) || payloads.empty()) {
+            throw AppException(QStringLiteral("The server sent no kitchen tickets."));
+        }
+        auto printing = printWithRetry(payloads);
+        const KitchenPrintOutcome outcome = co_await std::move(printing);
+        if (outcome == KitchenPrintOutcome::Cancelled) {
+            if (alive) {
+                Q_EMIT notice(QStringLiteral("Kitchen sending paused. Retry once printer is available."));
+                m_parts.gate.setSending(false);
+            }
+            co_return;
+        }
+        // Printed: a replay owes only the confirmation.
+        order.action = PendingAction::KitchenConfirm;
+        auto confirming = api.confirmRestaurantKitchenSent(order.tableId, order.idempotencyKey + QStringLiteral(":confirm"));
+        const HttpReply confirmed = co_await std::move(confirming);
+        if (!confirmed.succeeded()) {
+            throw AppException(QStringLiteral("The server did not confirm the kitchen tickets."));
+        }
+        if (alive) {
+            // Sent, whatever the reload brings: a reload that fails keeps the shown lines, and
+            // unsent ones would go again.
+            m_parts.order.markSent(lines);
+            auto loading = m_parts.table.reload();
+            co_await std::move(loading);
+        }
+        if (alive) {
+            auto telling = showSuccessDialog(int(lines.size()), outcome == KitchenPrintOutcome::SubmitWithoutPrint);
+            co_await std::move(telling);
+        }
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Kitchen send queued: ") + Errors::userText(error));
+        queued = true;
+    }
+    if (queued) {
+        auto writing = queue(database, pos, order);
+        const std::optional<QString> failure = co_await std::move(writing);
+        if (alive) {
+            if (failure) {
+                Q_EMIT notice(QStringLiteral("Critical Fallback Error: ") + *failure);
+            } else {
+                Q_EMIT notice(QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
+                m_parts.order.markSent(lines);
+            }
+        }
+    }
+    if (alive) {
+        m_parts.gate.setSending(false);
+    }
+}
+
+QCoro::Task<> TableKitchenDispatch::hold()
+{
+    std::optional<HandOver> handOver = beginHandOver(PendingAction::Save, QStringLiteral("No new items to hold."));
+    if (!handOver) {
+        co_return;
+    }
+    const QPointer<TableKitchenDispatch> alive(this);
+    ApiService &api = m_parts.api;
+    PosProvider &pos = m_parts.pos;
+    DatabaseHelper &database = m_database;
+    const QueuedOrder order = std::move(handOver->order);
+
+    bool held = false;
+    try {
+        auto pushing = pos.pushRestaurantOrdersFor(order.tableId);
+        const bool earlierDelivered = co_await std::move(pushing);
+        if (earlierDelivered) {
+            auto saving = api.saveRestaurantOrder(order.tableId, order.items, order.cardNumber,
+                                                  order.idempotencyKey + QStringLiteral(":save"));
+            const HttpReply saved = co_await std::move(saving);
+            held = saved.succeeded();
+        }
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Hold queued: ") + Errors::userText(error));
+    }
+    if (held) {
+        if (!alive) {
+            co_return;
+        }
+        Q_EMIT notice(QStringLiteral("Order held successfully."));
+    } else {
+        auto writing = queue(database, pos, order);
+        const std::optional<QString> failure = co_await std::move(writing);
+        if (!alive) {
+            co_return;
+        }
+        Q_EMIT notice(failure ? QStringLiteral("Critical Fallback Error: ") + *failure
+                              : QStringLiteral("Offline: Order held locally. It will sync automatically."));
+    }
+    auto loading = m_parts.table.reload();
+    co_await std::move(loading);
+    if (alive) {
+        m_parts.gate.setSending(false);
+    }
+}
+
+QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::printWithRetry(Json payloads)
+{
+    const QPointer<TableKitchenDispatch> alive(this);
+    // The printer outlives a screen closed while it prints.
+    const std::shared_ptr<LocalKitchenPrinterService> printer = m_parts.printer;
+    Json current = std::move(payloads);
+    while (true) {
+        auto printing = printer->printPayloads(current);
+        const std::vector<LocalKitchenPrintResult> results = co_await std::move(printing);
+        std::vector<LocalKitchenPrintResult> failed;
+        std::copy_if(results.begin(), results.end(), std::back_inserter(failed),
+                     [](const LocalKitchenPrintResult &result) { return !result.success; });
+        if (failed.empty()) {
+            co_return KitchenPrintOutcome::AllPrinted;
+        }
+        if (!alive) {
+            co_return KitchenPrintOutcome::Cancelled;
+        }
+        auto asking = showPrinterErrorDialog(failed);
+        const std::optional<KitchenPrintAction> action = co_await std::move(asking);
+        if (!alive || !action || *action == KitchenPrintAction::Cancel) {
+            co_return KitchenPrintOutcome::Cancelled;
+        }
+        if (*action == KitchenPrintAction::SubmitAnyway) {
+            co_return KitchenPrintOutcome::SubmitWithoutPrint;
+        }
+        // Only what failed goes again, in its order.
+        Json retry = Json::array();
+        for (const LocalKitchenPrintResult &result : failed) {
+            if (result.index >= 0 && std::size_t(result.index) < current.size()) {
+                retry.push_back(current[std::size_t(result.index)]);
+            }
+        }
+        current = std::move(retry);
+    }
+}
+
+QCoro::Task<std::optional<KitchenPrintAction>> TableKitchenDispatch::showPrinterErrorDialog(
+    std::vector<LocalKitchenPrintResult> failed)
+{
+    const QPointer<TableKitchenDispatch> alive(this);
+    auto *dialog = new KitchenPrinterErrorDialogState(failed, this);
+    Q_EMIT printerErrorRequested(dialog);
+    auto answering = dialog->finished();
+    co_await std::move(answering);
+    if (!alive) {
+        co_return std::nullopt;
+    }
+    const std::optional<KitchenPrintAction> action = dialog->action();
+    dialog->deleteLater();
+    co_return action;
+}
+
+QCoro::Task<> TableKitchenDispatch::showSuccessDialog(int lineCount, bool printingSkipped)
+{
+    const QPointer<TableKitchenDispatch> alive(this);
+    auto *dialog = new MessageDialogState(QStringLiteral("Done Sent"), kitchenSuccessText(lineCount, printingSkipped), this);
+    Q_EMIT messageRequested(dialog);
+    auto answering = dialog->finished();
+    co_await std::move(answering);
+    if (alive) {
+        dialog->deleteLater();
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/json.h"
+#include "models/local_kitchen_print_result.h"
+#include "models/waiter_records.h"
+#include "screens/table/table_order_dialogs.h"
+#include "screens/table/table_session.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class DatabaseHelper;
+
+// The hand-over of an order's new lines to the server: hold, or save, print the kitchen
+// tickets on this terminal and confirm. A step that fails queues the order by that step, so
+// a replay never saves or prints twice. Each runs on to its queueing when the screen closes.
+class TableKitchenDispatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    TableKitchenDispatch(TableParts parts, DatabaseHelper &database, QObject *parent = nullptr);
+
+    // "To Kitchen" and "Hold". Each completes when it, its queueing or its cancellation is done.
+    QCoro::Task<> sendToKitchen();
+    QCoro::Task<> hold();
+
+    // What the kitchen print step ended with.
+    enum class KitchenPrintOutcome { AllPrinted, SubmitWithoutPrint, Cancelled };
+    QCoro::Task<KitchenPrintOutcome> printWithRetry(Json payloads);
+
+    // A kitchen send of that table waits in the queue (false when the queue cannot be read).
+    static QCoro::Task<bool> kitchenSendQueued(DatabaseHelper &database, qint64 tableId);
+
+Q_SIGNALS:
+    void notice(const QString &text);
+    void printerErrorRequested(KitchenPrinterErrorDialogState *dialog);
+    void messageRequested(MessageDialogState *dialog);
+
+private:
+    // A hold or kitchen send as the queue keeps it, under the key its online steps sent.
+    struct QueuedOrder
+    {
+        qint64 tableId = 0;
+        Json items;
+        std::optional<QString> cardNumber;
+        // What a replay still owes; follows the steps the server has taken.
+        const char *action = nullptr;
+        QString idempotencyKey;
+    };
+
+    // The unsent lines a hold or send carries, and the row that would queue them.
+    struct HandOver
+    {
+        std::vector<WaiterCartItem> lines;
+        QueuedOrder order;
+    };
+
+    // The common start of a hold and a send: none when the gate is busy, or (with the
+    // nothingNew notice) when no line is unsent; otherwise the screen is sending from here on.
+    std::optional<HandOver> beginHandOver(const char *action, const QString &nothingNew);
+    // Writes the queued row and starts its delivery; the error's text when writing failed.
+    // Static: it runs on when the screen has closed meanwhile.
+    static QCoro::Task<std::optional<QString>> queue(DatabaseHelper &database, PosProvider &pos, QueuedOrder order);
+    // The print step's printer error dialog; none when dismissed or the screen closed.
+    QCoro::Task<std::optional<KitchenPrintAction>> showPrinterErrorDialog(std::vector<LocalKitchenPrintResult> failed);
+    QCoro::Task<> showSuccessDialog(int lineCount, bool printingSkipped);
+
+    TableParts m_parts;
+    DatabaseHelper &m_database;
+};

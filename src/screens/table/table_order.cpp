@@ -1,0 +1,213 @@
+#include "screens/table/table_order.h"
+
+#include "core/json.h"
+#include "core/money.h"
+#include "screens/table/table_busy_gate.h"
+#include "services/display_service.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+TableOrder::TableOrder(TableBusyGate &gate, DisplayService &display, QObject *parent)
+    : QObject(parent)
+    , m_gate(gate)
+    , m_display(display)
+    , m_model(this)
+{
+}
+
+double TableOrder::total() const
+{
+    double total = 0;
+    for (const WaiterCartItem &line : m_lines) {
+        total += line.price * line.quantity;
+    }
+    return total;
+}
+
+QString TableOrder::totalText() const
+{
+    return formatMoney(total());
+}
+
+int TableOrder::unsavedCount() const
+{
+    return int(std::count_if(m_lines.begin(), m_lines.end(),
+                             [](const WaiterCartItem &line) { return !line.sent && !line.invoiceItemId; }));
+}
+
+std::vector<WaiterCartItem> TableOrder::unsentLines() const
+{
+    std::vector<WaiterCartItem> lines;
+    std::copy_if(m_lines.begin(), m_lines.end(), std::back_inserter(lines), [](const WaiterCartItem &line) { return !line.sent; });
+    return lines;
+}
+
+void TableOrder::replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId)
+{
+    for (WaiterCartItem &line : lines) {
+        line.lineKey = nextLineKey();
+    }
+    m_lines = std::move(lines);
+    m_invoiceId = invoiceId;
+    m_model.replaceRows(m_lines);
+    Q_EMIT changed();
+}
+
+void TableOrder::edited()
+{
+    m_model.replaceRows(m_lines);
+    Q_EMIT changed();
+    showOnDisplay();
+}
+
+std::vector<WaiterCartItem>::iterator TableOrder::lineWithKey(qint64 lineKey)
+{
+    return std::find_if(m_lines.begin(), m_lines.end(), [lineKey](const WaiterCartItem &line) { return line.lineKey == lineKey; });
+}
+
+QCoro::Task<> TableOrder::add(WaiterProduct product)
+{
+    if (!(product.price > 0)) {
+        auto prompting = promptPriceEntry(std::move(product));
+        co_await std::move(prompting);
+        co_return;
+    }
+    // Sent lines and lines with a comment are never merged into.
+    const auto line = std::find_if(m_lines.begin(), m_lines.end(), [&](const WaiterCartItem &entry) {
+        return entry.productId == product.id && entry.isPlainUnsent();
+    });
+    if (line != m_lines.end()) {
+        ++line->quantity;
+    } else {
+        WaiterCartItem added;
+        added.productId = product.id;
+        added.name = product.name;
+        added.price = product.price;
+        added.quantity = 1;
+        added.note = QString();
+        added.lineKey = nextLineKey();
+        m_lines.insert(m_lines.begin(), std::move(added));
+    }
+    edited();
+}
+
+QCoro::Task<> TableOrder::promptPriceEntry(WaiterProduct product)
+{
+    const QPointer<TableOrder> alive(this);
+    auto *dialog = new PriceEntryDialogState(product.name, this);
+    Q_EMIT priceEntryRequested(dialog);
+    auto answering = dialog->finished();
+    co_await std::move(answering);
+    if (!alive) {
+        co_return;
+    }
+    const std::optional<PriceEntryDialogState::Entry> entry = dialog->entry();
+    dialog->deleteLater();
+    if (!entry) {
+        co_return;
+    }
+    WaiterCartItem added;
+    added.productId = product.id;
+    added.name = product.name;
+    added.price = entry->price;
+    added.quantity = entry->quantity;
+    added.note = QString();
+    added.lineKey = nextLineKey();
+    m_lines.insert(m_lines.begin(), std::move(added));
+    edited();
+}
+
+void TableOrder::changeQuantity(qint64 lineKey, int delta)
+{
+    const auto line = lineWithKey(lineKey);
+    // Sent lines belong to the kitchen: they offer no quantity buttons.
+    if (m_gate.isBusy() || line == m_lines.end() || line->sent) {
+        return;
+    }
+    line->quantity += delta;
+    if (line->quantity < 1) {
+        m_lines.erase(line);
+    }
+    edited();
+}
+
+std::vector<WaiterCartItem>::iterator TableOrder::editableLine(qint64 lineKey, const QString &sentRefusal)
+{
+    const auto line = lineWithKey(lineKey);
+    if (m_gate.isBusy() || line == m_lines.end()) {
+        return m_lines.end();
+    }
+    if (line->sent) {
+        Q_EMIT notice(sentRefusal);
+        return m_lines.end();
+    }
+    return line;
+}
+
+void TableOrder::removeLine(qint64 lineKey)
+{
+    const auto line = editableLine(lineKey, QStringLiteral("Sent items cannot be removed."));
+    if (line != m_lines.end()) {
+        m_lines.erase(line);
+        edited();
+    }
+}
+
+QCoro::Task<> TableOrder::editNote(qint64 lineKey)
+{
+    const auto line = editableLine(lineKey, QStringLiteral("Cannot edit note for sent items."));
+    if (line == m_lines.end()) {
+        co_return;
+    }
+    const QPointer<TableOrder> alive(this);
+    auto *dialog = new ItemCommentDialogState(line->note.value_or(QString()), this);
+    Q_EMIT itemCommentRequested(dialog);
+    auto answering = dialog->finished();
+    co_await std::move(answering);
+    if (!alive) {
+        co_return;
+    }
+    const std::optional<QString> note = dialog->newNote();
+    dialog->deleteLater();
+    // The line may have gone (a reload) while the dialog was open.
+    const auto still = lineWithKey(lineKey);
+    if (!note || still == m_lines.end() || still->sent) {
+        co_return;
+    }
+    still->note = *note;
+    edited();
+}
+
+void TableOrder::markSent(const std::vector<WaiterCartItem> &lines)
+{
+    for (const WaiterCartItem &line : lines) {
+        const auto shown = lineWithKey(line.lineKey);
+        if (shown != m_lines.end()) {
+            shown->sent = true;
+        }
+    }
+    edited();
+}
+
+void TableOrder::showOnDisplay(double discount, double grandTotal, double tendered, double change)
+{
+    Json items = Json::array();
+    for (const WaiterCartItem &line : m_lines) {
+        Json item = Json::object();
+        item["name"] = line.name.toStdString();
+        item["price"] = line.price;
+        item["quantity"] = line.quantity;
+        items.push_back(std::move(item));
+    }
+    const double orderTotal = total();
+    Json message = Json::object();
+    message["items"] = std::move(items);
+    message["total"] = orderTotal;
+    message["discount"] = discount;
+    message["grandTotal"] = grandTotal > 0 ? grandTotal : orderTotal;
+    message["tendered"] = tendered;
+    message["change"] = change;
+    m_display.syncCartToDisplay(message);
+}

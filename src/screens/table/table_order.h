@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/waiter_records.h"
+#include "screens/table/table_order_dialogs.h"
+#include "screens/table/table_order_models.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class DisplayService;
+class TableBusyGate;
+
+// The order of one table and its edits: the lines as the last load brought them plus those
+// added here, newest first, each under a key of this screen; the invoice they are on; the
+// mirror on the customer display. Edits are refused while the gate is busy, since the lines
+// are on their way.
+class TableOrder : public QObject
+{
+    Q_OBJECT
+
+public:
+    TableOrder(TableBusyGate &gate, DisplayService &display, QObject *parent = nullptr);
+
+    const std::vector<WaiterCartItem> &lines() const { return m_lines; }
+    WaiterCartModel *model() { return &m_model; }
+    const std::optional<qint64> &invoiceId() const { return m_invoiceId; }
+    double total() const;
+    QString totalText() const;
+    // A bill to act on: an invoice on the server or lines here.
+    bool isActive() const { return m_invoiceId.has_value() || !m_lines.empty(); }
+    // Lines neither on the server nor queued: they live only in this screen.
+    int unsavedCount() const;
+    // Lines unsent on this terminal, in order.
+    std::vector<WaiterCartItem> unsentLines() const;
+
+    // What a load brought; every line gets a new key.
+    void replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId);
+    // These lines, where still shown, as gone to the kitchen.
+    void markSent(const std::vector<WaiterCartItem> &lines);
+
+    // One unit more of a product, or the price entry for one without a price.
+    QCoro::Task<> add(WaiterProduct product);
+    // By the line's key; a key no longer in the order does nothing.
+    void changeQuantity(qint64 lineKey, int delta);
+    void removeLine(qint64 lineKey);
+    QCoro::Task<> editNote(qint64 lineKey);
+
+    // The order to the customer display, with the settlement's figures while one is open.
+    void showOnDisplay(double discount = 0, double grandTotal = 0, double tendered = 0, double change = 0);
+
+Q_SIGNALS:
+    // The lines or the total.
+    void changed();
+    void notice(const QString &text);
+    void priceEntryRequested(PriceEntryDialogState *dialog);
+    void itemCommentRequested(ItemCommentDialogState *dialog);
+
+private:
+    QCoro::Task<> promptPriceEntry(WaiterProduct product);
+    void edited();
+    std::vector<WaiterCartItem>::iterator lineWithKey(qint64 lineKey);
+    // The line under that key unless the gate is busy or the line is sent (then with the
+    // refusal as a notice); the end otherwise.
+    std::vector<WaiterCartItem>::iterator editableLine(qint64 lineKey, const QString &sentRefusal);
+    qint64 nextLineKey() { return ++m_lineKeys; }
+
+    TableBusyGate &m_gate;
+    DisplayService &m_display;
+    std::vector<WaiterCartItem> m_lines;
+    std::optional<qint64> m_invoiceId;
+    qint64 m_lineKeys = 0;
+    WaiterCartModel m_model;
+};

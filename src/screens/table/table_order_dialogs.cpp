@@ -1,0 +1,93 @@
+#include "screens/table/table_order_dialogs.h"
+
+#include "core/decimal.h"
+
+#include <QStringList>
+
+PriceEntryDialogState::PriceEntryDialogState(QString productName, QObject *parent)
+    : AwaitedDialogState(QStringLiteral("Enter Price"), parent)
+    , m_productName(std::move(productName))
+{
+}
+
+bool PriceEntryDialogState::add(const QString &priceText, const QString &quantityText)
+{
+    if (isFinished()) {
+        return false;
+    }
+    const double price = parseDecimal(priceText.trimmed()).value_or(0.0);
+    bool isNumber = false;
+    int quantity = quantityText.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        quantity = 1;
+    }
+    if (!(price > 0) || quantity <= 0) {
+        return false;
+    }
+    m_entry = Entry{price, quantity};
+    finish();
+    return true;
+}
+
+ItemCommentDialogState::ItemCommentDialogState(QString note, QObject *parent)
+    : AwaitedDialogState(QStringLiteral("Item Comment"), parent)
+    , m_note(std::move(note))
+{
+}
+
+void ItemCommentDialogState::save(const QString &text)
+{
+    if (!isFinished()) {
+        m_newNote = text.trimmed();
+        finish();
+    }
+}
+
+void ItemCommentDialogState::clear()
+{
+    if (!isFinished()) {
+        m_newNote = QString();
+        finish();
+    }
+}
+
+KitchenPrinterErrorDialogState::KitchenPrinterErrorDialogState(const std::vector<LocalKitchenPrintResult> &failed,
+                                                               QObject *parent)
+    : AwaitedDialogState(QStringLiteral("Printer Not Available"), parent)
+    , m_text(textFor(failed))
+{
+}
+
+QString KitchenPrinterErrorDialogState::textFor(const std::vector<LocalKitchenPrintResult> &failed)
+{
+    QStringList lines{QStringLiteral("These department printers are unavailable:")};
+    for (const LocalKitchenPrintResult &result : failed) {
+        lines << QStringLiteral("- %1 (%2:%3)").arg(result.department, result.ip).arg(result.port);
+        lines << QStringLiteral("  ") + result.error.value_or(QStringLiteral("Connection failed"));
+    }
+    lines << QStringLiteral("Make sure phone and printers are on the same network, then tap Retry.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void KitchenPrinterErrorDialogState::submitAnyway()
+{
+    choose(KitchenPrintAction::SubmitAnyway);
+}
+
+void KitchenPrinterErrorDialogState::cancel()
+{
+    choose(KitchenPrintAction::Cancel);
+}
+
+void KitchenPrinterErrorDialogState::retryFailed()
+{
+    choose(KitchenPrintAction::Retry);
+}
+
+void KitchenPrinterErrorDialogState::choose(KitchenPrintAction action)
+{
+    if (!isFinished()) {
+        m_action = action;
+        finish();
+    }
+}
