@@ -3,7 +3,7 @@
 #include "escpos_text.h"
 
 #include <QDateTime>
-#include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -12,10 +12,11 @@
 
 namespace {
 
+// Whole or not at all: whoever watches the folder never reads a job half written.
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace
