@@ -1,3 +1,4 @@
+#include "app/command_line_info.h"
 #include "app/launch_arguments.h"
 
 #include <QTest>
@@ -170,6 +171,7 @@ private Q_SLOTS:
         const LaunchArguments launch = parseLaunchArguments(arguments);
 
         QCOMPARE(launch.role == WindowRole::Display, display);
+        QCOMPARE(launch.main.fullScreen, false);
         QCOMPARE(launch.display.windowId, windowId);
         QCOMPARE(variant(launch.display.domain), domain);
         QCOMPARE(variant(launch.display.companyName), companyName);
@@ -184,6 +186,75 @@ private Q_SLOTS:
                                                                     : actualLog[i] == log[i];
             QVERIFY2(matches, qPrintable(QStringLiteral("line %1: \"%2\", expected \"%3\"").arg(i).arg(actualLog[i], log[i])));
         }
+    }
+
+    void mainWindowOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<QVariant>("unknownArgument");
+
+        QTest::newRow("none") << QStringList{} << false << QVariant();
+        QTest::newRow("full screen") << QStringList{"--fullscreen"} << true << QVariant();
+        QTest::newRow("full screen twice") << QStringList{"--fullscreen", "--fullscreen"} << true << QVariant();
+        QTest::newRow("unknown option after a known one")
+            << QStringList{"--fullscreen", "--kiosk"} << true << QVariant(QStringLiteral("--kiosk"));
+        QTest::newRow("the first unknown one is named")
+            << QStringList{"-fullscreen", "--fullscreen", "x"} << false << QVariant(QStringLiteral("-fullscreen"));
+        QTest::newRow("a word") << QStringList{"customer_display"} << false
+                                << QVariant(QStringLiteral("customer_display"));
+        QTest::newRow("an empty argument") << QStringList{"", "--fullscreen"} << false << QVariant(QString(""));
+    }
+
+    void mainWindowOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, fullScreen);
+        QFETCH(QVariant, unknownArgument);
+
+        const LaunchArguments launch = parseLaunchArguments(arguments);
+
+        QCOMPARE(launch.role, WindowRole::Main);
+        QCOMPARE(launch.main.fullScreen, fullScreen);
+        QCOMPARE(variant(launch.unknownArgument), unknownArgument);
+        QVERIFY(launch.debugLog.isEmpty());
+    }
+
+    void commandLineInfo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        // Empty: no answer, the program starts.
+        QTest::addColumn<QString>("answerStart");
+
+        const QString version = versionText() + QLatin1Char('\n');
+        QTest::newRow("version") << QStringList{"--version"} << version;
+        QTest::newRow("help") << QStringList{"--help"} << QStringLiteral("Usage: tallyvane-pos [--fullscreen]\n");
+        QTest::newRow("short help") << QStringList{"-h"} << QStringLiteral("Usage: ");
+        QTest::newRow("after another option") << QStringList{"--fullscreen", "--version"} << version;
+        QTest::newRow("the first of both") << QStringList{"--version", "--help"} << version;
+        QTest::newRow("no arguments") << QStringList{} << QString();
+        QTest::newRow("full screen only") << QStringList{"--fullscreen"} << QString();
+        QTest::newRow("a display start is never asked")
+            << QStringList{"multi_window", "3", "--help"} << QString();
+    }
+
+    void commandLineInfo()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, answerStart);
+
+        const std::optional<QString> answer = ::commandLineInfo(arguments);
+
+        QCOMPARE(answer.has_value(), !answerStart.isEmpty());
+        if (answer) {
+            QVERIFY2(answer->startsWith(answerStart), qPrintable(*answer));
+        }
+    }
+
+    void versionTextNamesTheProgramAndItsVersion()
+    {
+        static const QRegularExpression form(QStringLiteral("^Tallyvane POS \\d+\\.\\d+\\.\\d+$"));
+        QVERIFY2(form.match(versionText()).hasMatch(), qPrintable(versionText()));
     }
 };
 

@@ -1,3 +1,5 @@
+#include "app/command_line_info.h"
+
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -75,6 +77,47 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
     }
 
+    // The kiosk start: the whole screen, from the first frame on.
+    void fullScreenFillsTheScreen()
+    {
+        const Run run = startOnScreen(QSize(1366, 768), {QStringLiteral("--fullscreen")});
+
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(screenshot().size(), QSize(1366, 768));
+        QVERIFY2(!run.errors.contains("Conflicting properties"), qPrintable(run.errors));
+    }
+
+    // Answered where there is no display, as on a server or in a package build.
+    void versionAndHelpNeedNoDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("outputStart");
+
+        QTest::newRow("version") << QStringList{"--version"} << versionText() + QLatin1Char('\n');
+        QTest::newRow("help") << QStringList{"--help"} << QStringLiteral("Usage: tallyvane-pos [--fullscreen]\n");
+    }
+
+    void versionAndHelpNeedNoDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, outputStart);
+
+        const Run run = startWithoutDisplay(arguments);
+
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.startsWith(outputStart), qPrintable(run.output));
+        QVERIFY(!QFile::exists(screenshotPath()));
+    }
+
+    void unknownArgumentIsRefused()
+    {
+        const Run run = start({QStringLiteral("--fullscreen"), QStringLiteral("--kiosk")});
+
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errors.contains("unknown argument \"--kiosk\""), qPrintable(run.errors));
+        QVERIFY(!QFile::exists(screenshotPath()));
+    }
+
 private:
     struct Run
     {
@@ -91,10 +134,19 @@ private:
                      QStringLiteral(TALLYVANE_ISOLATED));
     }
 
-    Run start(const QStringList &arguments, const QString &program = QStringLiteral(TALLYVANE_POS_EXECUTABLE))
+    Run startWithoutDisplay(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        return start(arguments, QStringLiteral(TALLYVANE_POS_EXECUTABLE), environment);
+    }
+
+    Run start(const QStringList &arguments, const QString &program = QStringLiteral(TALLYVANE_POS_EXECUTABLE),
+              QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TALLYVANE_DATA_DIR", m_dir->filePath("data"));
         environment.insert("TALLYVANE_SECURE_STORE", "memory");
         environment.insert("TALLYVANE_SCREENSHOT", screenshotPath());

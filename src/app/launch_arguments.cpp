@@ -12,6 +12,7 @@ namespace {
 
 const QString kMultiWindow = QStringLiteral("multi_window");
 const QString kCustomerDisplay = QStringLiteral("customer_display");
+const QString kFullScreen = QStringLiteral("--fullscreen");
 
 struct DecodedText
 {
@@ -82,14 +83,27 @@ void readDisplayValues(const Json &launch, CustomerDisplayStart &display)
         && readNumber(launch, "targetW", display.targetW) && readNumber(launch, "targetH", display.targetH);
 }
 
+LaunchArguments mainWindowArguments(const QStringList &arguments)
+{
+    LaunchArguments result;
+    for (const QString &argument : arguments) {
+        if (argument != kFullScreen) {
+            result.unknownArgument = argument;
+            break;
+        }
+        result.main.fullScreen = true;
+    }
+    return result;
+}
+
 } // namespace
 
 LaunchArguments parseLaunchArguments(const QStringList &arguments)
 {
-    LaunchArguments result;
     if (arguments.isEmpty() || arguments.first() != kMultiWindow) {
-        return result;
+        return mainWindowArguments(arguments);
     }
+    LaunchArguments result;
     result.display.windowId = arguments.value(1);
     QString launch = arguments.size() >= 3 ? arguments.mid(2).join(QLatin1Char(' ')) : QString();
     bool isDisplay = launch == kCustomerDisplay;

@@ -1,3 +1,4 @@
+#include "app/command_line_info.h"
 #include "app/display_role.h"
 #include "app/launch_arguments.h"
 #include "app/main_role.h"
@@ -5,6 +6,8 @@
 #include <QGuiApplication>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -14,14 +17,31 @@ int main(int argc, char *argv[])
 {
     // Everything the till writes (its database and journals, settings, logs) is its owner's only.
     umask(S_IRWXG | S_IRWXO);
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    if (const std::optional<QString> info = commandLineInfo(arguments)) {
+        std::fputs(info->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     // First, so platform services work before any window exists.
     QGuiApplication app(argc, argv);
     // Both roles share these: they place the settings and the debug log file.
     QGuiApplication::setOrganizationName(QStringLiteral("Tallyvane"));
     QGuiApplication::setApplicationName(QStringLiteral("Tallyvane POS"));
+    // The installed desktop entry: the desktop shows its name and icon for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tallyvane.pos"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     const LaunchArguments launch = parseLaunchArguments(QGuiApplication::arguments().mid(1));
+    if (launch.unknownArgument) {
+        std::fprintf(stderr, "tallyvane-pos: unknown argument \"%s\" (tallyvane-pos --help lists the options)\n",
+                     launch.unknownArgument->toLocal8Bit().constData());
+        return 2;
+    }
     appendToDebugLog(launch.debugLog);
-    return launch.role == WindowRole::Display ? runDisplayRole(launch.display) : runMainRole();
+    return launch.role == WindowRole::Display ? runDisplayRole(launch.display) : runMainRole(launch.main);
 }

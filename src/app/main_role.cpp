@@ -1,6 +1,7 @@
 #include "app/main_role.h"
 
 #include "app/app_config.h"
+#include "app/launch_arguments.h"
 #include "app/navigator.h"
 #include "app/qml_import_path.h"
 #include "app/screenshot_seam.h"
@@ -25,7 +26,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 
-int runMainRole()
+int runMainRole(const MainWindowStart &start)
 {
     Diagnostics::print(QStringLiteral("App starting..."));
 
@@ -51,6 +52,8 @@ int runMainRole()
     // Made last so the views are gone before the objects they read.
     QQmlApplicationEngine engine;
     addAppQmlImportPath(engine);
+    // Given before the window exists, so that a full-screen start never shows a smaller window first.
+    engine.setInitialProperties({{QStringLiteral("fullScreen"), start.fullScreen}});
     engine.load(QUrl(QStringLiteral("qrc:/Tallyvane/qml/Main.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+struct MainWindowStart;
+
 // Runs the selling application: creates the single services and the shared state,
-// then shows the root window. Returns the exit code.
-int runMainRole();
+// then shows the root window as start asks. Returns the exit code.
+int runMainRole(const MainWindowStart &start);

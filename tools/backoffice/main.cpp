@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -51,6 +52,17 @@ QString printerNames(const VirtualPrinters &printers)
     return names.join(QStringLiteral(", "));
 }
 
+// Beside the executable in the build folder; in share/tallyvane-backoffice once installed.
+QString seedFile()
+{
+    const QDir programDirectory(QCoreApplication::applicationDirPath());
+    const QString besideProgram = programDirectory.filePath(QStringLiteral("seed.json"));
+    if (QFile::exists(besideProgram)) {
+        return besideProgram;
+    }
+    return QDir::cleanPath(programDirectory.filePath(QStringLiteral("../share/tallyvane-backoffice/seed.json")));
+}
+
 } // namespace
 
 // tallyvane-backoffice [--port PORT] [--data-dir DIR] [--printer-fault PRINTER=FAULT ...] [--fallback-paths-only]
@@ -62,10 +74,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tallyvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tallyvane Back Office"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLYVANE_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in back-office server with virtual network printers."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (0: any free one)."),
                                         QStringLiteral("port"), QStringLiteral("8780"));
     const QCommandLineOption dataOption(
@@ -110,7 +124,7 @@ int main(int argc, char *argv[])
         const QString dataDirectory = QDir(parser.value(dataOption)).absolutePath();
         const bool fallbackPathsOnly = parser.isSet(fallbackOption);
         const bool testRoutes = parser.isSet(testRoutesOption);
-        BackOffice office(dataDirectory, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("seed.json")),
+        BackOffice office(dataDirectory, seedFile(),
                           {.paths = fallbackPathsOnly ? ApiServer::RoutePaths::FallbackOnly
                                                       : ApiServer::RoutePaths::PrimaryAndFallback,
                            .testing = testRoutes ? ApiServer::TestRoutes::Served : ApiServer::TestRoutes::NotServed});
