@@ -234,7 +234,7 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("view_daily_sales_reports")}
             << QByteArray(R"({"success":true,"is_open":true,"permissions":{"view_daily_sales_reports":false}})")
             << QString() << false << true << QStringList();
-        QTest::newRow("back-office lists by their view permission, settings for who manages them")
+        QTest::newRow("back-office lists by their view permission, settings for who may edit them")
             << QStringList{QStringLiteral("view_clients"), QStringLiteral("edit_suppliers"), QStringLiteral("view_quotes"),
                            QStringLiteral("edit_settings")}
             << QByteArray(R"({"success":true,"is_open":true,"permissions":{"view_products":true}})") << QString() << false
