@@ -1007,6 +1007,66 @@ private Q_SLOTS:
         QCOMPARE(output.lines(), QStringList{"Error closing shift: The server answered with status 409."});
         QVERIFY(!m_pos->isLoading());
     }
+    // Answers that come in another order than their requests: a status request held by the
+    // server while something newer happens, then let through.
+    void lateStatusAnswersAreDropped_data()
+    {
+        QTest::addColumn<bool>("openBefore");   // the shift before the held request
+        QTest::addColumn<QString>("meanwhile"); // "open", "close" or "status" (a newer status request)
+        QTest::addColumn<bool>("heldSays");     // what the late answer says about the shift
+        QTest::addColumn<bool>("openAfter");
+
+        QTest::newRow("a status sent before the open lands after it") << false << "open" << false << true;
+        QTest::newRow("a status sent before the close lands after it") << true << "close" << true << false;
+        QTest::newRow("an older status lands after a newer one") << false << "status" << false << true;
+    }
+    void lateStatusAnswersAreDropped()
+    {
+        QFETCH(bool, openBefore);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, heldSays);
+        QFETCH(bool, openAfter);
+        if (openBefore) {
+            statusSaysOpen();
+        }
+        m_server->enqueue({.body = {{"success", true}, {"is_open", heldSays}, {"can_manage_session", true}},
+                           .hold = true});
+        auto late = TestAwait::start(m_pos->checkShiftStatus());
+        QVERIFY(m_server->waitForRequests(int(m_server->requests().size()) + 1));
+
+        if (meanwhile == QLatin1String("open")) {
+            m_server->enqueue({.body = {{"success", true}}});
+            QVERIFY(TestAwait::result(m_pos->openShift(100.0)));
+        } else if (meanwhile == QLatin1String("close")) {
+            m_server->enqueue({.body = {{"success", true}}});
+            QVERIFY(TestAwait::result(m_pos->closeShift(QString(), 100.0)));
+        } else {
+            m_server->enqueue({.body = {{"success", true}, {"is_open", openAfter}}});
+            TestAwait::result(m_pos->checkShiftStatus());
+        }
+        QCOMPARE(m_pos->isOpen(), openAfter);
+        const QString lastReply = dumped(m_pos->lastStatusReply());
+        QSignalSpy changed(m_pos.get(), &PosProvider::shiftChanged);
+
+        m_server->releaseHeldReplies();
+        QVERIFY(QTest::qWaitFor([&] { return late->done; }, 20000));
+
+        QCOMPARE(m_pos->isOpen(), openAfter);
+        QCOMPARE(dumped(m_pos->lastStatusReply()), lastReply);
+        QVERIFY(changed.isEmpty());
+    }
+
+    // A request sent after the open is newer than it: its answer counts.
+    void statusSentAfterAnOpenStillCounts()
+    {
+        m_server->enqueue({.body = {{"success", true}}});
+        QVERIFY(TestAwait::result(m_pos->openShift(100.0)));
+        m_server->enqueue({.body = {{"success", true}, {"is_open", false}}});
+
+        TestAwait::result(m_pos->checkShiftStatus());
+
+        QVERIFY(!m_pos->isOpen());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPosProvider)

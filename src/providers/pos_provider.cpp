@@ -532,12 +532,19 @@ bool PosProvider::canDeleteInvoices() const
 QCoro::Task<> PosProvider::checkShiftStatus()
 {
     const QPointer<PosProvider> self(this);
+    const quint64 request = ++m_statusRequestsSent;
+    // A newer request has answered, or an open or close was accepted, since this one was sent:
+    // its answer tells an older state.
+    const auto outdated = [this, request] { return request <= m_outdatedStatusRequests; };
+    bool answered = false;
     try {
         auto asking = m_api.getShiftStatus();
         const HttpReply reply = co_await std::move(asking);
-        if (!self) {
+        if (!self || outdated()) {
             co_return;
         }
+        m_outdatedStatusRequests = request;
+        answered = true;
         const Json &body = replyObject(reply.body);
         m_lastStatusReply = body;
         if (!requiredBool(body, "success")) {
@@ -554,9 +561,10 @@ QCoro::Task<> PosProvider::checkShiftStatus()
         }
         announceShift();
     } catch (const std::exception &error) {
-        if (!self) {
+        if (!self || (!answered && outdated())) {
             co_return;
         }
+        m_outdatedStatusRequests = request;
         Diagnostics::print(QStringLiteral("Error checking shift: ") + errorText(error));
         Json record = Json::object();
         record["error"] = errorText(error).toStdString();
@@ -613,6 +621,7 @@ QCoro::Task<bool> PosProvider::changeShift(ShiftChange change, std::function<QCo
         const Json &body = replyObject(reply.body);
         if (requiredBool(body, "success")) {
             applyShiftReply(change, body);
+            m_outdatedStatusRequests = m_statusRequestsSent;
             accepted = true;
         } else {
             const Json &message = jsonMember(body, "message");

@@ -130,7 +130,8 @@ public:
     bool canDeleteInvoices() const;
 
     // Each never throws: a failed status request is kept in lastStatusReply, a failed open or
-    // close in message (with the result false).
+    // close in message (with the result false). Of overlapping status requests only the newest
+    // answered counts, and none sent before an accepted open or close.
     QCoro::Task<> checkShiftStatus();
     QCoro::Task<bool> openShift(double openingCash);
     QCoro::Task<bool> closeShift(QString note, double countedCash);
@@ -206,6 +207,11 @@ private:
     // Whether isOpen comes from the server yet, rather than from the start-up value.
     bool m_shiftKnown = false;
     bool m_openedUnannounced = false;
+    // Status requests are numbered as sent; answers to those numbered up to
+    // m_outdatedStatusRequests are dropped (the newest answer wins, and an accepted open or close
+    // outdates every request sent before it).
+    quint64 m_statusRequestsSent = 0;
+    quint64 m_outdatedStatusRequests = 0;
     bool m_canManageSession = false;
     std::optional<Json> m_session;
     std::optional<Json> m_summary;
