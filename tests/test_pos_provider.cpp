@@ -491,6 +491,36 @@ private Q_SLOTS:
         QCOMPARE(journal.entries, QStringList{"insert 0-0"});
     }
 
+    // Searches filter a copy of the local products; any write to them asked for since the copy
+    // was read makes the next keystroke read the table again, also a write asked for while that
+    // copy was being read.
+    void searchFollowsTheDatabase()
+    {
+        TestAwait::result(m_database->insertProduct(productRow(1, "Green tea", 3.5)));
+        TestAwait::result(m_pos->fetchProducts(QStringLiteral("tea"), true));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea"));
+
+        TestAwait::result(m_database->insertProduct(productRow(2, "Iced tea", 4.5)));
+        TestAwait::result(m_pos->fetchProducts(QStringLiteral("tea"), true));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea,Iced tea"));
+
+        // The search's read, then a write, wait behind a held worker.
+        TestAwait::result(m_database->insertProduct(productRow(3, "Tea cake", 5.0)));
+        auto gate = std::make_shared<QSemaphore>();
+        m_database->postToWorkerForTesting([gate] { gate->acquire(); });
+        auto releaseOnFailure = qScopeGuard([gate] { gate->release(); });
+        auto searching = m_pos->fetchProducts(QStringLiteral("tea"), true);
+        auto writing = m_database->insertProduct(productRow(4, "Teapot", 30.0));
+        gate->release();
+        releaseOnFailure.dismiss();
+        TestAwait::result(std::move(searching));
+        TestAwait::result(std::move(writing));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea,Iced tea,Tea cake"));
+
+        TestAwait::result(m_pos->fetchProducts(QStringLiteral("tea"), true));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea,Iced tea,Tea cake,Teapot"));
+    }
+
     // ---- retail checkout ----
 
     void checkoutStoresTheSaleBeforeReturning_data()

@@ -154,26 +154,23 @@ void PosProvider::setLoading(bool loading)
     }
 }
 
-QCoro::Task<std::vector<Product>> PosProvider::readProducts(std::optional<QString> search)
-{
-    auto reading = m_database.getProducts(std::move(search));
-    const Rows rows = co_await std::move(reading);
-    std::vector<Product> products;
-    products.reserve(rows.size());
-    for (const Json &row : rows) {
-        products.push_back(Product::fromJson(row));
-    }
-    co_return products;
-}
-
 QCoro::Task<> PosProvider::showLocalProducts()
 {
     const QPointer<PosProvider> self(this);
     const quint64 read = ++m_productReadsStarted;
-    auto reading = readProducts(m_productSearch);
-    std::vector<Product> products = co_await std::move(reading);
-    if (self && read == m_productReadsStarted) {
-        m_products.replaceRows(std::move(products));
+    if (!m_catalogue || m_catalogueWrites != m_database.productWrites()) {
+        // Counted before the read: a write asked for while it runs makes this copy old at once.
+        const quint64 writes = m_database.productWrites();
+        auto reading = m_database.getProducts();
+        const Rows rows = co_await std::move(reading);
+        if (!self) {
+            co_return;
+        }
+        m_catalogue = ProductSearch(rows);
+        m_catalogueWrites = writes;
+    }
+    if (read == m_productReadsStarted) {
+        m_products.replaceRows(m_catalogue->matching(m_productSearch));
     }
 }
 

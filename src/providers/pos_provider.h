@@ -4,6 +4,7 @@
 #include "models/cart_list_model.h"
 #include "models/product.h"
 #include "models/product_list_model.h"
+#include "models/product_search.h"
 #include "models/sale_figures.h"
 #include "models/table_floor.h"
 #include "platform/connectivity_monitor.h"
@@ -169,9 +170,9 @@ private:
     QVariantMap permissionMap() const;
     bool permission(const char *key) const;
 
-    QCoro::Task<std::vector<Product>> readProducts(std::optional<QString> search);
-    // Reads the products for the newest search text and shows them unless a later read has
-    // started meanwhile. Throws what the read throws.
+    // Shows the products matching the newest search text unless a later read has started
+    // meanwhile. They come from the copy of the local products while no write has been asked
+    // for since it was read, else from a new read of the table. Throws what the read throws.
     QCoro::Task<> showLocalProducts();
     // {"items": [...], "total": ...}: the cart as the customer display shows it.
     Json displayCart() const;
@@ -199,6 +200,9 @@ private:
     // The search text of the newest fetchProducts, and the number of product reads started.
     std::optional<QString> m_productSearch;
     quint64 m_productReadsStarted = 0;
+    // The local products as last read whole, and the database's product write count then.
+    std::optional<ProductSearch> m_catalogue;
+    quint64 m_catalogueWrites = 0;
     CartListModel m_cart;
     bool m_isLoading = false;
     bool m_isOnline = true;
