@@ -444,6 +444,21 @@ private Q_SLOTS:
         onlyTheSignInIsLeft();
     }
 
+    // The close-day dialog lives over the window, not in a screen: a session ended under it
+    // (its own fetch refused) takes it away with the screens.
+    void sessionEndedUnderTheCloseDayDialogTakesItAway()
+    {
+        QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
+        signIn();
+        TestAwait::result(m_app->pos->checkShiftStatus());
+        m_refusedPath = QStringLiteral("/api/pos/shift-status");
+        QVERIFY(openDrawer());
+        click(visibleItemNamed(*m_window, "shiftEntry"));
+
+        onlyTheSignInIsLeft();
+        QTRY_VERIFY_WITH_TIMEOUT(QuickLookup::itemsNamed(m_window->contentItem(), "fetchingLabel").isEmpty(), 5000);
+    }
+
     // A refused sign-in is wrong credentials, not the end of a session.
     void refusedSignInEndsNoSession()
     {
