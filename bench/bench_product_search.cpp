@@ -1,7 +1,7 @@
 // Fills the local catalogue with 10,000 products, shows them all, then types a search
 // character by character through PosProvider's search and erases it again, several times
-// over, and prints the median cost of a keystroke: the database query, the products read
-// from its rows and the product model's row changes together.
+// over, and prints the median cost of a keystroke: the search of the products read from the
+// database and the product model's row changes together.
 #include "app_services.h"
 #include "await_task.h"
 #include "keystrokes.h"
@@ -69,9 +69,13 @@ int main(int argc, char *argv[])
     KeystrokeTimes times;
     // In the application's own event loop: a test's polling wait would add its naps to the
     // hop back from the database thread.
-    QCoro::connect(typeQueries(services.pos.get(), &times), &app, [&app] { app.quit(); });
-    app.exec();
+    auto typing = typeQueries(services.pos.get(), &times);
+    // Keystrokes that need no database read are done before the loop would start.
+    if (!typing.isReady()) {
+        QCoro::connect(std::move(typing), &app, [&app] { app.quit(); });
+        app.exec();
+    }
     std::printf("products: %zu, query \"%s\", %d rounds\n", products, qPrintable(kQuery), kRounds);
-    times.print("product search keystroke (database query + products + product model):", changes);
+    times.print("product search keystroke (search of the local products + product model):", changes);
     return 0;
 }

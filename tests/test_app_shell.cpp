@@ -35,9 +35,13 @@ class TestAppShell : public QObject
     Json m_shiftReply;
     QStringList m_userPermissions;
     std::chrono::milliseconds m_logoutDelay{0};
+    QString m_refusedPath; // answered 401: the server no longer takes the token
 
     ScriptedReply answer(const RecordedRequest &request) const
     {
+        if (m_refusedPath == request.path) {
+            return {.status = 401, .body = {{"message", "Unauthenticated."}}};
+        }
         if (request.path == QLatin1String("/api/login")) {
             Json permissions = Json::array();
             for (const QString &key : m_userPermissions) {
@@ -144,6 +148,33 @@ class TestAppShell : public QObject
         return visibleItemNamed(*m_window, "homeRoute")->property("item").value<QQuickItem *>();
     }
 
+    // Only the sign-in is left: one screen on the stack, the login screen, signed out.
+    void onlyTheSignInIsLeft()
+    {
+        QTRY_VERIFY(visibleItemNamed(*m_window, "loginScreen"));
+        QVERIFY(!m_app->auth->isLoggedIn());
+        QCOMPARE(m_app->navigator.depth(), 1);
+        QCOMPARE(visibleItemNamed(*m_window, "navigationStack")->property("depth").toInt(), 1);
+        for (const char *screen : {"posHomeScreen", "restaurantScreen", "invoicesScreen", "recordListScreen",
+                                   "settingsScreen", "checkoutButton"}) {
+            QVERIFY2(!QuickLookup::itemNamed(*m_window, screen), screen);
+        }
+    }
+
+    // Drags from the window's left edge towards its middle, and answers whether the drawer
+    // followed before the button is let go.
+    bool drawerFollowsASwipe()
+    {
+        const int y = m_window->height() / 2;
+        QTest::mousePress(m_window, Qt::LeftButton, {}, QPoint(1, y));
+        for (int x = 11; x <= 301; x += 10) {
+            QTest::mouseMove(m_window, QPoint(x, y));
+        }
+        const bool followed = visibleItemNamed(*m_window, "appDrawerContent") != nullptr;
+        QTest::mouseRelease(m_window, Qt::LeftButton, {}, QPoint(301, y));
+        return followed;
+    }
+
     void signInAtTheCounter()
     {
         QVERIFY(TestAwait::result(m_app->auth->login(m_app->server.url(), QStringLiteral("1001"), std::nullopt)));
@@ -163,6 +194,7 @@ private Q_SLOTS:
         m_shiftReply = {{"success", true}, {"is_open", true}};
         m_userPermissions.clear();
         m_logoutDelay = std::chrono::milliseconds(0);
+        m_refusedPath.clear();
         start(TerminalHome::Kind::Restaurant);
     }
 
@@ -203,9 +235,9 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("view_daily_sales_reports")}
             << QByteArray(R"({"success":true,"is_open":true,"permissions":{"view_daily_sales_reports":false}})")
             << QString() << false << true << QStringList();
-        QTest::newRow("back-office lists by their view permission, settings for who manages them")
+        QTest::newRow("back-office lists by their view permission, settings for who may edit them")
             << QStringList{QStringLiteral("view_clients"), QStringLiteral("edit_suppliers"), QStringLiteral("view_quotes"),
-                           QStringLiteral("manage_settings")}
+                           QStringLiteral("edit_settings")}
             << QByteArray(R"({"success":true,"is_open":true,"permissions":{"view_products":true}})") << QString() << false
             << false << QStringList{"clientsEntry", "quotesEntry", "settingsEntry"};
     }
@@ -351,6 +383,111 @@ private Q_SLOTS:
         QVERIFY(m_app->auth->isLoggedIn());
         QTRY_COMPARE(m_app->navigator.currentRoute(), QStringLiteral("/login"));
         QVERIFY(!m_app->auth->isLoggedIn());
+    }
+
+    // A shop terminal: the side menu's "Point of Sale" replaces the home route by the counter,
+    // whose own Logout then leaves nothing but the sign-in, so nobody sells signed out.
+    void counterLogoutLeavesOnlyTheSignIn()
+    {
+        restartAs(TerminalHome::Kind::Retail);
+        signInAtTheCounter();
+        QVERIFY(openDrawer());
+        click(visibleItemNamed(*m_window, "pointOfSaleEntry"));
+        QTRY_COMPARE(m_app->navigator.currentRoute(), QStringLiteral("/pos"));
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "homeRoute"));
+        QTRY_VERIFY(visibleItemNamed(*m_window, "logoutButton"));
+
+        click(visibleItemNamed(*m_window, "logoutButton"));
+
+        onlyTheSignInIsLeft();
+        QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
+    }
+
+    // Whatever route a screen was reached by, a session that ends (signed out, or the token
+    // refused by the server) leaves only the sign-in.
+    void sessionEndLeavesOnlyTheSignIn_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("pushed");  // else it replaced the home route
+        QTest::addColumn<bool>("refused"); // else signed out
+
+        QTest::newRow("counter, signed out") << "/pos" << false << false;
+        QTest::newRow("counter pushed, token refused") << "/pos" << true << true;
+        QTest::newRow("floor by its own route, token refused") << "/restaurant" << false << true;
+        QTest::newRow("invoices pushed, signed out") << "/invoices" << true << false;
+        QTest::newRow("invoices, token refused") << "/invoices" << false << true;
+        QTest::newRow("daily consolidated, signed out") << "/consolidated" << false << false;
+        QTest::newRow("clients pushed, token refused") << "/clients" << true << true;
+        QTest::newRow("settings, signed out") << "/settings" << false << false;
+        QTest::newRow("profile pushed, signed out") << "/profile" << true << false;
+    }
+    void sessionEndLeavesOnlyTheSignIn()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, pushed);
+        QFETCH(bool, refused);
+        m_userPermissions = {QStringLiteral("view_clients"), QStringLiteral("edit_settings")};
+        signIn();
+        if (pushed) {
+            m_app->navigator.push(route);
+        } else {
+            m_app->navigator.replace(route);
+        }
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool());
+
+        if (refused) {
+            m_refusedPath = QStringLiteral("/api/pos/shift-status");
+            TestAwait::result(m_app->pos->checkShiftStatus());
+        } else {
+            TestAwait::result(m_app->auth->logout());
+        }
+
+        onlyTheSignInIsLeft();
+    }
+
+    // The close-day dialog lives over the window, not in a screen: a session ended under it
+    // (its own fetch refused) takes it away with the screens.
+    void sessionEndedUnderTheCloseDayDialogTakesItAway()
+    {
+        QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
+        signIn();
+        TestAwait::result(m_app->pos->checkShiftStatus());
+        m_refusedPath = QStringLiteral("/api/pos/shift-status");
+        QVERIFY(openDrawer());
+        click(visibleItemNamed(*m_window, "shiftEntry"));
+
+        onlyTheSignInIsLeft();
+        QTRY_VERIFY(QuickLookup::itemsNamed(m_window->contentItem(), "fetchingLabel").isEmpty());
+    }
+
+    // A refused sign-in is wrong credentials, not the end of a session.
+    void refusedSignInEndsNoSession()
+    {
+        signIn();
+        m_refusedPath = QStringLiteral("/api/login");
+        QVERIFY(!TestAwait::result(m_app->auth->login(m_app->server.url(), QStringLiteral("1001"), std::nullopt)));
+        QVERIFY(m_app->auth->isLoggedIn());
+        QVERIFY(visibleItemNamed(*m_window, "restaurantScreen"));
+    }
+
+    // The drawer opens from the app bar; over the open-shift overlay, which has none, it
+    // cannot be swiped open either.
+    void drawerSwipesOpenOnlyOutsideTheOpenShiftOverlay_data()
+    {
+        QTest::addColumn<bool>("dayOpen");
+        QTest::newRow("day open: the floor") << true;
+        QTest::newRow("day closed: the open-shift overlay") << false;
+    }
+    void drawerSwipesOpenOnlyOutsideTheOpenShiftOverlay()
+    {
+        QFETCH(bool, dayOpen);
+        m_shiftReply = {{"success", true}, {"is_open", dayOpen}};
+        signIn();
+        TestAwait::result(m_app->pos->checkShiftStatus());
+        QTRY_COMPARE(visibleItemNamed(*m_window, "openShiftOverlay") == nullptr, dayOpen);
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool());
+
+        QCOMPARE(drawerFollowsASwipe(), dayOpen);
     }
 
     // Material writes buttons in capitals unless told otherwise; the texts are shown as written.

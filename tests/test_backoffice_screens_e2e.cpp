@@ -72,6 +72,23 @@ class TestBackofficeScreensE2e : public QObject
 
     Json invoicesNow() { return TestAwait::result(m_app->api->getInvoices(QString())).body.at("invoices"); }
 
+    // A list loaded with the signed-in user's rights: records shown, and neither create nor, on
+    // the first record's details, edit or delete offered.
+    template<typename ListState>
+    void offersNoEditOrDelete(ListState &list)
+    {
+        TestAwait::result(list._load());
+        QVERIFY(!list.records().empty());
+        QVERIFY(!list.canCreate());
+        QPointer<RecordDetailsDialogState> details;
+        connect(&list, &ListState::detailsRequested, this, [&](auto *dialog) { details = dialog; });
+        list.showDetails(0);
+        QVERIFY(details);
+        QVERIFY(!details->canEdit());
+        QVERIFY(!details->canDelete());
+        details->dismiss();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -171,38 +188,31 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase(QStringLiteral("books"));
     }
 
-    // A waiter is offered no create, edit or delete, and is shown no invoices or clients: the
-    // back office lists them only to staff with their view_ permission.
-    void waiterSeesNoEditOrDelete()
+    // A waiter sees neither the invoices nor the records.
+    void waiterSeesNoBackOfficeList()
     {
         signInAs("waiter");
         InvoicesScreenState invoices(*m_app->api, *m_app->pos);
         TestAwait::result(invoices._load());
-        QVERIFY(invoices.records().empty());
-        QVERIFY(!invoices.canCreate());
-
         RecordListScreenState clients(*m_app->api, *m_app->auth);
         clients.setKind(QStringLiteral("clients"));
         TestAwait::result(clients._load());
+
+        QVERIFY(!invoices.hasAccess());
+        QVERIFY(!clients.hasAccess());
+        QVERIFY(invoices.records().empty());
         QVERIFY(clients.records().empty());
-        QVERIFY(!clients.canCreate());
     }
 
-    // A cashier sees the invoices, but is offered no create, correction or deletion of them.
-    void cashierSeesInvoicesWithoutEditOrDelete()
+    // A cashier sees the invoices and the products, with no create, edit or delete offered.
+    void cashierSeesNoEditOrDelete()
     {
         signInAs("cashier");
         InvoicesScreenState invoices(*m_app->api, *m_app->pos);
-        TestAwait::result(invoices._load());
-        QVERIFY(!invoices.records().empty());
-        QVERIFY(!invoices.canCreate());
-        QPointer<RecordDetailsDialogState> details;
-        connect(&invoices, &InvoicesScreenState::detailsRequested, this, [&](auto *dialog) { details = dialog; });
-        invoices.showDetails(0);
-        QVERIFY(details);
-        QVERIFY(!details->canEdit());
-        QVERIFY(!details->canDelete());
-        details->dismiss();
+        offersNoEditOrDelete(invoices);
+        RecordListScreenState products(*m_app->api, *m_app->auth);
+        products.setKind(QStringLiteral("products"));
+        offersNoEditOrDelete(products);
     }
 
     // A product made on the products screen is in the counter's catalogue after the next

@@ -91,7 +91,7 @@ private Q_SLOTS:
     // The cards of the list; a card opens its details with the buttons the rights allow.
     void clientsListAndDetails()
     {
-        signInWith({"edit_clients"});
+        signInWith({"view_clients", "edit_clients"});
         m_app->server.setDefaultReply({.body = {{"success", true},
                                                 {"clients", Json::array({{{"id", 1}, {"name", "aisyah"}, {"email", "a@x.test"}},
                                                                          {{"id", 2}, {"phone", "0123"}}})}}});
@@ -121,7 +121,7 @@ private Q_SLOTS:
     {
         m_app->server.enqueue({.body = {{"success", true},
                                         {"is_open", true},
-                                        {"permissions", {{"edit_invoices", true}, {"delete_invoices", true}}}}});
+                                        {"permissions", {{"view_invoices", true}, {"edit_invoices", true}, {"delete_invoices", true}}}}});
         TestAwait::result(m_app->pos->checkShiftStatus());
         m_app->server.setDefaultReply({.body = Json::parse(R"({"success": true, "invoices": [
             {"id": 31, "invoice_number": "INV-31", "status": "Paid", "discount_value": 2, "grand_total": 23,
@@ -153,10 +153,39 @@ private Q_SLOTS:
     }
 
     // The WhatsApp part follows its checkbox and the provider; the keys are never shown.
+    // Without its permission a screen shows only that it is not for this user.
+    void screenWithoutItsPermission_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("content"); // what is shown with the permission
+        QTest::newRow("clients") << "records/ClientsScreen.qml" << "searchField";
+        QTest::newRow("invoices") << "records/InvoicesScreen.qml" << "searchField";
+        QTest::newRow("settings") << "settings/SettingsScreen.qml" << "settingsScroll";
+    }
+    void screenWithoutItsPermission()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, content);
+        signInWith(Json::array({"view_pos"}));
+        m_app->server.enqueue({.body = {{"success", true}, {"is_open", true}, {"permissions", {{"view_invoices", false}}}}});
+        TestAwait::result(m_app->pos->checkShiftStatus());
+        m_app->server.clearRequests();
+
+        QVERIFY(show(view.toUtf8().constData()));
+
+        QTRY_VERIFY(item("noAccessText")->isVisible());
+        QCOMPARE(textOf(item("noAccessText")), QStringLiteral("You do not have access to this screen."));
+        QVERIFY(!item(content.toUtf8().constData())->isVisible());
+        QVERIFY(m_app->server.requests().isEmpty());
+    }
+
     void settingsProviderParts()
     {
+        signInWith({"edit_settings"});
         // Tall enough for the WhatsApp checkbox without scrolling.
         QVERIFY(show("settings/SettingsScreen.qml", {1366, 1040}));
+        // The form takes input once the stored settings are on it.
+        QTRY_VERIFY(item("whatsappCheck")->isEnabled());
         QQuickItem *whatsapp = item("whatsappPart");
         QVERIFY(!whatsapp->isVisible());
         for (const char *secret : {"setting_toyyibpay_secret_key", "setting_wasms_api_key", "setting_threesixty_api_key"}) {

@@ -280,36 +280,6 @@ private Q_SLOTS:
         QVERIFY(rows[0]["id"].is_number_integer());
     }
 
-    void getProductsSearch_data()
-    {
-        QTest::addColumn<bool>("hasSearch");
-        QTest::addColumn<QString>("search");
-        QTest::addColumn<QStringList>("expected");
-        const QStringList all{"1", "2", "3", "4"};
-        QTest::newRow("absent") << false << QString() << all;
-        QTest::newRow("empty") << true << QString() << all;
-        QTest::newRow("name part") << true << "nasi" << QStringList{"1"};
-        QTest::newRow("name other case") << true << "NASI LEMAK" << QStringList{"1"};
-        QTest::newRow("sku any case") << true << "MG-0" << QStringList{"4"};
-        QTest::newRow("name or sku") << true << "00" << QStringList{"1", "2", "4"};
-        QTest::newRow("no match") << true << "pizza" << QStringList{};
-        QTest::newRow("percent is a wildcard") << true << "%" << all;
-        QTest::newRow("percent inside") << true << "t%k" << QStringList{"2"};
-        QTest::newRow("underscore is one character") << true << "i_L" << QStringList{"1"};
-        QTest::newRow("underscore alone") << true << "_" << all;
-        QTest::newRow("quote is plain text") << true << "'" << QStringList{"3"};
-    }
-    void getProductsSearch()
-    {
-        QFETCH(bool, hasSearch);
-        QFETCH(QString, search);
-        QFETCH(QStringList, expected);
-        TestAwait::result(m_db->insertProducts(Rows{product(1, "Nasi Lemak", "NL-001"), product(2, "Teh Tarik", "TT-002"),
-                                       product(3, "Roti 'Canai'", "RC-3"), product(4, "Mee Goreng", "mg-004")}));
-        const auto argument = hasSearch ? std::optional<QString>(search) : std::nullopt;
-        QCOMPARE(ids(TestAwait::result(m_db->getProducts(argument))), expected);
-    }
-
     void insertProductReplacesSameId()
     {
         TestAwait::result(m_db->insertProduct(product(1, "Old", "A")));

@@ -2,6 +2,7 @@
 #include "model_journal.h"
 #include "models/product.h"
 #include "models/product_list_model.h"
+#include "models/product_search.h"
 #include "models/table_floor.h"
 
 #include <QTest>
@@ -27,6 +28,20 @@ std::vector<Product> productsOf(const QString &list)
     return products;
 }
 
+QStringList idsOf(const std::vector<Product> &products)
+{
+    QStringList ids;
+    for (const Product &product : products) {
+        ids << QString::number(product.id);
+    }
+    return ids;
+}
+
+Json productRow(int id, const char *name, Json sku)
+{
+    return Json{{"id", id}, {"name", name}, {"sku", std::move(sku)}, {"price", 1.5}, {"image", nullptr}};
+}
+
 QStringList namesOf(const std::vector<Product> &products)
 {
     QStringList names;
@@ -42,6 +57,44 @@ class TestModels : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The counter's search: name or SKU containing the text, whatever the case; the text is
+    // taken as typed (no wildcards), and the catalogue's order is kept.
+    void productSearch_data()
+    {
+        QTest::addColumn<bool>("hasSearch");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"1", "2", "3", "4", "5", "6"};
+        QTest::newRow("absent") << false << QString() << all;
+        QTest::newRow("empty") << true << QString() << all;
+        QTest::newRow("name part") << true << "nasi" << QStringList{"1"};
+        QTest::newRow("name other case") << true << "NASI LEMAK" << QStringList{"1"};
+        QTest::newRow("sku any case") << true << "MG-0" << QStringList{"4"};
+        QTest::newRow("name or sku") << true << "00" << QStringList{"1", "2", "4"};
+        QTest::newRow("no match") << true << "pizza" << QStringList{};
+        QTest::newRow("percent is a percent") << true << "%" << QStringList{"6"};
+        QTest::newRow("underscore is an underscore") << true << "i_L" << QStringList{};
+        QTest::newRow("quote is plain text") << true << "'" << QStringList{"3"};
+        QTest::newRow("case beyond ASCII") << true << "CAFÉ" << QStringList{"5"};
+        QTest::newRow("no SKU") << true << "kopi" << QStringList{"5"};
+    }
+    void productSearch()
+    {
+        QFETCH(bool, hasSearch);
+        QFETCH(QString, search);
+        QFETCH(QStringList, expected);
+        const ProductSearch catalogue({productRow(1, "Nasi Lemak", "NL-001"), productRow(2, "Teh Tarik", "TT-002"),
+                                       productRow(3, "Roti 'Canai'", "RC-3"), productRow(4, "Mee Goreng", "mg-004"),
+                                       productRow(5, "Kopi Café", nullptr), productRow(6, "Soda 50% less sugar", "SD-6")});
+        const auto text = hasSearch ? std::optional<QString>(search) : std::nullopt;
+        QCOMPARE(idsOf(catalogue.matching(text)), expected);
+    }
+
+    void productSearchRefusesAnUnreadableRow()
+    {
+        QVERIFY_THROWS_EXCEPTION(AppException, ProductSearch({productRow(1, "Tea", "T-1"), Json{{"id", 2}, {"name", 3}}}));
+    }
+
     void productFromJson_data()
     {
         QTest::addColumn<QString>("json");

@@ -492,6 +492,36 @@ private Q_SLOTS:
         QCOMPARE(journal.entries, QStringList{"insert 0-0"});
     }
 
+    // Searches filter a copy of the local products; any write to them asked for since the copy
+    // was read makes the next keystroke read the table again, also a write asked for while that
+    // copy was being read.
+    void searchFollowsTheDatabase()
+    {
+        TestAwait::result(m_database->insertProduct(productRow(1, "Green tea", 3.5)));
+        TestAwait::result(m_pos->fetchProducts(QStringLiteral("tea"), true));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea"));
+
+        TestAwait::result(m_database->insertProduct(productRow(2, "Iced tea", 4.5)));
+        TestAwait::result(m_pos->fetchProducts(QStringLiteral("tea"), true));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea,Iced tea"));
+
+        // The search's read, then a write, wait behind a held worker.
+        TestAwait::result(m_database->insertProduct(productRow(3, "Tea cake", 5.0)));
+        auto gate = std::make_shared<QSemaphore>();
+        m_database->postToWorkerForTesting([gate] { gate->acquire(); });
+        auto releaseOnFailure = qScopeGuard([gate] { gate->release(); });
+        auto searching = m_pos->fetchProducts(QStringLiteral("tea"), true);
+        auto writing = m_database->insertProduct(productRow(4, "Teapot", 30.0));
+        gate->release();
+        releaseOnFailure.dismiss();
+        TestAwait::result(std::move(searching));
+        TestAwait::result(std::move(writing));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea,Iced tea,Tea cake"));
+
+        TestAwait::result(m_pos->fetchProducts(QStringLiteral("tea"), true));
+        QCOMPARE(productNames(m_pos->products()), QStringLiteral("Green tea,Iced tea,Tea cake,Teapot"));
+    }
+
     // ---- retail checkout ----
 
     void checkoutStoresTheSaleBeforeReturning_data()
@@ -1007,6 +1037,66 @@ private Q_SLOTS:
         QCOMPARE(m_pos->message(), std::optional<QString>("Count the drawer first"));
         QCOMPARE(output.lines(), QStringList{"Error closing shift: The server answered with status 409."});
         QVERIFY(!m_pos->isLoading());
+    }
+    // Answers that come in another order than their requests: a status request held by the
+    // server while something newer happens, then let through.
+    void lateStatusAnswersAreDropped_data()
+    {
+        QTest::addColumn<bool>("openBefore");   // the shift before the held request
+        QTest::addColumn<QString>("meanwhile"); // "open", "close" or "status" (a newer status request)
+        QTest::addColumn<bool>("heldSays");     // what the late answer says about the shift
+        QTest::addColumn<bool>("openAfter");
+
+        QTest::newRow("a status sent before the open lands after it") << false << "open" << false << true;
+        QTest::newRow("a status sent before the close lands after it") << true << "close" << true << false;
+        QTest::newRow("an older status lands after a newer one") << false << "status" << false << true;
+    }
+    void lateStatusAnswersAreDropped()
+    {
+        QFETCH(bool, openBefore);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, heldSays);
+        QFETCH(bool, openAfter);
+        if (openBefore) {
+            statusSaysOpen();
+        }
+        m_server->enqueue({.body = {{"success", true}, {"is_open", heldSays}, {"can_manage_session", true}},
+                           .hold = true});
+        auto late = TestAwait::start(m_pos->checkShiftStatus());
+        QVERIFY(m_server->waitForRequests(int(m_server->requests().size()) + 1));
+
+        if (meanwhile == QLatin1String("open")) {
+            m_server->enqueue({.body = {{"success", true}}});
+            QVERIFY(TestAwait::result(m_pos->openShift(100.0)));
+        } else if (meanwhile == QLatin1String("close")) {
+            m_server->enqueue({.body = {{"success", true}}});
+            QVERIFY(TestAwait::result(m_pos->closeShift(QString(), 100.0)));
+        } else {
+            m_server->enqueue({.body = {{"success", true}, {"is_open", openAfter}}});
+            TestAwait::result(m_pos->checkShiftStatus());
+        }
+        QCOMPARE(m_pos->isOpen(), openAfter);
+        const QString lastReply = dumped(m_pos->lastStatusReply());
+        QSignalSpy changed(m_pos.get(), &PosProvider::shiftChanged);
+
+        m_server->releaseHeldReplies();
+        QVERIFY(QTest::qWaitFor([&] { return late->done; }, TestWaits::BoundMs));
+
+        QCOMPARE(m_pos->isOpen(), openAfter);
+        QCOMPARE(dumped(m_pos->lastStatusReply()), lastReply);
+        QVERIFY(changed.isEmpty());
+    }
+
+    // A request sent after the open is newer than it: its answer counts.
+    void statusSentAfterAnOpenStillCounts()
+    {
+        m_server->enqueue({.body = {{"success", true}}});
+        QVERIFY(TestAwait::result(m_pos->openShift(100.0)));
+        m_server->enqueue({.body = {{"success", true}, {"is_open", false}}});
+
+        TestAwait::result(m_pos->checkShiftStatus());
+
+        QVERIFY(!m_pos->isOpen());
     }
 };
 

@@ -48,9 +48,10 @@ class TestRecordScreens : public QObject
 
     std::unique_ptr<AppServices> m_app;
 
+    // Each list needs its own view permission; the tests here grant those besides what they try.
     void signInWith(const QStringList &permissions)
     {
-        Json granted = Json::array();
+        Json granted = Json::array({"view_clients", "view_suppliers", "view_products", "view_quotes"});
         for (const QString &key : permissions) {
             granted.push_back(key.toStdString());
         }
@@ -103,7 +104,8 @@ class TestRecordScreens : public QObject
     {
         m_app->server.enqueue({.body = {{"success", true},
                                         {"is_open", true},
-                                        {"permissions", {{"edit_invoices", edit}, {"delete_invoices", remove}}}}});
+                                        {"permissions",
+                                         {{"view_invoices", true}, {"edit_invoices", edit}, {"delete_invoices", remove}}}}});
         TestAwait::result(m_app->pos->checkShiftStatus());
         m_app->server.clearRequests();
     }
@@ -121,6 +123,7 @@ private Q_SLOTS:
     {
         m_app = std::make_unique<AppServices>();
         m_app->install();
+        signInWith({});
     }
     void cleanup() { m_app.reset(); }
 
@@ -184,6 +187,49 @@ private Q_SLOTS:
         auto state = loaded(QStringLiteral("products"), Json::array({Json::parse(record.toStdString())}));
         const QVariantMap stock = roleOf(state->cardModel(), 0, "lines").toList().at(1).toMap();
         QTEST(stock.value(QStringLiteral("colour")).value<QColor>(), "colour");
+    }
+
+    // Reached by any route, a list the user may not view shows nothing and asks nothing; the
+    // invoices follow the server's map, which a shift reply may change after the sign-in.
+    void listWithoutItsPermissionAsksNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("clients") << "clients";
+        QTest::newRow("suppliers") << "suppliers";
+        QTest::newRow("products") << "products";
+        QTest::newRow("quotes") << "quotes";
+        QTest::newRow("invoices") << "invoices";
+    }
+    void listWithoutItsPermissionAsksNothing()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<RecordListState> state;
+        if (kind == QLatin1String("invoices")) {
+            m_app->server.enqueue({.body = {{"success", true}, {"is_open", true}, {"permissions", {{"view_invoices", false}}}}});
+            TestAwait::result(m_app->pos->checkShiftStatus());
+            state = std::make_unique<InvoicesScreenState>(*m_app->api, *m_app->pos);
+        } else {
+            // Everything on the list but this kind's view permission.
+            m_app->server.enqueue({.body = {{"success", true}, {"token", "t0k3n"},
+                                            {"user", {{"permissions", {"view_pos", "create_" + kind.toStdString(),
+                                                                       "edit_" + kind.toStdString()}}}}}});
+            QVERIFY(TestAwait::result(m_app->auth->login(m_app->server.url(), QStringLiteral("1001"), std::nullopt)));
+            state = screen(kind);
+        }
+        m_app->server.clearRequests();
+        QSignalSpy notices(state.get(), &RecordListState::notice);
+
+        TestAwait::result(state->_load());
+        state->setSearchQuery(QStringLiteral("ais"));
+
+        QVERIFY(!state->hasAccess());
+        QVERIFY(!state->isLoading());
+        QVERIFY(state->records().empty());
+        QVERIFY(notices.isEmpty());
+        // A request made after them through the same client is the only one the server saw.
+        TestAwait::result(m_app->api->getShiftStatus());
+        QCOMPARE(m_app->server.requests().size(), 1);
+        QCOMPARE(m_app->server.requests().first().path, QStringLiteral("/api/pos/shift-status"));
     }
 
     void listRequests_data()

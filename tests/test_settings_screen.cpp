@@ -1,7 +1,11 @@
 #include "await_task.h"
 #include "fake_secure_store.h"
+#include "providers/auth_provider.h"
 #include "screens/settings/settings_screen_state.h"
+#include "services/api_service.h"
 #include "services/business_settings_store.h"
+#include "test_http_server.h"
+#include "waits.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -17,14 +21,53 @@ class TestSettingsScreen : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeSecureStore> m_secrets;
     std::unique_ptr<BusinessSettingsStore> m_store;
+    // The session whose permissions decide who sees the settings.
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<AuthProvider> m_auth;
 
     QString settingsFile() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
 
+    void signInWith(const QStringList &permissions)
+    {
+        Json keys = Json::array();
+        for (const QString &key : permissions) {
+            keys.push_back(key.toStdString());
+        }
+        m_server->enqueue({.body = {{"token", "t"}, {"user", {{"name", "Aisyah"}, {"permissions", keys}}}}});
+        QVERIFY(TestAwait::result(m_auth->login(m_server->url(), QStringLiteral("1001"), std::nullopt)));
+    }
+
+    std::unique_ptr<SettingsScreenState> screen()
+    {
+        return std::make_unique<SettingsScreenState>(*m_store, *m_auth, nullptr);
+    }
+
     std::unique_ptr<SettingsScreenState> openedScreen()
     {
-        auto state = std::make_unique<SettingsScreenState>(*m_store, nullptr);
+        auto state = screen();
         TestAwait::result(state->_open());
         return state;
+    }
+
+    // Something stored before the screen opens.
+    void storeCompanyName()
+    {
+        TestAwait::result(m_store->save({{"company_name", "Kedai Aisyah"}, {"tax_rate", "6"}}, {}));
+    }
+
+    QByteArray settingsFileText() const
+    {
+        QFile file(settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A save that was refused: no notice, no key written since, the stored settings untouched.
+    void nothingWasSaved(const QSignalSpy &notices, const QStringList &keysWrittenBefore) const
+    {
+        QVERIFY(notices.isEmpty());
+        QCOMPARE(m_secrets->writtenKeys(), keysWrittenBefore);
+        QVERIFY(settingsFileText().contains("Kedai Aisyah"));
     }
 
 private Q_SLOTS:
@@ -33,9 +76,17 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         m_secrets = std::make_unique<FakeSecureStore>();
         m_store = std::make_unique<BusinessSettingsStore>(settingsFile(), *m_secrets);
+        m_server = std::make_unique<TestHttpServer>();
+        m_api = std::make_unique<ApiService>(*m_secrets, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
+        TestAwait::result(m_api->_waitInit());
+        m_auth = std::make_unique<AuthProvider>(*m_api, *m_secrets);
+        signInWith({QStringLiteral("edit_settings")});
     }
     void cleanup()
     {
+        m_auth.reset();
+        m_api.reset();
+        m_server.reset();
         m_store.reset();
         m_secrets.reset();
         m_dir.reset();
@@ -70,7 +121,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, value);
         QFETCH(bool, on);
-        SettingsScreenState state(*m_store, nullptr);
+        SettingsScreenState state(*m_store, *m_auth, nullptr);
         const Json flag = Json::parse(value.toStdString());
         state._loadSettings({{"toyyibpay_sandbox_mode", flag}, {"wasms_enabled", flag}});
         QCOMPARE(state.sandboxMode(), on);
@@ -79,7 +130,7 @@ private Q_SLOTS:
 
     void unknownProviderChoosesNone()
     {
-        SettingsScreenState state(*m_store, nullptr);
+        SettingsScreenState state(*m_store, *m_auth, nullptr);
         state._loadSettings({{"whatsapp_provider", "twilio"}});
         QCOMPARE(state.providerIndex(), -1);
         state.setWhatsappProvider(QStringLiteral("360messenger"));
@@ -151,6 +202,81 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(settingsFile()));
         QCOMPARE(state->text(QStringLiteral("wasms_api_key")), QStringLiteral("wa-SECRET-2"));
         QVERIFY(!state->isSaving());
+    }
+
+    // A keychain that is slow to answer: nothing can be saved over the stored settings until
+    // they are on the form.
+    void saveWaitsForTheLoad()
+    {
+        storeCompanyName();
+        m_secrets->holdReads(true);
+        auto state = screen();
+        QSignalSpy notices(state.get(), &SettingsScreenState::notice);
+        const QStringList written = m_secrets->writtenKeys();
+        auto opening = TestAwait::start(state->_open());
+        QVERIFY(!state->isLoaded());
+        QVERIFY(!state->canSave());
+
+        TestAwait::result(state->_saveSettings());
+
+        nothingWasSaved(notices, written);
+        m_secrets->holdReads(false);
+        m_secrets->release();
+        QVERIFY(QTest::qWaitFor([&] { return opening->done; }, TestWaits::BoundMs));
+        QVERIFY(state->isLoaded());
+        QCOMPARE(state->text(QStringLiteral("company_name")), QStringLiteral("Kedai Aisyah"));
+        QVERIFY(state->canSave());
+        TestAwait::result(state->_saveSettings());
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Settings saved successfully"));
+        QVERIFY(settingsFileText().contains("Kedai Aisyah"));
+    }
+
+    // A keychain that refuses: the form says so, and Save stays off.
+    void failedLoadSaysSoAndNeverSaves()
+    {
+        storeCompanyName();
+        m_secrets->failReads(QStringLiteral("The keyring is locked."));
+        const QStringList written = m_secrets->writtenKeys();
+        auto state = openedScreen();
+        QSignalSpy notices(state.get(), &SettingsScreenState::notice);
+
+        QCOMPARE(state->loadFailure(), QStringLiteral("Settings could not be read: The keyring is locked."));
+        QVERIFY(!state->isLoaded());
+        QVERIFY(!state->canSave());
+        TestAwait::result(state->_saveSettings());
+
+        nothingWasSaved(notices, written);
+    }
+
+    // The settings are for those who may edit them, in the server's key form.
+    void onlyThoseWhoMayEditSeeThem_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<bool>("access");
+        QTest::newRow("edit_settings") << QStringList{QStringLiteral("edit_settings")} << true;
+        QTest::newRow("none") << QStringList() << false;
+        QTest::newRow("viewing is not editing") << QStringList{QStringLiteral("view_settings")} << false;
+        QTest::newRow("not the server's key form") << QStringList{QStringLiteral("manage_settings")} << false;
+    }
+    void onlyThoseWhoMayEditSeeThem()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(bool, access);
+        storeCompanyName();
+        signInWith(permissions);
+
+        auto state = openedScreen();
+
+        QCOMPARE(state->hasAccess(), access);
+        QCOMPARE(state->isLoaded(), access);
+        QCOMPARE(state->canSave(), access);
+        int reads = 0;
+        for (const QString &key : BusinessSettingsStore::secretKeys()) {
+            reads += m_secrets->readCount(key);
+        }
+        QCOMPARE(reads > 0, access);
+        QCOMPARE(state->text(QStringLiteral("company_name")), access ? QStringLiteral("Kedai Aisyah") : QString());
     }
 
     // Hidden fields keep their text: switching providers changes only which are shown.

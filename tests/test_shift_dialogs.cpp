@@ -181,7 +181,8 @@ private Q_SLOTS:
         QCOMPARE(state->fetchError().value_or(QString()),
                  QStringLiteral("Failed to fetch shift data: Exception: The shift status did not arrive within "
                                 "0.05 seconds."));
-        QCOMPARE(state->countedCash(), QStringLiteral("12"));
+        // Reset to the expected cash as it stands (none has arrived) before the failure shows.
+        QCOMPARE(state->countedCash(), QStringLiteral("0.00"));
         QVERIFY(state->showErrorBox());
         QCOMPARE(state->errorText(), *state->fetchError());
         // Not while the fetch failed.
@@ -224,6 +225,7 @@ private Q_SLOTS:
         QTest::newRow("one cent short, unrounded just below 0.01") << 150.01 << "150.00" << "RM -0.01" << true;
         QTest::newRow("over") << 150.0 << "200" << "RM 50.00" << false;
         QTest::newRow("not a number counts as 0") << 150.0 << "abc" << "RM -150.00" << false;
+        QTest::newRow("thousands separated") << 1234.5 << "1,234.50" << "RM 0.00" << true;
         QTest::newRow("nothing expected, nothing counted") << 0.0 << "" << "RM 0.00" << true;
     }
     void variance()
@@ -398,6 +400,55 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(0).toBool(), true);
         QVERIFY(!m_app->pos->isOpen());
+    }
+
+    // The counted cash as people type it; anything that is no amount is refused before
+    // anything is sent.
+    void countedCashToClose_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("sent"); // negative: refused
+
+        QTest::newRow("plain") << "1234.5" << 1234.5;
+        QTest::newRow("thousands separated") << "1,234.50" << 1234.5;
+        QTest::newRow("millions") << " 1,234,567.05 " << 1234567.05;
+        QTest::newRow("whole") << "980" << 980.0;
+        QTest::newRow("cents only") << ".50" << 0.5;
+        QTest::newRow("empty") << "" << -1.0;
+        QTest::newRow("words") << "abc" << -1.0;
+        QTest::newRow("misplaced separator") << "1,23.45" << -1.0;
+        QTest::newRow("separator after the mark") << "1234.5,0" << -1.0;
+        QTest::newRow("two marks") << "12.3.4" << -1.0;
+        QTest::newRow("negative") << "-5" << -1.0;
+        QTest::newRow("exponent") << "1e3" << -1.0;
+        QTest::newRow("currency written in") << "RM 50" << -1.0;
+    }
+    void countedCashToClose()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, sent);
+        auto state = fetchedDialog(fullSummary());
+        state->setCountedCash(typed);
+        QSignalSpy notices(state.get(), &CloseShiftDialogState::notice);
+        m_app->server.clearRequests();
+        m_app->server.enqueue({.body = {{"success", true}}});
+
+        TestAwait::result(state->_completeDayClose());
+
+        if (sent >= 0) {
+            QVERIFY(state->countedCashError().isEmpty());
+            QCOMPARE(m_app->server.requests().size(), 1);
+            QCOMPARE(m_app->server.requests().first().json()["closing_cash"].get<double>(), sent);
+            QVERIFY(!m_app->pos->isOpen());
+            return;
+        }
+        const QString refusal = QStringLiteral("Enter the counted cash as an amount, such as 1,234.50.");
+        QCOMPARE(state->countedCashError(), refusal);
+        QVERIFY(m_app->server.requests().isEmpty());
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.first().at(0).toString(), refusal);
+        QCOMPARE(notices.first().at(2).value<QColor>(), kRed);
+        QVERIFY(m_app->pos->isOpen());
     }
 
     void closeFailure_data()

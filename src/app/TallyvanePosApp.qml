@@ -36,6 +36,10 @@ Item {
         function onPopped() {
             stack.pop()
         }
+        function onWasReset(route) {
+            const only = Navigator.screenFor(route)
+            stack.replace(null, only.source, only.properties, StackView.Immediate)
+        }
     }
 
     Snackbar {

@@ -5,6 +5,7 @@
 #include "app/navigator.h"
 #include "app/qml_import_path.h"
 #include "app/screenshot_seam.h"
+#include "app/session_navigation.h"
 #include "app/single_instances.h"
 #include "app/terminal_home.h"
 #include "core/data_directory.h"
@@ -41,6 +42,7 @@ int runMainRole(const MainWindowStart &start)
     SystemConnectivityMonitor connectivity;
     PosProvider pos(api, database, display, connectivity);
     Navigator navigator(nullptr);
+    SessionNavigation sessionNavigation(auth, navigator);
     PcscCardReader cardReader;
     HardwareService hardware(cardReader);
     TerminalHome home(config.home(), nullptr);

@@ -123,3 +123,13 @@ void Navigator::pop()
     Q_EMIT popped(closed, m_stack.last());
     Q_EMIT currentRouteChanged();
 }
+
+void Navigator::resetTo(const QString &route)
+{
+    if (!isKnown(route)) {
+        return;
+    }
+    m_stack = {route};
+    Q_EMIT wasReset(route);
+    Q_EMIT currentRouteChanged();
+}

@@ -50,6 +50,9 @@ public:
     Q_INVOKABLE void replace(const QString &route);
     // Leaves the last screen in place.
     Q_INVOKABLE void pop();
+    // Drops every screen and shows route alone, at once: nothing of what was shown stays
+    // reachable, not even during a transition.
+    void resetTo(const QString &route);
 
 Q_SIGNALS:
     void pushed(const QString &route, const QVariantMap &arguments);
@@ -57,6 +60,7 @@ Q_SIGNALS:
     // The screen of closedRoute has gone; currentRoute is on top again. Screens below reload
     // what the closed one may have changed.
     void popped(const QString &closedRoute, const QString &currentRoute);
+    void wasReset(const QString &route);
     void currentRouteChanged();
 
 private:

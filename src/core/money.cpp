@@ -1,5 +1,9 @@
 #include "core/money.h"
 
+#include "core/decimal.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,4 +31,15 @@ qint64 toSen(double ringgit)
 double toRinggit(qint64 sen)
 {
     return static_cast<double>(sen) / 100;
+}
+
+std::optional<double> parseAmount(const QString &text)
+{
+    static const QRegularExpression amount(
+        QStringLiteral(R"(^(?:(?:\d{1,3}(?:,\d{3})+|\d+)(?:\.\d*)?|\.\d+)$)"));
+    const QString trimmed = text.trimmed();
+    if (!amount.match(trimmed).hasMatch()) {
+        return std::nullopt;
+    }
+    return parseDecimal(QString(trimmed).remove(QLatin1Char(',')));
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // An amount in ringgit as shown to people: "RM 12.50".
 QString formatMoney(double amount);
 
@@ -10,3 +12,8 @@ QString formatMoney(double amount);
 // up. Amounts beyond ten trillion ringgit either way are held at that bound.
 qint64 toSen(double ringgit);
 double toRinggit(qint64 sen);
+
+// An amount of money as people type it: digits with an optional decimal part, the thousands
+// optionally separated by commas in groups of three ("1,234.50"), blanks around it ignored.
+// Nothing for any other text (empty, negative, letters, misplaced commas).
+std::optional<double> parseAmount(const QString &text);

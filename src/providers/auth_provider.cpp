@@ -11,6 +11,8 @@ namespace {
 
 AuthProvider *s_instance = nullptr;
 
+const QString kTokenKey = QStringLiteral("auth_token");
+
 // Sign-out forgets the business and the saved credentials, so the next person starts from the code.
 const QStringList kSignInKeys = {QStringLiteral("api_client_code"), QStringLiteral("api_domain"),
                                  QStringLiteral("api_login"), QStringLiteral("api_password"),
@@ -35,6 +37,14 @@ AuthProvider::AuthProvider(ApiService &api, SecureStore &store, QObject *parent)
     , m_api(api)
     , m_store(store)
 {
+    connect(&m_api, &ApiService::tokenRefused, this, [this] {
+        // The refused token stays stored until the next sign-in overwrites it: removing it
+        // here could race that sign-in's own write.
+        if (m_isLoggedIn) {
+            Diagnostics::print(QStringLiteral("Session ended: the server refused the token."));
+            clearSession();
+        }
+    });
 }
 
 AuthProvider *AuthProvider::create(QQmlEngine *, QJSEngine *)
@@ -102,7 +112,7 @@ QCoro::Task<> AuthProvider::logout()
     }
     // No bearer token stays on the terminal, even when the server did not hear the logout.
     try {
-        co_await m_store.remove(QStringLiteral("auth_token"));
+        co_await m_store.remove(kTokenKey);
     } catch (...) {
     }
     try {
@@ -112,9 +122,13 @@ QCoro::Task<> AuthProvider::logout()
     } catch (...) {
         // A store that refuses stops the deletions; the session ends all the same.
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        clearSession();
     }
+}
+
+void AuthProvider::clearSession()
+{
     m_isLoggedIn = false;
     m_userName.reset();
     m_userEmail.reset();

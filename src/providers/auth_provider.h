@@ -51,6 +51,10 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Signed out; also when the server refuses the token, which leaves the saved sign-in so
+    // the next sign-in starts from it.
+    void clearSession();
+
     QString userNameText() const { return m_userName.value_or(QString()); }
     QString userEmailText() const { return m_userEmail.value_or(QString()); }
 

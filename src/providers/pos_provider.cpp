@@ -154,26 +154,23 @@ void PosProvider::setLoading(bool loading)
     }
 }
 
-QCoro::Task<std::vector<Product>> PosProvider::readProducts(std::optional<QString> search)
-{
-    auto reading = m_database.getProducts(std::move(search));
-    const Rows rows = co_await std::move(reading);
-    std::vector<Product> products;
-    products.reserve(rows.size());
-    for (const Json &row : rows) {
-        products.push_back(Product::fromJson(row));
-    }
-    co_return products;
-}
-
 QCoro::Task<> PosProvider::showLocalProducts()
 {
     const QPointer<PosProvider> self(this);
     const quint64 read = ++m_productReadsStarted;
-    auto reading = readProducts(m_productSearch);
-    std::vector<Product> products = co_await std::move(reading);
-    if (self && read == m_productReadsStarted) {
-        m_products.replaceRows(std::move(products));
+    if (!m_catalogue || m_catalogueWrites != m_database.productWrites()) {
+        // Counted before the read: a write asked for while it runs makes this copy old at once.
+        const quint64 writes = m_database.productWrites();
+        auto reading = m_database.getProducts();
+        const Rows rows = co_await std::move(reading);
+        if (!self) {
+            co_return;
+        }
+        m_catalogue = ProductSearch(rows);
+        m_catalogueWrites = writes;
+    }
+    if (read == m_productReadsStarted) {
+        m_products.replaceRows(m_catalogue->matching(m_productSearch));
     }
 }
 
@@ -532,12 +529,19 @@ bool PosProvider::canDeleteInvoices() const
 QCoro::Task<> PosProvider::checkShiftStatus()
 {
     const QPointer<PosProvider> self(this);
+    const quint64 request = ++m_statusRequestsSent;
+    // A newer request has answered, or an open or close was accepted, since this one was sent:
+    // its answer tells an older state.
+    const auto outdated = [this, request] { return request <= m_outdatedStatusRequests; };
+    bool answered = false;
     try {
         auto asking = m_api.getShiftStatus();
         const HttpReply reply = co_await std::move(asking);
-        if (!self) {
+        if (!self || outdated()) {
             co_return;
         }
+        m_outdatedStatusRequests = request;
+        answered = true;
         const Json &body = replyObject(reply.body);
         m_lastStatusReply = body;
         if (!requiredBool(body, "success")) {
@@ -554,9 +558,10 @@ QCoro::Task<> PosProvider::checkShiftStatus()
         }
         announceShift();
     } catch (const std::exception &error) {
-        if (!self) {
+        if (!self || (!answered && outdated())) {
             co_return;
         }
+        m_outdatedStatusRequests = request;
         Diagnostics::print(QStringLiteral("Error checking shift: ") + errorText(error));
         Json record = Json::object();
         record["error"] = errorText(error).toStdString();
@@ -613,6 +618,7 @@ QCoro::Task<bool> PosProvider::changeShift(ShiftChange change, std::function<QCo
         const Json &body = replyObject(reply.body);
         if (requiredBool(body, "success")) {
             applyShiftReply(change, body);
+            m_outdatedStatusRequests = m_statusRequestsSent;
             accepted = true;
         } else {
             const Json &message = jsonMember(body, "message");

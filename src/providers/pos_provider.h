@@ -4,6 +4,7 @@
 #include "models/cart_list_model.h"
 #include "models/product.h"
 #include "models/product_list_model.h"
+#include "models/product_search.h"
 #include "models/sale_figures.h"
 #include "models/table_floor.h"
 #include "platform/connectivity_monitor.h"
@@ -130,7 +131,8 @@ public:
     bool canDeleteInvoices() const;
 
     // Each never throws: a failed status request is kept in lastStatusReply, a failed open or
-    // close in message (with the result false).
+    // close in message (with the result false). Of overlapping status requests only the newest
+    // answered counts, and none sent before an accepted open or close.
     QCoro::Task<> checkShiftStatus();
     QCoro::Task<bool> openShift(double openingCash);
     QCoro::Task<bool> closeShift(QString note, double countedCash);
@@ -168,9 +170,9 @@ private:
     QVariantMap permissionMap() const;
     bool permission(const char *key) const;
 
-    QCoro::Task<std::vector<Product>> readProducts(std::optional<QString> search);
-    // Reads the products for the newest search text and shows them unless a later read has
-    // started meanwhile. Throws what the read throws.
+    // Shows the products matching the newest search text unless a later read has started
+    // meanwhile. They come from the copy of the local products while no write has been asked
+    // for since it was read, else from a new read of the table. Throws what the read throws.
     QCoro::Task<> showLocalProducts();
     // {"items": [...], "total": ...}: the cart as the customer display shows it.
     Json displayCart() const;
@@ -198,6 +200,9 @@ private:
     // The search text of the newest fetchProducts, and the number of product reads started.
     std::optional<QString> m_productSearch;
     quint64 m_productReadsStarted = 0;
+    // The local products as last read whole, and the database's product write count then.
+    std::optional<ProductSearch> m_catalogue;
+    quint64 m_catalogueWrites = 0;
     CartListModel m_cart;
     bool m_isLoading = false;
     bool m_isOnline = true;
@@ -206,6 +211,11 @@ private:
     // Whether isOpen comes from the server yet, rather than from the start-up value.
     bool m_shiftKnown = false;
     bool m_openedUnannounced = false;
+    // Status requests are numbered as sent; answers to those numbered up to
+    // m_outdatedStatusRequests are dropped (the newest answer wins, and an accepted open or close
+    // outdates every request sent before it).
+    quint64 m_statusRequestsSent = 0;
+    quint64 m_outdatedStatusRequests = 0;
     bool m_canManageSession = false;
     std::optional<Json> m_session;
     std::optional<Json> m_summary;

@@ -16,6 +16,8 @@ ApiService *s_instance = nullptr;
 
 const QString kApiUrlKey = QStringLiteral("api_url");
 const QString kTokenKey = QStringLiteral("auth_token");
+const QString kLoginPath = QStringLiteral("login");
+const QString kLogoutPath = QStringLiteral("logout");
 
 QString normaliseBaseUrl(QString url)
 {
@@ -142,6 +144,12 @@ ApiService::ApiService(SecureStore &store, ApiConfig config, QObject *parent)
     , m_baseUrl(m_config.builtInBaseUrl)
 {
     m_client.setBaseUrl(m_baseUrl);
+    // A refused sign-in is wrong credentials, a refused sign-out a session already over.
+    connect(&m_client, &HttpClient::unauthorised, this, [this](const QString &path) {
+        if (path != kLoginPath && path != kLogoutPath) {
+            Q_EMIT tokenRefused();
+        }
+    });
     _init();
 }
 
@@ -252,7 +260,7 @@ QCoro::Task<HttpReply> ApiService::resolveClientCode(QString code)
 
 QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> password)
 {
-    Diagnostics::print(QStringLiteral("API REQUEST: POST ") + m_client.baseUrl() + QStringLiteral("login"));
+    Diagnostics::print(QStringLiteral("API REQUEST: POST ") + m_client.baseUrl() + kLoginPath);
     Diagnostics::print(QStringLiteral("PAYLOAD: login: ") + login + QStringLiteral(", device_name: android_pos"));
 
     Json body = {{"login", login.toStdString()}, {"device_name", "android_pos"}};
@@ -260,7 +268,7 @@ QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> p
         body["password"] = password->toStdString();
     }
     try {
-        auto sending = m_client.send({.method = "POST", .path = QStringLiteral("login"), .body = body});
+        auto sending = m_client.send({.method = "POST", .path = kLoginPath, .body = body});
         HttpReply reply = co_await std::move(sending);
         Diagnostics::print(QStringLiteral("API RESPONSE: ") + QString::number(reply.status));
         co_return reply;
@@ -275,7 +283,7 @@ QCoro::Task<HttpReply> ApiService::login(QString login, std::optional<QString> p
 
 QCoro::Task<> ApiService::logout()
 {
-    auto sending = m_client.send({.method = "POST", .path = QStringLiteral("logout")});
+    auto sending = m_client.send({.method = "POST", .path = kLogoutPath});
     co_await std::move(sending);
     auto removing = m_store.remove(kTokenKey);
     co_await std::move(removing);

@@ -106,6 +106,9 @@ public:
 
 Q_SIGNALS:
     void initialisationCompleted();
+    // The server refused the bearer token of a request (401), other than the sign-in's and
+    // the sign-out's own.
+    void tokenRefused();
 
 private:
     QCoro::Task<> _init();

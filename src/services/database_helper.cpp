@@ -846,25 +846,20 @@ QCoro::Task<> DatabaseHelper::database()
     return run<void>([](QSqlDatabase &) {});
 }
 
-QCoro::Task<Rows> DatabaseHelper::getProducts(std::optional<QString> search)
+QCoro::Task<Rows> DatabaseHelper::getProducts()
 {
-    if (search && !search->isEmpty()) {
-        const QString pattern = QLatin1Char('%') + *search + QLatin1Char('%');
-        return run<Rows>([pattern](QSqlDatabase &db) {
-            return select(db, QStringLiteral("SELECT * FROM products WHERE name LIKE ? OR sku LIKE ?"),
-                          {pattern, pattern});
-        });
-    }
     return run<Rows>([](QSqlDatabase &db) { return select(db, QStringLiteral("SELECT * FROM products")); });
 }
 
 QCoro::Task<> DatabaseHelper::insertProduct(Json row)
 {
+    ++m_productWrites;
     return run<void>(replaceRowJob(kProducts, std::move(row)));
 }
 
 QCoro::Task<> DatabaseHelper::insertProducts(Rows rows)
 {
+    ++m_productWrites;
     return run<void>(replaceRowsJob(kProducts, std::move(rows)));
 }
 

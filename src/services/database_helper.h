@@ -81,11 +81,12 @@ public:
     // is never required; a failed open is tried again by the next operation.
     QCoro::Task<> database();
 
-    // All products; with a non-empty search text only those whose name or sku is LIKE
-    // "%" + search + "%" (ASCII case-insensitive; "%" and "_" in the text are wildcards).
-    QCoro::Task<Rows> getProducts(std::optional<QString> search = std::nullopt);
+    QCoro::Task<Rows> getProducts();
     QCoro::Task<> insertProduct(Json row);   // replaces a row with the same id
     QCoro::Task<> insertProducts(Rows rows); // one transaction: all rows or none
+    // The writes to products asked for so far. Statements run in the order asked, so a copy of
+    // the products read while this count stays the same is still what the table holds.
+    quint64 productWrites() const { return m_productWrites; }
     QCoro::Task<Rows> getCategories();
     QCoro::Task<> insertCategory(Json row);   // replaces a row with the same id
     QCoro::Task<> insertCategories(Rows rows); // one transaction: all rows or none
@@ -134,6 +135,7 @@ private:
     QCoro::Task<T> run(Job job);
 
     QString m_filePath;
+    quint64 m_productWrites = 0;
     std::shared_ptr<DatabaseCallers> m_callers;
     std::shared_ptr<Worker> m_worker;
     std::unique_ptr<QThreadPool> m_pool;

@@ -258,6 +258,9 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
         throw HttpError(std::nullopt, nullptr, QStringLiteral("The server's reply is not JSON."));
     }
     if (!success) {
+        if (result.status == 401) {
+            Q_EMIT unauthorised(request.path);
+        }
         throw HttpError(result.status, std::move(result.body),
                         QStringLiteral("The server answered with status %1.").arg(result.status));
     }

@@ -74,6 +74,10 @@ public:
 
     QCoro::Task<HttpReply> send(HttpRequest request);
 
+Q_SIGNALS:
+    // The server answered path with 401: it does not (or no longer) accept the credentials sent.
+    void unauthorised(const QString &path);
+
 private:
     QNetworkAccessManager m_network;
     std::chrono::milliseconds m_timeout;

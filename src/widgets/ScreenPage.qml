@@ -79,9 +79,14 @@ Page {
         }
     }
 
+    // The drawer belongs to the app bar: with the bar hidden (the open-shift overlay stands in
+    // for the screen) it cannot be swiped open either, and an open one closes.
+    readonly property bool drawerAvailable: !page.backNavigation && page.header.visible
+    onDrawerAvailableChanged: if (!drawerAvailable) drawer.close()
+
     AppDrawer {
         id: drawer
-        interactive: !page.backNavigation
+        interactive: page.drawerAvailable
         height: page.height + (page.header ? page.header.height : 0)
     }
 }

@@ -2,9 +2,9 @@
 
 #include "app/navigator.h"
 #include "app/terminal_home.h"
-#include "core/json_text.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/screen_access.h"
 #include "widgets/confirmation_dialog_state.h"
 
 #include <QPointer>
@@ -49,7 +49,7 @@ QString AppDrawerState::shiftEntryText() const
 
 bool AppDrawerState::showsInvoices() const
 {
-    return JsonText::isTrue(jsonMember(m_pos.permissions(), "view_invoices"));
+    return ScreenAccess::mayViewInvoices(m_pos);
 }
 
 bool AppDrawerState::showsDailyConsolidated() const
@@ -61,7 +61,7 @@ QStringList AppDrawerState::recordListsShown() const
 {
     QStringList words;
     for (const char *word : {"clients", "suppliers", "products", "quotes"}) {
-        if (m_auth.canView(QLatin1String(word))) {
+        if (ScreenAccess::mayViewRecords(m_auth, QLatin1String(word))) {
             words << QLatin1String(word);
         }
     }
@@ -70,7 +70,7 @@ QStringList AppDrawerState::recordListsShown() const
 
 bool AppDrawerState::showsSettings() const
 {
-    return m_auth.hasPermission(QStringLiteral("manage_settings"));
+    return ScreenAccess::mayEditSettings(m_auth);
 }
 
 void AppDrawerState::chooseShiftEntry()

@@ -29,7 +29,7 @@ class AppDrawerState : public QObject
     Q_PROPERTY(bool showsInvoices READ showsInvoices NOTIFY entriesChanged)
     Q_PROPERTY(bool showsDailyConsolidated READ showsDailyConsolidated NOTIFY entriesChanged)
     // The back-office lists the user may view, by their route's word ("clients", "suppliers",
-    // "products", "quotes"), and the installation's settings for those who manage them.
+    // "products", "quotes"), and the installation's settings for those who may edit them.
     Q_PROPERTY(QStringList recordListsShown READ recordListsShown NOTIFY entriesChanged)
     Q_PROPERTY(bool showsSettings READ showsSettings NOTIFY entriesChanged)
 

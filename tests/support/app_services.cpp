@@ -20,6 +20,7 @@ AppServices::AppServices(TerminalHome::Kind homeKind, std::chrono::milliseconds 
     auth = std::make_unique<AuthProvider>(*api, store);
     pos = std::make_unique<PosProvider>(*api, *database, *display, connectivity);
     hardware = std::make_unique<HardwareService>(cardReader);
+    sessionNavigation = std::make_unique<SessionNavigation>(*auth, navigator);
 }
 
 AppServices::~AppServices()

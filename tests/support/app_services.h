@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/navigator.h"
+#include "app/session_navigation.h"
 #include "app/terminal_home.h"
 #include "fake_card_reader.h"
 #include "fake_connectivity_monitor.h"
@@ -52,6 +53,7 @@ public:
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<PosProvider> pos;
     Navigator navigator{nullptr};
+    std::unique_ptr<SessionNavigation> sessionNavigation;
     FakeCardReader cardReader;
     std::unique_ptr<HardwareService> hardware;
     TerminalHome home;

@@ -105,6 +105,8 @@ QCoro::Task<> showSettings(std::shared_ptr<DemoServices> services, QQuickView *v
                                     {QStringLiteral("wasms_api_key"), QStringLiteral("demo-key")}};
     auto saving = services->businessSettings.save(std::move(settings), secrets);
     co_await std::move(saving);
+    auto signingIn = services->auth.login(services->office.apiUrl(), QStringLiteral("1001"), std::nullopt);
+    co_await std::move(signingIn);
     auto *state = view->rootObject()->findChild<SettingsScreenState *>();
     auto opening = state->_open();
     co_await std::move(opening);

@@ -140,11 +140,14 @@ DemoBackOffice::DemoBackOffice(bool shiftOpen)
     m_server.route("/api/login", [](const QHttpServerRequest &) -> QHttpServerResponse {
         return jsonResponse({{"token", "demo-token"},
                              {"user", {{"name", "Aisyah Rahman"}, {"email", "aisyah@kedaiaroma.my"},
-                                       {"permissions", Json::array({"view_daily_sales_reports", "create_clients",
-                                                                    "edit_clients", "delete_clients",
-                                                                    "create_products", "edit_products",
-                                                                    "delete_products", "create_quotes",
-                                                                    "edit_quotes", "delete_quotes"})}}}});
+                                       {"permissions", Json::array({"view_daily_sales_reports", "view_clients",
+                                                                    "create_clients", "edit_clients",
+                                                                    "delete_clients", "view_suppliers",
+                                                                    "view_products", "create_products",
+                                                                    "edit_products", "delete_products",
+                                                                    "view_quotes", "create_quotes",
+                                                                    "edit_quotes", "delete_quotes",
+                                                                    "edit_settings"})}}}});
     });
     m_server.route("/api/restaurant/tables/<arg>", QHttpServerRequest::Method::Get,
                    [](qint64, const QHttpServerRequest &) -> QHttpServerResponse { return jsonResponse(tableDetails()); });

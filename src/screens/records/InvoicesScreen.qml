@@ -35,13 +35,17 @@ ScreenPage {
     actions: [
         IconButton {
             objectName: "refreshButton"
+            visible: invoices.hasAccess
             glyph: Icons.refresh
             tip: "Refresh"
             onClicked: invoices.refresh()
         }
     ]
 
+    NoAccessNotice { visible: !invoices.hasAccess }
+
     RecordListBody {
+        visible: invoices.hasAccess
         anchors.fill: parent
         listState: invoices
         searchHint: "Search invoices..."
@@ -56,7 +60,7 @@ ScreenPage {
         anchors.margins: 16
         width: 56
         height: 56
-        visible: invoices.canCreate
+        visible: invoices.canCreate && invoices.hasAccess
         text: Icons.add
         font.family: Icons.family
         font.pixelSize: 24

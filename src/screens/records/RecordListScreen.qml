@@ -38,13 +38,17 @@ ScreenPage {
     actions: [
         IconButton {
             objectName: "refreshButton"
+            visible: records.hasAccess
             glyph: Icons.refresh
             tip: "Refresh"
             onClicked: records.refresh()
         }
     ]
 
+    NoAccessNotice { visible: !records.hasAccess }
+
     RecordListBody {
+        visible: records.hasAccess
         anchors.fill: parent
         listState: records
         searchHint: records.searchHint
@@ -59,7 +63,7 @@ ScreenPage {
         anchors.margins: 16
         width: 56
         height: 56
-        visible: records.canCreate
+        visible: records.canCreate && records.hasAccess
         text: Icons.add
         font.family: Icons.family
         font.pixelSize: 24

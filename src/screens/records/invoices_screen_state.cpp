@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "providers/pos_provider.h"
+#include "providers/screen_access.h"
 #include "screens/records/invoice_dialogs.h"
 #include "screens/records/record_dialogs.h"
 #include "screens/records/record_texts.h"
@@ -47,6 +48,11 @@ InvoicesScreenState::InvoicesScreenState(ApiService &api, PosProvider &pos, QObj
 bool InvoicesScreenState::canCreate() const
 {
     return m_pos.canEditInvoices();
+}
+
+bool InvoicesScreenState::hasAccess() const
+{
+    return ScreenAccess::mayViewInvoices(m_pos);
 }
 
 QColor InvoicesScreenState::_getStatusColor(const QString &status)

@@ -23,6 +23,7 @@ public:
 
     // The create button follows the right to correct invoices.
     bool canCreate() const override;
+    bool hasAccess() const override;
 
     // Green, orange, red, grey or blue by status, in any letter case.
     static QColor _getStatusColor(const QString &status);

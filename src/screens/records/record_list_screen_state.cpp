@@ -2,6 +2,7 @@
 
 #include "core/diagnostics.h"
 #include "providers/auth_provider.h"
+#include "providers/screen_access.h"
 #include "screens/records/record_dialogs.h"
 #include "screens/records/record_screen_kind.h"
 #include "services/api_service.h"
@@ -61,6 +62,11 @@ QString RecordListScreenState::emptyText() const
 bool RecordListScreenState::canCreate() const
 {
     return m_auth.canCreate(kind().word);
+}
+
+bool RecordListScreenState::hasAccess() const
+{
+    return ScreenAccess::mayViewRecords(m_auth, kind().word);
 }
 
 QCoro::Task<HttpReply> RecordListScreenState::fetch(QString search)

@@ -35,6 +35,7 @@ public:
     QString searchHint() const;
     QString emptyText() const;
     bool canCreate() const override;
+    bool hasAccess() const override;
 
     Q_INVOKABLE void showDetails(int index);
     Q_INVOKABLE void showCreateDialog();

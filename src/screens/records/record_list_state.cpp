@@ -31,6 +31,9 @@ void RecordListState::refresh()
 
 QCoro::Task<> RecordListState::_load()
 {
+    if (!hasAccess()) {
+        co_return;
+    }
     QPointer<RecordListState> alive(this);
     const quint64 number = ++m_loadsStarted;
     ++m_loadsRunning;

@@ -32,6 +32,8 @@ class RecordListState : public QObject
     Q_PROPERTY(bool isWriting READ isWriting NOTIFY writingChanged)
     Q_PROPERTY(QAbstractListModel *cards READ cardModel CONSTANT)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY permissionsChanged)
+    // The user may see this list; without it the screen shows no list and asks nothing.
+    Q_PROPERTY(bool hasAccess READ hasAccess NOTIFY permissionsChanged)
 
 public:
     const QString &searchQuery() const { return _searchQuery; }
@@ -43,10 +45,11 @@ public:
     const Json &records() const { return m_records; }
     // The create button, as the user's rights allow it.
     virtual bool canCreate() const = 0;
+    virtual bool hasAccess() const = 0;
 
     // The refresh button and the first frame: a load without waiting.
     Q_INVOKABLE void refresh();
-    // Never throws: a failure becomes the load failure notice.
+    // Never throws: a failure becomes the load failure notice. Nothing is asked without access.
     QCoro::Task<> _load();
 
 Q_SIGNALS:

@@ -60,6 +60,8 @@ ScreenPage {
 
         Layout.fillWidth: true
         spacing: 2
+        // Nothing is typed over the form before the stored settings are on it.
+        enabled: settingField.form.isLoaded
 
         Label { text: settingField.label; color: "#616161"; font.pixelSize: 12 }
         RowLayout {
@@ -103,10 +105,13 @@ ScreenPage {
         }
     }
 
+    NoAccessNotice { visible: !settings.hasAccess }
+
     ScrollView {
         id: scroller
         objectName: "settingsScroll"
         anchors.fill: parent
+        visible: settings.hasAccess
         // The form takes the page's width, not the other way round.
         implicitWidth: 0
         contentWidth: availableWidth
@@ -115,6 +120,17 @@ ScreenPage {
             width: Math.min(scroller.availableWidth - 32, 760)
             x: (scroller.availableWidth - width) / 2
             spacing: 8
+
+            Label {
+                objectName: "settingsLoadFailure"
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                visible: settings.loadFailure !== ""
+                text: settings.loadFailure
+                color: "#D32F2F"
+                font.bold: true
+                wrapMode: Text.Wrap
+            }
 
             SectionHeader { text: "Company Details" }
             SettingField { form: settings; key: "company_name"; label: "Company Name"; glyph: Icons.business }
@@ -139,6 +155,7 @@ ScreenPage {
             SettingField { form: settings; key: "toyyibpay_category_code"; label: "Category Code"; glyph: Icons.badge }
             CheckBox {
                 objectName: "sandboxCheck"
+                enabled: settings.isLoaded
                 text: "Enable Sandbox Mode"
                 checked: settings._sandboxMode
                 onToggled: settings._sandboxMode = checked
@@ -147,6 +164,7 @@ ScreenPage {
             SectionHeader { text: "WhatsApp Notification Settings" }
             CheckBox {
                 objectName: "whatsappCheck"
+                enabled: settings.isLoaded
                 text: "Enable WhatsApp Messaging"
                 checked: settings._whatsappEnabled
                 onToggled: settings._whatsappEnabled = checked
@@ -160,6 +178,7 @@ ScreenPage {
                 Label { text: "Active Provider"; color: "#616161"; font.pixelSize: 12 }
                 ComboBox {
                     objectName: "providerChoice"
+                    enabled: settings.isLoaded
                     Layout.fillWidth: true
                     model: settings.providerLabels
                     currentIndex: settings.providerIndex
@@ -224,7 +243,7 @@ ScreenPage {
                 Layout.fillWidth: true
                 Layout.topMargin: 16
                 text: "Save Settings"
-                enabled: !settings._isSaving
+                enabled: settings.canSave
                 icon.source: ""
                 highlighted: true
                 Material.accent: Material.DeepPurple

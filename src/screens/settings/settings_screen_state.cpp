@@ -3,6 +3,8 @@
 #include "core/errors.h"
 #include "core/json_text.h"
 #include "platform/secure_store.h"
+#include "providers/auth_provider.h"
+#include "providers/screen_access.h"
 #include "services/business_settings_store.h"
 
 #include <QPointer>
@@ -20,15 +22,25 @@ bool flagOf(const Json &settings, const char *key)
 } // namespace
 
 SettingsScreenState::SettingsScreenState(QObject *parent)
-    : SettingsScreenState(BusinessSettingsStore::instance(), parent)
+    : SettingsScreenState(BusinessSettingsStore::instance(), AuthProvider::instance(), parent)
 {
 }
 
-SettingsScreenState::SettingsScreenState(BusinessSettingsStore &store, QObject *parent)
+SettingsScreenState::SettingsScreenState(BusinessSettingsStore &store, AuthProvider &auth, QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_auth(auth)
 {
     _initializeControllers();
+    connect(&m_auth, &AuthProvider::changed, this, [this] {
+        Q_EMIT accessChanged();
+        Q_EMIT savingChanged();
+    });
+}
+
+bool SettingsScreenState::hasAccess() const
+{
+    return ScreenAccess::mayEditSettings(m_auth);
 }
 
 const QStringList &SettingsScreenState::textKeys()
@@ -140,6 +152,9 @@ void SettingsScreenState::open()
 
 QCoro::Task<> SettingsScreenState::_open()
 {
+    if (!hasAccess()) {
+        co_return;
+    }
     QPointer<SettingsScreenState> alive(this);
     try {
         auto loading = m_store.load();
@@ -149,12 +164,16 @@ QCoro::Task<> SettingsScreenState::_open()
         }
         _loadSettings(loaded.settings);
         m_storedSecrets = loaded.storedSecrets;
+        m_isLoaded = true;
         Q_EMIT storedSecretsChanged();
     } catch (const SecureStoreError &error) {
-        if (alive) {
-            Q_EMIT notice(QStringLiteral("Settings could not be read: ") + error.message(), 0, QColor());
+        if (!alive) {
+            co_return;
         }
+        m_loadFailure = QStringLiteral("Settings could not be read: ") + error.message();
     }
+    Q_EMIT loadChanged();
+    Q_EMIT savingChanged();
 }
 
 void SettingsScreenState::save()
@@ -164,7 +183,7 @@ void SettingsScreenState::save()
 
 QCoro::Task<> SettingsScreenState::_saveSettings()
 {
-    if (m_isSaving) {
+    if (!canSave()) {
         co_return;
     }
     QPointer<SettingsScreenState> alive(this);

@@ -327,6 +327,14 @@ Dialog {
                             }
                         }
                     }
+                    Label {
+                        objectName: "countedCashError"
+                        visible: text !== ""
+                        text: dialog.dialogState.countedCashError
+                        color: dialog.red
+                        font.pixelSize: 12
+                        font.bold: true
+                    }
 
                     RowLayout {
                         Layout.fillWidth: true

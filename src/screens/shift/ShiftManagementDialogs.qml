@@ -22,9 +22,17 @@ Item {
 
     ShiftManagementDialogsState {
         id: dialogsState
-        onDialogRequested: dialog => closeShiftDialog.createObject(dialogs.lastOverlay ? dialogs.lastOverlay : dialogs,
-                                                                   { dialogState: dialog }).open()
+        onDialogRequested: dialog => {
+            dialogs.shownDialog = closeShiftDialog.createObject(dialogs.lastOverlay ? dialogs.lastOverlay : dialogs,
+                                                                { dialogState: dialog })
+            dialogs.shownDialog.open()
+        }
     }
+
+    // The dialog lives over the window, not in the screen: it goes with the screen that opened
+    // it (at a sign-out, for one), together with the state it shows.
+    property var shownDialog: null
+    Component.onDestruction: if (shownDialog) shownDialog.destroy()
 
     Component {
         id: closeShiftDialog

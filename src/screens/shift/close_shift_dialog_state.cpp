@@ -1,6 +1,5 @@
 #include "screens/shift/close_shift_dialog_state.h"
 
-#include "core/decimal.h"
 #include "core/errors.h"
 #include "core/json_text.h"
 #include "core/money.h"
@@ -17,6 +16,7 @@
 namespace {
 
 const QColor kFailureColour(QStringLiteral("#D32F2F"));
+const QString kNotAnAmount = QStringLiteral("Enter the counted cash as an amount, such as 1,234.50.");
 
 const Json &summaryOf(const PosProvider &pos)
 {
@@ -74,6 +74,16 @@ void CloseShiftDialogState::setCountedCash(const QString &text)
     }
     m_countedCash = text;
     Q_EMIT changed();
+}
+
+std::optional<double> CloseShiftDialogState::countedAmount() const
+{
+    return parseAmount(m_countedCash);
+}
+
+QString CloseShiftDialogState::countedCashError() const
+{
+    return countedAmount() ? QString() : kNotAnAmount;
 }
 
 void CloseShiftDialogState::setNote(const QString &text)
@@ -203,7 +213,7 @@ double CloseShiftDialogState::expected() const
 
 double CloseShiftDialogState::variance() const
 {
-    return parseDecimal(m_countedCash).value_or(0.0) - expected();
+    return countedAmount().value_or(0.0) - expected();
 }
 
 QString CloseShiftDialogState::expectedText() const
@@ -257,6 +267,8 @@ QCoro::Task<> CloseShiftDialogState::_fetch()
         if (!alive) {
             co_return;
         }
+        // Replaces whatever was typed before, also when the figures did not arrive in time.
+        m_countedCash = QString::number(expected(), 'f', 2);
         if (!inTime) {
             throw AppException(QStringLiteral("The shift status did not arrive within %1 seconds.")
                                    .arg(std::chrono::duration<double>(m_fetchLimit).count()));
@@ -266,8 +278,6 @@ QCoro::Task<> CloseShiftDialogState::_fetch()
             throw AppException(QStringLiteral("The summary's expected_cash is not a number: ")
                                + JsonText::text(expectedCash));
         }
-        // Replaces whatever was typed before.
-        m_countedCash = QString::number(expected(), 'f', 2);
     } catch (const std::exception &error) {
         if (alive) {
             m_fetchError = QStringLiteral("Failed to fetch shift data: ") + Errors::userText(error);
@@ -294,10 +304,14 @@ QCoro::Task<> CloseShiftDialogState::_completeDayClose()
     if (!canClose()) {
         co_return;
     }
+    const std::optional<double> counted = countedAmount();
+    if (!counted) {
+        Q_EMIT notice(kNotAnAmount, 4000, kFailureColour);
+        co_return;
+    }
     const QPointer<CloseShiftDialogState> alive(this);
-    const double counted = parseDecimal(m_countedCash).value_or(0.0);
     // closeShift never throws.
-    auto closing = m_pos.closeShift(m_note, counted);
+    auto closing = m_pos.closeShift(m_note, *counted);
     const bool closed = co_await std::move(closing);
     if (!alive || m_done) {
         co_return;

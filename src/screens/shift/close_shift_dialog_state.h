@@ -27,6 +27,8 @@ class CloseShiftDialogState : public QObject
 
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString countedCash READ countedCash WRITE setCountedCash NOTIFY changed)
+    // Why the counted cash cannot be sent; empty while it reads as an amount.
+    Q_PROPERTY(QString countedCashError READ countedCashError NOTIFY changed)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool canClose READ canClose NOTIFY changed)
@@ -68,6 +70,9 @@ public:
     const std::optional<QString> &fetchError() const { return m_fetchError; }
     const QString &countedCash() const { return m_countedCash; }
     void setCountedCash(const QString &text);
+    // The counted cash as an amount ("1,234.50" reads as 1234.5); nothing when it is none.
+    std::optional<double> countedAmount() const;
+    QString countedCashError() const;
     const QString &note() const { return m_note; }
     void setNote(const QString &text);
 
@@ -102,7 +107,7 @@ public:
     QCoro::Task<> _fetch();
     // "Refresh Raw Status": the status request alone.
     Q_INVOKABLE void refreshRawStatus();
-    // COMPLETE DAY CLOSE.
+    // COMPLETE DAY CLOSE; a counted cash that is no amount is refused before anything is sent.
     Q_INVOKABLE void completeDayClose();
     QCoro::Task<> _completeDayClose();
     // Cancel, in either view.
