@@ -11,12 +11,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
+
+#include <winscard.h>
 
 using namespace std::chrono_literals;
 
@@ -57,6 +61,9 @@ private Q_SLOTS:
         QVERIFY2(m_pcscd.waitForStarted(TestWaits::BoundMs), qPrintable(m_pcscd.errorString()));
         QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(m_socketPath) || m_pcscd.state() == QProcess::NotRunning,
                                   "pcscd did not open its socket", TestWaits::BoundMs);
+        QVERIFY2(m_pcscd.state() == QProcess::Running, m_pcscd.readAll().constData());
+        // pcscd answers on its socket before it has loaded the reader: a scan right away finds none.
+        QTRY_VERIFY2(readerListed() || m_pcscd.state() == QProcess::NotRunning, "pcscd did not load the virtual reader");
         QVERIFY2(m_pcscd.state() == QProcess::Running, m_pcscd.readAll().constData());
     }
 
@@ -224,17 +231,34 @@ private:
     }
 
     // vpcd listens on the configured port and the one after it.
+    // Below the range the kernel hands out for port 0 and outgoing connections, so that no test
+    // running beside this one takes the pair while pcscd is restarted between test functions.
     static quint16 freePortPair()
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
+        QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        const int ephemeralStart =
+            range.open(QIODevice::ReadOnly) ? range.readAll().simplified().split(' ').value(0).toInt() : 32768;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const auto port = quint16(QRandomGenerator::global()->bounded(10000, std::max(ephemeralStart, 10002) - 1));
             QTcpServer first;
             QTcpServer second;
-            if (first.listen(QHostAddress::LocalHost) && first.serverPort() < 65535
-                && second.listen(QHostAddress::LocalHost, first.serverPort() + 1)) {
-                return first.serverPort();
+            if (first.listen(QHostAddress::LocalHost, port) && second.listen(QHostAddress::LocalHost, port + 1)) {
+                return port;
             }
         }
         return 0;
+    }
+
+    static bool readerListed()
+    {
+        SCARDCONTEXT context = 0;
+        if (SCardEstablishContext(SCARD_SCOPE_SYSTEM, nullptr, nullptr, &context) != SCARD_S_SUCCESS) {
+            return false;
+        }
+        DWORD size = 0;
+        const bool listed = SCardListReaders(context, nullptr, nullptr, &size) == SCARD_S_SUCCESS && size > 1;
+        SCardReleaseContext(context);
+        return listed;
     }
 
     static void stop(QProcess &process)
