@@ -2,13 +2,13 @@
 #include "core/json_text.h"
 #include "await_task.h"
 #include "fake_secure_store.h"
+#include "loopback_printer.h"
 #include "output_capture.h"
 #include "services/api_service.h"
 #include "test_http_server.h"
 #include "waits.h"
 
 #include <QCoroTask>
-#include <QTcpServer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,11 +21,7 @@ namespace {
 // A loopback address where nothing listens: connections are refused at once.
 QString closedPortUrl()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/api/").arg(port);
+    return QStringLiteral("http://127.0.0.1:%1/api/").arg(closedLoopbackPort());
 }
 
 // Sends a request, and when it fails sends another; hands back how the second one ended.
