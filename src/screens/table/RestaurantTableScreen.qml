@@ -108,6 +108,7 @@ ScreenPage {
             objectName: "refreshButton"
             glyph: Icons.refresh
             tip: "Refresh"
+            enabled: !screenState._isProcessing && !screenState._isSending
             onClicked: screenState.refresh()
         }
     ]

@@ -297,6 +297,11 @@ void RestaurantTableScreenState::refresh()
 
 QCoro::Task<> RestaurantTableScreenState::_refresh()
 {
+    // A reload gives every line a new key: a send or bill action running would no longer
+    // find the lines it is marking, and would send them again.
+    if (m_gate.isBusy()) {
+        co_return;
+    }
     const QPointer<RestaurantTableScreenState> alive(this);
     // Lines that are neither on the server nor queued live only in this screen.
     const int unsaved = m_order.unsavedCount();
@@ -314,7 +319,7 @@ QCoro::Task<> RestaurantTableScreenState::_refresh()
             co_return;
         }
         question->deleteLater();
-        if (!discard) {
+        if (!discard || m_gate.isBusy()) {
             co_return;
         }
     }

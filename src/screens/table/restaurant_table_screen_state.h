@@ -139,6 +139,7 @@ public:
     QCoro::Task<bool> _loadTableData();
     QCoro::Task<bool> reload() override { return _loadTableData(); }
     // The refresh button: a reload, after asking when unsent lines would be lost with it.
+    // Refused while the gate is busy.
     Q_INVOKABLE void refresh();
     QCoro::Task<> _refresh();
 
