@@ -276,6 +276,61 @@ private Q_SLOTS:
         QCOMPARE(pendingRestaurantIds().isEmpty(), delivered);
     }
 
+    // Table 1's first row meets the status; table 1's second row and table 2's row follow.
+    void errorRepliesByWhatTheyMeanForTheRow_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("outcome"); // "refused", "retried" or "waits for sign-in"
+        for (int status : {400, 404, 410, 413, 422}) {
+            QTest::addRow("%d", status) << status << "refused";
+        }
+        for (int status : {401, 403}) {
+            QTest::addRow("%d", status) << status << "waits for sign-in";
+        }
+        for (int status : {408, 409, 412, 425, 429, 500, 502, 503}) {
+            QTest::addRow("%d", status) << status << "retried";
+        }
+    }
+    void errorRepliesByWhatTheyMeanForTheRow()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, outcome);
+        const qint64 first = queueRestaurantOrder(1, "kitchen");
+        const qint64 second = queueRestaurantOrder(1, "save", kNewerLines);
+        const qint64 otherTable = queueRestaurantOrder(2, "save");
+        bool answered = false;
+        m_server->setHandler([&answered, status](const RecordedRequest &request) {
+            if (!answered && request.path.startsWith("/api/restaurant/tables/1/")) {
+                answered = true;
+                return ScriptedReply{.status = status,
+                                     .body = {{"success", false}, {"message", "Product 8 does not exist."}}};
+            }
+            return ScriptedReply{};
+        });
+
+        TestAwait::result(m_sync->syncRestaurantOrders());
+
+        const Rows refused = TestAwait::result(m_database->getRefusedRestaurantOrders());
+        if (outcome == QLatin1String("refused")) {
+            // Marked with the server's reason; the table's later row and the other table go on.
+            QCOMPARE(refused.size(), 1u);
+            QCOMPARE(refused[0].at("id").get<qint64>(), first);
+            QCOMPARE(refused[0].at("refusal").get<std::string>(), std::string("Product 8 does not exist."));
+            QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save", "POST /api/restaurant/tables/1/save",
+                                                    "POST /api/restaurant/tables/2/save"}));
+            QVERIFY(pendingRestaurantIds().isEmpty());
+        } else if (outcome == QLatin1String("retried")) {
+            QVERIFY(refused.empty());
+            QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save", "POST /api/restaurant/tables/2/save"}));
+            QCOMPARE(pendingRestaurantIds(), (QList<qint64>{first, second}));
+        } else {
+            // The pass ends: every row would meet the same refusal until someone signs in.
+            QVERIFY(refused.empty());
+            QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/1/save"});
+            QCOMPARE(pendingRestaurantIds(), (QList<qint64>{first, second, otherTable}));
+        }
+    }
+
     // An old order of a table replayed after a newer one would overwrite the newer lines.
     void tableRowsWaitBehindTheirFirstFailure()
     {
