@@ -489,6 +489,29 @@ private Q_SLOTS:
         QCOMPARE(int(m_app->server.requests().size()), requests);
     }
 
+    // Only this table's refusals; a refused order no longer holds a hold back.
+    void refusedOrderOfThisTableIsShownAndHoldsNothingBack()
+    {
+        queueEarlierHold();
+        const qint64 refused = queuedRows().front().at("id").get<qint64>();
+        TestAwait::result(m_app->database->markPendingRestaurantOrderRefused(refused, QStringLiteral("Product 8 does not exist.")));
+        Json other = Json::object();
+        other["table_id"] = kTable + 1;
+        other["items_json"] = "[]";
+        other["action"] = "save";
+        const qint64 otherTable = TestAwait::result(m_app->database->createPendingRestaurantOrder(other));
+        TestAwait::result(m_app->database->markPendingRestaurantOrderRefused(otherTable, QStringLiteral("Elsewhere.")));
+
+        load();
+
+        QCOMPARE(m_state->refusalText(), QStringLiteral("An order of this table was refused by the server: Product 8 does not "
+                                                        "exist. Retry or discard it from the floor's queued orders."));
+        tap(10);
+        TestAwait::result(m_state->_holdOrder());
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/save")).size(), 1);
+        QVERIFY(queuedRows().empty());
+    }
+
     // ---- kitchen dispatch ----
 
     void kitchenSendPrintsConfirmsAndReloads()

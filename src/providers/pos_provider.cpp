@@ -369,6 +369,44 @@ void PosProvider::deliverRestaurantOrdersInBackground()
     m_sync.startRestaurantPush();
 }
 
+QCoro::Task<PosProvider::UndeliveredOrders> PosProvider::undeliveredRestaurantOrders()
+{
+    // Through a local: the provider may go while the reads wait, the database answers anyway.
+    DatabaseHelper &database = m_database;
+    UndeliveredOrders undelivered;
+    auto readingWaiting = database.getPendingRestaurantOrders();
+    undelivered.orders = co_await std::move(readingWaiting);
+    auto readingRefused = database.getRefusedRestaurantOrders();
+    const Rows refused = co_await std::move(readingRefused);
+    undelivered.orders.insert(undelivered.orders.end(), refused.begin(), refused.end());
+    auto readingProducts = database.getProducts();
+    const Rows products = co_await std::move(readingProducts);
+    for (const Json &product : products) {
+        const Json &id = jsonMember(product, "id");
+        if (id.is_number_integer()) {
+            undelivered.productNames.insert(id.get<qint64>(), JsonText::text(jsonMember(product, "name")));
+        }
+    }
+    co_return undelivered;
+}
+
+QCoro::Task<> PosProvider::retryRestaurantOrder(qint64 id)
+{
+    const QPointer<PosProvider> self(this);
+    auto requeueing = m_database.requeueRefusedRestaurantOrder(id);
+    co_await std::move(requeueing);
+    if (self) {
+        m_sync.startRestaurantPush();
+    }
+}
+
+QCoro::Task<> PosProvider::discardRestaurantOrder(qint64 id, QString description)
+{
+    auto discarding = m_database.discardRefusedRestaurantOrder(id);
+    co_await std::move(discarding);
+    Diagnostics::print(QStringLiteral("Refused queued order %1 discarded by staff: %2").arg(id).arg(description));
+}
+
 // ---- Connectivity and automatic sync ----
 
 void PosProvider::initConnectivity()

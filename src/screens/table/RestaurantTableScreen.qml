@@ -146,6 +146,17 @@ ScreenPage {
             tableState: screenState
         }
 
+        Label {
+            objectName: "refusalBanner"
+            Layout.fillWidth: true
+            visible: screenState.refusalText !== ""
+            text: screenState.refusalText
+            wrapMode: Text.Wrap
+            padding: 8
+            color: "#B71C1C"
+            background: Rectangle { color: "#FFEBEE"; radius: 4 }
+        }
+
         // The menu and, on a wide window, the order beside it: the categories take three
         // parts to the order's two, a category's products four.
         Item {
