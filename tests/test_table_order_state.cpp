@@ -378,6 +378,31 @@ private Q_SLOTS:
         QCOMPARE(m_state->orderTotalText(), QStringLiteral("RM 51.50"));
     }
 
+    // The back office refuses a line above 9,999 and a comment above 1,000 characters.
+    void linesStayWithinWhatTheBackOfficeTakes()
+    {
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
+              {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 9998, false, 5)}))});
+        load();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        const qint64 line = m_state->cart().front().lineKey;
+        tap(10);
+        tap(10);
+        m_state->changeQuantity(line, +1);
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x9999"});
+        QCOMPARE(texts(notices), QStringList(2, "A line can hold at most 9,999."));
+        m_state->changeQuantity(line, -1);
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x9998"});
+
+        const QString longest(1000, QLatin1Char('a'));
+        QVERIFY(ItemCommentDialogState::fits(QStringLiteral("  ") + longest + QStringLiteral("  ")));
+        QVERIFY(!ItemCommentDialogState::fits(longest + QLatin1Char('a')));
+        answerWith<ItemCommentDialogState>(&RestaurantTableScreenState::itemCommentRequested,
+                                           [longest](ItemCommentDialogState *dialog) { dialog->save(longest + QLatin1Char('a')); });
+        TestAwait::result(m_state->_editItemNote(line));
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x9998"});
+    }
+
     void priceEntry_data()
     {
         QTest::addColumn<QString>("price");
@@ -390,6 +415,8 @@ private Q_SLOTS:
         QTest::newRow("empty price stays open") << "" << "1" << false << 0.0 << 0;
         QTest::newRow("zero price stays open") << "0" << "1" << false << 0.0 << 0;
         QTest::newRow("zero quantity stays open") << "5" << "0" << false << 0.0 << 0;
+        QTest::newRow("the most a line holds") << "5" << "9999" << true << 5.0 << 9999;
+        QTest::newRow("more than a line holds stays open") << "5" << "10000" << false << 0.0 << 0;
     }
     void priceEntry()
     {
