@@ -163,6 +163,27 @@ private Q_SLOTS:
         QVERIFY(!m_sync->isSyncing());
     }
 
+    // A crash re-sends at most the sale in flight: each booked sale is marked before the
+    // next one's reply.
+    void eachDeliveredSaleIsMarkedWhileTheNextIsOnItsWay()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            TestAwait::result(m_database->createOrder(order(10.0 * i), oneItem(i)));
+        }
+        m_server->enqueue({.body = {{"success", true}}});
+        m_server->enqueue({.body = {{"success", true}}, .hold = true});
+        m_server->enqueue({.body = {{"success", true}}, .hold = true});
+        auto pushing = m_sync->syncOrders();
+        QVERIFY(m_server->waitForRequests(2));
+        QTRY_COMPARE(pendingOrderIds(), (QList<qint64>{2, 3}));
+        m_server->releaseHeldReplies();
+        QVERIFY(m_server->waitForRequests(3));
+        QTRY_COMPARE(pendingOrderIds(), QList<qint64>{3});
+        m_server->releaseHeldReplies();
+        TestAwait::result(std::move(pushing));
+        QVERIFY(pendingOrderIds().isEmpty());
+    }
+
     void failedDeliveryDoesNotStopThePass()
     {
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));

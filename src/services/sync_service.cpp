@@ -18,9 +18,6 @@
 
 namespace {
 
-// Delivered sales marked in one transaction during a push.
-constexpr size_t OrdersMarkedTogether = 16;
-
 std::optional<QString> optionalText(const Json &value)
 {
     if (value.is_null()) {
@@ -250,30 +247,31 @@ QCoro::Task<> SyncService::syncOrders()
         }
         // All lines in one read: each trip to the database's thread costs the push time.
         std::map<qint64, Rows> lines = co_await m_database.getPendingOrderItems();
-        // Delivered sales are marked in batches, each while the next sale is on its way: a
-        // commit waits for the disk, and one per sale cut the push to a fifth of its speed.
-        // A mark lost to a crash only sends its sales again, under their keys.
-        std::vector<qint64> delivered;
+        // Each delivered sale is marked as soon as its reply is in, while the next sale is on
+        // its way: a crash then sends again only a sale whose mark had not landed, under its key
+        // (a server that does not honour the key books it twice, so one at most).
+        std::optional<QCoro::Task<>> marking;
         for (const Json &order : orders) {
             if (step.serviceGone()) {
                 co_return;
             }
             const qint64 localId = order.at("local_id").get<qint64>();
-            std::optional<QCoro::Task<>> marking;
-            if (delivered.size() >= OrdersMarkedTogether) {
-                marking.emplace(m_database.markOrdersSynced(std::exchange(delivered, {})));
-            }
             auto sending = deliverOrder(order, std::move(lines[localId]));
             const bool booked = co_await std::move(sending);
-            if (booked) {
-                delivered.push_back(localId);
-            }
             if (marking) {
                 co_await std::move(*marking);
+                marking.reset();
+            }
+            if (step.serviceGone()) {
+                co_return;
+            }
+            if (booked) {
+                std::vector<qint64> sale{localId};
+                marking.emplace(m_database.markOrdersSynced(std::move(sale)));
             }
         }
-        if (!delivered.empty() && !step.serviceGone()) {
-            co_await m_database.markOrdersSynced(std::move(delivered));
+        if (marking) {
+            co_await std::move(*marking);
         }
     } catch (...) {
         // A database failure or a malformed row ends this pass; the rest waits for the next.
