@@ -742,8 +742,14 @@ private Q_SLOTS:
         QCOMPARE(listed[0].at("refusal").get<std::string>(), std::string("Product 8 does not exist."));
         QCOMPARE(listed[0].at("items_json"), pendingRow(6, PendingAction::Save).at("items_json"));
 
-        TestAwait::result(m_db->requeueRefusedRestaurantOrder(refused));
-        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), before);
+        const QString retried = QStringLiteral(R"([{"product_id":4,"quantity":1,"price":2,"note":""}])");
+        TestAwait::result(m_db->requeueRefusedRestaurantOrder(refused, retried));
+        const Rows pending = TestAwait::result(m_db->getPendingRestaurantOrders());
+        QCOMPARE(ids(pending), before);
+        const auto back = std::find_if(pending.begin(), pending.end(),
+                                       [refused](const Json &row) { return row.at("id").get<qint64>() == refused; });
+        QVERIFY(back != pending.end());
+        QCOMPARE(QString::fromStdString(back->at("items_json").get<std::string>()), retried);
         QVERIFY(TestAwait::result(m_db->getRefusedRestaurantOrders()).empty());
         // Only a refused row can be discarded: a pending one stays in the queue.
         TestAwait::result(m_db->discardRefusedRestaurantOrder(other));

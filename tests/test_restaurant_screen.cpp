@@ -783,15 +783,51 @@ private Q_SLOTS:
         QCOMPARE(m_state->queue()->orders()->rowCount(), 0);
     }
 
-    void retryQueuesARefusedOrderAgain()
+    // Sent again with what the table holds unsent now: the old row alone would replace it.
+    void retryQueuesARefusedOrderAgainOnTopOfTheTable_data()
     {
+        QTest::addColumn<bool>("tableReadable");
+        QTest::newRow("table read") << true;
+        QTest::newRow("table unreadable") << false;
+    }
+    void retryQueuesARefusedOrderAgainOnTopOfTheTable()
+    {
+        QFETCH(bool, tableReadable);
         const qint64 refused = queueRefusedAndWaiting();
         QCOMPARE(m_state->queue()->refusedCount(), 1);
+        const Json held = {{"invoice_item_id", 71}, {"id", 5}, {"name", "Teh Tarik"}, {"price", 3.0},
+                           {"quantity", 2}, {"sent", false}, {"note", nullptr}};
+        const Json cooked = {{"invoice_item_id", 70}, {"id", 5}, {"name", "Teh Tarik"}, {"price", 3.0},
+                             {"quantity", 1}, {"sent", true}, {"note", nullptr}};
+        m_app->server.setHandler([tableReadable, held, cooked](const RecordedRequest &request) {
+            if (request.method == "GET" && request.path == QLatin1String("/api/restaurant/tables/2")) {
+                return tableReadable ? ScriptedReply{.body = {{"success", true},
+                                                              {"data", {{"cart", Json::array({cooked, held})}}}}}
+                                     : ScriptedReply{.status = 503, .body = {{"success", false}}};
+            }
+            return ScriptedReply{};
+        });
+        QSignalSpy notices(m_state->queue(), &QueuedOrdersState::notice);
+
         TestAwait::result(m_state->queue()->_retry(refused));
-        QVERIFY(TestAwait::result(m_app->database->getRefusedRestaurantOrders()).empty());
+
+        if (!tableReadable) {
+            QCOMPARE(m_state->queue()->refusedCount(), 1);
+            QCOMPARE(notices.size(), 1);
+            QVERIFY(notices.front().at(0).toString().startsWith(QStringLiteral("The order could not be queued again: ")));
+            QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables/2/save")), 0);
+            return;
+        }
         QCOMPARE(m_state->queue()->refusedCount(), 0);
         // And on its way at once.
         QTRY_COMPARE(requestsTo(QStringLiteral("/api/restaurant/tables/2/save")), 1);
+        for (const RecordedRequest &request : m_app->server.requests()) {
+            if (request.path == QLatin1String("/api/restaurant/tables/2/save")) {
+                QCOMPARE(QString::fromStdString(request.json()["items"].dump()),
+                         QStringLiteral(R"([{"product_id":5,"quantity":2,"price":3.0,"note":null},)"
+                                        R"({"product_id":8,"quantity":2,"price":14,"note":""}])"));
+            }
+        }
     }
 
     void discardAsksFirstAndKeepsARecord_data()

@@ -122,8 +122,10 @@ public:
         QHash<qint64, QString> productNames;
     };
     QCoro::Task<UndeliveredOrders> undeliveredRestaurantOrders();
-    // A refused order back in the queue, and a push started; or set aside for good, with
-    // what it was (description) in the log. Throw what the database throws.
+    // A refused order back in the queue, carrying the table's unsent lines as the server
+    // holds them now beside its own (online only), and a push started; or set aside for
+    // good, with what it was (description) in the log. Throw what the server or the
+    // database throws.
     QCoro::Task<> retryRestaurantOrder(qint64 id);
     QCoro::Task<> discardRestaurantOrder(qint64 id, QString description);
 

@@ -1040,13 +1040,13 @@ QCoro::Task<Rows> DatabaseHelper::getRefusedRestaurantOrders()
     });
 }
 
-QCoro::Task<> DatabaseHelper::requeueRefusedRestaurantOrder(qint64 id)
+QCoro::Task<> DatabaseHelper::requeueRefusedRestaurantOrder(qint64 id, QString itemsJson)
 {
-    return run<void>([id](QSqlDatabase &db) {
+    return run<void>([id, itemsJson](QSqlDatabase &db) {
         update(db,
-               QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL "
+               QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, items_json = ? "
                               "WHERE id = ? AND sync_status = ?"),
-               {SyncStatus::Pending, id, SyncStatus::Refused});
+               {SyncStatus::Pending, itemsJson, id, SyncStatus::Refused});
     });
 }
 

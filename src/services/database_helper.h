@@ -130,8 +130,8 @@ public:
     // sync_status Refused with the server's reason: the row no longer holds its table back.
     QCoro::Task<> markPendingRestaurantOrderRefused(qint64 id, QString reason);
     QCoro::Task<Rows> getRefusedRestaurantOrders(); // in id order
-    // A refused row back in the queue (Retry), or set aside for good (Discard).
-    QCoro::Task<> requeueRefusedRestaurantOrder(qint64 id);
+    // A refused row back in the queue with these lines (Retry), or set aside for good (Discard).
+    QCoro::Task<> requeueRefusedRestaurantOrder(qint64 id, QString itemsJson);
     QCoro::Task<> discardRefusedRestaurantOrder(qint64 id);
 
     // Test seam: queues job on the worker thread behind the operations already called
