@@ -427,6 +427,28 @@ private Q_SLOTS:
         QCOMPARE(reply.body["data"][19999]["name"].get<std::string>(), std::string("Product 19999"));
     }
 
+    // Each error status arrives as itself, with the server's message, never as a lost reply.
+    void errorStatusesKeepTheirStatusAndMessage_data()
+    {
+        QTest::addColumn<int>("status");
+        for (int status : {400, 401, 403, 404, 405, 409, 410, 412, 413, 422, 429, 500, 503}) {
+            QTest::addRow("%d", status) << status;
+        }
+    }
+    void errorStatusesKeepTheirStatusAndMessage()
+    {
+        QFETCH(int, status);
+        auto api = readyService();
+        m_server->enqueue({.status = status, .body = {{"success", false}, {"message", "Refused here."}}});
+        try {
+            TestAwait::result(api->logout());
+            QFAIL("an error status must fail the request");
+        } catch (const HttpError &error) {
+            QCOMPARE(error.status(), std::optional<int>(status));
+            QCOMPARE(Errors::userText(error), QStringLiteral("Refused here."));
+        }
+    }
+
     void nonJsonErrorPageKeepsItsText()
     {
         auto api = readyService();

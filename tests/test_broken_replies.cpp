@@ -709,7 +709,8 @@ private Q_SLOTS:
         for (const RecordedRequest &request : m_app->server.requests()) {
             detailLoads += request.method == "GET" && request.path == QStringLiteral("/api/restaurant/tables/%1").arg(kTable);
         }
-        QCOMPARE(detailLoads > 0, reloads);
+        // The first read is the one before the dialog opens.
+        QCOMPARE(detailLoads, reloads ? 2 : 1);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "database_file.h"
+#include "json_compare.h"
 #include "services/database_helper.h"
 
 #include <QDir>
@@ -201,7 +202,7 @@ private Q_SLOTS:
             << "pending_restaurant_orders"
             << QStringList{"id INTEGER pk", "table_id INTEGER", "items_json TEXT", "card_number TEXT",
                            "action TEXT", "created_at TEXT", "sync_status INTEGER =0",
-                           "idempotency_key TEXT"};
+                           "idempotency_key TEXT", "refusal TEXT"};
     }
     void columnsTypesAndDefaults()
     {
@@ -579,7 +580,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), std::size_t(2));
         QVERIFY(!QUuid::fromString(keyOf(rows[1])).isNull());
         rows[1].erase("idempotency_key");
-        const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0}").arg(second);
+        const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0,\"refusal\":null}").arg(second);
         QCOMPARE(QString::fromStdString(rows[1].dump()), expectedRow);
 
         TestAwait::result(m_db->markPendingRestaurantOrderSynced(first));
@@ -673,6 +674,66 @@ private Q_SLOTS:
         QCOMPARE(both.size(), std::size_t(2));
         QVERIFY(!keyOf(both[1]).isEmpty());
         QVERIFY(keyOf(both[1]) != key);
+    }
+
+    // ---- refused restaurant rows ----
+
+    // Also on a file written before refusals were kept: the column comes on open.
+    void refusedRowLeavesTheQueueKeepsItsReasonAndCanComeBack_data()
+    {
+        QTest::addColumn<bool>("legacyFile");
+        QTest::newRow("new file") << false;
+        QTest::newRow("older file") << true;
+    }
+    void refusedRowLeavesTheQueueKeepsItsReasonAndCanComeBack()
+    {
+        QFETCH(bool, legacyFile);
+        if (legacyFile) {
+            writeLegacyDatabase(m_db->filePath());
+        }
+        const qint64 refused = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(6, PendingAction::Save)));
+        const qint64 other = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(6, PendingAction::Save)));
+        const auto ids = [](const Rows &rows) {
+            QList<qint64> list;
+            for (const Json &row : rows) {
+                list << row.at("id").get<qint64>();
+            }
+            return list;
+        };
+        const QList<qint64> before = ids(TestAwait::result(m_db->getPendingRestaurantOrders()));
+
+        TestAwait::result(m_db->markPendingRestaurantOrderRefused(refused, QStringLiteral("Product 8 does not exist.")));
+
+        QList<qint64> expected = before;
+        expected.removeOne(refused);
+        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), expected);
+        const Rows listed = TestAwait::result(m_db->getRefusedRestaurantOrders());
+        QCOMPARE(ids(listed), QList<qint64>{refused});
+        QCOMPARE(listed[0].at("refusal").get<std::string>(), std::string("Product 8 does not exist."));
+        QCOMPARE(listed[0].at("items_json"), pendingRow(6, PendingAction::Save).at("items_json"));
+
+        const QString retried = QStringLiteral(R"([{"product_id":4,"quantity":1,"price":2,"note":""}])");
+        TestAwait::result(m_db->requeueRefusedRestaurantOrder(refused, retried));
+        const Rows pending = TestAwait::result(m_db->getPendingRestaurantOrders());
+        QCOMPARE(ids(pending), before);
+        const auto back = std::find_if(pending.begin(), pending.end(),
+                                       [refused](const Json &row) { return row.at("id").get<qint64>() == refused; });
+        QVERIFY(back != pending.end());
+        QCOMPARE(QString::fromStdString(back->at("items_json").get<std::string>()), retried);
+        QVERIFY(TestAwait::result(m_db->getRefusedRestaurantOrders()).empty());
+        // Only a refused row can be discarded: a pending one stays in the queue.
+        TestAwait::result(m_db->discardRefusedRestaurantOrder(other));
+        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), before);
+
+        TestAwait::result(m_db->markPendingRestaurantOrderRefused(refused, QStringLiteral("Gone.")));
+        TestAwait::result(m_db->discardRefusedRestaurantOrder(refused));
+        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), expected);
+        QVERIFY(TestAwait::result(m_db->getRefusedRestaurantOrders()).empty());
+        // Kept as a record.
+        QCOMPARE(inspectValue(m_db->filePath(),
+                              QStringLiteral("SELECT sync_status FROM pending_restaurant_orders WHERE id = %1").arg(refused))
+                     .toInt(),
+                 SyncStatus::Discarded);
     }
 
     // ---- failures of the file ----

@@ -716,6 +716,168 @@ private Q_SLOTS:
         QCOMPARE(names(m_state->tables()), reloads > 0 ? QStringLiteral("After") : QStringLiteral("Before"));
         QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables")), reloads);
     }
+
+    // ---- orders not delivered ----
+
+private:
+    qint64 queueOrder(qint64 tableId, const char *itemsJson, const QString &createdAt)
+    {
+        Json row = Json::object();
+        row["table_id"] = tableId;
+        row["items_json"] = itemsJson;
+        row["card_number"] = nullptr;
+        row["action"] = "save";
+        row["created_at"] = createdAt.toStdString();
+        row["sync_status"] = 0;
+        return TestAwait::result(m_app->database->createPendingRestaurantOrder(row));
+    }
+    static QString minutesAgo(int minutes)
+    {
+        return QDateTime::currentDateTime().addSecs(-60 * minutes).toString(Qt::ISODateWithMs);
+    }
+    QStringList shownOrders()
+    {
+        QStringList shown;
+        QAbstractListModel *orders = m_state->queue()->orders();
+        for (int row = 0; row < orders->rowCount(); ++row) {
+            const QModelIndex index = orders->index(row);
+            shown << QStringLiteral("%1 | %2 | %3 | %4")
+                         .arg(index.data(QueuedOrderModel::TableNameRole).toString(),
+                              index.data(QueuedOrderModel::LinesTextRole).toString(),
+                              index.data(QueuedOrderModel::AgeTextRole).toString(),
+                              index.data(QueuedOrderModel::ReasonRole).toString());
+        }
+        return shown;
+    }
+    // A Patio 2 order refused, and a T9 one (a table the floor does not list) waiting.
+    qint64 queueRefusedAndWaiting()
+    {
+        Rows products{Json{{"id", 8}, {"name", "Nasi Kerabu"}, {"price", 14.0}, {"category_id", 1}}};
+        TestAwait::result(m_app->database->insertProducts(products));
+        const qint64 refused = queueOrder(2, R"([{"product_id":8,"quantity":2,"price":14,"note":""}])", minutesAgo(135));
+        TestAwait::result(m_app->database->markPendingRestaurantOrderRefused(refused, QStringLiteral("Product 8 does not exist.")));
+        queueOrder(9, R"([{"product_id":5,"quantity":1,"price":3,"note":""}])", minutesAgo(4));
+        loadFloor(searchableFloor());
+        // The floor reads them after its tables; callers check what it read.
+        QTest::qWaitFor([this] { return m_state->queue()->refusedCount() == 1; }, TestWaits::BoundMs);
+        return refused;
+    }
+
+private Q_SLOTS:
+    void undeliveredOrdersAreCountedAndListedWithWhy()
+    {
+        queueRefusedAndWaiting();
+        QCOMPARE(m_state->queue()->waitingCount(), 1);
+        QCOMPARE(m_state->queue()->refusedCount(), 1);
+        QCOMPARE(m_state->queue()->summaryText(), QStringLiteral("1 waiting, 1 refused"));
+        QCOMPARE(shownOrders(), (QStringList{"Table 9 | 1 x Product 5 | 4 min ago | Waiting to be sent",
+                                             "Patio 2 | 2 x Nasi Kerabu | 2 h ago | Refused: Product 8 does not exist."}));
+    }
+
+    void nothingUndeliveredShowsNothing()
+    {
+        QSignalSpy changed(m_state->queue(), &QueuedOrdersState::changed);
+        loadFloor(searchableFloor());
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(m_state->queue()->summaryText(), QString());
+        QCOMPARE(m_state->queue()->orders()->rowCount(), 0);
+    }
+
+    // Sent again with what the table holds unsent now: the old row alone would replace it.
+    void retryQueuesARefusedOrderAgainOnTopOfTheTable_data()
+    {
+        QTest::addColumn<bool>("tableReadable");
+        QTest::newRow("table read") << true;
+        QTest::newRow("table unreadable") << false;
+    }
+    void retryQueuesARefusedOrderAgainOnTopOfTheTable()
+    {
+        QFETCH(bool, tableReadable);
+        const qint64 refused = queueRefusedAndWaiting();
+        QCOMPARE(m_state->queue()->refusedCount(), 1);
+        const Json held = {{"invoice_item_id", 71}, {"id", 5}, {"name", "Teh Tarik"}, {"price", 3.0},
+                           {"quantity", 2}, {"sent", false}, {"note", nullptr}};
+        const Json cooked = {{"invoice_item_id", 70}, {"id", 5}, {"name", "Teh Tarik"}, {"price", 3.0},
+                             {"quantity", 1}, {"sent", true}, {"note", nullptr}};
+        m_app->server.setHandler([tableReadable, held, cooked](const RecordedRequest &request) {
+            if (request.method == "GET" && request.path == QLatin1String("/api/restaurant/tables/2")) {
+                return tableReadable ? ScriptedReply{.body = {{"success", true},
+                                                              {"data", {{"cart", Json::array({cooked, held})}}}}}
+                                     : ScriptedReply{.status = 503, .body = {{"success", false}}};
+            }
+            return ScriptedReply{};
+        });
+        QSignalSpy notices(m_state->queue(), &QueuedOrdersState::notice);
+
+        TestAwait::result(m_state->queue()->_retry(refused));
+
+        if (!tableReadable) {
+            QCOMPARE(m_state->queue()->refusedCount(), 1);
+            QCOMPARE(notices.size(), 1);
+            QVERIFY(notices.front().at(0).toString().startsWith(QStringLiteral("The order could not be queued again: ")));
+            QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables/2/save")), 0);
+            return;
+        }
+        QCOMPARE(m_state->queue()->refusedCount(), 0);
+        // And on its way at once.
+        QTRY_COMPARE(requestsTo(QStringLiteral("/api/restaurant/tables/2/save")), 1);
+        for (const RecordedRequest &request : m_app->server.requests()) {
+            if (request.path == QLatin1String("/api/restaurant/tables/2/save")) {
+                QCOMPARE(QString::fromStdString(request.json()["items"].dump()),
+                         QStringLiteral(R"([{"product_id":5,"quantity":2,"price":3.0,"note":null},)"
+                                        R"({"product_id":8,"quantity":2,"price":14,"note":""}])"));
+            }
+        }
+    }
+
+    void discardAsksFirstAndKeepsARecord_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void discardAsksFirstAndKeepsARecord()
+    {
+        QFETCH(bool, confirmed);
+        const qint64 refused = queueRefusedAndWaiting();
+        QCOMPARE(m_state->queue()->refusedCount(), 1);
+        QString question;
+        connect(m_state->queue(), &QueuedOrdersState::confirmationRequested, this,
+                [&question, confirmed](ConfirmationDialogState *dialog) {
+                    question = dialog->text();
+                    dialog->answer(confirmed);
+                }, Qt::QueuedConnection);
+        OutputCapture output;
+
+        TestAwait::result(m_state->queue()->_discard(refused));
+
+        QCOMPARE(question, QStringLiteral("Patio 2: 2 x Nasi Kerabu (Product 8 does not exist.) will never reach the "
+                                          "kitchen or the bill. Discard it?"));
+        QCOMPARE(m_state->queue()->refusedCount(), confirmed ? 0 : 1);
+        QCOMPARE(TestAwait::result(m_app->database->getRefusedRestaurantOrders()).size(), confirmed ? 0u : 1u);
+        QCOMPARE(output.joined().contains(QStringLiteral("Refused queued order %1 discarded by staff: Patio 2: 2 x Nasi Kerabu").arg(refused)),
+                 confirmed);
+        // The waiting order is no business of Discard.
+        QCOMPARE(m_state->queue()->waitingCount(), 1);
+    }
+
+    void ageOfAQueuedOrder_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seconds") << 20 << "just now";
+        QTest::newRow("minutes") << 59 * 60 << "59 min ago";
+        QTest::newRow("hours") << 47 * 3600 << "47 h ago";
+        QTest::newRow("days") << 3 * 86400 << "3 days ago";
+        QTest::newRow("clock set back") << -600 << "just now";
+    }
+    void ageOfAQueuedOrder()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        const QDateTime now(QDate(2026, 12, 19), QTime(12, 0));
+        QCOMPARE(QueuedOrdersState::ageText(now.addSecs(-seconds).toString(Qt::ISODateWithMs), now), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRestaurantScreen)

@@ -163,6 +163,27 @@ private Q_SLOTS:
         QVERIFY(!m_sync->isSyncing());
     }
 
+    // A crash re-sends at most the sale in flight: each booked sale is marked before the
+    // next one's reply.
+    void eachDeliveredSaleIsMarkedWhileTheNextIsOnItsWay()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            TestAwait::result(m_database->createOrder(order(10.0 * i), oneItem(i)));
+        }
+        m_server->enqueue({.body = {{"success", true}}});
+        m_server->enqueue({.body = {{"success", true}}, .hold = true});
+        m_server->enqueue({.body = {{"success", true}}, .hold = true});
+        auto pushing = m_sync->syncOrders();
+        QVERIFY(m_server->waitForRequests(2));
+        QTRY_COMPARE(pendingOrderIds(), (QList<qint64>{2, 3}));
+        m_server->releaseHeldReplies();
+        QVERIFY(m_server->waitForRequests(3));
+        QTRY_COMPARE(pendingOrderIds(), QList<qint64>{3});
+        m_server->releaseHeldReplies();
+        TestAwait::result(std::move(pushing));
+        QVERIFY(pendingOrderIds().isEmpty());
+    }
+
     void failedDeliveryDoesNotStopThePass()
     {
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
@@ -274,6 +295,61 @@ private Q_SLOTS:
                      QStringLiteral(R"({"items":[{"product_id":7,"quantity":1,"price":12.5,"note":""}],"custom_card_number":"C-77"})"));
         }
         QCOMPARE(pendingRestaurantIds().isEmpty(), delivered);
+    }
+
+    // Table 1's first row meets the status; table 1's second row and table 2's row follow.
+    void errorRepliesByWhatTheyMeanForTheRow_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("outcome"); // "refused", "retried" or "waits for sign-in"
+        for (int status : {400, 404, 410, 413, 422}) {
+            QTest::addRow("%d", status) << status << "refused";
+        }
+        for (int status : {401, 403}) {
+            QTest::addRow("%d", status) << status << "waits for sign-in";
+        }
+        for (int status : {408, 409, 412, 425, 429, 500, 502, 503}) {
+            QTest::addRow("%d", status) << status << "retried";
+        }
+    }
+    void errorRepliesByWhatTheyMeanForTheRow()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, outcome);
+        const qint64 first = queueRestaurantOrder(1, "kitchen");
+        const qint64 second = queueRestaurantOrder(1, "save", kNewerLines);
+        const qint64 otherTable = queueRestaurantOrder(2, "save");
+        bool answered = false;
+        m_server->setHandler([&answered, status](const RecordedRequest &request) {
+            if (!answered && request.path.startsWith("/api/restaurant/tables/1/")) {
+                answered = true;
+                return ScriptedReply{.status = status,
+                                     .body = {{"success", false}, {"message", "Product 8 does not exist."}}};
+            }
+            return ScriptedReply{};
+        });
+
+        TestAwait::result(m_sync->syncRestaurantOrders());
+
+        const Rows refused = TestAwait::result(m_database->getRefusedRestaurantOrders());
+        if (outcome == QLatin1String("refused")) {
+            // Marked with the server's reason; the table's later row and the other table go on.
+            QCOMPARE(refused.size(), 1u);
+            QCOMPARE(refused[0].at("id").get<qint64>(), first);
+            QCOMPARE(refused[0].at("refusal").get<std::string>(), std::string("Product 8 does not exist."));
+            QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save", "POST /api/restaurant/tables/1/save",
+                                                    "POST /api/restaurant/tables/2/save"}));
+            QVERIFY(pendingRestaurantIds().isEmpty());
+        } else if (outcome == QLatin1String("retried")) {
+            QVERIFY(refused.empty());
+            QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save", "POST /api/restaurant/tables/2/save"}));
+            QCOMPARE(pendingRestaurantIds(), (QList<qint64>{first, second}));
+        } else {
+            // The pass ends: every row would meet the same refusal until someone signs in.
+            QVERIFY(refused.empty());
+            QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/1/save"});
+            QCOMPARE(pendingRestaurantIds(), (QList<qint64>{first, second, otherTable}));
+        }
     }
 
     // An old order of a table replayed after a newer one would overwrite the newer lines.

@@ -530,6 +530,34 @@ private Q_SLOTS:
         QCOMPARE(floorTable().at("status"), Json("occupied"));
     }
 
+    // A queued hold the back office will never take (its dish left the menu meanwhile) is
+    // refused once, kept with the reason, and the table's next hold reaches the server.
+    void refusedQueuedHoldNoLongerBlocksItsTable()
+    {
+        const qint64 tableId = m_state->tableId();
+        Json gone = Json::object();
+        gone["table_id"] = tableId;
+        gone["items_json"] = R"([{"product_id":987654,"quantity":1,"price":9.5,"note":""}])";
+        gone["action"] = "save";
+        gone["created_at"] = "2026-12-19T10:00:00.000";
+        TestAwait::result(m_app->database->createPendingRestaurantOrder(gone));
+
+        TestAwait::result(m_app->pos->forceSync());
+
+        QVERIFY(queuedRows().empty());
+        const Rows refused = TestAwait::result(m_app->database->getRefusedRestaurantOrders());
+        QCOMPARE(refused.size(), 1u);
+        QCOMPARE(textOf(refused.front().at("refusal")), QStringLiteral("Product 987654 does not exist."));
+        TestAwait::result(m_state->_loadTableData());
+        QVERIFY2(m_state->refusalText().contains(QStringLiteral("Product 987654 does not exist.")),
+                 qPrintable(m_state->refusalText()));
+
+        m_state->addProduct(m_kitchenDish.id);
+        TestAwait::result(m_state->_holdOrder());
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1")});
+    }
+
     void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable_data() { addPathsColumn(); }
     void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable()
     {

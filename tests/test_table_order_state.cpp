@@ -378,6 +378,31 @@ private Q_SLOTS:
         QCOMPARE(m_state->orderTotalText(), QStringLiteral("RM 51.50"));
     }
 
+    // The back office refuses a line above 9,999 and a comment above 1,000 characters.
+    void linesStayWithinWhatTheBackOfficeTakes()
+    {
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
+              {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 9998, false, 5)}))});
+        load();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        const qint64 line = m_state->cart().front().lineKey;
+        tap(10);
+        tap(10);
+        m_state->changeQuantity(line, +1);
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x9999"});
+        QCOMPARE(texts(notices), QStringList(2, "A line can hold at most 9,999."));
+        m_state->changeQuantity(line, -1);
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x9998"});
+
+        const QString longest(1000, QLatin1Char('a'));
+        QVERIFY(ItemCommentDialogState::fits(QStringLiteral("  ") + longest + QStringLiteral("  ")));
+        QVERIFY(!ItemCommentDialogState::fits(longest + QLatin1Char('a')));
+        answerWith<ItemCommentDialogState>(&RestaurantTableScreenState::itemCommentRequested,
+                                           [longest](ItemCommentDialogState *dialog) { dialog->save(longest + QLatin1Char('a')); });
+        TestAwait::result(m_state->_editItemNote(line));
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x9998"});
+    }
+
     void priceEntry_data()
     {
         QTest::addColumn<QString>("price");
@@ -390,6 +415,8 @@ private Q_SLOTS:
         QTest::newRow("empty price stays open") << "" << "1" << false << 0.0 << 0;
         QTest::newRow("zero price stays open") << "0" << "1" << false << 0.0 << 0;
         QTest::newRow("zero quantity stays open") << "5" << "0" << false << 0.0 << 0;
+        QTest::newRow("the most a line holds") << "5" << "9999" << true << 5.0 << 9999;
+        QTest::newRow("more than a line holds stays open") << "5" << "10000" << false << 0.0 << 0;
     }
     void priceEntry()
     {
@@ -487,6 +514,29 @@ private Q_SLOTS:
         TestAwait::result(m_state->_refresh());
         QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
         QCOMPARE(int(m_app->server.requests().size()), requests);
+    }
+
+    // Only this table's refusals; a refused order no longer holds a hold back.
+    void refusedOrderOfThisTableIsShownAndHoldsNothingBack()
+    {
+        queueEarlierHold();
+        const qint64 refused = queuedRows().front().at("id").get<qint64>();
+        TestAwait::result(m_app->database->markPendingRestaurantOrderRefused(refused, QStringLiteral("Product 8 does not exist.")));
+        Json other = Json::object();
+        other["table_id"] = kTable + 1;
+        other["items_json"] = "[]";
+        other["action"] = "save";
+        const qint64 otherTable = TestAwait::result(m_app->database->createPendingRestaurantOrder(other));
+        TestAwait::result(m_app->database->markPendingRestaurantOrderRefused(otherTable, QStringLiteral("Elsewhere.")));
+
+        load();
+
+        QCOMPARE(m_state->refusalText(), QStringLiteral("An order of this table was refused by the server: Product 8 does not "
+                                                        "exist. Retry or discard it from the floor's queued orders."));
+        tap(10);
+        TestAwait::result(m_state->_holdOrder());
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/save")).size(), 1);
+        QVERIFY(queuedRows().empty());
     }
 
     // ---- kitchen dispatch ----
@@ -1011,7 +1061,8 @@ private Q_SLOTS:
         } else {
             QVERIFY(!texts(notices).front().isEmpty());
         }
-        QCOMPARE(detailLoads() - loadsBefore, reloads ? 1 : 0);
+        // One read before the dialog, and one more when the outcome is unknown.
+        QCOMPARE(detailLoads() - loadsBefore, reloads ? 2 : 1);
         QVERIFY(!screenClosed());
         QCOMPARE(m_state->cart().size(), 2u);
         QVERIFY(!m_state->isProcessing());
@@ -1050,7 +1101,8 @@ private Q_SLOTS:
 
         TestAwait::result(m_state->_settleBill());
 
-        const QStringList carts = displayedCarts(*window).mid(before);
+        // The first is the order as read again before the dialog opened.
+        const QStringList carts = displayedCarts(*window).mid(before + 1);
         QCOMPARE(carts.size(), 3);
         const auto figures = [](const QString &cart) {
             const Json message = Json::parse(cart.toStdString());
@@ -1090,6 +1142,85 @@ private Q_SLOTS:
         TestAwait::result(std::move(settling));
         QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/receipt-payload")).isEmpty());
         QVERIFY(!m_state->isProcessing());
+    }
+
+    // A reload gives every line a new key: the running step would no longer find its lines.
+    void refreshWaitsForASendOrABillAction_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::newRow("hold") << "hold";
+        QTest::newRow("settle") << "settle";
+    }
+    void refreshWaitsForASendOrABillAction()
+    {
+        QFETCH(QString, running);
+        loadOpenBill();
+        tap(20);
+        route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503, .hold = true});
+        QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
+        const int requests = int(m_app->server.requests().size());
+        auto step = running == QLatin1String("hold") ? m_state->_holdOrder() : m_state->_settleBill();
+        QVERIFY(m_app->server.waitForRequests(requests + 1));
+        const int loadsBefore = detailLoads();
+        const std::vector<WaiterCartItem> shown = m_state->cart();
+
+        TestAwait::result(m_state->_refresh());
+
+        QCOMPARE(detailLoads(), loadsBefore);
+        QCOMPARE(m_state->cart().front().lineKey, shown.front().lineKey);
+        m_app->server.releaseHeldReplies();
+        TestAwait::result(std::move(step));
+        QCOMPARE(asked.size(), 0);
+        QVERIFY(!m_state->isSending());
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    // With nothing unsent, the dialog still opens on what the server holds now.
+    void settleAndSplitReadTheTableAgainFirst_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("detailsStatus");
+        QTest::addColumn<QStringList>("dialogShows");
+        QTest::addColumn<QStringList>("notices");
+        // Another terminal added a Lemon Tea (line 57) after this screen read the table.
+        QTest::newRow("settle") << "settle" << 200 << QStringList{"40.00"} << QStringList{};
+        QTest::newRow("split") << "split" << 200
+                               << QStringList{"Nasi Lemak (max 2)", "Teh Tarik (max 3)", "Lemon Tea (max 1)"}
+                               << QStringList{};
+        QTest::newRow("settle, table unreadable")
+            << "settle" << 503 << QStringList{} << QStringList{"The table could not be read from the server. Try again."};
+    }
+    void settleAndSplitReadTheTableAgainFirst()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, detailsStatus);
+        QFETCH(QStringList, dialogShows);
+        QFETCH(QStringList, notices);
+        loadOpenBill();
+        route(kDetailsRoute, {.status = detailsStatus,
+                              .body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 2, true, 55),
+                                                           cartLine(20, "Teh Tarik", 3.5, 3, true, 56),
+                                                           cartLine(21, "Lemon Tea", 4.5, 1, true, 57)}),
+                                              77)});
+        confirmFirstTarget();
+        QStringList shown;
+        answerWith<SettleDialogState>(&RestaurantTableScreenState::settleRequested, [&shown](SettleDialogState *dialog) {
+            shown << dialog->tenderText();
+            dialog->dismiss();
+        });
+        answerWith<SplitDialogState>(&RestaurantTableScreenState::splitRequested, [&shown](SplitDialogState *dialog) {
+            for (int row = 0; row < dialog->rows()->rowCount(); ++row) {
+                shown << dialog->rows()->index(row).data(Qt::UserRole + 1).toString();
+            }
+            dialog->dismiss();
+        });
+        QSignalSpy noticed(m_state.get(), &RestaurantTableScreenState::notice);
+
+        m_state->chooseCashierAction(action);
+
+        QTRY_VERIFY(!m_state->isProcessing());
+        QCOMPARE(shown, dialogShows);
+        QCOMPARE(texts(noticed), notices);
     }
 
     void receiptReprint_data()
@@ -1212,7 +1343,8 @@ private Q_SLOTS:
         QCOMPARE(JsonText::dump(splits[0].json()),
                  QStringLiteral(R"({"target_table_id":6,"items":[{"id":55,"quantity":2},{"id":56,"quantity":1}]})"));
         QCOMPARE(texts(notices), QStringList{"Bill split completed."});
-        QCOMPARE(detailLoads() - loadsBefore, 1);
+        // Read before the dialog and after the split.
+        QCOMPARE(detailLoads() - loadsBefore, 2);
         QVERIFY(!m_state->isProcessing());
     }
 
@@ -1290,7 +1422,8 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(JsonText::dump(sent[0].json()), QStringLiteral(R"({"source_table_id":5,"target_table_id":6})"));
         QCOMPARE(texts(notices), QStringList{notice});
-        QCOMPARE(detailLoads() - loadsBefore, reloads ? 1 : 0);
+        // One read before the move, one after it when the screen stays.
+        QCOMPARE(detailLoads() - loadsBefore, reloads ? 2 : 1);
         QCOMPARE(screenClosed(), closes);
         QCOMPARE(m_state->cart().size(), 2u);
         QVERIFY(!m_state->isProcessing());

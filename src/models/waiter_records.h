@@ -63,6 +63,10 @@ struct WaiterCartItem
     std::optional<QString> note;
     qint64 lineKey = 0;
 
+    // What the back office takes for one line.
+    static constexpr int MaxQuantity = 9999;
+    static constexpr qsizetype MaxNoteLength = 1000;
+
     static WaiterCartItem fromJson(const Json &json);
     // {"product_id", "quantity", "price", "note"} in that order, a missing note as null.
     Json toOrderLine() const;

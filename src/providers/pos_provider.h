@@ -11,6 +11,7 @@
 #include "services/sync_service.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -113,6 +114,21 @@ public:
     QCoro::Task<bool> pushRestaurantOrdersFor(qint64 tableId);
     // Starts delivering the queued restaurant orders and returns at once.
     void deliverRestaurantOrdersInBackground();
+    // The restaurant orders not delivered: waiting ones, then refused ones, each as queued
+    // (a row of pending_restaurant_orders), and the names of the products in the local copy.
+    // Throws what the database throws.
+    struct UndeliveredOrders
+    {
+        std::vector<Json> orders;
+        QHash<qint64, QString> productNames;
+    };
+    QCoro::Task<UndeliveredOrders> undeliveredRestaurantOrders();
+    // A refused order back in the queue, carrying the table's unsent lines as the server
+    // holds them now beside its own (online only), and a push started; or set aside for
+    // good, with what it was (description) in the log. Throw what the server or the
+    // database throws.
+    QCoro::Task<> retryRestaurantOrder(qint64 id);
+    QCoro::Task<> discardRestaurantOrder(qint64 id, QString description);
 
     // Read-only: whether a sync is running right now.
     const SyncService &syncService() const { return m_sync; }

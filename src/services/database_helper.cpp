@@ -118,12 +118,13 @@ const TableDef kFloors{
 
 const TableDef kPendingRestaurantOrders{
     "pending_restaurant_orders",
-    {"id", "table_id", "items_json", "card_number", "action", "created_at", "sync_status", "idempotency_key"},
-    {"items_json", "card_number", "action", "created_at", "idempotency_key"},
+    {"id", "table_id", "items_json", "card_number", "action", "created_at", "sync_status", "idempotency_key",
+     "refusal"},
+    {"items_json", "card_number", "action", "created_at", "idempotency_key", "refusal"},
     "CREATE TABLE pending_restaurant_orders("
     "id INTEGER PRIMARY KEY AUTOINCREMENT, table_id INTEGER, items_json TEXT, "
     "card_number TEXT, action TEXT, created_at TEXT, sync_status INTEGER DEFAULT 0, "
-    "idempotency_key TEXT)"};
+    "idempotency_key TEXT, refusal TEXT)"};
 
 // Creation order of the schema.
 const std::array<const TableDef *, 8> kSchema{&kProducts,   &kOrders,           &kOrderItems,
@@ -137,8 +138,9 @@ struct AddedColumn
     const char *name;
     const char *type;
 };
-const std::array<AddedColumn, 2> kAddedColumns{{{kOrders, "idempotency_key", "TEXT"},
-                                                {kPendingRestaurantOrders, "idempotency_key", "TEXT"}}};
+const std::array<AddedColumn, 3> kAddedColumns{{{kOrders, "idempotency_key", "TEXT"},
+                                                {kPendingRestaurantOrders, "idempotency_key", "TEXT"},
+                                                {kPendingRestaurantOrders, "refusal", "TEXT"}}};
 
 
 // A row about to be queued gets a key of its own (one that is not an object is refused by the
@@ -1014,6 +1016,40 @@ QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderSaved(qint64 id)
     return run<void>([id](QSqlDatabase &db) {
         update(db, QStringLiteral("UPDATE pending_restaurant_orders SET action = ? WHERE id = ?"),
                {QString::fromLatin1(PendingAction::KitchenOnly), id});
+    });
+}
+
+QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderRefused(qint64 id, QString reason)
+{
+    return run<void>([id, reason](QSqlDatabase &db) {
+        update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = ? WHERE id = ?"),
+               {SyncStatus::Refused, reason, id});
+    });
+}
+
+QCoro::Task<Rows> DatabaseHelper::getRefusedRestaurantOrders()
+{
+    return run<Rows>([](QSqlDatabase &db) {
+        return select(db, QStringLiteral("SELECT * FROM pending_restaurant_orders WHERE sync_status = ? ORDER BY id"),
+                      {SyncStatus::Refused});
+    });
+}
+
+QCoro::Task<> DatabaseHelper::requeueRefusedRestaurantOrder(qint64 id, QString itemsJson)
+{
+    return run<void>([id, itemsJson](QSqlDatabase &db) {
+        update(db,
+               QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, items_json = ? "
+                              "WHERE id = ? AND sync_status = ?"),
+               {SyncStatus::Pending, itemsJson, id, SyncStatus::Refused});
+    });
+}
+
+QCoro::Task<> DatabaseHelper::discardRefusedRestaurantOrder(qint64 id)
+{
+    return run<void>([id](QSqlDatabase &db) {
+        update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ? WHERE id = ? AND sync_status = ?"),
+               {SyncStatus::Discarded, id, SyncStatus::Refused});
     });
 }
 

@@ -46,6 +46,11 @@ inline constexpr const char *KitchenConfirm = "kitchen_confirm"; // printed here
 namespace SyncStatus {
 inline constexpr int Pending = 0;
 inline constexpr int Delivered = 1;
+// The server refused the row for good (pending_restaurant_orders, with its reason in refusal);
+// kept until staff retry or discard it.
+inline constexpr int Refused = 2;
+// Discarded by staff after a refusal; kept as a record.
+inline constexpr int Discarded = 3;
 } // namespace SyncStatus
 
 // The local SQLite database "pos_offline.db" (schema version 1). The connection lives on a
@@ -123,6 +128,12 @@ public:
     // action := PendingAction::KitchenOnly: the save of a "kitchen" row went through but the
     // kitchen call did not, so the next replay sends only the kitchen call.
     QCoro::Task<> markPendingRestaurantOrderSaved(qint64 id);
+    // sync_status Refused with the server's reason: the row no longer holds its table back.
+    QCoro::Task<> markPendingRestaurantOrderRefused(qint64 id, QString reason);
+    QCoro::Task<Rows> getRefusedRestaurantOrders(); // in id order
+    // A refused row back in the queue with these lines (Retry), or set aside for good (Discard).
+    QCoro::Task<> requeueRefusedRestaurantOrder(qint64 id, QString itemsJson);
+    QCoro::Task<> discardRefusedRestaurantOrder(qint64 id);
 
     // Test seam: queues job on the worker thread behind the operations already called
     // (for example one that holds the worker busy until the test releases it).

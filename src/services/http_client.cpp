@@ -86,8 +86,10 @@ QCoro::Task<Json> decodeBodyOffUiThread(QByteArrayList chunks, BodyDecoder decod
 // Errors of the exchange itself, as opposed to the ones Qt derives from an HTTP status.
 bool brokenExchange(QNetworkReply::NetworkError error)
 {
+    // Qt reports a 400 as ProtocolInvalidOperationError.
     const bool fromStatus = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+        || error == QNetworkReply::ProtocolInvalidOperationError;
     return error != QNetworkReply::NoError && !fromStatus;
 }
 

@@ -1,6 +1,7 @@
 #include "services/sync_service.h"
 
 #include "core/decimal.h"
+#include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/iso_time.h"
 #include "core/json_text.h"
@@ -16,9 +17,6 @@
 
 
 namespace {
-
-// Delivered sales marked in one transaction during a push.
-constexpr size_t OrdersMarkedTogether = 16;
 
 std::optional<QString> optionalText(const Json &value)
 {
@@ -127,6 +125,30 @@ std::optional<ReplaySteps> replayStepsOf(const QString &action)
     return std::nullopt;
 }
 
+// What an error reply means for a queued restaurant row.
+enum class RowRefusal {
+    Final,   // the same row would be refused again, whoever is signed in
+    SignIn,  // refused for the user signed in
+    Passing, // the server could take it later
+};
+
+RowRefusal rowRefusalOf(int status)
+{
+    switch (status) {
+    case 400:
+    case 404:
+    case 410:
+    case 413:
+    case 422:
+        return RowRefusal::Final;
+    case 401:
+    case 403:
+        return RowRefusal::SignIn;
+    default:
+        return RowRefusal::Passing;
+    }
+}
+
 } // namespace
 
 // Counts one step as running from its start to every way out of it; a push also holds its
@@ -225,30 +247,31 @@ QCoro::Task<> SyncService::syncOrders()
         }
         // All lines in one read: each trip to the database's thread costs the push time.
         std::map<qint64, Rows> lines = co_await m_database.getPendingOrderItems();
-        // Delivered sales are marked in batches, each while the next sale is on its way: a
-        // commit waits for the disk, and one per sale cut the push to a fifth of its speed.
-        // A mark lost to a crash only sends its sales again, under their keys.
-        std::vector<qint64> delivered;
+        // Each delivered sale is marked as soon as its reply is in, while the next sale is on
+        // its way: a crash then sends again only a sale whose mark had not landed, under its key
+        // (a server that does not honour the key books it twice, so one at most).
+        std::optional<QCoro::Task<>> marking;
         for (const Json &order : orders) {
             if (step.serviceGone()) {
                 co_return;
             }
             const qint64 localId = order.at("local_id").get<qint64>();
-            std::optional<QCoro::Task<>> marking;
-            if (delivered.size() >= OrdersMarkedTogether) {
-                marking.emplace(m_database.markOrdersSynced(std::exchange(delivered, {})));
-            }
             auto sending = deliverOrder(order, std::move(lines[localId]));
             const bool booked = co_await std::move(sending);
-            if (booked) {
-                delivered.push_back(localId);
-            }
             if (marking) {
                 co_await std::move(*marking);
+                marking.reset();
+            }
+            if (step.serviceGone()) {
+                co_return;
+            }
+            if (booked) {
+                std::vector<qint64> sale{localId};
+                marking.emplace(m_database.markOrdersSynced(std::move(sale)));
             }
         }
-        if (!delivered.empty() && !step.serviceGone()) {
-            co_await m_database.markOrdersSynced(std::move(delivered));
+        if (marking) {
+            co_await std::move(*marking);
         }
     } catch (...) {
         // A database failure or a malformed row ends this pass; the rest waits for the next.
@@ -357,8 +380,13 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
             if (!items.is_array()) {
                 throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
             }
-            const bool delivered = co_await replayRestaurantOrder(id, tableId, action, std::move(items), cardNumber, key);
-            if (!delivered) {
+            const ReplayOutcome outcome =
+                co_await replayRestaurantOrder(id, tableId, action, std::move(items), cardNumber, key);
+            if (outcome == ReplayOutcome::SignInNeeded) {
+                // Every row would be refused alike; the sync after the next sign-in goes on.
+                co_return;
+            }
+            if (outcome == ReplayOutcome::Pending) {
                 heldBack.insert(tableId);
             }
         }
@@ -366,32 +394,33 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
     }
 }
 
-QCoro::Task<bool> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
+QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
                                                      std::optional<QString> cardNumber, QString rowKey)
 {
     const std::optional<ReplaySteps> steps = replayStepsOf(action);
     if (!steps) {
-        co_return false;
+        co_return ReplayOutcome::Pending;
     }
     const QPointer<SyncService> self(this);
+    QString reason;
     try {
         if (steps->save) {
             for (const Json &line : items) {
                 if (!line.is_object()) {
-                    co_return false;
+                    co_return ReplayOutcome::Pending;
                 }
             }
             // Each step has a key of its own, made from the row's.
             auto saving = m_api.saveRestaurantOrder(tableId, items, cardNumber, rowKey + QStringLiteral(":save"));
             const HttpReply reply = co_await std::move(saving);
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
-                co_return false;
+                co_return ReplayOutcome::Pending;
             }
             if (steps->kitchen) {
                 // Saved: from now on only the kitchen call is owed, so the lines are never saved twice.
                 co_await m_database.markPendingRestaurantOrderSaved(id);
                 if (!self) {
-                    co_return false;
+                    co_return ReplayOutcome::Pending;
                 }
             }
         }
@@ -399,23 +428,43 @@ QCoro::Task<bool> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, 
             auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"));
             const HttpReply reply = co_await std::move(sending);
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
-                co_return false;
+                co_return ReplayOutcome::Pending;
             }
         }
         if (steps->confirm) {
             auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"));
             const HttpReply reply = co_await std::move(confirming);
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
-                co_return false;
+                co_return ReplayOutcome::Pending;
             }
         }
         co_await m_database.markPendingRestaurantOrderSynced(id);
-        co_return true;
+        co_return ReplayOutcome::Delivered;
+    } catch (const HttpError &error) {
+        const RowRefusal refusal = error.status() ? rowRefusalOf(*error.status()) : RowRefusal::Passing;
+        if (refusal == RowRefusal::SignIn) {
+            co_return ReplayOutcome::SignInNeeded;
+        }
+        if (refusal == RowRefusal::Passing) {
+            co_return ReplayOutcome::Pending;
+        }
+        reason = Errors::userText(error);
     } catch (...) {
         // Stays pending.
-        co_return false;
+        co_return ReplayOutcome::Pending;
     }
+    // Kept with the server's reason for staff to retry or discard; nothing of it is deleted.
+    Diagnostics::print(QStringLiteral("Queued order %1 of table %2 refused: %3").arg(id).arg(tableId).arg(reason));
+    try {
+        auto marking = m_database.markPendingRestaurantOrderRefused(id, reason);
+        co_await std::move(marking);
+    } catch (...) {
+        co_return ReplayOutcome::Pending;
+    }
+    co_return ReplayOutcome::Refused;
 }
+
+
 
 QCoro::Task<bool> SyncService::syncCategories()
 {

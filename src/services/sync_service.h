@@ -15,7 +15,8 @@ class DatabaseHelper;
 
 // Moves data between the local database and the server: pushes the queued retail and
 // restaurant orders, pulls menu categories, the catalogue and the floor. Never reports
-// anything; failed work stays queued for the next pass.
+// anything; failed work stays queued for the next pass, but a restaurant row the server refuses
+// for good is marked refused (with its reason) and holds its table back no longer.
 class SyncService : public QObject
 {
     Q_OBJECT
@@ -50,8 +51,13 @@ private:
     // Under the restaurant queue's claim: replays the pending rows (of one table, or all).
     QCoro::Task<> pushRestaurantQueue(std::optional<qint64> onlyTable);
     QCoro::Task<> replayRestaurantRows(std::optional<qint64> onlyTable);
-    // True when the row was delivered and marked so.
-    QCoro::Task<bool> replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
+    enum class ReplayOutcome {
+        Delivered,
+        Pending,      // tried again later; the table's later rows wait behind it
+        Refused,      // marked refused: it will never succeed, and holds nothing back
+        SignInNeeded, // the server wants another sign-in: the pass ends
+    };
+    QCoro::Task<ReplayOutcome> replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
                                             std::optional<QString> cardNumber, QString rowKey);
 
     ApiService &m_api;

@@ -3,6 +3,7 @@
 #include "demo_services.h"
 #include "scene_waits.h"
 
+#include <QDateTime>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -65,6 +66,48 @@ QCoro::Task<> prepareCloseDay(std::shared_ptr<DemoServices> scene, QQuickView *v
     dialogState->setProperty("note", QStringLiteral("RM 5 from the float used for change"));
 }
 
+QCoro::Task<> queueOrder(DatabaseHelper &database, qint64 tableId, const char *items, int minutesAgo)
+{
+    Json row = Json::object();
+    row["table_id"] = tableId;
+    row["items_json"] = items;
+    row["action"] = "save";
+    row["created_at"] = QDateTime::currentDateTime().addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs).toStdString();
+    auto queueing = database.createPendingRestaurantOrder(row);
+    const qint64 id = co_await std::move(queueing);
+    Q_UNUSED(id);
+}
+
+// Two orders waiting, one refused, and their list open.
+QCoro::Task<> prepareQueuedOrders(std::shared_ptr<DemoServices> scene, QQuickView *view)
+{
+    auto first = queueOrder(scene->database, 1, R"([{"product_id":1,"quantity":2,"price":12.5,"note":""}])", 6);
+    co_await std::move(first);
+    auto second = queueOrder(scene->database, 3, R"([{"product_id":2,"quantity":1,"price":9,"note":""}])", 2);
+    co_await std::move(second);
+    auto refused = queueOrder(scene->database, 2, R"([{"product_id":8,"quantity":1,"price":14,"note":""}])", 75);
+    co_await std::move(refused);
+    auto reading = scene->database.getPendingRestaurantOrders();
+    const Rows rows = co_await std::move(reading);
+    auto refusing = scene->database.markPendingRestaurantOrderRefused(rows.back().at("id").get<qint64>(),
+                                                                      QStringLiteral("Product 8 does not exist."));
+    co_await std::move(refusing);
+    auto floor = prepareFloor(scene, view);
+    co_await std::move(floor);
+    QQuickItem *root = view->contentItem();
+    auto counting = waitUntil([root] {
+        const QList<QQuickItem *> button = itemsNamed(root, QStringLiteral("queuedOrdersButton"));
+        return !button.isEmpty() && button.first()->isVisible();
+    });
+    co_await std::move(counting);
+    QMetaObject::invokeMethod(itemsNamed(root, QStringLiteral("queuedOrdersButton")).value(0), "clicked");
+    auto listing = waitUntil([view] {
+        const auto *dialog = view->findChild<QObject *>(QStringLiteral("queuedOrdersDialog"));
+        return dialog && dialog->property("opened").toBool();
+    });
+    co_await std::move(listing);
+}
+
 using Prepare = QCoro::Task<> (*)(std::shared_ptr<DemoServices>, QQuickView *);
 
 std::function<SceneSetup()> floorScene(bool shiftOpen, QSize size, Prepare prepare)
@@ -90,5 +133,6 @@ QList<Scene> floorScenes()
         {QStringLiteral("floor-drawer"), floorScene(true, {1920, 1080}, prepareDrawer)},
         {QStringLiteral("open-shift-overlay"), floorScene(false, {1920, 1080}, prepareOverlay)},
         {QStringLiteral("close-day-dialog"), floorScene(true, {1920, 1080}, prepareCloseDay)},
+        {QStringLiteral("floor-queued-orders"), floorScene(true, {1366, 768}, prepareQueuedOrders)},
     };
 }

@@ -21,6 +21,15 @@ ScreenPage {
         id: floorState
         onNotice: (text, msec, colour) => Notices.show(text, msec, colour)
     }
+    Component { id: queuedOrdersDialog; QueuedOrdersDialog {} }
+    Component { id: confirmationDialog; ConfirmationDialog {} }
+    Connections {
+        target: floorState.queue
+        function onConfirmationRequested(dialog) {
+            confirmationDialog.createObject(screen, { dialogState: dialog }).open()
+        }
+        function onNotice(text) { Notices.show(text) }
+    }
     Component.onCompleted: floorState.loadTables()
 
     // The shift state, once, after the first frame.
@@ -47,6 +56,15 @@ ScreenPage {
     }
 
     actions: [
+        // How many orders wait to be delivered and how many were refused; the list on a tap.
+        ToolButton {
+            objectName: "queuedOrdersButton"
+            visible: floorState.mode === RestaurantScreenState.Floor && floorState.queue.summaryText !== ""
+            text: floorState.queue.summaryText
+            Material.foreground: floorState.queue.refusedCount > 0 ? "#FFAB91" : "white"
+            Accessible.name: text
+            onClicked: queuedOrdersDialog.createObject(screen, { queue: floorState.queue }).open()
+        },
         ToolButton {
             objectName: "monitorButton"
             visible: floorState.mode === RestaurantScreenState.Floor

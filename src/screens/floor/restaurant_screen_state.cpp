@@ -56,7 +56,10 @@ RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, 
     , m_hardware(hardware)
     , m_navigator(navigator)
     , m_tiles(this)
+    , m_queue(pos, [this](qint64 tableId) { return tableName(tableId); }, this)
 {
+    // A sync may have delivered or refused queued orders.
+    connect(&m_pos, &PosProvider::syncFinished, &m_queue, &QueuedOrdersState::reload);
     // The overlay and the closed-shift notice follow the shift.
     connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantScreenState::modeChanged);
     // Here, not in the overlay: the overlay is gone by the time the opening completes.
@@ -182,7 +185,16 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
     if (current()) {
         _isLoading = false;
         Q_EMIT loadingChanged();
+        // After the tables: the list names them.
+        m_queue.reload();
     }
+}
+
+QString RestaurantScreenState::tableName(qint64 tableId) const
+{
+    const auto table = std::find_if(_tables.begin(), _tables.end(),
+                                    [tableId](const RestaurantTableFloor &entry) { return entry.id == tableId; });
+    return table != _tables.end() ? table->name : QStringLiteral("Table %1").arg(tableId);
 }
 
 void RestaurantScreenState::setTables(std::vector<RestaurantTableFloor> tables)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/table_floor.h"
+#include "screens/floor/queued_orders_state.h"
 #include "screens/floor/table_tile_model.h"
 #include "widgets/card_wedge.h"
 
@@ -42,6 +43,8 @@ private:
     Q_PROPERTY(bool _isScanning READ isScanning NOTIFY scanningChanged)
     // The tiles of _filteredTables, with the texts and colours they show.
     Q_PROPERTY(QAbstractListModel *tiles READ tileModel CONSTANT)
+    // The restaurant orders this till has not delivered.
+    Q_PROPERTY(QueuedOrdersState *queue READ queue CONSTANT)
 
 public:
     // For the view: the shared services, PosProvider and Navigator.
@@ -68,9 +71,11 @@ public:
 
     std::vector<RestaurantTableFloor> _filteredTables() const;
     TableTileModel *tileModel() { return &m_tiles; }
+    QueuedOrdersState *queue() { return &m_queue; }
 
-    // The floor from the server, else from the local copy. Never throws. Runs again whenever
-    // the shift opens; of loads that overlap, the last one started sets the floor.
+    // The floor from the server, else from the local copy, and the undelivered orders. Never
+    // throws. Runs again whenever the shift opens; of loads that overlap, the last one
+    // started sets the floor.
     Q_INVOKABLE void loadTables();
     QCoro::Task<> _loadTables();
     // After the first frame: the shift state, without waiting.
@@ -105,6 +110,7 @@ Q_SIGNALS:
 
 private:
     void setTables(std::vector<RestaurantTableFloor> tables);
+    QString tableName(qint64 tableId) const;
     void showScanned(const QString &identifier);
 
     ApiService &_apiService;
@@ -122,4 +128,5 @@ private:
     TableTileModel m_tiles;
     bool _isScanning = false;
     CardWedge m_cardWedge;
+    QueuedOrdersState m_queue;
 };

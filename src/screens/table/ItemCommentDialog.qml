@@ -12,21 +12,37 @@ AwaitedDialog {
     Component.onCompleted: noteField.text = dialogState.note
     onOpened: noteField.forceActiveFocus()
 
-    ScrollView {
-        width: dialog.availableWidth
-        implicitHeight: Math.min(noteField.implicitHeight,
-                         3 * noteMetrics.lineSpacing + noteField.topPadding + noteField.bottomPadding)
+    // The state may go before the dialog has faded out.
+    readonly property bool noteFits: !dialogState || dialogState.fits(noteField.text)
 
-        TextArea {
-            id: noteField
-            objectName: "noteField"
-            placeholderText: "e.g. less spicy, more sugar, no onion"
-            wrapMode: TextEdit.Wrap
-            Accessible.name: placeholderText
+    ColumnLayout {
+        width: dialog.availableWidth
+        spacing: 4
+
+        ScrollView {
+            Layout.fillWidth: true
+            implicitHeight: Math.min(noteField.implicitHeight,
+                             3 * noteMetrics.lineSpacing + noteField.topPadding + noteField.bottomPadding)
+
+            TextArea {
+                id: noteField
+                objectName: "noteField"
+                placeholderText: "e.g. less spicy, more sugar, no onion"
+                wrapMode: TextEdit.Wrap
+                Accessible.name: placeholderText
+            }
+            FontMetrics {
+                id: noteMetrics
+                font: noteField.font
+            }
         }
-        FontMetrics {
-            id: noteMetrics
-            font: noteField.font
+        Label {
+            objectName: "noteTooLong"
+            Layout.fillWidth: true
+            visible: !dialog.noteFits
+            text: "A comment can be at most 1,000 characters."
+            wrapMode: Text.Wrap
+            color: "#C62828"
         }
     }
 
@@ -47,6 +63,7 @@ AwaitedDialog {
             objectName: "saveButton"
             text: "Save"
             flat: true
+            enabled: dialog.noteFits
             onClicked: dialog.answer(state => state.save(noteField.text))
         }
     }

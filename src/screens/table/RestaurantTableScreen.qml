@@ -108,6 +108,7 @@ ScreenPage {
             objectName: "refreshButton"
             glyph: Icons.refresh
             tip: "Refresh"
+            enabled: !screenState._isProcessing && !screenState._isSending
             onClicked: screenState.refresh()
         }
     ]
@@ -143,6 +144,17 @@ ScreenPage {
         TableCardBar {
             Layout.fillWidth: true
             tableState: screenState
+        }
+
+        Label {
+            objectName: "refusalBanner"
+            Layout.fillWidth: true
+            visible: screenState.refusalText !== ""
+            text: screenState.refusalText
+            wrapMode: Text.Wrap
+            padding: 8
+            color: "#B71C1C"
+            background: Rectangle { color: "#FFEBEE"; radius: 4 }
         }
 
         // The menu and, on a wide window, the order beside it: the categories take three

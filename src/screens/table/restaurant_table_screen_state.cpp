@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
+#include "core/json_text.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
@@ -33,6 +34,27 @@ std::vector<Record> recordsOf(const Json &data, std::string_view key)
         records.push_back(Record::fromJson(entry));
     }
     return records;
+}
+
+// What the screen says of this table's refused orders; empty when there are none.
+QCoro::Task<QString> refusalOfTable(DatabaseHelper &database, qint64 tableId)
+{
+    Rows refused;
+    try {
+        auto reading = database.getRefusedRestaurantOrders();
+        refused = co_await std::move(reading);
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Queue read error: ") + Errors::userText(error));
+    }
+    std::erase_if(refused, [tableId](const Json &row) { return jsonMember(row, "table_id") != Json(tableId); });
+    if (refused.empty()) {
+        co_return QString();
+    }
+    const QString reason = JsonText::text(jsonMember(refused.back(), "refusal"));
+    const QString what = refused.size() == 1 ? QStringLiteral("An order of this table was refused by the server")
+                                             : QStringLiteral("%1 orders of this table were refused by the server")
+                                                   .arg(refused.size());
+    co_return QStringLiteral("%1: %2 Retry or discard it from the floor's queued orders.").arg(what, reason);
 }
 
 } // namespace
@@ -181,6 +203,7 @@ void RestaurantTableScreenState::showFilteredProducts()
 
 // ---- Loading ----
 
+
 void RestaurantTableScreenState::loadTableData()
 {
     _loadTableData();
@@ -200,6 +223,11 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
     // Read before the server is asked: a send delivered after this read is sent in its reply.
     auto checkingQueue = TableKitchenDispatch::kitchenSendQueued(m_database, m_tableId);
     const bool kitchenSendWaits = co_await std::move(checkingQueue);
+    if (!current()) {
+        co_return false;
+    }
+    auto readingRefusals = refusalOfTable(m_database, m_tableId);
+    m_refusalText = co_await std::move(readingRefusals);
     if (!current()) {
         co_return false;
     }
@@ -297,6 +325,11 @@ void RestaurantTableScreenState::refresh()
 
 QCoro::Task<> RestaurantTableScreenState::_refresh()
 {
+    // A reload gives every line a new key: a send or bill action running would no longer
+    // find the lines it is marking, and would send them again.
+    if (m_gate.isBusy()) {
+        co_return;
+    }
     const QPointer<RestaurantTableScreenState> alive(this);
     // Lines that are neither on the server nor queued live only in this screen.
     const int unsaved = m_order.unsavedCount();
@@ -314,7 +347,7 @@ QCoro::Task<> RestaurantTableScreenState::_refresh()
             co_return;
         }
         question->deleteLater();
-        if (!discard) {
+        if (!discard || m_gate.isBusy()) {
             co_return;
         }
     }

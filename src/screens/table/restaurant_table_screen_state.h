@@ -47,6 +47,8 @@ class RestaurantTableScreenState : public QObject, public TableSession
     Q_PROPERTY(bool _isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY loadingChanged)
     Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY loadingChanged)
+    // Empty unless an order of this table queued here was refused by the server.
+    Q_PROPERTY(QString refusalText READ refusalText NOTIFY loadingChanged)
     Q_PROPERTY(bool _isSending READ isSending NOTIFY sendingChanged)
     Q_PROPERTY(bool _isProcessing READ isProcessing NOTIFY processingChanged)
     // Follow the permissions, which may arrive after the table.
@@ -99,6 +101,7 @@ public:
     bool isLoading() const { return _isLoading; }
     bool hasError() const { return _errorMessage.has_value(); }
     QString errorMessage() const { return _errorMessage.value_or(QString()); }
+    const QString &refusalText() const { return m_refusalText; }
     bool isSending() const { return m_gate.isSending(); }
     bool isProcessing() const { return m_gate.isProcessing(); }
     bool cashierMode() const;
@@ -139,6 +142,7 @@ public:
     QCoro::Task<bool> _loadTableData();
     QCoro::Task<bool> reload() override { return _loadTableData(); }
     // The refresh button: a reload, after asking when unsent lines would be lost with it.
+    // Refused while the gate is busy.
     Q_INVOKABLE void refresh();
     QCoro::Task<> _refresh();
 
@@ -218,6 +222,7 @@ private:
     QString m_cardNumberText;
     bool _isLoading = true;
     std::optional<QString> _errorMessage;
+    QString m_refusalText;
     std::vector<WaiterCategory> _categories;
     std::vector<WaiterProduct> _products;
     std::vector<RestaurantTableLite> _floorTables;

@@ -143,31 +143,35 @@ QCoro::Task<bool> TableBillActions::saveBeforeBillAction(QString failureText)
                 QStringLiteral("Orders of this table are still queued for the server. Try again once they are sent."));
             co_return false;
         }
-        if (lines.empty()) {
-            co_return true;
+        if (!lines.empty()) {
+            auto saving = api.saveRestaurantOrder(table, WaiterCartItem::toOrderLines(lines), card,
+                                                  DatabaseHelper::newIdempotencyKey() + QStringLiteral(":save"));
+            const HttpReply saved = co_await std::move(saving);
+            if (!saved.succeeded()) {
+                throw AppException(saved.messageOr(failureText));
+            }
         }
-        auto saving = api.saveRestaurantOrder(table, WaiterCartItem::toOrderLines(lines), card,
-                                              DatabaseHelper::newIdempotencyKey() + QStringLiteral(":save"));
-        const HttpReply saved = co_await std::move(saving);
-        if (!saved.succeeded()) {
-            throw AppException(saved.messageOr(failureText));
-        }
-        if (!alive) {
-            co_return false;
-        }
-        auto loading = m_parts.table.reload();
-        const bool loaded = co_await std::move(loading);
-        if (!loaded) {
-            throw AppException(QStringLiteral("The saved order could not be loaded again."));
-        }
-        co_return true;
     } catch (const std::exception &error) {
         failure = Errors::userText(error);
     }
-    if (alive) {
-        Q_EMIT notice(QStringLiteral("Auto-save failed: ") + failure);
+    if (!alive) {
+        co_return false;
     }
-    co_return false;
+    if (!failure.isEmpty()) {
+        Q_EMIT notice(QStringLiteral("Auto-save failed: ") + failure);
+        co_return false;
+    }
+    // Always, saved or not: another terminal may have changed the table since this screen
+    // read it, and the dialog's total and line ids must be the server's.
+    auto loading = m_parts.table.reload();
+    const bool loaded = co_await std::move(loading);
+    if (!alive) {
+        co_return false;
+    }
+    if (!loaded) {
+        Q_EMIT notice(QStringLiteral("The table could not be read from the server. Try again."));
+    }
+    co_return loaded;
 }
 
 QCoro::Task<> TableBillActions::settleSteps()
@@ -180,6 +184,11 @@ QCoro::Task<> TableBillActions::settleSteps()
     auto saving = saveBeforeBillAction(QStringLiteral("Failed to auto-save order before settlement"));
     const bool saved = co_await std::move(saving);
     if (!alive || !saved) {
+        co_return;
+    }
+    // Settled on another terminal since this screen read it.
+    if (!m_parts.order.isActive()) {
+        Q_EMIT notice(QStringLiteral("No active order to settle."));
         co_return;
     }
 

@@ -5,6 +5,7 @@
 #include "screens/table/table_busy_gate.h"
 #include "services/display_service.h"
 
+#include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
@@ -79,6 +80,10 @@ QCoro::Task<> TableOrder::add(WaiterProduct product)
         return entry.productId == product.id && entry.isPlainUnsent();
     });
     if (line != m_lines.end()) {
+        if (line->quantity >= WaiterCartItem::MaxQuantity) {
+            refuseQuantity();
+            co_return;
+        }
         ++line->quantity;
     } else {
         WaiterCartItem added;
@@ -126,11 +131,20 @@ void TableOrder::changeQuantity(qint64 lineKey, int delta)
     if (m_gate.isBusy() || line == m_lines.end() || line->sent) {
         return;
     }
+    if (line->quantity + delta > WaiterCartItem::MaxQuantity) {
+        refuseQuantity();
+        return;
+    }
     line->quantity += delta;
     if (line->quantity < 1) {
         m_lines.erase(line);
     }
     edited();
+}
+
+void TableOrder::refuseQuantity()
+{
+    Q_EMIT notice(QStringLiteral("A line can hold at most %1.").arg(QLocale(QLocale::English).toString(WaiterCartItem::MaxQuantity)));
 }
 
 std::vector<WaiterCartItem>::iterator TableOrder::editableLine(qint64 lineKey, const QString &sentRefusal)

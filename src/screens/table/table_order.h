@@ -44,7 +44,8 @@ public:
 
     // One unit more of a product, or the price entry for one without a price.
     QCoro::Task<> add(WaiterProduct product);
-    // By the line's key; a key no longer in the order does nothing.
+    // By the line's key; a key no longer in the order does nothing. Never above
+    // WaiterCartItem::MaxQuantity, as taps are not.
     void changeQuantity(qint64 lineKey, int delta);
     void removeLine(qint64 lineKey);
     QCoro::Task<> editNote(qint64 lineKey);
@@ -62,6 +63,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> promptPriceEntry(WaiterProduct product);
     void edited();
+    // A line above the most the back office takes: the notice, and nothing changes.
+    void refuseQuantity();
     std::vector<WaiterCartItem>::iterator lineWithKey(qint64 lineKey);
     // The line under that key unless the gate is busy or the line is sent (then with the
     // refusal as a notice); the end otherwise.

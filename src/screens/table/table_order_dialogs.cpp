@@ -1,6 +1,7 @@
 #include "screens/table/table_order_dialogs.h"
 
 #include "core/decimal.h"
+#include "models/waiter_records.h"
 
 #include <QStringList>
 
@@ -21,7 +22,7 @@ bool PriceEntryDialogState::add(const QString &priceText, const QString &quantit
     if (!isNumber) {
         quantity = 1;
     }
-    if (!(price > 0) || quantity <= 0) {
+    if (!(price > 0) || quantity <= 0 || quantity > WaiterCartItem::MaxQuantity) {
         return false;
     }
     m_entry = Entry{price, quantity};
@@ -35,12 +36,17 @@ ItemCommentDialogState::ItemCommentDialogState(QString note, QObject *parent)
 {
 }
 
+bool ItemCommentDialogState::fits(const QString &text)
+{
+    return text.trimmed().size() <= WaiterCartItem::MaxNoteLength;
+}
+
 void ItemCommentDialogState::save(const QString &text)
 {
-    if (!isFinished()) {
+    if (!isFinished() && fits(text)) {
         m_newNote = text.trimmed();
-        finish();
     }
+    finish();
 }
 
 void ItemCommentDialogState::clear()

@@ -29,7 +29,7 @@ public:
 
     const QString &productName() const { return m_productName; }
     // "Add": a price that does not parse counts as 0 and a quantity as 1; unless both are
-    // above 0 nothing happens and the dialog stays open (false).
+    // above 0, and the quantity at most 9,999, nothing happens and the dialog stays open (false).
     Q_INVOKABLE bool add(const QString &priceText, const QString &quantityText);
     // The entry once added; none when cancelled or dismissed.
     const std::optional<Entry> &entry() const { return m_entry; }
@@ -51,8 +51,11 @@ public:
     ItemCommentDialogState(QString note, QObject *parent = nullptr);
 
     const QString &note() const { return m_note; }
-    // "Save" keeps the trimmed text, "Clear" an empty note.
+    // "Save" keeps the trimmed text, unless it is longer than the back office takes (the
+    // view offers no Save then); "Clear" an empty note.
     Q_INVOKABLE void save(const QString &text);
+    // Whether the text, trimmed, is short enough to be kept.
+    Q_INVOKABLE static bool fits(const QString &text);
     Q_INVOKABLE void clear();
     // The new note; none when cancelled or dismissed.
     const std::optional<QString> &newNote() const { return m_newNote; }

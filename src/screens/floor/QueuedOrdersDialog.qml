@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tallyvane
+
+// The restaurant orders this till has not delivered: table, lines, age and why; a refused one
+// can be queued again or discarded.
+Dialog {
+    id: dialog
+
+    required property QueuedOrdersState queue
+
+    objectName: "queuedOrdersDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(560, parent ? parent.width - 32 : 560)
+    modal: true
+    title: "Queued Orders"
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    onClosed: destroy()
+    Component.onCompleted: queue.reload()
+
+    contentItem: ListView {
+        id: list
+
+        objectName: "queuedOrdersList"
+        implicitHeight: Math.min(contentHeight, 420)
+        clip: true
+        spacing: 8
+        model: dialog.queue.orders
+
+        Label {
+            anchors.centerIn: parent
+            visible: list.count === 0
+            text: "No orders are waiting."
+            color: "#616161"
+        }
+
+        delegate: Frame {
+            required property var orderId
+            required property string tableName
+            required property string linesText
+            required property string ageText
+            required property bool refused
+            required property string reasonText
+
+            width: ListView.view.width
+
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 4
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label { text: tableName; font.bold: true; Layout.fillWidth: true }
+                    Label { text: ageText; color: "#616161" }
+                }
+                Label { text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label {
+                    objectName: "queuedOrderReason"
+                    text: reasonText
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    color: refused ? "#C62828" : "#616161"
+                }
+                RowLayout {
+                    visible: refused
+                    Layout.alignment: Qt.AlignRight
+                    Button {
+                        objectName: "retryButton"
+                        text: "Retry"
+                        flat: true
+                        onClicked: dialog.queue.retry(orderId)
+                    }
+                    Button {
+                        objectName: "discardButton"
+                        text: "Discard"
+                        flat: true
+                        Material.foreground: Material.color(Material.Red)
+                        onClicked: dialog.queue.discard(orderId)
+                    }
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "closeButton"
+            text: "Close"
+            flat: true
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+    }
+}

@@ -1,0 +1,218 @@
+#include "screens/floor/queued_orders_state.h"
+
+#include "core/errors.h"
+#include "core/json_text.h"
+#include "providers/pos_provider.h"
+#include "services/database_helper.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// "2 x Nasi Lemak, 1 x Teh Tarik" from a row's items_json, named by the cached menu.
+QString linesTextOf(const std::string &itemsJson, const QHash<qint64, QString> &productNames)
+{
+    const Json items = Json::parse(itemsJson, nullptr, false);
+    if (!items.is_array()) {
+        return QStringLiteral("(lines unreadable)");
+    }
+    QStringList lines;
+    for (const Json &item : items) {
+        const Json &product = jsonMember(item, "product_id");
+        const Json &quantity = jsonMember(item, "quantity");
+        const qint64 id = product.is_number() ? product.get<qint64>() : 0;
+        lines << QStringLiteral("%1 x %2")
+                     .arg(JsonText::text(quantity), productNames.value(id, QStringLiteral("Product %1").arg(id)));
+    }
+    return lines.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QVariant QueuedOrderModel::data(const QModelIndex &index, int role) const
+{
+    const QueuedOrderRow *row = rowAt(index);
+    if (!row) {
+        return {};
+    }
+    switch (role) {
+    case OrderIdRole:
+        return row->id;
+    case TableNameRole:
+    case Qt::DisplayRole:
+        return row->tableName;
+    case LinesTextRole:
+        return row->linesText;
+    case AgeTextRole:
+        return row->ageText;
+    case RefusedRole:
+        return row->refusal.has_value();
+    case ReasonRole:
+        return row->refusal ? QStringLiteral("Refused: ") + *row->refusal : QStringLiteral("Waiting to be sent");
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> QueuedOrderModel::roleNames() const
+{
+    return {{OrderIdRole, "orderId"},   {TableNameRole, "tableName"}, {LinesTextRole, "linesText"},
+            {AgeTextRole, "ageText"}, {RefusedRole, "refused"},     {ReasonRole, "reasonText"}};
+}
+
+QueuedOrdersState::QueuedOrdersState(PosProvider &pos, std::function<QString(qint64)> tableName, QObject *parent)
+    : QObject(parent)
+    , m_pos(pos)
+    , m_tableName(std::move(tableName))
+    , m_model(this)
+{
+}
+
+QString QueuedOrdersState::summaryText() const
+{
+    if (m_waiting == 0 && m_refused == 0) {
+        return {};
+    }
+    return QStringLiteral("%1 waiting, %2 refused").arg(m_waiting).arg(m_refused);
+}
+
+QString QueuedOrdersState::ageText(const QString &createdAt, const QDateTime &now)
+{
+    const QDateTime queued = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
+    if (!queued.isValid()) {
+        return {};
+    }
+    const qint64 minutes = std::max<qint64>(0, queued.secsTo(now) / 60);
+    if (minutes < 1) {
+        return QStringLiteral("just now");
+    }
+    if (minutes < 60) {
+        return QStringLiteral("%1 min ago").arg(minutes);
+    }
+    if (minutes < 48 * 60) {
+        return QStringLiteral("%1 h ago").arg(minutes / 60);
+    }
+    return QStringLiteral("%1 days ago").arg(minutes / (24 * 60));
+}
+
+void QueuedOrdersState::reload()
+{
+    _reload();
+}
+
+QCoro::Task<> QueuedOrdersState::_reload()
+{
+    const QPointer<QueuedOrdersState> alive(this);
+    const quint64 read = ++m_readsStarted;
+    PosProvider::UndeliveredOrders undelivered;
+    try {
+        auto reading = m_pos.undeliveredRestaurantOrders();
+        undelivered = co_await std::move(reading);
+    } catch (const std::exception &error) {
+        if (alive) {
+            Q_EMIT notice(QStringLiteral("The queued orders could not be read: ") + Errors::userText(error));
+        }
+        co_return;
+    }
+    if (!alive || read != m_readsStarted) {
+        co_return;
+    }
+    const std::vector<Json> &orders = undelivered.orders;
+    const QHash<qint64, QString> &productNames = undelivered.productNames;
+    const QDateTime now = QDateTime::currentDateTime();
+    std::vector<QueuedOrderRow> rows;
+    m_waiting = 0;
+    m_refused = 0;
+    for (const Json &order : orders) {
+        QueuedOrderRow row;
+        row.id = order.at("id").get<qint64>();
+        row.tableName = m_tableName(order.at("table_id").get<qint64>());
+        row.linesText = linesTextOf(order.at("items_json").get<std::string>(), productNames);
+        row.ageText = ageText(JsonText::text(jsonMember(order, "created_at")), now);
+        if (jsonMember(order, "sync_status") == Json(SyncStatus::Refused)) {
+            row.refusal = JsonText::text(jsonMember(order, "refusal"));
+            ++m_refused;
+        } else {
+            ++m_waiting;
+        }
+        rows.push_back(std::move(row));
+    }
+    m_model.replaceRows(std::move(rows));
+    Q_EMIT changed();
+}
+
+void QueuedOrdersState::retry(qint64 orderId)
+{
+    _retry(orderId);
+}
+
+QCoro::Task<> QueuedOrdersState::_retry(qint64 orderId)
+{
+    const QPointer<QueuedOrdersState> alive(this);
+    QString failure;
+    try {
+        auto retrying = m_pos.retryRestaurantOrder(orderId);
+        co_await std::move(retrying);
+    } catch (const std::exception &error) {
+        failure = Errors::userText(error);
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (!failure.isEmpty()) {
+        Q_EMIT notice(QStringLiteral("The order could not be queued again: ") + failure);
+    }
+    auto reloading = _reload();
+    co_await std::move(reloading);
+}
+
+void QueuedOrdersState::discard(qint64 orderId)
+{
+    _discard(orderId);
+}
+
+QCoro::Task<> QueuedOrdersState::_discard(qint64 orderId)
+{
+    const QPointer<QueuedOrdersState> alive(this);
+    const auto &rows = m_model.rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [orderId](const QueuedOrderRow &entry) {
+        return entry.id == orderId && entry.refusal.has_value();
+    });
+    if (row == rows.end()) {
+        co_return;
+    }
+    const QString description = QStringLiteral("%1: %2 (%3)").arg(row->tableName, row->linesText, *row->refusal);
+    auto *question = new ConfirmationDialogState(
+        QStringLiteral("Discard Order?"),
+        QStringLiteral("%1 will never reach the kitchen or the bill. Discard it?").arg(description),
+        QStringLiteral("Discard"), this);
+    Q_EMIT confirmationRequested(question);
+    auto answering = question->confirmed();
+    const bool confirmed = co_await std::move(answering);
+    if (!alive) {
+        co_return;
+    }
+    question->deleteLater();
+    if (!confirmed) {
+        co_return;
+    }
+    QString failure;
+    try {
+        auto discarding = m_pos.discardRestaurantOrder(orderId, description);
+        co_await std::move(discarding);
+    } catch (const std::exception &error) {
+        failure = Errors::userText(error);
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (!failure.isEmpty()) {
+        Q_EMIT notice(QStringLiteral("The order could not be discarded: ") + failure);
+    }
+    auto reloading = _reload();
+    co_await std::move(reloading);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "models/row_list_model.h"
+#include "widgets/confirmation_dialog_state.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class PosProvider;
+
+// One restaurant order not delivered, as staff see it.
+struct QueuedOrderRow
+{
+    qint64 id = 0;
+    QString tableName;
+    QString linesText; // "2 x Nasi Lemak, 1 x Teh Tarik"
+    QString ageText;   // "5 min ago"
+    std::optional<QString> refusal; // the server's reason, when refused
+
+    bool operator==(const QueuedOrderRow &) const = default;
+};
+
+class QueuedOrderModel : public RowListModel<QueuedOrderRow>
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        OrderIdRole = Qt::UserRole + 1,
+        TableNameRole,
+        LinesTextRole,
+        AgeTextRole,
+        RefusedRole,
+        ReasonRole,
+    };
+
+    using RowListModel::RowListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    qint64 keyOf(const QueuedOrderRow &row) const override { return row.id; }
+};
+
+// The floor's view of the restaurant orders this till has not delivered: how many wait, how
+// many the server refused, the list of them, and Retry and Discard of a refused one.
+class QueuedOrdersState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the floor")
+    Q_PROPERTY(int waitingCount READ waitingCount NOTIFY changed)
+    Q_PROPERTY(int refusedCount READ refusedCount NOTIFY changed)
+    // "2 waiting, 1 refused"; empty when nothing is undelivered.
+    Q_PROPERTY(QString summaryText READ summaryText NOTIFY changed)
+    Q_PROPERTY(QAbstractListModel *orders READ orders CONSTANT)
+
+public:
+    // tableName: the name shown for a table id.
+    QueuedOrdersState(PosProvider &pos, std::function<QString(qint64)> tableName, QObject *parent = nullptr);
+
+    int waitingCount() const { return m_waiting; }
+    int refusedCount() const { return m_refused; }
+    QString summaryText() const;
+    QueuedOrderModel *orders() { return &m_model; }
+
+    // Reads the orders again. Never throws.
+    Q_INVOKABLE void reload();
+    QCoro::Task<> _reload();
+    Q_INVOKABLE void retry(qint64 orderId);
+    QCoro::Task<> _retry(qint64 orderId);
+    // Asks first.
+    Q_INVOKABLE void discard(qint64 orderId);
+    QCoro::Task<> _discard(qint64 orderId);
+
+    // How long ago an order was queued (local ISO time), as staff read it.
+    static QString ageText(const QString &createdAt, const QDateTime &now);
+
+Q_SIGNALS:
+    void changed();
+    void confirmationRequested(ConfirmationDialogState *dialog);
+    void notice(const QString &text);
+
+private:
+    PosProvider &m_pos;
+    std::function<QString(qint64)> m_tableName;
+    int m_waiting = 0;
+    int m_refused = 0;
+    quint64 m_readsStarted = 0;
+    QueuedOrderModel m_model;
+};
