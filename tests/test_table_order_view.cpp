@@ -618,6 +618,8 @@ private Q_SLOTS:
 
         // The second payment method, chosen from the open list by keyboard.
         click(item("paymentMethodBox"));
+        // Keys sent while the list is still opening would reach the box instead.
+        QTRY_VERIFY(item("paymentMethodBox")->property("popup").value<QObject *>()->property("opened").toBool());
         QTest::keyClick(m_view.get(), Qt::Key_Down);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_COMPARE(state.paymentMethod(), QStringLiteral("card"));
@@ -673,6 +675,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Transfer To Table"));
         QCOMPARE(item("targetTableBox")->property("displayText").toString(), QStringLiteral("Patio 3 (available)"));
         click(item("targetTableBox"));
+        QTRY_VERIFY(item("targetTableBox")->property("popup").value<QObject *>()->property("opened").toBool());
         QTest::keyClick(m_view.get(), Qt::Key_Down);
         QTest::keyClick(m_view.get(), Qt::Key_Return);
         QTRY_COMPARE(state.selectedIndex(), 1);
