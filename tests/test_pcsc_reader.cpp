@@ -59,8 +59,8 @@ private Q_SLOTS:
         m_pcscd.start(QStringLiteral(TALLYVANE_TEST_SUPPORT_DIR "/private_pcscd.py"),
                       {m_socketPath, m_dir.filePath(QStringLiteral("readers"))});
         QVERIFY2(m_pcscd.waitForStarted(TestWaits::BoundMs), qPrintable(m_pcscd.errorString()));
-        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(m_socketPath) || m_pcscd.state() == QProcess::NotRunning,
-                                  "pcscd did not open its socket", TestWaits::BoundMs);
+        QTRY_VERIFY2(QFile::exists(m_socketPath) || m_pcscd.state() == QProcess::NotRunning,
+                     "pcscd did not open its socket");
         QVERIFY2(m_pcscd.state() == QProcess::Running, m_pcscd.readAll().constData());
         // pcscd answers on its socket before it has loaded the reader: a scan right away finds none.
         QTRY_VERIFY2(readerListed() || m_pcscd.state() == QProcess::NotRunning, "pcscd did not load the virtual reader");
