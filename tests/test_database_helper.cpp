@@ -202,7 +202,7 @@ private Q_SLOTS:
             << "pending_restaurant_orders"
             << QStringList{"id INTEGER pk", "table_id INTEGER", "items_json TEXT", "card_number TEXT",
                            "action TEXT", "created_at TEXT", "sync_status INTEGER =0",
-                           "idempotency_key TEXT", "refusal TEXT"};
+                           "idempotency_key TEXT", "refusal TEXT", "table_version TEXT", "merge_json TEXT"};
     }
     void columnsTypesAndDefaults()
     {
@@ -580,7 +580,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), std::size_t(2));
         QVERIFY(!QUuid::fromString(keyOf(rows[1])).isNull());
         rows[1].erase("idempotency_key");
-        const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0,\"refusal\":null}").arg(second);
+        const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0,\"refusal\":null,\"table_version\":null,\"merge_json\":null}").arg(second);
         QCOMPARE(QString::fromStdString(rows[1].dump()), expectedRow);
 
         TestAwait::result(m_db->markPendingRestaurantOrderSynced(first));
@@ -596,12 +596,14 @@ private Q_SLOTS:
     {
         const qint64 id = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(6, PendingAction::Kitchen)));
         const qint64 other = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(7, PendingAction::Kitchen)));
-        TestAwait::result(m_db->markPendingRestaurantOrderSaved(id));
+        TestAwait::result(m_db->markPendingRestaurantOrderSaved(id, QByteArrayLiteral("\"41\"")));
 
         const Rows rows = TestAwait::result(m_db->getPendingRestaurantOrders());
         QCOMPARE(rows.size(), std::size_t(2)); // still owed: the kitchen call
         QCOMPARE(rows[0]["id"].get<qint64>(), id);
         QCOMPARE(rows[0]["action"].get<std::string>(), std::string(PendingAction::KitchenOnly));
+        // The kitchen call names the version the save made.
+        QCOMPARE(rows[0]["table_version"].get<std::string>(), std::string("\"41\""));
         QCOMPARE(rows[0]["sync_status"].get<int>(), 0);
         QCOMPARE(rows[1]["id"].get<qint64>(), other);
         QCOMPARE(rows[1]["action"].get<std::string>(), std::string(PendingAction::Kitchen));

@@ -107,6 +107,37 @@ WaiterCartItem WaiterCartItem::fromJson(const Json &json)
     return line;
 }
 
+Json WaiterCartItem::toCartLine() const
+{
+    return {{"invoice_item_id", invoiceItemId ? Json(*invoiceItemId) : Json(nullptr)},
+            {"id", productId},
+            {"name", name.toStdString()},
+            {"price", price},
+            {"quantity", quantity},
+            {"sent", sent},
+            {"note", note ? Json(note->toStdString()) : Json(nullptr)}};
+}
+
+Json WaiterCartItem::toCartLines(const std::vector<WaiterCartItem> &lines)
+{
+    Json list = Json::array();
+    for (const WaiterCartItem &line : lines) {
+        list.push_back(line.toCartLine());
+    }
+    return list;
+}
+
+std::vector<WaiterCartItem> WaiterCartItem::fromCartLines(const Json &lines)
+{
+    std::vector<WaiterCartItem> items;
+    if (lines.is_array()) {
+        for (const Json &line : lines) {
+            items.push_back(fromJson(line));
+        }
+    }
+    return items;
+}
+
 Json WaiterCartItem::toOrderLine() const
 {
     Json line = Json::object();

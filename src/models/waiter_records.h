@@ -68,6 +68,10 @@ struct WaiterCartItem
     static constexpr qsizetype MaxNoteLength = 1000;
 
     static WaiterCartItem fromJson(const Json &json);
+    // The line as the server's details list it, which fromJson reads back.
+    Json toCartLine() const;
+    static Json toCartLines(const std::vector<WaiterCartItem> &lines);
+    static std::vector<WaiterCartItem> fromCartLines(const Json &lines);
     // {"product_id", "quantity", "price", "note"} in that order, a missing note as null.
     Json toOrderLine() const;
     // The order lines of a save, in the lines' order.

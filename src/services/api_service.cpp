@@ -108,6 +108,16 @@ QList<std::pair<QByteArray, QByteArray>> idempotencyHeaders(const std::optional<
     return {{QByteArrayLiteral("Idempotency-Key"), key->toUtf8()}};
 }
 
+// The write's Idempotency-Key and the table version it is based on, each when there is one.
+QList<std::pair<QByteArray, QByteArray>> writeHeaders(const std::optional<QString> &key, const QByteArray &version)
+{
+    QList<std::pair<QByteArray, QByteArray>> headers = idempotencyHeaders(key);
+    if (!version.isEmpty()) {
+        headers.append({QByteArrayLiteral("If-Match"), version});
+    }
+    return headers;
+}
+
 Json contactBody(const QString &name, const QString &email, const QString &phone, const QString &address)
 {
     return {{"name", name.toStdString()},
@@ -348,40 +358,44 @@ QCoro::Task<HttpReply> ApiService::getRestaurantCategories()
 }
 
 QCoro::Task<HttpReply> ApiService::saveRestaurantOrder(qint64 tableId, Json items, std::optional<QString> cardNumber,
-                                                       std::optional<QString> idempotencyKey)
+                                                       std::optional<QString> idempotencyKey, QByteArray version)
 {
     const Json card = cardNumber.has_value() ? Json(cardNumber->toStdString()) : Json(nullptr);
     return m_client.send({.method = "POST",
                           .path = tablePath(tableId, QStringLiteral("/save")),
                           .body = Json{{"items", std::move(items)}, {"custom_card_number", card}},
-                          .headers = idempotencyHeaders(idempotencyKey)});
+                          .headers = writeHeaders(idempotencyKey, version)});
 }
 
-QCoro::Task<HttpReply> ApiService::sendRestaurantToKitchen(qint64 tableId, std::optional<QString> idempotencyKey)
+QCoro::Task<HttpReply> ApiService::sendRestaurantToKitchen(qint64 tableId, std::optional<QString> idempotencyKey,
+                                                           QByteArray version)
 {
     return m_client.send({.method = "POST",
                           .path = tablePath(tableId, QStringLiteral("/kitchen")),
-                          .headers = idempotencyHeaders(idempotencyKey)});
+                          .headers = writeHeaders(idempotencyKey, version)});
 }
 
-QCoro::Task<HttpReply> ApiService::getRestaurantKitchenPayloads(qint64 tableId)
+QCoro::Task<HttpReply> ApiService::getRestaurantKitchenPayloads(qint64 tableId, QByteArray version)
 {
-    return m_client.send({.method = "GET", .path = tablePath(tableId, QStringLiteral("/kitchen/payloads"))});
+    return m_client.send({.method = "GET",
+                          .path = tablePath(tableId, QStringLiteral("/kitchen/payloads")),
+                          .headers = writeHeaders(std::nullopt, version)});
 }
 
-QCoro::Task<HttpReply> ApiService::confirmRestaurantKitchenSent(qint64 tableId, std::optional<QString> idempotencyKey)
+QCoro::Task<HttpReply> ApiService::confirmRestaurantKitchenSent(qint64 tableId, std::optional<QString> idempotencyKey,
+                                                                QByteArray version)
 {
     return m_client.send({.method = "POST",
                           .path = tablePath(tableId, QStringLiteral("/kitchen/confirm")),
-                          .headers = idempotencyHeaders(idempotencyKey)});
+                          .headers = writeHeaders(idempotencyKey, version)});
 }
 
-QCoro::Task<HttpReply> ApiService::checkoutRestaurantTable(qint64 tableId, Json settlement)
+QCoro::Task<HttpReply> ApiService::checkoutRestaurantTable(qint64 tableId, Json settlement, QByteArray version)
 {
     // Servers route settlement under different paths, so each known form is tried in turn.
     // The leading-slash forms join to the same addresses as the first two.
     const QString id = QString::number(tableId);
-    return sendWithFallbacks({.method = "POST", .body = std::move(settlement)},
+    return sendWithFallbacks({.method = "POST", .body = std::move(settlement), .headers = writeHeaders(std::nullopt, version)},
                              {QStringLiteral("restaurant/tables/%1/checkout").arg(id),
                               QStringLiteral("restaurant/table/%1/checkout").arg(id),
                               QStringLiteral("/restaurant/table/%1/checkout").arg(id),
@@ -393,23 +407,23 @@ QCoro::Task<HttpReply> ApiService::getReceiptPayload(qint64 tableId)
     return m_client.send({.method = "GET", .path = tablePath(tableId, QStringLiteral("/receipt-payload"))});
 }
 
-QCoro::Task<HttpReply> ApiService::splitRestaurantBill(qint64 tableId, Json split)
+QCoro::Task<HttpReply> ApiService::splitRestaurantBill(qint64 tableId, Json split, QByteArray version)
 {
     const QString id = QString::number(tableId);
-    return sendWithFallbacks({.method = "POST", .body = std::move(split)},
+    return sendWithFallbacks({.method = "POST", .body = std::move(split), .headers = writeHeaders(std::nullopt, version)},
                              {QStringLiteral("restaurant/tables/%1/split").arg(id),
                               QStringLiteral("restaurant/table/%1/split").arg(id)});
 }
 
-QCoro::Task<HttpReply> ApiService::mergeRestaurantTables(Json merge)
+QCoro::Task<HttpReply> ApiService::mergeRestaurantTables(Json merge, QByteArray version)
 {
-    return sendWithFallbacks({.method = "POST", .body = std::move(merge)},
+    return sendWithFallbacks({.method = "POST", .body = std::move(merge), .headers = writeHeaders(std::nullopt, version)},
                              {QStringLiteral("restaurant/tables/merge"), QStringLiteral("restaurant/merge")});
 }
 
-QCoro::Task<HttpReply> ApiService::transferRestaurantTable(Json transfer)
+QCoro::Task<HttpReply> ApiService::transferRestaurantTable(Json transfer, QByteArray version)
 {
-    return sendWithFallbacks({.method = "POST", .body = std::move(transfer)},
+    return sendWithFallbacks({.method = "POST", .body = std::move(transfer), .headers = writeHeaders(std::nullopt, version)},
                              {QStringLiteral("restaurant/tables/transfer"), QStringLiteral("restaurant/transfer")});
 }
 

@@ -52,22 +52,27 @@ public:
     QCoro::Task<HttpReply> getProducts(std::optional<QString> search = std::nullopt, BodyDecoder decoder = {});
     QCoro::Task<HttpReply> checkout(Json sale, std::optional<QString> idempotencyKey = std::nullopt);
 
-    // Restaurant floor, orders, kitchen and settlement.
+    // Restaurant floor, orders, kitchen and settlement. A table's details carry the version of
+    // its order (HttpReply::etag); a write given a version sends it as If-Match, and the server
+    // refuses it (412) when the table has changed since. The kitchen steps name the version of
+    // the save they follow. An empty version sends none.
     QCoro::Task<HttpReply> getRestaurantTables();
     QCoro::Task<HttpReply> getRestaurantTableDetails(qint64 tableId);
     QCoro::Task<HttpReply> getRestaurantCategories();
     QCoro::Task<HttpReply> saveRestaurantOrder(qint64 tableId, Json items, std::optional<QString> cardNumber,
-                                               std::optional<QString> idempotencyKey = std::nullopt);
-    QCoro::Task<HttpReply> sendRestaurantToKitchen(qint64 tableId,
-                                                   std::optional<QString> idempotencyKey = std::nullopt);
-    QCoro::Task<HttpReply> getRestaurantKitchenPayloads(qint64 tableId);
+                                               std::optional<QString> idempotencyKey = std::nullopt,
+                                               QByteArray version = {});
+    QCoro::Task<HttpReply> sendRestaurantToKitchen(qint64 tableId, std::optional<QString> idempotencyKey = std::nullopt,
+                                                   QByteArray version = {});
+    QCoro::Task<HttpReply> getRestaurantKitchenPayloads(qint64 tableId, QByteArray version = {});
     QCoro::Task<HttpReply> confirmRestaurantKitchenSent(qint64 tableId,
-                                                        std::optional<QString> idempotencyKey = std::nullopt);
-    QCoro::Task<HttpReply> checkoutRestaurantTable(qint64 tableId, Json settlement);
+                                                        std::optional<QString> idempotencyKey = std::nullopt,
+                                                        QByteArray version = {});
+    QCoro::Task<HttpReply> checkoutRestaurantTable(qint64 tableId, Json settlement, QByteArray version = {});
     QCoro::Task<HttpReply> getReceiptPayload(qint64 tableId);
-    QCoro::Task<HttpReply> splitRestaurantBill(qint64 tableId, Json split);
-    QCoro::Task<HttpReply> mergeRestaurantTables(Json merge);
-    QCoro::Task<HttpReply> transferRestaurantTable(Json transfer);
+    QCoro::Task<HttpReply> splitRestaurantBill(qint64 tableId, Json split, QByteArray version = {});
+    QCoro::Task<HttpReply> mergeRestaurantTables(Json merge, QByteArray version = {});
+    QCoro::Task<HttpReply> transferRestaurantTable(Json transfer, QByteArray version = {});
 
     // Customer proximity cards.
     QCoro::Task<HttpReply> findRestaurantCardByUid(QString uid);

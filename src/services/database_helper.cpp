@@ -119,12 +119,12 @@ const TableDef kFloors{
 const TableDef kPendingRestaurantOrders{
     "pending_restaurant_orders",
     {"id", "table_id", "items_json", "card_number", "action", "created_at", "sync_status", "idempotency_key",
-     "refusal"},
-    {"items_json", "card_number", "action", "created_at", "idempotency_key", "refusal"},
+     "refusal", "table_version", "merge_json"},
+    {"items_json", "card_number", "action", "created_at", "idempotency_key", "refusal", "table_version", "merge_json"},
     "CREATE TABLE pending_restaurant_orders("
     "id INTEGER PRIMARY KEY AUTOINCREMENT, table_id INTEGER, items_json TEXT, "
     "card_number TEXT, action TEXT, created_at TEXT, sync_status INTEGER DEFAULT 0, "
-    "idempotency_key TEXT, refusal TEXT)"};
+    "idempotency_key TEXT, refusal TEXT, table_version TEXT, merge_json TEXT)"};
 
 // Creation order of the schema.
 const std::array<const TableDef *, 8> kSchema{&kProducts,   &kOrders,           &kOrderItems,
@@ -138,9 +138,11 @@ struct AddedColumn
     const char *name;
     const char *type;
 };
-const std::array<AddedColumn, 3> kAddedColumns{{{kOrders, "idempotency_key", "TEXT"},
+const std::array<AddedColumn, 5> kAddedColumns{{{kOrders, "idempotency_key", "TEXT"},
                                                 {kPendingRestaurantOrders, "idempotency_key", "TEXT"},
-                                                {kPendingRestaurantOrders, "refusal", "TEXT"}}};
+                                                {kPendingRestaurantOrders, "refusal", "TEXT"},
+                                                {kPendingRestaurantOrders, "table_version", "TEXT"},
+                                                {kPendingRestaurantOrders, "merge_json", "TEXT"}}};
 
 
 // A row about to be queued gets a key of its own (one that is not an object is refused by the
@@ -1011,11 +1013,25 @@ QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderSynced(qint64 id)
     });
 }
 
-QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderSaved(qint64 id)
+QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderSaved(qint64 id, QByteArray version)
 {
-    return run<void>([id](QSqlDatabase &db) {
-        update(db, QStringLiteral("UPDATE pending_restaurant_orders SET action = ? WHERE id = ?"),
-               {QString::fromLatin1(PendingAction::KitchenOnly), id});
+    return run<void>([id, version](QSqlDatabase &db) {
+        update(db, QStringLiteral("UPDATE pending_restaurant_orders SET action = ?, table_version = ? WHERE id = ?"),
+               {QString::fromLatin1(PendingAction::KitchenOnly), QString::fromLatin1(version), id});
+    });
+}
+
+QCoro::Task<> DatabaseHelper::rewritePendingRestaurantOrder(qint64 id, Json save)
+{
+    return run<void>([id, save = std::move(save)](QSqlDatabase &db) {
+        update(db,
+               QStringLiteral("UPDATE pending_restaurant_orders SET items_json = ?, idempotency_key = ?, "
+                              "table_version = ?, merge_json = ? WHERE id = ?"),
+               {QString::fromStdString(save.at("items_json").get<std::string>()),
+                QString::fromStdString(save.at("idempotency_key").get<std::string>()),
+                save.at("table_version").is_string() ? QVariant(QString::fromStdString(save.at("table_version").get<std::string>()))
+                                                     : QVariant(),
+                QString::fromStdString(save.at("merge_json").get<std::string>()), id});
     });
 }
 
@@ -1039,8 +1055,8 @@ QCoro::Task<> DatabaseHelper::requeueRefusedRestaurantOrder(qint64 id, QString i
 {
     return run<void>([id, itemsJson](QSqlDatabase &db) {
         update(db,
-               QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, items_json = ? "
-                              "WHERE id = ? AND sync_status = ?"),
+               QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, items_json = ?, "
+                              "table_version = NULL, merge_json = NULL WHERE id = ? AND sync_status = ?"),
                {SyncStatus::Pending, itemsJson, id, SyncStatus::Refused});
     });
 }

@@ -126,12 +126,16 @@ public:
     QCoro::Task<Rows> getPendingRestaurantOrders(); // in id order, keyed first as getPendingOrders
     QCoro::Task<> markPendingRestaurantOrderSynced(qint64 id); // sync_status 1
     // action := PendingAction::KitchenOnly: the save of a "kitchen" row went through but the
-    // kitchen call did not, so the next replay sends only the kitchen call.
-    QCoro::Task<> markPendingRestaurantOrderSaved(qint64 id);
+    // kitchen call did not, so the next replay sends only the kitchen call, naming the
+    // version the save made.
+    QCoro::Task<> markPendingRestaurantOrderSaved(qint64 id, QByteArray version);
+    // A row's save as it is about to be sent again, merged (TableOrderSave::toQueueRow).
+    QCoro::Task<> rewritePendingRestaurantOrder(qint64 id, Json save);
     // sync_status Refused with the server's reason: the row no longer holds its table back.
     QCoro::Task<> markPendingRestaurantOrderRefused(qint64 id, QString reason);
     QCoro::Task<Rows> getRefusedRestaurantOrders(); // in id order
-    // A refused row back in the queue with these lines (Retry), or set aside for good (Discard).
+    // A refused row back in the queue with these lines, sent as they are (Retry), or set aside
+    // for good (Discard).
     QCoro::Task<> requeueRefusedRestaurantOrder(qint64 id, QString itemsJson);
     QCoro::Task<> discardRefusedRestaurantOrder(qint64 id);
 

@@ -247,6 +247,7 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
     // Separate statements: GCC 12 miscompiles a co_await inside a braced initialiser.
     HttpReply result;
     result.status = statusAttribute.toInt();
+    result.etag = reply->rawHeader(QByteArrayLiteral("ETag"));
     *chunks << reply->readAll();
     const bool success = result.status >= 200 && result.status <= 299;
     BodyDecoder decoder = !success          ? BodyDecoder(decodeErrorBody)

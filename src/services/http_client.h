@@ -19,7 +19,8 @@
 struct HttpReply
 {
     int status = 0;
-    Json body; // decoded JSON; null for an empty body
+    Json body;        // decoded JSON; null for an empty body
+    QByteArray etag;  // the reply's ETag; empty without one
 
     // The envelope's "success" is true; anything else is a refusal.
     bool succeeded() const;

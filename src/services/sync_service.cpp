@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/catalogue_reader.h"
 #include "services/database_helper.h"
+#include "services/table_order_saving.h"
 
 #include <QPointer>
 
@@ -366,22 +367,15 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
             if (!self) {
                 co_return;
             }
-            // A row that cannot be read ends the pass (the exception leaves the loop).
             const qint64 tableId = row.at("table_id").get<qint64>();
             if ((onlyTable && tableId != *onlyTable) || heldBack.contains(tableId)) {
                 continue;
             }
-            const qint64 id = row.at("id").get<qint64>();
-            const QString action = QString::fromStdString(row.at("action").get<std::string>());
-            const std::string itemsText = row.at("items_json").get<std::string>();
-            const std::optional<QString> cardNumber = optionalText(jsonMember(row, "card_number"));
-            const QString key = idempotencyKeyOf(row);
-            Json items = Json::parse(itemsText);
-            if (!items.is_array()) {
-                throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
+            // A row that cannot be read ends the pass (the exception leaves the loop).
+            if (!Json::parse(row.at("items_json").get<std::string>()).is_array()) {
+                throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(row.at("id").get<qint64>()));
             }
-            const ReplayOutcome outcome =
-                co_await replayRestaurantOrder(id, tableId, action, std::move(items), cardNumber, key);
+            const ReplayOutcome outcome = co_await replayRestaurantOrder(row);
             if (outcome == ReplayOutcome::SignInNeeded) {
                 // Every row would be refused alike; the sync after the next sign-in goes on.
                 co_return;
@@ -394,45 +388,70 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
     }
 }
 
-QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
-                                                     std::optional<QString> cardNumber, QString rowKey)
+QCoro::Task<std::pair<HttpReply, QString>> SyncService::replaySave(qint64 id, const Json &row)
 {
-    const std::optional<ReplaySteps> steps = replayStepsOf(action);
+    std::optional<TableOrderSave> save = TableOrderSave::fromQueueRow(row);
+    if (save) {
+        // A merged save is kept before it goes, so a crash re-sends that body under its key.
+        DatabaseHelper &database = m_database;
+        auto saving = TableOrderSaving::save(m_api, *save, [&database, id](const TableOrderSave &merged) -> QCoro::Task<> {
+            auto rewriting = database.rewritePendingRestaurantOrder(id, merged.toQueueRow());
+            co_await std::move(rewriting);
+        });
+        TableOrderSaving::Saved saved = co_await std::move(saving);
+        co_return std::pair{std::move(saved.reply), save->idempotencyKey};
+    }
+    Json items = Json::parse(row.at("items_json").get<std::string>());
+    if (!items.is_array() || !std::all_of(items.begin(), items.end(), [](const Json &line) { return line.is_object(); })) {
+        throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
+    }
+    // Each step has a key of its own, made from the row's.
+    auto saving = m_api.saveRestaurantOrder(row.at("table_id").get<qint64>(), std::move(items),
+                                            optionalText(jsonMember(row, "card_number")),
+                                            idempotencyKeyOf(row) + QStringLiteral(":save"));
+    HttpReply reply = co_await std::move(saving);
+    co_return std::pair{std::move(reply), idempotencyKeyOf(row)};
+}
+
+QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Json row)
+{
+    const qint64 id = row.at("id").get<qint64>();
+    const qint64 tableId = row.at("table_id").get<qint64>();
+    const std::optional<ReplaySteps> steps = replayStepsOf(JsonText::text(jsonMember(row, "action")));
     if (!steps) {
         co_return ReplayOutcome::Pending;
     }
     const QPointer<SyncService> self(this);
     QString reason;
     try {
+        // The version the kitchen steps name: the one the save made.
+        QByteArray version = JsonText::text(jsonMember(row, "table_version")).toLatin1();
+        QString rowKey = idempotencyKeyOf(row);
         if (steps->save) {
-            for (const Json &line : items) {
-                if (!line.is_object()) {
-                    co_return ReplayOutcome::Pending;
-                }
-            }
-            // Each step has a key of its own, made from the row's.
-            auto saving = m_api.saveRestaurantOrder(tableId, items, cardNumber, rowKey + QStringLiteral(":save"));
-            const HttpReply reply = co_await std::move(saving);
+            auto saving = replaySave(id, row);
+            auto [reply, key] = co_await std::move(saving);
+            rowKey = key;
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                 co_return ReplayOutcome::Pending;
             }
+            version = reply.etag;
             if (steps->kitchen) {
                 // Saved: from now on only the kitchen call is owed, so the lines are never saved twice.
-                co_await m_database.markPendingRestaurantOrderSaved(id);
+                co_await m_database.markPendingRestaurantOrderSaved(id, version);
                 if (!self) {
                     co_return ReplayOutcome::Pending;
                 }
             }
         }
         if (steps->kitchen) {
-            auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"));
+            auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"), version);
             const HttpReply reply = co_await std::move(sending);
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                 co_return ReplayOutcome::Pending;
             }
         }
         if (steps->confirm) {
-            auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"));
+            auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"), version);
             const HttpReply reply = co_await std::move(confirming);
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                 co_return ReplayOutcome::Pending;

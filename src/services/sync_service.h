@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "services/http_client.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -57,8 +58,11 @@ private:
         Refused,      // marked refused: it will never succeed, and holds nothing back
         SignInNeeded, // the server wants another sign-in: the pass ends
     };
-    QCoro::Task<ReplayOutcome> replayRestaurantOrder(qint64 id, qint64 tableId, QString action, Json items,
-                                            std::optional<QString> cardNumber, QString rowKey);
+    QCoro::Task<ReplayOutcome> replayRestaurantOrder(Json row);
+    // A row's save step: merged onto the table's other changes when it has what a merge needs,
+    // else its items as they are. The reply of the save the server took, and the row's key as
+    // it is now (a merge gives it another).
+    QCoro::Task<std::pair<HttpReply, QString>> replaySave(qint64 id, const Json &row);
 
     ApiService &m_api;
     DatabaseHelper &m_database;

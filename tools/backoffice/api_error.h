@@ -35,6 +35,7 @@ inline constexpr int Unauthorized = 401;
 inline constexpr int Forbidden = 403;
 inline constexpr int NotFound = 404;
 inline constexpr int Conflict = 409;
+inline constexpr int PreconditionFailed = 412;
 inline constexpr int PayloadTooLarge = 413;
 inline constexpr int Unprocessable = 422;
 inline constexpr int TooManyRequests = 429;

@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "core/json.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -13,6 +14,7 @@ struct ApiReply
     int status = HttpStatus::Ok;
     Json body;
     std::optional<qint64> retryAfter; // seconds, sent as Retry-After
+    QByteArray etag;                  // sent as ETag when not empty
 
     bool succeeded() const { return status >= 200 && status < 300 && jsonMember(body, "success") == true; }
 };

@@ -41,6 +41,9 @@ QHttpServerResponse response(const ApiReply &reply)
     if (reply.retryAfter) {
         answer.addHeader(QByteArrayLiteral("Retry-After"), QByteArray::number(*reply.retryAfter));
     }
+    if (!reply.etag.isEmpty()) {
+        answer.addHeader(QByteArrayLiteral("ETag"), reply.etag);
+    }
     return answer;
 }
 
@@ -69,6 +72,12 @@ ApiReply failureReplyOf(const std::exception_ptr &failure)
 }
 
 } // namespace
+
+std::optional<QByteArray> ApiServer::Call::ifMatch() const
+{
+    const QByteArray tag = request.value(QByteArrayLiteral("If-Match")).trimmed();
+    return tag.isEmpty() ? std::nullopt : std::optional<QByteArray>(tag);
+}
 
 QString ApiServer::Call::search(const char *name) const
 {
@@ -305,27 +314,27 @@ void ApiServer::routeRestaurant()
        [this](const Call &) { return m_services.catalogue.categories(); });
     onId(Method::Get, table, [restaurant](const Call &, qint64 id) { return restaurant->details(id); });
     onId(Method::Post, table + QStringLiteral("/save"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->save(call.staff(), id, call.body); });
+         [restaurant](const Call &call, qint64 id) { return restaurant->save(call.staff(), id, call.body, call.ifMatch()); });
     onId(Method::Post, table + QStringLiteral("/kitchen"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->sendToKitchen(call.staff(), id); });
+         [restaurant](const Call &call, qint64 id) { return restaurant->sendToKitchen(call.staff(), id, call.ifMatch()); });
     onId(Method::Get, table + QStringLiteral("/kitchen/payloads"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->kitchenPayloads(call.staff(), id); });
+         [restaurant](const Call &call, qint64 id) { return restaurant->kitchenPayloads(call.staff(), id, call.ifMatch()); });
     onId(Method::Post, table + QStringLiteral("/kitchen/confirm"),
-         [restaurant](const Call &, qint64 id) { return restaurant->confirmKitchen(id); });
+         [restaurant](const Call &call, qint64 id) { return restaurant->confirmKitchen(id, call.ifMatch()); });
     onId(Method::Get, table + QStringLiteral("/receipt-payload"),
          [restaurant](const Call &call, qint64 id) { return restaurant->receiptPayload(call.staff(), id); });
 
     // Settling and moving orders, each also at the address terminals fall back to on a 404.
     const QString oldTable = QStringLiteral("/api/restaurant/table/<arg>");
     onId(Method::Post, withFallback(table + QStringLiteral("/checkout"), oldTable + QStringLiteral("/checkout")),
-         [restaurant](const Call &call, qint64 id) { return restaurant->checkout(call.staff(), id, call.body); });
+         [restaurant](const Call &call, qint64 id) { return restaurant->checkout(call.staff(), id, call.body, call.ifMatch()); });
     onId(Method::Post, withFallback(table + QStringLiteral("/split"), oldTable + QStringLiteral("/split")),
-         [restaurant](const Call &call, qint64 id) { return restaurant->split(call.staff(), id, call.body); });
+         [restaurant](const Call &call, qint64 id) { return restaurant->split(call.staff(), id, call.body, call.ifMatch()); });
     on(Method::Post, withFallback(QStringLiteral("/api/restaurant/tables/merge"), QStringLiteral("/api/restaurant/merge")),
-       [restaurant](const Call &call) { return restaurant->merge(call.staff(), call.body); });
+       [restaurant](const Call &call) { return restaurant->merge(call.staff(), call.body, call.ifMatch()); });
     on(Method::Post,
        withFallback(QStringLiteral("/api/restaurant/tables/transfer"), QStringLiteral("/api/restaurant/transfer")),
-       [restaurant](const Call &call) { return restaurant->transfer(call.staff(), call.body); });
+       [restaurant](const Call &call) { return restaurant->transfer(call.staff(), call.body, call.ifMatch()); });
 
     const CardDirectory *cards = &m_services.cards;
     onText(Method::Get, QStringLiteral("/api/restaurant/proximity/uid/<arg>"),

@@ -79,6 +79,8 @@ private:
         QByteArray token;
 
         const StaffUser &staff() const { return *user; }
+        // The request's If-Match; none when it has none.
+        std::optional<QByteArray> ifMatch() const;
         // A search text from the query (see searchText).
         QString search(const char *name) const;
     };

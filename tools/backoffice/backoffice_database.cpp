@@ -15,7 +15,7 @@ namespace {
 // Each member of staff has keys of their own: one user's key never answers for another's request.
 constexpr const char *kIdempotencyKeys =
     "CREATE TABLE idempotency_keys(user_id INTEGER NOT NULL, key TEXT NOT NULL, fingerprint TEXT NOT NULL, "
-    "status INTEGER NOT NULL, reply TEXT NOT NULL, created_at TEXT NOT NULL, PRIMARY KEY(user_id, key))";
+    "status INTEGER NOT NULL, reply TEXT NOT NULL, created_at TEXT NOT NULL, etag TEXT, PRIMARY KEY(user_id, key))";
 
 // Invoices hold both issued invoices and the open order of each table (issued = 0, no number
 // yet): settling a table issues its open order.
@@ -28,8 +28,12 @@ constexpr std::array kSchema = {
     "created_at TEXT NOT NULL, last_used_at INTEGER)",
     "CREATE TABLE departments(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)",
     "CREATE TABLE floors(id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
+    // A table's version changes with every write to its order, from one counter for all tables;
+    // a line keeps the version that added it, so a kitchen step can take just the lines of the
+    // save it follows.
     "CREATE TABLE restaurant_tables(id INTEGER PRIMARY KEY, name TEXT NOT NULL, capacity INTEGER NOT NULL, "
-    "floor_id INTEGER NOT NULL REFERENCES floors(id), status TEXT NOT NULL DEFAULT 'available')",
+    "floor_id INTEGER NOT NULL REFERENCES floors(id), status TEXT NOT NULL DEFAULT 'available', "
+    "version INTEGER NOT NULL DEFAULT 0)",
     // A category without a department is a shop shelf: sold at the counter, never on the menu.
     "CREATE TABLE categories(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
     "department_id INTEGER REFERENCES departments(id))",
@@ -61,7 +65,7 @@ constexpr std::array kSchema = {
     "CREATE TABLE invoice_items(id INTEGER PRIMARY KEY, "
     "invoice_id INTEGER NOT NULL REFERENCES invoices(id) ON DELETE CASCADE, product_id INTEGER, "
     "product_name TEXT NOT NULL, quantity INTEGER NOT NULL, price REAL NOT NULL, note TEXT, "
-    "sent INTEGER NOT NULL DEFAULT 0)",
+    "sent INTEGER NOT NULL DEFAULT 0, added_version INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE invoice_changes(id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL REFERENCES invoices(id), "
     "action TEXT NOT NULL, reason TEXT NOT NULL, changed_by INTEGER REFERENCES users(id), "
     "changed_at TEXT NOT NULL, before TEXT NOT NULL)",
@@ -72,10 +76,13 @@ constexpr std::array kSchema = {
 };
 
 // Columns added since the first databases were made, as (table, column, definition).
-constexpr std::array<std::array<const char *, 3>, 3> kAddedColumns = {{
+constexpr std::array<std::array<const char *, 3>, 6> kAddedColumns = {{
     {"tokens", "last_used_at", "INTEGER"},
     {"invoices", "settled_by", "INTEGER REFERENCES users(id)"},
     {"payments", "user_id", "INTEGER REFERENCES users(id)"},
+    {"restaurant_tables", "version", "INTEGER NOT NULL DEFAULT 0"},
+    {"invoice_items", "added_version", "INTEGER NOT NULL DEFAULT 0"},
+    {"idempotency_keys", "etag", "TEXT"},
 }};
 
 [[noreturn]] void fail(const QSqlError &error)

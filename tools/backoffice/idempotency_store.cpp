@@ -21,20 +21,23 @@ QByteArray IdempotencyStore::fingerprint(const QByteArray &method, const QString
 std::optional<IdempotencyStore::Entry> IdempotencyStore::find(qint64 userId, const QString &key) const
 {
     const auto row = m_database.selectOne(
-        QStringLiteral("SELECT fingerprint, status, reply FROM idempotency_keys WHERE user_id = ? AND key = ?"),
+        QStringLiteral("SELECT fingerprint, status, reply, etag FROM idempotency_keys WHERE user_id = ? AND key = ?"),
         {userId, key});
     if (!row) {
         return std::nullopt;
     }
-    return Entry{row->at("fingerprint").get<std::string>().c_str(),
-                 {static_cast<int>(row->at("status").get<qint64>()), Json::parse(row->at("reply").get<std::string>())}};
+    ApiReply reply{static_cast<int>(row->at("status").get<qint64>()), Json::parse(row->at("reply").get<std::string>())};
+    // The version the write made, which the writer's next steps name.
+    reply.etag = qText(row->at("etag")).toLatin1();
+    return Entry{row->at("fingerprint").get<std::string>().c_str(), std::move(reply)};
 }
 
 void IdempotencyStore::remember(qint64 userId, const QString &key, const QByteArray &fingerprint,
                                 const ApiReply &reply)
 {
     m_database.execute(QStringLiteral("INSERT INTO idempotency_keys(user_id, key, fingerprint, status, reply, "
-                                      "created_at) VALUES(?, ?, ?, ?, ?, ?)"),
+                                      "created_at, etag) VALUES(?, ?, ?, ?, ?, ?, ?)"),
                        {userId, key, QString::fromLatin1(fingerprint), reply.status, QString::fromStdString(reply.body.dump()),
-                        QDateTime::currentDateTime().toString(Qt::ISODate)});
+                        QDateTime::currentDateTime().toString(Qt::ISODate),
+                        reply.etag.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(reply.etag))});
 }

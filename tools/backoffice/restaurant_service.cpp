@@ -68,18 +68,26 @@ ApiReply RestaurantService::details(qint64 tableId) const
     for (const Json &table : m_orders.floor()) {
         floorTables.push_back({{"id", table.at("id")}, {"name", table.at("name")}, {"status", table.at("status")}});
     }
-    return {HttpStatus::Ok, Json{{"success", true},
+    return withVersion({HttpStatus::Ok, Json{{"success", true},
                                  {"data",
                                   {{"categories", menu.at("categories")},
                                    {"products", menu.at("products")},
                                    {"cart", cart},
                                    {"invoice_id", order ? Json(*order) : Json(nullptr)},
-                                   {"floor_tables", floorTables}}}}};
+                                   {"floor_tables", floorTables}}}}},
+                       tableId);
 }
 
-ApiReply RestaurantService::save(const StaffUser &user, qint64 tableId, const Json &body)
+ApiReply RestaurantService::withVersion(ApiReply reply, qint64 tableId) const
+{
+    reply.etag = m_orders.etag(tableId);
+    return reply;
+}
+
+ApiReply RestaurantService::save(const StaffUser &user, qint64 tableId, const Json &body, const Version &version)
 {
     m_orders.table(tableId);
+    m_orders.requireVersion(tableId, version);
     const RequestFields fields(body);
     std::vector<TableOrders::NewLine> lines;
     for (const Json &item : fields.list("items")) {
@@ -92,16 +100,17 @@ ApiReply RestaurantService::save(const StaffUser &user, qint64 tableId, const Js
     }
     const qint64 order = m_orders.openOrderOrNew(tableId, user);
     // Every save carries all the lines this terminal has not sent yet, so they replace the unsent ones.
-    m_orders.replaceUnsentLines(order, lines);
+    m_orders.replaceUnsentLines(order, lines, m_orders.changed(tableId));
     const QString card = fields.optionalText("custom_card_number").value_or(QString()).trimmed();
     if (!card.isEmpty()) {
         m_orders.bindCard(order, card);
     }
     m_orders.closeIfEmpty(order);
-    return successReply(QStringLiteral("Order saved."), {{"invoice_id", order}});
+    return withVersion(successReply(QStringLiteral("Order saved."), {{"invoice_id", order}}), tableId);
 }
 
-std::vector<RestaurantService::Ticket> RestaurantService::kitchenTickets(const StaffUser &user, qint64 tableId) const
+std::vector<RestaurantService::Ticket> RestaurantService::kitchenTickets(const StaffUser &user, qint64 tableId,
+                                                                        std::optional<qint64> upTo) const
 {
     const Json table = m_orders.table(tableId);
     const auto order = m_orders.openOrder(tableId);
@@ -110,7 +119,7 @@ std::vector<RestaurantService::Ticket> RestaurantService::kitchenTickets(const S
     }
     QHash<QString, QList<TicketComposer::Line>> byDepartment;
     for (const Json &line : m_orders.lines(*order)) {
-        if (line.at("sent") == 0) {
+        if (line.at("sent") == 0 && (!upTo || line.at("added_version").get<qint64>() <= *upTo)) {
             byDepartment[m_catalogue.departmentOf(line.at("product_id").get<qint64>())].prepend(ticketLine(line));
         }
     }
@@ -124,10 +133,19 @@ std::vector<RestaurantService::Ticket> RestaurantService::kitchenTickets(const S
     return tickets;
 }
 
-ApiReply RestaurantService::kitchenPayloads(const StaffUser &user, qint64 tableId) const
+namespace {
+
+std::optional<qint64> versionNamed(const RestaurantService::Version &version)
+{
+    return version ? TableOrders::versionOf(*version) : std::nullopt;
+}
+
+} // namespace
+
+ApiReply RestaurantService::kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version) const
 {
     Json payloads = Json::array();
-    for (const auto &[department, job] : kitchenTickets(user, tableId)) {
+    for (const auto &[department, job] : kitchenTickets(user, tableId, versionNamed(version))) {
         payloads.push_back(m_printers.payload(department, job));
     }
     return successReply(payloads.empty() ? QStringLiteral("Nothing new for the kitchen.")
@@ -135,26 +153,28 @@ ApiReply RestaurantService::kitchenPayloads(const StaffUser &user, qint64 tableI
                         {{"print_payloads", payloads}});
 }
 
-ApiReply RestaurantService::confirmKitchen(qint64 tableId)
+ApiReply RestaurantService::confirmKitchen(qint64 tableId, const Version &version)
 {
     m_orders.table(tableId);
     if (const auto order = m_orders.openOrder(tableId)) {
-        m_orders.markSent(*order);
+        m_orders.markSent(*order, versionNamed(version));
+        m_orders.changed(tableId);
     }
-    return successReply(QStringLiteral("Kitchen dispatch confirmed."));
+    return withVersion(successReply(QStringLiteral("Kitchen dispatch confirmed.")), tableId);
 }
 
-ApiReply RestaurantService::sendToKitchen(const StaffUser &user, qint64 tableId)
+ApiReply RestaurantService::sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version)
 {
     Json printed = Json::array();
-    for (const auto &[department, job] : kitchenTickets(user, tableId)) {
+    for (const auto &[department, job] : kitchenTickets(user, tableId, versionNamed(version))) {
         m_printers.print(department, job);
         printed.push_back(department.toStdString());
     }
-    confirmKitchen(tableId);
-    return successReply(printed.empty() ? QStringLiteral("Nothing new for the kitchen.")
-                                        : QStringLiteral("Sent to the kitchen."),
-                        {{"printed", printed}});
+    confirmKitchen(tableId, version);
+    return withVersion(successReply(printed.empty() ? QStringLiteral("Nothing new for the kitchen.")
+                                                    : QStringLiteral("Sent to the kitchen."),
+                                    {{"printed", printed}}),
+                       tableId);
 }
 
 qint64 RestaurantService::orderWithLines(qint64 tableId, const char *action) const
@@ -189,10 +209,11 @@ TicketComposer::Bill RestaurantService::settledBill(const Json &invoice) const
     return bill;
 }
 
-ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, const Json &body)
+ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, const Json &body, const Version &version)
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const qint64 order = orderWithLines(tableId, "settle");
+    m_orders.requireVersion(tableId, version);
     const RequestFields fields(body);
     const InvoiceLedger::Payment payment{fields.text("payment_method"),
                                          fields.optionalText("discount_type").value_or(QStringLiteral("fixed")),
@@ -200,6 +221,7 @@ ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, cons
                                          fields.optionalNumber("tender_amount", 0.0)};
     m_ledger.settle(user, order, payment, fields.optionalNumber("grand_total", 0.0));
     m_orders.markAvailable(tableId);
+    m_orders.changed(tableId);
     const Json invoice = m_ledger.invoice(order);
     const Json receipt = m_printers.payload(VirtualPrinters::ReceiptPrinter, m_tickets.bill(settledBill(invoice)));
     return successReply(QStringLiteral("Bill settled: %1.").arg(qText(invoice.at("invoice_number"))),
@@ -247,10 +269,11 @@ std::pair<qint64, qint64> RestaurantService::sourceAndTarget(const Json &body) c
     return {source, target};
 }
 
-ApiReply RestaurantService::split(const StaffUser &user, qint64 tableId, const Json &body)
+ApiReply RestaurantService::split(const StaffUser &user, qint64 tableId, const Json &body, const Version &version)
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const qint64 order = orderWithLines(tableId, "split");
+    m_orders.requireVersion(tableId, version);
     const RequestFields fields(body);
     const qint64 targetTable = fields.integer("target_table_id", 1);
     const Json target = m_orders.table(targetTable);
@@ -286,13 +309,17 @@ ApiReply RestaurantService::split(const StaffUser &user, qint64 tableId, const J
         units += move.value();
     }
     m_orders.closeIfEmpty(order);
-    return successReply(QStringLiteral("Moved %1 item(s) to %2.").arg(units).arg(tableName(target)));
+    m_orders.changed(tableId);
+    m_orders.changed(targetTable);
+    return withVersion(successReply(QStringLiteral("Moved %1 item(s) to %2.").arg(units).arg(tableName(target))),
+                       tableId);
 }
 
-ApiReply RestaurantService::merge(const StaffUser &user, const Json &body)
+ApiReply RestaurantService::merge(const StaffUser &user, const Json &body, const Version &version)
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const auto [source, target] = sourceAndTarget(body);
+    m_orders.requireVersion(source, version);
     const qint64 sourceOrder = orderWithLines(source, "merge");
     // Onto a free table it would be a transfer, which the cashier should choose knowingly.
     const qint64 targetOrder = orderWithLines(target, "merge into");
@@ -304,13 +331,16 @@ ApiReply RestaurantService::merge(const StaffUser &user, const Json &body)
     }
     m_orders.moveAllLines(sourceOrder, targetOrder);
     m_orders.closeIfEmpty(sourceOrder);
+    m_orders.changed(source);
+    m_orders.changed(target);
     return successReply(QStringLiteral("Merged %1 into %2.").arg(tableName(sourceTable), tableName(targetTable)));
 }
 
-ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body)
+ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body, const Version &version)
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const auto [source, target] = sourceAndTarget(body);
+    m_orders.requireVersion(source, version);
     const qint64 order = orderWithLines(source, "transfer");
     const Json targetTable = m_orders.table(target);
     if (const auto targetOrder = m_orders.openOrder(target)) {
@@ -322,6 +352,8 @@ ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body)
     }
     m_orders.moveOrder(order, target);
     m_orders.markAvailable(source);
+    m_orders.changed(source);
+    m_orders.changed(target);
     return successReply(QStringLiteral("Moved the order of %1 to %2.")
                             .arg(tableName(m_orders.table(source)), tableName(targetTable)));
 }

@@ -16,31 +16,42 @@ class VirtualPrinters;
 // kitchen dispatch (tickets per department, as payloads for the terminal to print or
 // printed here), settlement, bills, and moving orders between tables. Settling and moving
 // need settle_restaurant_pos.
+//
+// Each table's order has a version, sent as the ETag of its details and of every write to it.
+// A write may name the version it was based on (If-Match): saving, settling, splitting,
+// merging and transferring from another version are refused with 412. The kitchen steps take
+// it as the version of the save they follow and deal only with lines of that version or older,
+// so lines another terminal saved meanwhile are neither printed nor marked sent by them.
 class RestaurantService
 {
 public:
+    using Version = std::optional<QByteArray>; // the request's If-Match
+
     RestaurantService(TableOrders &orders, const Catalogue &catalogue, InvoiceLedger &ledger,
                       const TicketComposer &tickets, VirtualPrinters &printers);
 
     ApiReply tables() const;
     ApiReply details(qint64 tableId) const;
-    ApiReply save(const StaffUser &user, qint64 tableId, const Json &body);
-    ApiReply kitchenPayloads(const StaffUser &user, qint64 tableId) const;
-    ApiReply confirmKitchen(qint64 tableId);
+    ApiReply save(const StaffUser &user, qint64 tableId, const Json &body, const Version &version);
+    ApiReply kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version) const;
+    ApiReply confirmKitchen(qint64 tableId, const Version &version);
     // For a terminal that could not print: the back office prints the tickets and confirms.
-    ApiReply sendToKitchen(const StaffUser &user, qint64 tableId);
-    ApiReply checkout(const StaffUser &user, qint64 tableId, const Json &body);
+    ApiReply sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version);
+    ApiReply checkout(const StaffUser &user, qint64 tableId, const Json &body, const Version &version);
     ApiReply receiptPayload(const StaffUser &user, qint64 tableId) const;
     // Moves units of the table's lines to another table, onto its order or a new one.
-    ApiReply split(const StaffUser &user, qint64 tableId, const Json &body);
+    ApiReply split(const StaffUser &user, qint64 tableId, const Json &body, const Version &version);
     // Both tables occupied: the source's lines join the target's order and the source is free.
-    ApiReply merge(const StaffUser &user, const Json &body);
+    ApiReply merge(const StaffUser &user, const Json &body, const Version &version);
     // The source's order moves to a table that is not occupied, and the source is free.
-    ApiReply transfer(const StaffUser &user, const Json &body);
+    ApiReply transfer(const StaffUser &user, const Json &body, const Version &version);
 
 private:
     using Ticket = std::pair<QString, QByteArray>; // department, job
-    std::vector<Ticket> kitchenTickets(const StaffUser &user, qint64 tableId) const;
+    // The tickets of the unsent lines added at or before the version (all without one).
+    std::vector<Ticket> kitchenTickets(const StaffUser &user, qint64 tableId, std::optional<qint64> upTo) const;
+    // The reply with the table's version as its ETag.
+    ApiReply withVersion(ApiReply reply, qint64 tableId) const;
     // The table's open order; refuses a table without order lines with 422.
     qint64 orderWithLines(qint64 tableId, const char *action) const;
     std::pair<qint64, qint64> sourceAndTarget(const Json &body) const;

@@ -2,8 +2,12 @@
 
 #include "amounts.h"
 #include "api_error.h"
+#include "api_reply.h"
 
 #include <QDateTime>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -21,6 +25,53 @@ const QString kSelectFloor = QStringLiteral(
 TableOrders::TableOrders(BackofficeDatabase &database)
     : m_database(database)
 {
+}
+
+QByteArray TableOrders::etag(qint64 tableId) const
+{
+    const auto row = m_database.selectOne(QStringLiteral("SELECT version FROM restaurant_tables WHERE id = ?"), {tableId});
+    return row ? '"' + QByteArray::number(row->at("version").get<qint64>()) + '"' : QByteArray();
+}
+
+std::optional<qint64> TableOrders::versionOf(const QByteArray &etag)
+{
+    QByteArray tag = etag.trimmed();
+    if (tag.startsWith("W/")) {
+        tag = tag.mid(2);
+    }
+    if (tag.size() < 3 || !tag.startsWith('"') || !tag.endsWith('"')) {
+        return std::nullopt;
+    }
+    bool number = false;
+    const qint64 version = tag.mid(1, tag.size() - 2).toLongLong(&number);
+    return number && version >= 0 ? std::optional<qint64>(version) : std::nullopt;
+}
+
+void TableOrders::requireVersion(qint64 tableId, const std::optional<QByteArray> &ifMatch) const
+{
+    if (!ifMatch || ifMatch->trimmed() == "*") {
+        return;
+    }
+    // A list of tags passes when one of them is the table's.
+    const QByteArray current = etag(tableId);
+    for (const QByteArray &tag : ifMatch->split(',')) {
+        const std::optional<qint64> version = versionOf(tag);
+        if (version && '"' + QByteArray::number(*version) + '"' == current) {
+            return;
+        }
+    }
+    throw ApiError(HttpStatus::PreconditionFailed, QStringLiteral("This table was changed on another terminal."));
+}
+
+qint64 TableOrders::changed(qint64 tableId)
+{
+    m_database.execute(QStringLiteral("UPDATE restaurant_tables SET version = "
+                                      "(SELECT MAX(version) FROM restaurant_tables) + 1 WHERE id = ?"),
+                       {tableId});
+    return m_database.selectOne(QStringLiteral("SELECT version FROM restaurant_tables WHERE id = ?"), {tableId})
+        .value()
+        .at("version")
+        .get<qint64>();
 }
 
 Rows TableOrders::floor() const
@@ -57,7 +108,7 @@ qint64 TableOrders::openOrderOrNew(qint64 tableId, const StaffUser &user)
 Rows TableOrders::lines(qint64 orderId) const
 {
     return m_database.select(QStringLiteral("SELECT id AS invoice_item_id, product_id, product_name AS name, price, "
-                                            "quantity, sent, note FROM invoice_items WHERE invoice_id = ? "
+                                            "quantity, sent, note, added_version FROM invoice_items WHERE invoice_id = ? "
                                             "ORDER BY id DESC"),
                              {orderId});
 }
@@ -70,21 +121,42 @@ double TableOrders::total(qint64 orderId) const
     return roundMoney(row.at("total").get<double>());
 }
 
-void TableOrders::replaceUnsentLines(qint64 orderId, const std::vector<NewLine> &lines)
+void TableOrders::replaceUnsentLines(qint64 orderId, const std::vector<NewLine> &lines, qint64 version)
 {
-    m_database.execute(QStringLiteral("DELETE FROM invoice_items WHERE invoice_id = ? AND sent = 0"), {orderId});
+    // A line another terminal carries unchanged keeps its id and version, so the kitchen steps of
+    // the save that added it still find it.
+    Rows kept = m_database.select(QStringLiteral("SELECT id, product_id, quantity, price, note FROM invoice_items "
+                                                 "WHERE invoice_id = ? AND sent = 0 ORDER BY id"),
+                                  {orderId});
+    std::vector<const NewLine *> added;
+    for (const NewLine &line : lines) {
+        const auto same = std::find_if(kept.begin(), kept.end(), [&line](const Json &row) {
+            return row.at("product_id") == line.productId && row.at("quantity") == line.quantity &&
+                   roundMoney(row.at("price").get<double>()) == roundMoney(line.price) &&
+                   qText(row.at("note")) == line.note.value_or(QString());
+        });
+        if (same != kept.end()) {
+            kept.erase(same);
+        } else {
+            added.push_back(&line);
+        }
+    }
+    for (const Json &gone : kept) {
+        m_database.execute(QStringLiteral("DELETE FROM invoice_items WHERE id = ?"), {gone.at("id").get<qint64>()});
+    }
     // Oldest first, so that the newest line has the highest id.
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    for (auto line = added.rbegin(); line != added.rend(); ++line) {
         m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
-                                          "price, note, sent) VALUES(?, ?, ?, ?, ?, ?, 0)"),
-                           {orderId, line->productId, line->name, line->quantity, line->price,
-                            line->note ? QVariant(*line->note) : QVariant()});
+                                          "price, note, sent, added_version) VALUES(?, ?, ?, ?, ?, ?, 0, ?)"),
+                           {orderId, (*line)->productId, (*line)->name, (*line)->quantity, (*line)->price,
+                            (*line)->note ? QVariant(*(*line)->note) : QVariant(), version});
     }
 }
 
-void TableOrders::markSent(qint64 orderId)
+void TableOrders::markSent(qint64 orderId, std::optional<qint64> upToVersion)
 {
-    m_database.execute(QStringLiteral("UPDATE invoice_items SET sent = 1 WHERE invoice_id = ?"), {orderId});
+    m_database.execute(QStringLiteral("UPDATE invoice_items SET sent = 1 WHERE invoice_id = ? AND added_version <= ?"),
+                       {orderId, upToVersion.value_or(std::numeric_limits<qint64>::max())});
 }
 
 void TableOrders::bindCard(qint64 orderId, const QString &cardNumber)
@@ -104,7 +176,7 @@ void TableOrders::moveUnits(qint64 lineId, qint64 quantity, qint64 targetOrderId
     m_database.execute(QStringLiteral("UPDATE invoice_items SET quantity = quantity - ? WHERE id = ?"),
                        {quantity, lineId});
     m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
-                                      "price, note, sent) SELECT ?, product_id, product_name, ?, price, note, sent "
+                                      "price, note, sent, added_version) SELECT ?, product_id, product_name, ?, price, note, sent, added_version "
                                       "FROM invoice_items WHERE id = ?"),
                        {targetOrderId, quantity, lineId});
 }

@@ -23,6 +23,15 @@ public:
 
     explicit TableOrders(BackofficeDatabase &database);
 
+    // The version of the table's order as an ETag, and the version it names (none when the
+    // tag is not one of ours).
+    QByteArray etag(qint64 tableId) const;
+    static std::optional<qint64> versionOf(const QByteArray &etag);
+    // A write based on another version of the table is refused with 412; none (or "*") passes.
+    void requireVersion(qint64 tableId, const std::optional<QByteArray> &ifMatch) const;
+    // The table's order changed: its version moves past every version so far. Returns it.
+    qint64 changed(qint64 tableId);
+
     // Every table as the floor shows it: id, name, capacity, status, floor_id, card_number,
     // card_uid and grand_total (null without an open order).
     Rows floor() const;
@@ -31,13 +40,16 @@ public:
 
     std::optional<qint64> openOrder(qint64 tableId) const;
     qint64 openOrderOrNew(qint64 tableId, const StaffUser &user);
-    // Newest first: invoice_item_id, product_id, name, price, quantity, sent (0 or 1), note.
+    // Newest first: invoice_item_id, product_id, name, price, quantity, sent (0 or 1), note,
+    // added_version.
     Rows lines(qint64 orderId) const;
     double total(qint64 orderId) const;
 
-    // The unsent lines become exactly these (kept in the given order, newest first).
-    void replaceUnsentLines(qint64 orderId, const std::vector<NewLine> &lines);
-    void markSent(qint64 orderId);
+    // The unsent lines become exactly these (newest first). An unsent line equal to one of them
+    // stays as it is, with its id and version; the others are added under that version.
+    void replaceUnsentLines(qint64 orderId, const std::vector<NewLine> &lines, qint64 version);
+    // The unsent lines added at or before that version (all without one) are sent.
+    void markSent(qint64 orderId, std::optional<qint64> upToVersion);
     void bindCard(qint64 orderId, const QString &cardNumber);
 
     void moveUnits(qint64 lineId, qint64 quantity, qint64 targetOrderId);

@@ -267,8 +267,9 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
                     line.sent = true;
                 }
             }
-            m_order.replace(std::move(cart), invoice.is_null() ? std::nullopt
-                                                               : std::optional<qint64>(invoice.get<qint64>()));
+            m_order.replace(std::move(cart),
+                            invoice.is_null() ? std::nullopt : std::optional<qint64>(invoice.get<qint64>()),
+                            reply.etag);
             loaded = true;
         }
     } catch (const std::exception &error) {

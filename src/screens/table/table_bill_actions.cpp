@@ -10,6 +10,7 @@
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/local_kitchen_printer_service.h"
+#include "services/table_order_saving.h"
 
 #include <QPointer>
 
@@ -128,8 +129,12 @@ QCoro::Task<bool> TableBillActions::saveBeforeBillAction(QString failureText)
     PosProvider &pos = m_parts.pos;
     ApiService &api = m_parts.api;
     const qint64 table = m_parts.table.tableId();
-    const std::vector<WaiterCartItem> lines = m_parts.order.unsentLines();
-    const std::optional<QString> card = m_parts.table.cardNumber();
+    TableOrderSave order{table,
+                         m_parts.order.loadedUnsentLines(),
+                         m_parts.order.unsentLines(),
+                         m_parts.table.cardNumber(),
+                         DatabaseHelper::newIdempotencyKey(),
+                         m_parts.order.version()};
     QString failure;
     try {
         // Queued lines replayed after a settlement or a move would land on the wrong bill.
@@ -143,12 +148,12 @@ QCoro::Task<bool> TableBillActions::saveBeforeBillAction(QString failureText)
                 QStringLiteral("Orders of this table are still queued for the server. Try again once they are sent."));
             co_return false;
         }
-        if (!lines.empty()) {
-            auto saving = api.saveRestaurantOrder(table, WaiterCartItem::toOrderLines(lines), card,
-                                                  DatabaseHelper::newIdempotencyKey() + QStringLiteral(":save"));
-            const HttpReply saved = co_await std::move(saving);
-            if (!saved.succeeded()) {
-                throw AppException(saved.messageOr(failureText));
+        if (!order.lines.empty()) {
+            // Merged onto what another terminal saved meanwhile; the reload below shows it all.
+            auto saving = TableOrderSaving::save(api, order);
+            const TableOrderSaving::Saved saved = co_await std::move(saving);
+            if (!saved.reply.succeeded()) {
+                throw AppException(saved.reply.messageOr(failureText));
             }
         }
     } catch (const std::exception &error) {
@@ -216,7 +221,8 @@ QCoro::Task<> TableBillActions::settleSteps()
     const std::shared_ptr<LocalKitchenPrinterService> printer = m_parts.printer;
     bool outcomeLost = false;
     try {
-        auto checkingOut = m_parts.api.checkoutRestaurantTable(m_parts.table.tableId(), settlement);
+        auto checkingOut =
+            m_parts.api.checkoutRestaurantTable(m_parts.table.tableId(), settlement, m_parts.order.version().value_or(QByteArray()));
         const HttpReply reply = co_await std::move(checkingOut);
         if (!reply.succeeded()) {
             throw AppException(reply.messageOr(QStringLiteral("Failed to settle bill")));
@@ -388,7 +394,7 @@ QCoro::Task<> TableBillActions::splitSteps()
         Q_EMIT notice(QStringLiteral("Select at least one item quantity to split."));
         co_return;
     }
-    auto sending = sendMove(m_parts.api.splitRestaurantBill(m_parts.table.tableId(), split),
+    auto sending = sendMove(m_parts.api.splitRestaurantBill(m_parts.table.tableId(), split, m_parts.order.version().value_or(QByteArray())),
                             QStringLiteral("Split failed"), QStringLiteral("Bill split completed."));
     const bool moved = co_await std::move(sending);
     if (alive && moved) {
@@ -425,7 +431,7 @@ QCoro::Task<> TableBillActions::moveTableSteps(TableMove move)
     // Through a local reference: after a resume, GCC 12's vptr check of a member-pointer call on
     // a member reads the caller's stale `this`.
     ApiService &api = m_parts.api;
-    auto request = (api.*move.send)(moveBody(*target));
+    auto request = (api.*move.send)(moveBody(*target), m_parts.order.version().value_or(QByteArray()));
     auto sending = sendMove(std::move(request), move.refusalText, move.successText);
     const bool moved = co_await std::move(sending);
     if (!alive || !moved) {

@@ -73,7 +73,7 @@ private:
     {
         QString title;
         QString saveFailureText;
-        QCoro::Task<HttpReply> (ApiService::*send)(Json body);
+        QCoro::Task<HttpReply> (ApiService::*send)(Json body, QByteArray version);
         QString refusalText;
         QString successText;
         bool closesScreen = false;

@@ -56,14 +56,10 @@ QCoro::Task<bool> TableKitchenDispatch::kitchenSendQueued(DatabaseHelper &databa
 QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(DatabaseHelper &database, PosProvider &pos,
                                                                QueuedOrder order)
 {
-    Json row = Json::object();
-    row["table_id"] = order.tableId;
-    row["items_json"] = JsonText::dump(order.items).toStdString();
-    row["card_number"] = order.cardNumber ? Json(order.cardNumber->toStdString()) : Json(nullptr);
+    Json row = order.save.toQueueRow();
     row["action"] = order.action;
     row["created_at"] = isoNow().toStdString();
     row["sync_status"] = 0;
-    row["idempotency_key"] = order.idempotencyKey.toStdString();
     try {
         auto writing = database.createPendingRestaurantOrder(std::move(row));
         co_await std::move(writing);
@@ -73,6 +69,11 @@ QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(DatabaseHelper &
     // Delivered as soon as the server takes it; nobody waits for that here.
     pos.deliverRestaurantOrdersInBackground();
     co_return std::nullopt;
+}
+
+QString TableKitchenDispatch::mergedNotice()
+{
+    return QStringLiteral("This table was changed on another terminal: your items were added to its order.");
 }
 
 std::optional<TableKitchenDispatch::HandOver> TableKitchenDispatch::beginHandOver(const char *action,
@@ -87,8 +88,9 @@ std::optional<TableKitchenDispatch::HandOver> TableKitchenDispatch::beginHandOve
         return std::nullopt;
     }
     m_parts.gate.setSending(true);
-    QueuedOrder order{m_parts.table.tableId(), WaiterCartItem::toOrderLines(lines), m_parts.table.cardNumber(), action,
-                      DatabaseHelper::newIdempotencyKey()};
+    QueuedOrder order{{m_parts.table.tableId(), m_parts.order.loadedUnsentLines(), lines, m_parts.table.cardNumber(),
+                       DatabaseHelper::newIdempotencyKey(), m_parts.order.version()},
+                      action};
     return HandOver{std::move(lines), std::move(order)};
 }
 
@@ -107,22 +109,25 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
     QueuedOrder order = std::move(handOver->order);
 
     bool queued = false;
+    bool merged = false;
     try {
         // Rows of this table still queued go first: the server must see its orders in order.
-        auto pushing = pos.pushRestaurantOrdersFor(order.tableId);
+        auto pushing = pos.pushRestaurantOrdersFor(order.save.tableId);
         const bool earlierDelivered = co_await std::move(pushing);
         if (!earlierDelivered) {
             throw AppException(QStringLiteral("Earlier orders of this table are still queued."));
         }
-        auto saving = api.saveRestaurantOrder(order.tableId, order.items, order.cardNumber,
-                                              order.idempotencyKey + QStringLiteral(":save"));
-        const HttpReply saved = co_await std::move(saving);
-        if (!saved.succeeded()) {
+        auto saving = TableOrderSaving::save(api, order.save);
+        const TableOrderSaving::Saved saved = co_await std::move(saving);
+        if (!saved.reply.succeeded()) {
             throw AppException(QStringLiteral("The server did not save the order."));
         }
-        // Saved: from here on a replay must not save again.
+        merged = saved.merged;
+        // Saved: from here on a replay must not save again, and the kitchen steps take just the
+        // lines of this save's version.
         order.action = PendingAction::KitchenOnly;
-        auto asking = api.getRestaurantKitchenPayloads(order.tableId);
+        order.save.version = saved.reply.etag;
+        auto asking = api.getRestaurantKitchenPayloads(order.save.tableId, saved.reply.etag);
         const HttpReply payloadReply = co_await std::move(asking);
         const Json &payloads = jsonMember(payloadReply.body, "print_payloads");
         if (!payloadReply.succeeded() || (!payloads.is_null() && !payloads.is_array()) || payloads.empty()) {
@@ -139,7 +144,8 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         }
         // Printed: a replay owes only the confirmation.
         order.action = PendingAction::KitchenConfirm;
-        auto confirming = api.confirmRestaurantKitchenSent(order.tableId, order.idempotencyKey + QStringLiteral(":confirm"));
+        auto confirming = api.confirmRestaurantKitchenSent(
+            order.save.tableId, order.save.idempotencyKey + QStringLiteral(":confirm"), saved.reply.etag);
         const HttpReply confirmed = co_await std::move(confirming);
         if (!confirmed.succeeded()) {
             throw AppException(QStringLiteral("The server did not confirm the kitchen tickets."));
@@ -150,6 +156,9 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
             m_parts.order.markSent(lines);
             auto loading = m_parts.table.reload();
             co_await std::move(loading);
+        }
+        if (alive && merged) {
+            Q_EMIT notice(mergedNotice());
         }
         if (alive) {
             auto telling = showSuccessDialog(int(lines.size()), outcome == KitchenPrintOutcome::SubmitWithoutPrint);
@@ -186,17 +195,18 @@ QCoro::Task<> TableKitchenDispatch::hold()
     ApiService &api = m_parts.api;
     PosProvider &pos = m_parts.pos;
     DatabaseHelper &database = m_database;
-    const QueuedOrder order = std::move(handOver->order);
+    QueuedOrder order = std::move(handOver->order);
 
     bool held = false;
+    bool merged = false;
     try {
-        auto pushing = pos.pushRestaurantOrdersFor(order.tableId);
+        auto pushing = pos.pushRestaurantOrdersFor(order.save.tableId);
         const bool earlierDelivered = co_await std::move(pushing);
         if (earlierDelivered) {
-            auto saving = api.saveRestaurantOrder(order.tableId, order.items, order.cardNumber,
-                                                  order.idempotencyKey + QStringLiteral(":save"));
-            const HttpReply saved = co_await std::move(saving);
-            held = saved.succeeded();
+            auto saving = TableOrderSaving::save(api, order.save);
+            const TableOrderSaving::Saved saved = co_await std::move(saving);
+            held = saved.reply.succeeded();
+            merged = saved.merged;
         }
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Hold queued: ") + Errors::userText(error));
@@ -205,7 +215,7 @@ QCoro::Task<> TableKitchenDispatch::hold()
         if (!alive) {
             co_return;
         }
-        Q_EMIT notice(QStringLiteral("Order held successfully."));
+        Q_EMIT notice(merged ? mergedNotice() : QStringLiteral("Order held successfully."));
     } else {
         auto writing = queue(database, pos, order);
         const std::optional<QString> failure = co_await std::move(writing);

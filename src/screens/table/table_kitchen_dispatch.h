@@ -5,6 +5,7 @@
 #include "models/waiter_records.h"
 #include "screens/table/table_order_dialogs.h"
 #include "screens/table/table_session.h"
+#include "services/table_order_saving.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -36,21 +37,22 @@ public:
     // A kitchen send of that table waits in the queue (false when the queue cannot be read).
     static QCoro::Task<bool> kitchenSendQueued(DatabaseHelper &database, qint64 tableId);
 
+    // Said when a hold or send was merged onto another terminal's changes.
+    static QString mergedNotice();
+
 Q_SIGNALS:
     void notice(const QString &text);
     void printerErrorRequested(KitchenPrinterErrorDialogState *dialog);
     void messageRequested(MessageDialogState *dialog);
 
 private:
-    // A hold or kitchen send as the queue keeps it, under the key its online steps sent.
+    // A hold or kitchen send as the queue keeps it: the save as last sent (under the key its
+    // online steps sent), and what a replay still owes, which follows the steps the server took.
+    // Once saved, the save's version is the one the kitchen steps name.
     struct QueuedOrder
     {
-        qint64 tableId = 0;
-        Json items;
-        std::optional<QString> cardNumber;
-        // What a replay still owes; follows the steps the server has taken.
+        TableOrderSave save;
         const char *action = nullptr;
-        QString idempotencyKey;
     };
 
     // The unsent lines a hold or send carries, and the row that would queue them.

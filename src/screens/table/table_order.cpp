@@ -45,13 +45,15 @@ std::vector<WaiterCartItem> TableOrder::unsentLines() const
     return lines;
 }
 
-void TableOrder::replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId)
+void TableOrder::replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId, QByteArray version)
 {
     for (WaiterCartItem &line : lines) {
         line.lineKey = nextLineKey();
     }
     m_lines = std::move(lines);
     m_invoiceId = invoiceId;
+    m_version = std::move(version);
+    m_loadedUnsent = unsentLines();
     m_model.replaceRows(m_lines);
     Q_EMIT changed();
 }

@@ -37,8 +37,13 @@ public:
     // Lines unsent on this terminal, in order.
     std::vector<WaiterCartItem> unsentLines() const;
 
-    // What a load brought; every line gets a new key.
-    void replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId);
+    // What a load from the server brought, at that version of the table (empty when the server
+    // sends none); every line gets a new key.
+    void replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId, QByteArray version = {});
+    // The version and the unsent lines of the last load: what this screen's changes were made on.
+    // No version until the server's lines were loaded.
+    const std::optional<QByteArray> &version() const { return m_version; }
+    const std::vector<WaiterCartItem> &loadedUnsentLines() const { return m_loadedUnsent; }
     // These lines, where still shown, as gone to the kitchen.
     void markSent(const std::vector<WaiterCartItem> &lines);
 
@@ -75,6 +80,8 @@ private:
     DisplayService &m_display;
     std::vector<WaiterCartItem> m_lines;
     std::optional<qint64> m_invoiceId;
+    std::optional<QByteArray> m_version;
+    std::vector<WaiterCartItem> m_loadedUnsent;
     qint64 m_lineKeys = 0;
     WaiterCartModel m_model;
 };

@@ -1,0 +1,133 @@
+#include "services/table_order_saving.h"
+
+#include "core/errors.h"
+#include "core/json.h"
+#include "core/json_text.h"
+#include "models/table_order_merge.h"
+#include "services/api_service.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int MaxMerges = 3;
+
+std::vector<WaiterCartItem> unsentOf(const std::vector<WaiterCartItem> &lines)
+{
+    std::vector<WaiterCartItem> unsent;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(unsent), [](const WaiterCartItem &line) { return !line.sent; });
+    return unsent;
+}
+
+bool versionRefused(const HttpError &error)
+{
+    return error.status() == 412;
+}
+
+} // namespace
+
+Json TableOrderSave::toQueueRow() const
+{
+    Json row = Json::object();
+    row["table_id"] = tableId;
+    row["items_json"] = JsonText::dump(WaiterCartItem::toOrderLines(lines)).toStdString();
+    row["card_number"] = cardNumber ? Json(cardNumber->toStdString()) : Json(nullptr);
+    row["idempotency_key"] = idempotencyKey.toStdString();
+    row["table_version"] = version ? Json(version->toStdString()) : Json(nullptr);
+    const Json merge = {{"loaded", WaiterCartItem::toCartLines(loaded)}, {"lines", WaiterCartItem::toCartLines(lines)}};
+    row["merge_json"] = JsonText::dump(merge).toStdString();
+    return row;
+}
+
+std::optional<TableOrderSave> TableOrderSave::fromQueueRow(const Json &row)
+{
+    const Json &mergeText = jsonMember(row, "merge_json");
+    if (!mergeText.is_string()) {
+        return std::nullopt;
+    }
+    const Json merge = Json::parse(mergeText.get<std::string>(), nullptr, false);
+    if (!merge.is_object()) {
+        return std::nullopt;
+    }
+    TableOrderSave save;
+    save.tableId = row.at("table_id").get<qint64>();
+    save.loaded = WaiterCartItem::fromCartLines(jsonMember(merge, "loaded"));
+    save.lines = WaiterCartItem::fromCartLines(jsonMember(merge, "lines"));
+    const Json &card = jsonMember(row, "card_number");
+    if (card.is_string()) {
+        save.cardNumber = QString::fromStdString(card.get<std::string>());
+    }
+    save.idempotencyKey = JsonText::text(jsonMember(row, "idempotency_key"));
+    const Json &version = jsonMember(row, "table_version");
+    if (version.is_string()) {
+        save.version = QByteArray::fromStdString(version.get<std::string>());
+    }
+    return save;
+}
+
+QCoro::Task<std::pair<std::vector<WaiterCartItem>, QByteArray>> TableOrderSaving::readServerLines(ApiService &api,
+                                                                                                  qint64 tableId)
+{
+    auto asking = api.getRestaurantTableDetails(tableId);
+    const HttpReply reply = co_await std::move(asking);
+    if (!reply.succeeded()) {
+        throw AppException(reply.messageOr(QStringLiteral("The server did not send the table.")));
+    }
+    const Json &cart = jsonMember(jsonMember(reply.body, "data"), "cart");
+    if (!cart.is_array()) {
+        throw AppException(QStringLiteral("The table's details hold no list of lines."));
+    }
+    co_return std::pair{WaiterCartItem::fromCartLines(cart), reply.etag};
+}
+
+void TableOrderSaving::rebase(TableOrderSave &order, const std::vector<WaiterCartItem> &server,
+                              const QByteArray &version)
+{
+    std::vector<WaiterCartItem> lines = TableOrderMerge::merged(order.loaded, order.lines, server);
+    order.loaded = unsentOf(server);
+    order.lines = std::move(lines);
+    order.idempotencyKey = order.idempotencyKey.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') +
+                           QString::fromLatin1(version).remove(QLatin1Char('"'));
+    order.version = version;
+}
+
+QCoro::Task<TableOrderSaving::Saved> TableOrderSaving::save(ApiService &api, TableOrderSave &order,
+                                                           BeforeSending beforeSending)
+{
+    bool merged = false;
+    if (!order.version) {
+        auto reading = readServerLines(api, order.tableId);
+        const auto [server, version] = co_await std::move(reading);
+        if (!version.isEmpty()) {
+            const std::vector<WaiterCartItem> before = order.lines;
+            rebase(order, server, version);
+            merged = order.lines != before;
+            if (beforeSending) {
+                auto keeping = beforeSending(order);
+                co_await std::move(keeping);
+            }
+        }
+    }
+    for (int attempt = 0;; ++attempt) {
+        try {
+            auto saving = api.saveRestaurantOrder(order.tableId, WaiterCartItem::toOrderLines(order.lines),
+                                                  order.cardNumber, order.idempotencyKey + QStringLiteral(":save"),
+                                                  order.version.value_or(QByteArray()));
+            HttpReply reply = co_await std::move(saving);
+            co_return Saved{std::move(reply), merged};
+        } catch (const HttpError &error) {
+            if (!versionRefused(error) || attempt == MaxMerges) {
+                throw;
+            }
+        }
+        auto reading = readServerLines(api, order.tableId);
+        const auto [server, version] = co_await std::move(reading);
+        // From here the changes are made on what the server holds now.
+        rebase(order, server, version);
+        merged = true;
+        if (beforeSending) {
+            auto keeping = beforeSending(order);
+            co_await std::move(keeping);
+        }
+    }
+}
