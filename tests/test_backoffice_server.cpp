@@ -79,6 +79,8 @@ enum Table : qint64 {
     EmptyTable = 14,
     PricedTable = 3,
     SettlerTable = 6,
+    VersionedTable = 7,
+    VersionedTargetTable = 8,
 };
 
 // The sale of one product at the counter, paid in cash with enough tendered.
@@ -523,6 +525,86 @@ private Q_SLOTS:
         QCOMPARE(repeat.body, first.body);
         QCOMPARE(printed(QStringLiteral("kitchen-*.txt")).size(), ticketsBefore + 1);
         QCOMPARE(cart(*waiter, ReplayedTable).at(0).at("sent"), Json(true));
+    }
+
+    // Every write to a table moves its version; a write based on an older one changes nothing.
+    void writesBasedOnAnOlderVersionAreRefused_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("save") << "save";
+        QTest::newRow("settle") << "settle";
+        QTest::newRow("split") << "split";
+        QTest::newRow("merge") << "merge";
+        QTest::newRow("transfer") << "transfer";
+    }
+    void writesBasedOnAnOlderVersionAreRefused()
+    {
+        QFETCH(QString, write);
+        const auto cashier = signIn(QStringLiteral("1001"));
+        save(*cashier, VersionedTable, Json::array({line(product(1), 2)}));
+        const QByteArray loaded = TestAwait::result(cashier->api->getRestaurantTableDetails(VersionedTable)).etag;
+        QVERIFY(!loaded.isEmpty());
+        // Another terminal adds a line: the version moves.
+        const HttpReply other = TestAwait::result(cashier->api->saveRestaurantOrder(
+            VersionedTable, Json::array({line(product(1), 2), line(product(2), 1)}), std::nullopt, std::nullopt, loaded));
+        QVERIFY(!other.etag.isEmpty() && other.etag != loaded);
+        const Json before = cart(*cashier, VersionedTable);
+
+        const Json lineId = before.at(0).at("invoice_item_id");
+        const Json moveBody = {{"source_table_id", VersionedTable}, {"target_table_id", VersionedTargetTable}};
+        int status = 0;
+        if (write == "save") {
+            status = statusOf(cashier->api->saveRestaurantOrder(VersionedTable, Json::array(), std::nullopt, std::nullopt, loaded));
+        } else if (write == "settle") {
+            status = statusOf(cashier->api->checkoutRestaurantTable(
+                VersionedTable, {{"payment_method", "cash"}, {"tender_amount", 1000}}, loaded));
+        } else if (write == "split") {
+            status = statusOf(cashier->api->splitRestaurantBill(
+                VersionedTable, {{"target_table_id", VersionedTargetTable}, {"items", {{{"id", lineId}, {"quantity", 1}}}}},
+                loaded));
+        } else if (write == "merge") {
+            save(*cashier, VersionedTargetTable, Json::array({line(product(3), 1)}));
+            status = statusOf(cashier->api->mergeRestaurantTables(moveBody, loaded));
+        } else {
+            status = statusOf(cashier->api->transferRestaurantTable(moveBody, loaded));
+        }
+        QCOMPARE(status, 412);
+        QCOMPARE(cart(*cashier, VersionedTable), before);
+        QCOMPARE(TestAwait::result(cashier->api->getRestaurantTableDetails(VersionedTable)).etag, other.etag);
+
+        // Named with the version of now, the same write goes through; so does one naming none.
+        save(*cashier, VersionedTable, Json::array());
+        save(*cashier, VersionedTargetTable, Json::array());
+    }
+
+    // The kitchen steps take only the lines of the save they follow: a line another terminal
+    // saved meanwhile is neither printed nor marked sent.
+    void kitchenStepsTakeOnlyTheLinesOfTheirSave()
+    {
+        const auto waiter = signIn(QStringLiteral("2001"));
+        const HttpReply mine = TestAwait::result(waiter->api->saveRestaurantOrder(
+            VersionedTable, Json::array({line(product(1), 1)}), std::nullopt, std::nullopt));
+        // Carried unchanged by the other terminal's save, the first line keeps its version.
+        TestAwait::result(waiter->api->saveRestaurantOrder(
+            VersionedTable, Json::array({line(product(2), 3), line(product(1), 1)}), std::nullopt, std::nullopt, mine.etag));
+
+        const HttpReply payloads = TestAwait::result(waiter->api->getRestaurantKitchenPayloads(VersionedTable, mine.etag));
+        QCOMPARE(payloads.body.at("print_payloads").size(), 1u);
+        const QByteArray ticket = QByteArray::fromBase64(
+            QByteArray::fromStdString(payloads.body.at("print_payloads").at(0).at("data_base64").get<std::string>()));
+        QVERIFY(ticket.contains(QByteArray::fromStdString(product(1).at("name").get<std::string>())));
+        QVERIFY(!ticket.contains(QByteArray::fromStdString(product(2).at("name").get<std::string>())));
+        QVERIFY(TestAwait::result(waiter->api->confirmRestaurantKitchenSent(VersionedTable, std::nullopt, mine.etag)).succeeded());
+
+        QStringList lines;
+        for (const Json &entry : cart(*waiter, VersionedTable)) {
+            lines << QStringLiteral("%1 x%2 %3").arg(entry.at("id").get<qint64>()).arg(entry.at("quantity").get<int>())
+                         .arg(entry.at("sent") == Json(true) ? "sent" : "unsent");
+        }
+        lines.sort();
+        QCOMPARE(lines, (QStringList{QStringLiteral("%1 x1 sent").arg(product(1).at("id").get<qint64>()),
+                                     QStringLiteral("%1 x3 unsent").arg(product(2).at("id").get<qint64>())}));
+        TestAwait::result(waiter->api->saveRestaurantOrder(VersionedTable, Json::array(), std::nullopt));
     }
 
     void kitchenTicketsReachTheirDepartmentPrinters()

@@ -5,6 +5,7 @@
 #include "core/json_text.h"
 #include "json_compare.h"
 #include "screens/table/restaurant_table_screen_state.h"
+#include "screens/table/table_kitchen_dispatch.h"
 #include "waits.h"
 
 #include <QFile>
@@ -310,6 +311,36 @@ class TestTableOrderE2e : public QObject
     }
 
 private Q_SLOTS:
+    // The table's screen, opened anew and loaded (from the server or, without one, the cache).
+    void openScreen(qint64 tableId, const QString &name)
+    {
+        m_state.reset();
+        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+                                                               *m_app->display, m_app->navigator, LocalKitchenPrinterService::Limits{});
+        m_state->setTableId(tableId);
+        m_state->setTableName(name);
+        TestAwait::result(m_state->_loadTableData());
+    }
+
+    // Another terminal reads the table and holds these lines on it (with the version it read).
+    void otherTerminalHolds(const std::vector<std::pair<Dish, int>> &dishes)
+    {
+        const HttpReply read = TestAwait::result(m_app->api->getRestaurantTableDetails(m_state->tableId()));
+        std::vector<WaiterCartItem> lines = WaiterCartItem::fromCartLines(read.body.at("data").at("cart"));
+        for (const auto &[dish, quantity] : dishes) {
+            WaiterCartItem line;
+            line.productId = dish.id;
+            line.price = dish.price;
+            line.quantity = quantity;
+            line.note = QString();
+            lines.push_back(line);
+        }
+        const HttpReply saved = TestAwait::result(m_app->api->saveRestaurantOrder(
+            m_state->tableId(), WaiterCartItem::toOrderLines(lines), std::nullopt, DatabaseHelper::newIdempotencyKey(),
+            read.etag));
+        QVERIFY(saved.succeeded());
+    }
+
     void initTestCase()
     {
         m_seed = BackofficeProcess::seed();
@@ -334,11 +365,7 @@ private Q_SLOTS:
         const Json table = floorTable(std::nullopt, m_seed.at("floors").at(0).at("tables").at(0).at("name"));
         QVERIFY(table.is_object());
         QCOMPARE(table.at("status"), Json("available"));
-        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
-                                                               *m_app->display, m_app->navigator, LocalKitchenPrinterService::Limits{});
-        m_state->setTableId(table.at("id").get<qint64>());
-        m_state->setTableName(textOf(table.at("name")));
-        TestAwait::result(m_state->_loadTableData());
+        openScreen(table.at("id").get<qint64>(), textOf(table.at("name")));
         QVERIFY(!m_state->hasError());
     }
 
@@ -528,6 +555,86 @@ private Q_SLOTS:
         TestAwait::result(m_state->_loadTableData());
         QCOMPARE(describe(m_state->cart()), sentLines());
         QCOMPARE(floorTable().at("status"), Json("occupied"));
+    }
+
+    // Another terminal held lines on the table after this screen loaded it. This screen's hold
+    // or send, made on its older view, adds its line to theirs instead of replacing them.
+    void handOverOnAStaleViewAddsToAnotherTerminalsLines_data()
+    {
+        QTest::addColumn<bool>("send");
+        QTest::newRow("hold") << false;
+        QTest::newRow("send to the kitchen") << true;
+    }
+    void handOverOnAStaleViewAddsToAnotherTerminalsLines()
+    {
+        QFETCH(bool, send);
+        otherTerminalHolds({{m_kitchenDish, 2}});
+        m_state->addProduct(m_drink.id);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(send ? m_state->_saveAndSendToKitchen() : m_state->_holdOrder());
+
+        QCOMPARE(texts(notices), QStringList{TableKitchenDispatch::mergedNotice()});
+        const QString sent = send ? QStringLiteral(" sent") : QString();
+        const QStringList both{m_kitchenDish.name + " x2" + sent, m_drink.name + " x1" + sent};
+        QCOMPARE(describe(serverCart()), both);
+        QCOMPARE(describe(m_state->cart()), both);
+        QVERIFY(queuedRows().empty());
+        if (send) {
+            QCOMPARE(success, QStringLiteral("Done sent. 1 item has been sent to kitchen."));
+            verifyTickets(1, 1);
+        }
+    }
+
+    // Both terminals changed the quantity of one held line: the later save wins for that line,
+    // and the line another terminal added stays.
+    void bothChangedOneLineTheLaterSaveWins()
+    {
+        m_state->addProduct(m_kitchenDish.id);
+        TestAwait::result(m_state->_holdOrder());
+        const qint64 line = m_state->cart().front().lineKey;
+        const HttpReply read = TestAwait::result(m_app->api->getRestaurantTableDetails(m_state->tableId()));
+        std::vector<WaiterCartItem> theirs = WaiterCartItem::fromCartLines(read.body.at("data").at("cart"));
+        theirs.front().quantity = 3;
+        WaiterCartItem drink;
+        drink.productId = m_drink.id;
+        drink.price = m_drink.price;
+        drink.quantity = 1;
+        drink.note = QString();
+        theirs.push_back(drink);
+        QVERIFY(TestAwait::result(m_app->api->saveRestaurantOrder(m_state->tableId(), WaiterCartItem::toOrderLines(theirs),
+                                                                  std::nullopt, std::nullopt, read.etag))
+                    .succeeded());
+
+        m_state->changeQuantity(line, +4);
+        TestAwait::result(m_state->_holdOrder());
+
+        QCOMPARE(describe(serverCart()), (QStringList{m_kitchenDish.name + " x5", m_drink.name + " x1"}));
+    }
+
+    // Two holds queued while the back office was away, the second from the screen opened again
+    // on the cached menu: both reach the table, neither replaces the other.
+    void twoOfflineHoldsBothReachTheTable()
+    {
+        const qint64 tableId = m_state->tableId();
+        const QString name = m_state->tableName();
+        // The menu the screen opens on while the back office is away.
+        TestAwait::result(m_app->pos->forceSync());
+        m_backoffice->kill();
+        m_state->addProduct(m_kitchenDish.id);
+        TestAwait::result(m_state->_holdOrder());
+        openScreen(tableId, name);
+        m_state->addProduct(m_drink.id);
+        TestAwait::result(m_state->_holdOrder());
+        QCOMPARE(queuedRows().size(), 2u);
+
+        QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
+        QVERIFY(m_backoffice->restart());
+        TestAwait::result(m_app->pos->forceSync());
+
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), (QStringList{m_kitchenDish.name + " x1", m_drink.name + " x1"}));
     }
 
     // A queued hold the back office will never take (its dish left the menu meanwhile) is

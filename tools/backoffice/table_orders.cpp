@@ -141,11 +141,27 @@ void TableOrders::replaceUnsentLines(qint64 orderId, const std::vector<NewLine> 
             added.push_back(&line);
         }
     }
+    // A line of the same dish with another quantity or comment is that line changed: it keeps
+    // its id, so a terminal that changed it too finds it.
+    std::vector<const NewLine *> inserted;
+    for (const NewLine *line : added) {
+        const auto changed = std::find_if(kept.begin(), kept.end(),
+                                          [line](const Json &row) { return row.at("product_id") == line->productId; });
+        if (changed == kept.end()) {
+            inserted.push_back(line);
+            continue;
+        }
+        m_database.execute(QStringLiteral("UPDATE invoice_items SET quantity = ?, price = ?, note = ?, added_version = ? "
+                                          "WHERE id = ?"),
+                           {line->quantity, line->price, line->note ? QVariant(*line->note) : QVariant(), version,
+                            changed->at("id").get<qint64>()});
+        kept.erase(changed);
+    }
     for (const Json &gone : kept) {
         m_database.execute(QStringLiteral("DELETE FROM invoice_items WHERE id = ?"), {gone.at("id").get<qint64>()});
     }
     // Oldest first, so that the newest line has the highest id.
-    for (auto line = added.rbegin(); line != added.rend(); ++line) {
+    for (auto line = inserted.rbegin(); line != inserted.rend(); ++line) {
         m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
                                           "price, note, sent, added_version) VALUES(?, ?, ?, ?, ?, ?, 0, ?)"),
                            {orderId, (*line)->productId, (*line)->name, (*line)->quantity, (*line)->price,

@@ -46,7 +46,8 @@ public:
     double total(qint64 orderId) const;
 
     // The unsent lines become exactly these (newest first). An unsent line equal to one of them
-    // stays as it is, with its id and version; the others are added under that version.
+    // stays as it is, with its id and version; one of the same dish otherwise is changed to it
+    // under that version; the rest are added under it.
     void replaceUnsentLines(qint64 orderId, const std::vector<NewLine> &lines, qint64 version);
     // The unsent lines added at or before that version (all without one) are sent.
     void markSent(qint64 orderId, std::optional<qint64> upToVersion);
