@@ -3,6 +3,7 @@
 #include "backoffice_process.h"
 #include "core/iso_time.h"
 #include "core/json_text.h"
+#include "core/money.h"
 #include "json_compare.h"
 #include "screens/table/restaurant_table_screen_state.h"
 #include "screens/table/table_kitchen_dispatch.h"
@@ -625,7 +626,13 @@ private Q_SLOTS:
         m_state->addProduct(m_kitchenDish.id);
         TestAwait::result(m_state->_holdOrder());
         openScreen(tableId, name);
+        // The first hold is on the screen, marked queued, and counts in its total.
+        QCOMPARE(m_state->cart().size(), 1u);
+        QVERIFY(m_state->cart().front().queued);
+        QCOMPARE(m_state->cart().front().name, m_kitchenDish.name);
         m_state->addProduct(m_drink.id);
+        QCOMPARE(m_state->cart().size(), 2u);
+        QCOMPARE(m_state->orderTotalText(), formatMoney(m_kitchenDish.price + m_drink.price));
         TestAwait::result(m_state->_holdOrder());
         QCOMPARE(queuedRows().size(), 2u);
 
@@ -635,6 +642,8 @@ private Q_SLOTS:
 
         QVERIFY(queuedRows().empty());
         QCOMPARE(describe(serverCart()), (QStringList{m_kitchenDish.name + " x1", m_drink.name + " x1"}));
+        TestAwait::result(m_state->_loadTableData());
+        QCOMPARE(describe(m_state->cart()), (QStringList{m_kitchenDish.name + " x1", m_drink.name + " x1"}));
     }
 
     // A queued hold the back office will never take (its dish left the menu meanwhile) is

@@ -787,7 +787,9 @@ private Q_SLOTS:
         QVERIFY(queuedRows().empty());
     }
 
-    void unreachableHoldQueuesTheLinesUnsentEachTime()
+    // A queued hold's new lines stay on the screen as queued: a second hold has nothing new,
+    // since queuing them again would add them twice when the rows are merged onto the table.
+    void unreachableHoldQueuesTheNewLinesOnce()
     {
         load();
         tap(10);
@@ -799,15 +801,22 @@ private Q_SLOTS:
         TestAwait::result(m_state->_holdOrder());
         TestAwait::result(m_state->_holdOrder());
 
-        QCOMPARE(texts(notices).count(QStringLiteral("Offline: Order held locally. It will sync automatically.")), 2);
+        QCOMPARE(texts(notices), (QStringList{"Offline: Order held locally. It will sync automatically.",
+                                              "Offline mode: Using cached menu.", "No new items to hold."}));
         QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+        QVERIFY(m_state->cart().front().queued);
+        QCOMPARE(m_state->cartModel()->data(m_state->cartModel()->index(0), WaiterCartModel::DetailRole).toString(),
+                 QStringLiteral("RM 12.50 x 1 (queued)"));
         const Rows rows = queuedRows();
-        QCOMPARE(rows.size(), 2u);
-        for (const Json &row : rows) {
-            QCOMPARE(row["action"], Json("save"));
-            QCOMPARE(row["items_json"], Json(R"([{"product_id":10,"quantity":1,"price":12.5,"note":""}])"));
-        }
-        QVERIFY(rows[0]["idempotency_key"] != rows[1]["idempotency_key"]);
+        QCOMPARE(rows.size(), 1u);
+        QCOMPARE(rows[0]["action"], Json("save"));
+        QCOMPARE(rows[0]["items_json"], Json(R"([{"product_id":10,"quantity":1,"price":12.5,"note":""}])"));
+
+        // Queued lines are not this screen's to change.
+        const qint64 line = m_state->cart().front().lineKey;
+        m_state->changeQuantity(line, +1);
+        m_state->removeLine(line);
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
     }
 
     // A row of this table still queued goes first; when it cannot, the new hold queues

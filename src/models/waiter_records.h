@@ -62,6 +62,8 @@ struct WaiterCartItem
     bool sent = false;
     std::optional<QString> note;
     qint64 lineKey = 0;
+    // Waits in this terminal's queue for the server; shown, but neither edited nor handed over.
+    bool queued = false;
 
     // What the back office takes for one line.
     static constexpr int MaxQuantity = 9999;

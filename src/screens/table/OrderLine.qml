@@ -17,6 +17,7 @@ Item {
     required property string noteText
     required property bool hasNote
     required property bool sent
+    required property bool queued
 
     implicitHeight: row.implicitHeight + 16
 
@@ -72,8 +73,19 @@ Item {
         }
 
         Label {
+            objectName: "queuedMark"
+            visible: line.queued
+            font.family: Icons.family
+            font.pixelSize: 22
+            text: Icons.sync
+            color: Material.color(Material.Orange)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Queued"
+        }
+
+        Label {
             objectName: "sentMark"
-            visible: line.sent
+            visible: line.sent && !line.queued
             font.family: Icons.family
             font.pixelSize: 22
             text: Icons.checkCircle
@@ -83,7 +95,7 @@ Item {
         }
 
         Row {
-            visible: !line.sent
+            visible: !line.sent && !line.queued
             enabled: !line.tableState._isSending
 
             component LineButton: IconButton {

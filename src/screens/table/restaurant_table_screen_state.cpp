@@ -9,6 +9,7 @@
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
+#include "services/table_order_saving.h"
 #include "widgets/confirmation_dialog_state.h"
 
 #include <QPointer>
@@ -55,6 +56,35 @@ QCoro::Task<QString> refusalOfTable(DatabaseHelper &database, qint64 tableId)
                                              : QStringLiteral("%1 orders of this table were refused by the server")
                                                    .arg(refused.size());
     co_return QStringLiteral("%1: %2 Retry or discard it from the floor's queued orders.").arg(what, reason);
+}
+
+// The lines this terminal's queue adds to the table, newest first: a queued kitchen send's as
+// sent. Rows queued before rows kept their lines this way show none.
+QCoro::Task<std::vector<WaiterCartItem>> queuedLinesOfTable(DatabaseHelper &database, qint64 tableId)
+{
+    std::vector<WaiterCartItem> lines;
+    try {
+        auto reading = database.getPendingRestaurantOrders();
+        const Rows rows = co_await std::move(reading);
+        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+            const std::optional<TableOrderSave> save = jsonMember(*row, "table_id") == Json(tableId)
+                                                           ? TableOrderSave::fromQueueRow(*row)
+                                                           : std::nullopt;
+            if (!save) {
+                continue;
+            }
+            const bool forKitchen = jsonMember(*row, "action") != Json(PendingAction::Save);
+            for (WaiterCartItem line : save->lines) {
+                if (!line.invoiceItemId) {
+                    line.sent = forKitchen;
+                    lines.push_back(std::move(line));
+                }
+            }
+        }
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Queue read error: ") + Errors::userText(error));
+    }
+    co_return lines;
 }
 
 } // namespace
@@ -231,6 +261,11 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
     if (!current()) {
         co_return false;
     }
+    auto readingQueue = queuedLinesOfTable(m_database, m_tableId);
+    std::vector<WaiterCartItem> queuedLines = co_await std::move(readingQueue);
+    if (!current()) {
+        co_return false;
+    }
     bool loaded = false;
     try {
         auto asking = _apiService.getRestaurantTableDetails(m_tableId);
@@ -310,6 +345,7 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
         }
     }
 
+    m_order.showQueued(std::move(queuedLines));
     m_categoryModel.replaceRows(_categories);
     showFilteredProducts();
     Q_EMIT categoryChanged();

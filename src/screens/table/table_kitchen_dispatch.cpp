@@ -176,7 +176,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
                 Q_EMIT notice(QStringLiteral("Critical Fallback Error: ") + *failure);
             } else {
                 Q_EMIT notice(QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
-                m_parts.order.markSent(lines);
+                m_parts.order.markQueued(lines, true);
             }
         }
     }
@@ -224,6 +224,9 @@ QCoro::Task<> TableKitchenDispatch::hold()
         }
         Q_EMIT notice(failure ? QStringLiteral("Critical Fallback Error: ") + *failure
                               : QStringLiteral("Offline: Order held locally. It will sync automatically."));
+        if (!failure) {
+            m_parts.order.markQueued(handOver->lines, false);
+        }
     }
     auto loading = m_parts.table.reload();
     co_await std::move(loading);

@@ -35,13 +35,14 @@ QString TableOrder::totalText() const
 int TableOrder::unsavedCount() const
 {
     return int(std::count_if(m_lines.begin(), m_lines.end(),
-                             [](const WaiterCartItem &line) { return !line.sent && !line.invoiceItemId; }));
+                             [](const WaiterCartItem &line) { return !line.sent && !line.queued && !line.invoiceItemId; }));
 }
 
 std::vector<WaiterCartItem> TableOrder::unsentLines() const
 {
     std::vector<WaiterCartItem> lines;
-    std::copy_if(m_lines.begin(), m_lines.end(), std::back_inserter(lines), [](const WaiterCartItem &line) { return !line.sent; });
+    std::copy_if(m_lines.begin(), m_lines.end(), std::back_inserter(lines),
+                 [](const WaiterCartItem &line) { return !line.sent && !line.queued; });
     return lines;
 }
 
@@ -54,6 +55,18 @@ void TableOrder::replace(std::vector<WaiterCartItem> lines, std::optional<qint64
     m_invoiceId = invoiceId;
     m_version = std::move(version);
     m_loadedUnsent = unsentLines();
+    m_model.replaceRows(m_lines);
+    Q_EMIT changed();
+}
+
+void TableOrder::showQueued(std::vector<WaiterCartItem> lines)
+{
+    std::erase_if(m_lines, [](const WaiterCartItem &line) { return line.queued; });
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        line->queued = true;
+        line->lineKey = nextLineKey();
+        m_lines.insert(m_lines.begin(), std::move(*line));
+    }
     m_model.replaceRows(m_lines);
     Q_EMIT changed();
 }
@@ -129,8 +142,8 @@ QCoro::Task<> TableOrder::promptPriceEntry(WaiterProduct product)
 void TableOrder::changeQuantity(qint64 lineKey, int delta)
 {
     const auto line = lineWithKey(lineKey);
-    // Sent lines belong to the kitchen: they offer no quantity buttons.
-    if (m_gate.isBusy() || line == m_lines.end() || line->sent) {
+    // Sent and queued lines offer no quantity buttons.
+    if (m_gate.isBusy() || line == m_lines.end() || line->sent || line->queued) {
         return;
     }
     if (line->quantity + delta > WaiterCartItem::MaxQuantity) {
@@ -157,6 +170,10 @@ std::vector<WaiterCartItem>::iterator TableOrder::editableLine(qint64 lineKey, c
     }
     if (line->sent) {
         Q_EMIT notice(sentRefusal);
+        return m_lines.end();
+    }
+    if (line->queued) {
+        Q_EMIT notice(QStringLiteral("Queued items go to the server as they are once it answers again."));
         return m_lines.end();
     }
     return line;
@@ -203,6 +220,19 @@ void TableOrder::markSent(const std::vector<WaiterCartItem> &lines)
         if (shown != m_lines.end()) {
             shown->sent = true;
         }
+    }
+    edited();
+}
+
+void TableOrder::markQueued(const std::vector<WaiterCartItem> &lines, bool forKitchen)
+{
+    for (const WaiterCartItem &line : lines) {
+        const auto shown = lineWithKey(line.lineKey);
+        if (shown == m_lines.end()) {
+            continue;
+        }
+        shown->queued = !shown->invoiceItemId;
+        shown->sent = shown->sent || forKitchen;
     }
     edited();
 }

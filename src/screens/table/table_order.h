@@ -44,8 +44,14 @@ public:
     // No version until the server's lines were loaded.
     const std::optional<QByteArray> &version() const { return m_version; }
     const std::vector<WaiterCartItem> &loadedUnsentLines() const { return m_loadedUnsent; }
+    // The lines this terminal's queue holds for the table, in place of those shown before.
+    void showQueued(std::vector<WaiterCartItem> lines);
     // These lines, where still shown, as gone to the kitchen.
     void markSent(const std::vector<WaiterCartItem> &lines);
+    // These lines, where still shown, as handed to the queue: the new ones are queued (and so
+    // never handed over again, which would add them twice), the server's are sent when the
+    // queue owes the kitchen.
+    void markQueued(const std::vector<WaiterCartItem> &lines, bool forKitchen);
 
     // One unit more of a product, or the price entry for one without a price.
     QCoro::Task<> add(WaiterProduct product);

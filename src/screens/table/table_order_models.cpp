@@ -49,7 +49,9 @@ QHash<int, QByteArray> WaiterProductModel::roleNames() const
 QString WaiterCartModel::detailOf(const WaiterCartItem &line)
 {
     QString detail = formatMoney(line.price) + QStringLiteral(" x ") + QString::number(line.quantity);
-    if (line.sent) {
+    if (line.queued) {
+        detail += line.sent ? QStringLiteral(" (queued for kitchen)") : QStringLiteral(" (queued)");
+    } else if (line.sent) {
         detail += QStringLiteral(" (sent)");
     }
     return detail;
@@ -74,6 +76,8 @@ QVariant WaiterCartModel::data(const QModelIndex &index, int role) const
         return line->shownNote().has_value();
     case SentRole:
         return line->sent;
+    case QueuedRole:
+        return line->queued;
     default:
         return {};
     }
@@ -82,5 +86,6 @@ QVariant WaiterCartModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> WaiterCartModel::roleNames() const
 {
     return {{LineKeyRole, "lineKey"}, {NameRole, "name"},     {DetailRole, "detail"},
-            {NoteTextRole, "noteText"}, {HasNoteRole, "hasNote"}, {SentRole, "sent"}};
+            {NoteTextRole, "noteText"}, {HasNoteRole, "hasNote"}, {SentRole, "sent"},
+            {QueuedRole, "queued"}};
 }
