@@ -58,8 +58,9 @@ QCoro::Task<QString> refusalOfTable(DatabaseHelper &database, qint64 tableId)
     co_return QStringLiteral("%1: %2 Retry or discard it from the floor's queued orders.").arg(what, reason);
 }
 
-// The lines this terminal's queue adds to the table, newest first: a queued kitchen send's as
-// sent. Rows queued before rows kept their lines this way show none.
+// The lines this terminal's queue still has to save on the table, newest first: a queued
+// kitchen send's as sent. Rows whose save went through show theirs among the server's; rows
+// queued before rows kept their lines this way show none.
 QCoro::Task<std::vector<WaiterCartItem>> queuedLinesOfTable(DatabaseHelper &database, qint64 tableId)
 {
     std::vector<WaiterCartItem> lines;
@@ -73,7 +74,11 @@ QCoro::Task<std::vector<WaiterCartItem>> queuedLinesOfTable(DatabaseHelper &data
             if (!save) {
                 continue;
             }
-            const bool forKitchen = jsonMember(*row, "action") != Json(PendingAction::Save);
+            const Json &action = jsonMember(*row, "action");
+            if (action != Json(PendingAction::Save) && action != Json(PendingAction::Kitchen)) {
+                continue;
+            }
+            const bool forKitchen = action == Json(PendingAction::Kitchen);
             for (WaiterCartItem line : save->lines) {
                 if (!line.invoiceItemId) {
                     line.sent = forKitchen;

@@ -53,15 +53,21 @@ QCoro::Task<bool> TableKitchenDispatch::kitchenSendQueued(DatabaseHelper &databa
     co_return false;
 }
 
-QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(DatabaseHelper &database, PosProvider &pos,
-                                                               QueuedOrder order)
+QCoro::Task<qint64> TableKitchenDispatch::keepOwed(DatabaseHelper &database, const QueuedOrder &order)
 {
     Json row = order.save.toQueueRow();
     row["action"] = order.action;
     row["created_at"] = isoNow().toStdString();
     row["sync_status"] = 0;
+    auto writing = database.createPendingRestaurantOrder(std::move(row));
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(DatabaseHelper &database, PosProvider &pos,
+                                                               QueuedOrder order)
+{
     try {
-        auto writing = database.createPendingRestaurantOrder(std::move(row));
+        auto writing = keepOwed(database, order);
         co_await std::move(writing);
     } catch (const std::exception &error) {
         co_return Errors::userText(error);
@@ -110,6 +116,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
 
     bool queued = false;
     bool merged = false;
+    std::optional<qint64> confirmOwed; // the kept row of a confirmation still owed
     try {
         // Rows of this table still queued go first: the server must see its orders in order.
         auto pushing = pos.pushRestaurantOrdersFor(order.save.tableId);
@@ -142,14 +149,19 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
             }
             co_return;
         }
-        // Printed: a replay owes only the confirmation.
+        // Printed: a replay owes only the confirmation. The row is kept before it is asked
+        // for, so a till stopped here confirms when it starts again instead of printing twice.
         order.action = PendingAction::KitchenConfirm;
+        auto keeping = keepOwed(database, order);
+        confirmOwed = co_await std::move(keeping);
         auto confirming = api.confirmRestaurantKitchenSent(
             order.save.tableId, order.save.idempotencyKey + QStringLiteral(":confirm"), saved.reply.etag);
         const HttpReply confirmed = co_await std::move(confirming);
         if (!confirmed.succeeded()) {
             throw AppException(QStringLiteral("The server did not confirm the kitchen tickets."));
         }
+        auto settling = database.markPendingRestaurantOrderSynced(*confirmOwed);
+        co_await std::move(settling);
         if (alive) {
             // Sent, whatever the reload brings: a reload that fails keeps the shown lines, and
             // unsent ones would go again.
@@ -169,8 +181,13 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         queued = true;
     }
     if (queued) {
-        auto writing = queue(database, pos, order);
-        const std::optional<QString> failure = co_await std::move(writing);
+        std::optional<QString> failure;
+        if (confirmOwed) {
+            pos.deliverRestaurantOrdersInBackground();
+        } else {
+            auto writing = queue(database, pos, order);
+            failure = co_await std::move(writing);
+        }
         if (alive) {
             if (failure) {
                 Q_EMIT notice(QStringLiteral("Critical Fallback Error: ") + *failure);

@@ -65,6 +65,8 @@ private:
     // The common start of a hold and a send: none when the gate is busy, or (with the
     // nothingNew notice) when no line is unsent; otherwise the screen is sending from here on.
     std::optional<HandOver> beginHandOver(const char *action, const QString &nothingNew);
+    // Writes the queued row (throws when it cannot); its id. Nothing delivers it yet.
+    static QCoro::Task<qint64> keepOwed(DatabaseHelper &database, const QueuedOrder &order);
     // Writes the queued row and starts its delivery; the error's text when writing failed.
     // Static: it runs on when the screen has closed meanwhile.
     static QCoro::Task<std::optional<QString>> queue(DatabaseHelper &database, PosProvider &pos, QueuedOrder order);
