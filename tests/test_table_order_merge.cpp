@@ -79,6 +79,9 @@ private Q_SLOTS:
         QTest::newRow("sent there, more wanted here: just the extra units")
             << QStringList{"Nasi x2 #1"} << QStringList{"Nasi x3 #1"} << QStringList{"Nasi x2 #1 sent"}
             << QStringList{"Nasi x1"};
+        QTest::newRow("sent there with more: the units added here go on top")
+            << QStringList{"Nasi x2 #1"} << QStringList{"Nasi x3 #1"} << QStringList{"Nasi x4 #1 sent"}
+            << QStringList{"Nasi x1"};
         QTest::newRow("sent there, fewer wanted here: the kitchen has it")
             << QStringList{"Nasi x2 #1"} << QStringList{"Nasi x1 #1"} << QStringList{"Nasi x2 #1 sent"} << QStringList{};
         QTest::newRow("sent lines are never saved")

@@ -63,9 +63,9 @@ Lines merged(const Lines &loaded, const Lines &mine, const Lines &server)
         const auto theirs = withId(server, *own.invoiceItemId);
         if (theirs == server.end()) {
             revived.push_back(asNew(own));
-        } else if (theirs->sent && own.quantity > theirs->quantity) {
+        } else if (theirs->sent && own.quantity > base->quantity) {
             WaiterCartItem extra = asNew(own);
-            extra.quantity = own.quantity - theirs->quantity;
+            extra.quantity = own.quantity - base->quantity;
             revived.push_back(std::move(extra));
         }
     }

@@ -13,8 +13,8 @@ namespace TableOrderMerge {
 // - server: every line of the table now, sent or not.
 // A new line of mine is added; a loaded line I removed is removed; a loaded line I changed
 // takes my quantity, price and note (the later save wins), comes back when another terminal
-// removed it, and adds just the extra units when the kitchen already has it. Everything else
-// is the server's. Newest first, as orders are kept.
+// removed it, and adds just the units I added when the kitchen already has it. Everything
+// else is the server's. Newest first, as orders are kept.
 std::vector<WaiterCartItem> merged(const std::vector<WaiterCartItem> &loaded, const std::vector<WaiterCartItem> &mine,
                                    const std::vector<WaiterCartItem> &server);
 

@@ -64,6 +64,11 @@ struct WaiterCartItem
     qint64 lineKey = 0;
     // Waits in this terminal's queue for the server; shown, but neither edited nor handed over.
     bool queued = false;
+    // Saved on the server, but not read back yet (so without its id): not handed over again.
+    bool held = false;
+
+    // Its quantity, comment and removal are this screen's to change.
+    bool isEditable() const { return !sent && !queued && !held; }
 
     // What the back office takes for one line.
     static constexpr int MaxQuantity = 9999;

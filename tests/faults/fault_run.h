@@ -48,6 +48,23 @@ inline QString sendTag(int number)
     return QStringLiteral("K%1").arg(number);
 }
 
+// What the numbered operation of a till sharing a table does: each adds a line with its tag,
+// then holds it, sends it to the kitchen, or also gives one of the till's earlier held lines one
+// unit more and holds. The same for the driver and for the test that checks the outcome.
+enum class TableOperation { Hold, Send, EditAndHold };
+
+inline TableOperation tableOperation(quint32 seed, int number)
+{
+    std::mt19937 random(seed ^ static_cast<quint32>(number) * 2654435761u);
+    return static_cast<TableOperation>(std::uniform_int_distribution<int>(0, 2)(random));
+}
+
+// A line of one of several tills sharing a table carries the till's letter and the number.
+inline QString tillTag(const QString &till, int number)
+{
+    return till + QString::number(number);
+}
+
 struct Dish
 {
     qint64 id = 0;

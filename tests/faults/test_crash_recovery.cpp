@@ -8,8 +8,12 @@
 // delivers the queue with every reply passing, and the back office's invoices, lines and
 // kitchen tickets are compared with the driver's journal.
 //
+// A third form runs three drivers on one table at once, each holding, sending and changing
+// lines, and kills one of them at a time.
+//
 // TALLYVANE_FAULT_SALES (50), TALLYVANE_FAULT_KILLS (10), TALLYVANE_FAULT_SENDS (20),
-// TALLYVANE_FAULT_SEND_KILLS (5) and TALLYVANE_FAULT_SEED (random, printed) set the run;
+// TALLYVANE_FAULT_SEND_KILLS (5), TALLYVANE_FAULT_TABLE_OPS (15 per till),
+// TALLYVANE_FAULT_TABLE_KILLS (6) and TALLYVANE_FAULT_SEED (random, printed) set the run;
 // bench/faults runs the long form.
 
 #include "backoffice_process.h"
@@ -24,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <numeric>
 #include <random>
 
 using namespace std::chrono_literals;
@@ -188,11 +193,94 @@ class TestCrashRecovery : public QObject
         return run;
     }
 
-    void verifyTillDatabase()
+    // Three tills (A, B and C) work on one table at once through one lossy proxy, each until
+    // it acknowledged `count` operations; one of them at a time is killed, `kills` times in all.
+    // Returns each till's journal.
+    QHash<QString, Journal> killAmongTills(const QStringList &work, int count, int kills, quint32 seed, CrashRun &run)
     {
-        QCOMPARE(inspect(tillDatabase(), QStringLiteral("PRAGMA integrity_check")).at(0).at(0).toString(), QStringLiteral("ok"));
-        QCOMPARE(inspect(tillDatabase(), QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = 0")).at(0).at(0).toInt(), 0);
-        QCOMPARE(inspect(tillDatabase(), QStringLiteral("SELECT COUNT(*) FROM pending_restaurant_orders WHERE sync_status = 0")).at(0).at(0).toInt(), 0);
+        QHash<QString, Journal> journals;
+        std::mt19937 random(seed);
+        LossyProxy proxy(QUrl(m_backoffice->serverUrl()).port(), seed, {.drop = 0.1, .delay = 0.05, .reset = 0.05}, 600ms);
+        if (!proxy.listen()) {
+            QTest::qFail("the proxy cannot listen", __FILE__, __LINE__);
+            return journals;
+        }
+        const QStringList tills{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        const auto common = [&](const QString &till) {
+            return QStringList{QStringLiteral("--api"), proxy.url(QStringLiteral("/api")), QStringLiteral("--login"),
+                               FaultRun::cashierLogin(m_seed), QStringLiteral("--data"),
+                               m_terminal->filePath(till + QStringLiteral("/data")), QStringLiteral("--timeout-ms"),
+                               QStringLiteral("400")};
+        };
+        const auto journalOf = [&](const QString &till) { return m_terminal->filePath(till + QStringLiteral("-journal.txt")); };
+        const auto working = [&](const QString &till) {
+            return common(till) + work
+                + QStringList{QStringLiteral("--till"), till, QStringLiteral("--seed"), QString::number(seed),
+                              QStringLiteral("--journal"), journalOf(till), QStringLiteral("--sales"), QString::number(count)};
+        };
+        std::vector<std::unique_ptr<Driver>> drivers;
+        for (const QString &till : tills) {
+            drivers.push_back(std::make_unique<Driver>(working(till)));
+        }
+        const auto acknowledged = [&] {
+            int total = 0;
+            for (const auto &driver : drivers) {
+                total += driver->acknowledged();
+            }
+            return total;
+        };
+        std::uniform_int_distribution<int> victimOf(0, int(tills.size()) - 1);
+        std::uniform_int_distribution<int> doneBeforeKill(0, std::max(1, int(tills.size()) * count / std::max(1, 2 * kills)));
+        std::uniform_int_distribution<int> extraMilliseconds(0, 4);
+        while (run.kills < kills) {
+            const int victim = victimOf(random);
+            const int wanted = acknowledged() + doneBeforeKill(random);
+            const int extra = extraMilliseconds(random);
+            if (!QTest::qWaitFor([&] { return acknowledged() >= wanted || !drivers[victim]->running(); }, 60000)) {
+                QTest::qFail("the tills made no progress", __FILE__, __LINE__);
+                return journals;
+            }
+            if (!drivers[victim]->running()) {
+                if (drivers[victim]->finish(0) != 0) {
+                    QTest::qFail("a till failed", __FILE__, __LINE__);
+                    return journals;
+                }
+                if (std::none_of(drivers.begin(), drivers.end(), [](const auto &driver) { return driver->running(); })) {
+                    break; // every till is done
+                }
+                continue;
+            }
+            QTest::qWait(extra); // the kill's moment is random: any point of what runs next
+            drivers[victim]->kill();
+            ++run.kills;
+            drivers[victim] = std::make_unique<Driver>(working(tills.at(victim)));
+        }
+        for (auto &driver : drivers) {
+            if (driver->finish(240000) != 0) {
+                QTest::qFail("the last run of a till failed", __FILE__, __LINE__);
+                return journals;
+            }
+        }
+        proxy.heal();
+        for (const QString &till : tills) {
+            Driver drain(common(till) + QStringList{QStringLiteral("--drain")});
+            if (drain.finish(120000) != 0) {
+                QTest::qFail("a till's queue was not delivered", __FILE__, __LINE__);
+                return journals;
+            }
+            journals.insert(till, readJournal(journalOf(till)));
+        }
+        run.replies = proxy.counts();
+        return journals;
+    }
+
+    void verifyTillDatabase() { verifyTillDatabase(tillDatabase()); }
+
+    static void verifyTillDatabase(const QString &path)
+    {
+        QCOMPARE(inspect(path, QStringLiteral("PRAGMA integrity_check")).at(0).at(0).toString(), QStringLiteral("ok"));
+        QCOMPARE(inspect(path, QStringLiteral("SELECT COUNT(*) FROM orders WHERE sync_status = 0")).at(0).at(0).toInt(), 0);
+        QCOMPARE(inspect(path, QStringLiteral("SELECT COUNT(*) FROM pending_restaurant_orders WHERE sync_status = 0")).at(0).at(0).toInt(), 0);
     }
 
     static QString replyFigures(const LossyProxy::Counts &counts)
@@ -365,6 +453,167 @@ private Q_SLOTS:
         QCOMPARE(duplicateTickets, 0);
         QCOMPARE(unknown, 0);
         verifyTillDatabase();
+    }
+
+    // Every acknowledged operation's line is on the table with its units (one, and one for
+    // each acknowledged edit of it; an edit of a line the kitchen had adds a line of the extra
+    // unit); every sent line is on one ticket, unless the first came from a send killed before
+    // it was confirmed.
+    void threeTillsOnOneTableLoseNoLineAndPrintNoneTwice()
+    {
+        const int operations = setting("TALLYVANE_FAULT_TABLE_OPS", 15);
+        const int kills = setting("TALLYVANE_FAULT_TABLE_KILLS", 6);
+        const quint32 seed = FaultRun::seed();
+        qInfo("seed %u (TALLYVANE_FAULT_SEED=%u replays the choices), 3 tills, %d operations each, %d kills", seed, seed,
+              operations, kills);
+        const FaultRun::Dish dish = FaultRun::firstProductOf(m_seed, QStringLiteral("Kitchen"));
+        const QString database = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+        const auto tables = inspect(database, QStringLiteral("SELECT id FROM restaurant_tables WHERE status = 'available' ORDER BY id LIMIT 1"));
+        QVERIFY(dish.id != 0 && !tables.empty());
+        const qint64 tableId = tables.at(0).at(0).toLongLong();
+        // A killed till's claim on the kitchen lapses within the drain.
+        m_backoffice->kill();
+        QVERIFY(m_backoffice->restart({QStringLiteral("--kitchen-claim-seconds"), QStringLiteral("2")}));
+
+        CrashRun run;
+        const QHash<QString, Journal> journals = killAmongTills(
+            {QStringLiteral("--table"), QString::number(tableId), QStringLiteral("--dish"), QString::number(dish.id)},
+            operations, kills, seed, run);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QSet<QString> attempted;
+        QSet<QString> acknowledged;
+        QSet<QString> killedSends; // sends that were never acknowledged
+        QHash<QString, FaultRun::TableOperation> operationOf;
+        for (auto till = journals.cbegin(); till != journals.cend(); ++till) {
+            for (int number : till.value().attempted) {
+                const QString tag = FaultRun::tillTag(till.key(), number);
+                attempted << tag;
+                operationOf.insert(tag, FaultRun::tableOperation(seed, number));
+                if (till.value().acknowledged.contains(number)) {
+                    acknowledged << tag;
+                } else if (operationOf.value(tag) == FaultRun::TableOperation::Send) {
+                    killedSends << tag;
+                }
+            }
+        }
+        // The units each line should have: one, and one more for each edit of it that was
+        // acknowledged, perhaps for one that was not.
+        QHash<QString, int> ackedEdits;
+        QHash<QString, int> killedEdits;
+        for (auto till = journals.cbegin(); till != journals.cend(); ++till) {
+            QFile journal(m_terminal->filePath(till.key() + QStringLiteral("-journal.txt")));
+            QVERIFY(journal.open(QIODevice::ReadOnly));
+            while (!journal.atEnd()) {
+                const QList<QByteArray> words = journal.readLine().trimmed().split(' ');
+                if (words.size() == 3 && words.at(0) == "target") {
+                    const bool acked = till.value().acknowledged.contains(words.at(1).toInt());
+                    ++(acked ? ackedEdits : killedEdits)[QString::fromUtf8(words.at(2))];
+                }
+            }
+        }
+
+        static const QRegularExpression tagged(QStringLiteral("^([ABC]\\d+)$"));
+        QHash<QString, int> unitsOf;
+        QHash<QString, int> sentLinesOf;
+        int unknown = 0;
+        for (const QVariantList &row : inspect(database, QStringLiteral(
+                 "SELECT invoice_items.note, invoice_items.sent, invoice_items.quantity FROM invoice_items "
+                 "JOIN invoices ON invoices.id = invoice_items.invoice_id WHERE invoices.table_id = %1").arg(tableId))) {
+            const auto match = tagged.match(row.at(0).toString());
+            if (!match.hasMatch() || !attempted.contains(match.captured(1))) {
+                ++unknown;
+                continue;
+            }
+            unitsOf[match.captured(1)] += row.at(2).toInt();
+            sentLinesOf[match.captured(1)] += row.at(1).toInt();
+        }
+        static const QRegularExpression ticketNote(QStringLiteral("Note: ([ABC]\\d+)\\b"));
+        QList<QStringList> tickets; // the notes on each ticket
+        const auto readTickets = [&] {
+            tickets.clear();
+            const QDir printed = m_backoffice->printedDirectory();
+            for (const QString &name : printed.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+                QFile file(printed.filePath(name));
+                QStringList notes;
+                if (file.open(QIODevice::ReadOnly)) {
+                    for (const auto &match : ticketNote.globalMatch(QString::fromUtf8(file.readAll()))) {
+                        notes << match.captured(1);
+                    }
+                }
+                tickets << notes;
+            }
+            // Done once every sent line is on a ticket.
+            return std::all_of(sentLinesOf.keyBegin(), sentLinesOf.keyEnd(), [&](const QString &tag) {
+                const auto printedLines = std::accumulate(tickets.begin(), tickets.end(), 0,
+                                                          [&](int sum, const QStringList &t) { return sum + int(t.count(tag)); });
+                return printedLines >= sentLinesOf.value(tag);
+            });
+        };
+        static_cast<void>(QTest::qWaitFor(readTickets, TestWaits::BoundMs)); // what is missing is counted below
+        m_backoffice->kill();
+
+        int duplicateUnits = 0;
+        int lostUnits = 0;
+        int unsentSends = 0;
+        int missingTickets = 0;
+        int printedTwice = 0;
+        int reprintsAfterKills = 0;
+        QStringList wrong; // for the replay of a failed seed
+        static const char *const kinds[] = {"hold", "send", "edit and hold"};
+        for (const QString &tag : attempted) {
+            const int units = unitsOf.value(tag);
+            const int fewest = (acknowledged.contains(tag) ? 1 : 0) + (units > 0 ? ackedEdits.value(tag) : 0);
+            const int most = units > 0 ? 1 + ackedEdits.value(tag) + killedEdits.value(tag) : 0;
+            int printedLines = 0;
+            // A send killed between its print and its confirmation leaves its lines to be printed again.
+            bool excused = false;
+            for (const QStringList &ticket : tickets) {
+                if (ticket.contains(tag)) {
+                    printedLines += int(ticket.count(tag));
+                    excused = excused || std::any_of(ticket.begin(), ticket.end(),
+                                                     [&](const QString &other) { return killedSends.contains(other); });
+                }
+            }
+            const int sentLines = sentLinesOf.value(tag);
+            duplicateUnits += std::max(0, units - most);
+            lostUnits += std::max(0, fewest - units);
+            if (acknowledged.contains(tag) && operationOf.value(tag) == FaultRun::TableOperation::Send && sentLines == 0) {
+                ++unsentSends;
+            }
+            missingTickets += std::max(0, sentLines - printedLines);
+            (excused ? reprintsAfterKills : printedTwice) += std::max(0, printedLines - sentLines);
+            if (units < fewest || units > most || printedLines < sentLines || (printedLines > sentLines && !excused)) {
+                wrong << QStringLiteral("%1 (%2%3): %4 units (%5 to %6), %7 sent lines, printed %8 times")
+                             .arg(tag, QLatin1String(kinds[int(operationOf.value(tag))]),
+                                  acknowledged.contains(tag) ? QString() : QStringLiteral(", killed"))
+                             .arg(units)
+                             .arg(fewest)
+                             .arg(most)
+                             .arg(sentLines)
+                             .arg(printedLines);
+            }
+        }
+        qInfo("table operations acknowledged %lld, attempted %lld, kills %d, units twice %d, units lost %d, "
+              "acknowledged sends unsent %d, tickets missing %d, lines printed twice %d, reprints after killed sends %d, "
+              "lines of no operation %d, %s",
+              acknowledged.size(), attempted.size(), run.kills, duplicateUnits, lostUnits, unsentSends, missingTickets,
+              printedTwice, reprintsAfterKills, unknown, qPrintable(replyFigures(run.replies)));
+        if (!wrong.isEmpty()) {
+            qInfo("wrong: %s", qPrintable(wrong.join(QStringLiteral("; "))));
+        }
+
+        QCOMPARE(acknowledged.size(), 3 * operations);
+        QCOMPARE(duplicateUnits, 0);
+        QCOMPARE(lostUnits, 0);
+        QCOMPARE(unsentSends, 0);
+        QCOMPARE(missingTickets, 0);
+        QCOMPARE(printedTwice, 0);
+        QCOMPARE(unknown, 0);
+        for (const QString &till : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            verifyTillDatabase(m_terminal->filePath(till + QStringLiteral("/data/pos_offline.db")));
+        }
     }
 };
 

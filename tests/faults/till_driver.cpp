@@ -8,6 +8,11 @@
 //   till_driver ... --sales N --table ID --dish ID
 //       the same with kitchen sends: each adds the dish to the table with the note "K<n>" and
 //       saves and sends it to the kitchen.
+//   till_driver ... --sales N --table ID --dish ID --till A --seed S
+//       one of several tills on one table: operation n adds the dish with the note "A<n>" and
+//       holds it, sends it, or also gives an earlier held line of this till one unit more and
+//       holds (FaultRun::tableOperation); the journal gets "target <n> <note>" before such an
+//       edit goes out.
 //   till_driver --api URL --login STAFF --data DIR --drain
 //       delivers what is still queued and exits 0 once nothing is (2 when it stays queued).
 //
@@ -25,6 +30,7 @@
 #include "fault_run.h"
 #include "fault_till.h"
 #include "screens/table/restaurant_table_screen_state.h"
+#include "screens/table/table_kitchen_dispatch.h"
 
 #include <QCommandLineParser>
 #include <QCoroTask>
@@ -54,6 +60,9 @@ struct Options
     // Kitchen sends from this table instead of sales, of this dish.
     std::optional<qint64> tableId;
     qint64 dishId = 0;
+    // One of several tills on the table, mixing operations: its letter and the run's seed.
+    std::optional<QString> till;
+    quint32 seed = 0;
     bool drain = false;
     std::chrono::milliseconds httpTimeout = ApiConfig{}.httpTimeout;
 };
@@ -199,9 +208,7 @@ public:
     // The dish with that note, sent; true when the screen said it was sent or queued.
     QCoro::Task<bool> send(qint64 dishId, const QString &note)
     {
-        m_table.addProduct(dishId);
-        m_note = note;
-        co_await m_table._editItemNote(m_table.cart().front().lineKey);
+        co_await addWithNote(dishId, note);
         m_outcome.reset();
         co_await m_table._saveAndSendToKitchen();
         const bool sent = m_outcome && (m_outcome->startsWith(QStringLiteral("Done sent."))
@@ -212,7 +219,42 @@ public:
         co_return sent;
     }
 
+    // The dish with that note, held; with a line of this till's (its notes start with
+    // ownPrefix) one unit more first when asked, named to `edited` before. True when the screen
+    // said held or queued.
+    QCoro::Task<bool> hold(qint64 dishId, const QString &note, const std::optional<QString> &ownPrefix,
+                           const std::function<void(const QString &)> &edited = {})
+    {
+        if (ownPrefix) {
+            const auto &cart = m_table.cart();
+            const auto own = std::find_if(cart.begin(), cart.end(), [&ownPrefix](const WaiterCartItem &line) {
+                return line.isEditable() && line.note.value_or(QString()).startsWith(*ownPrefix);
+            });
+            if (own != cart.end()) {
+                edited(*own->note);
+                m_table.changeQuantity(own->lineKey, +1);
+            }
+        }
+        co_await addWithNote(dishId, note);
+        m_outcome.reset();
+        co_await m_table._holdOrder();
+        const bool held = m_outcome && (*m_outcome == QStringLiteral("Order held successfully.")
+                                        || *m_outcome == TableKitchenDispatch::mergedNotice()
+                                        || *m_outcome == QStringLiteral("Offline: Order held locally. It will sync automatically."));
+        if (!held) {
+            std::fprintf(stderr, "hold %s ended with: %s\n", qPrintable(note), qPrintable(m_outcome.value_or(QStringLiteral("nothing"))));
+        }
+        co_return held;
+    }
+
 private:
+    QCoro::Task<> addWithNote(qint64 dishId, const QString &note)
+    {
+        m_table.addProduct(dishId);
+        m_note = note;
+        co_await m_table._editItemNote(m_table.cart().front().lineKey);
+    }
+
     Navigator m_navigator;
     RestaurantTableScreenState m_table;
     QString m_note;
@@ -228,7 +270,26 @@ QCoro::Task<int> sendToKitchen(FaultTill &till, const Options &options)
         co_return 1;
     }
     auto sending = workThrough(options.journalPath, options.sales, [&waiter, &options](int number) {
-        return waiter.send(options.dishId, FaultRun::sendTag(number));
+        if (!options.till) {
+            return waiter.send(options.dishId, FaultRun::sendTag(number));
+        }
+        const QString tag = FaultRun::tillTag(*options.till, number);
+        switch (FaultRun::tableOperation(options.seed, number)) {
+        case FaultRun::TableOperation::Send:
+            return waiter.send(options.dishId, tag);
+        case FaultRun::TableOperation::EditAndHold:
+            // Which line it gives a unit more, for the test to count the units.
+            return waiter.hold(options.dishId, tag, *options.till, [&options, number](const QString &target) {
+                QFile journal(options.journalPath);
+                const QByteArray line = "target " + QByteArray::number(number) + ' ' + target.toUtf8() + '\n';
+                if (!journal.open(QIODevice::Append | QIODevice::Unbuffered) || journal.write(line) != line.size()) {
+                    qFatal("cannot write the journal");
+                }
+            });
+        case FaultRun::TableOperation::Hold:
+            break;
+        }
+        return waiter.hold(options.dishId, tag, std::nullopt);
     });
     const int status = co_await std::move(sending);
     co_return status;
@@ -292,7 +353,9 @@ Options parse(const QCoreApplication &app)
     const QCommandLineOption display(QStringLiteral("open-display"), QStringLiteral("Open the customer display first."));
     const QCommandLineOption table(QStringLiteral("table"), QStringLiteral("Send to the kitchen from this table."), QStringLiteral("id"));
     const QCommandLineOption dish(QStringLiteral("dish"), QStringLiteral("The product each send carries."), QStringLiteral("id"));
-    parser.addOptions({api, login, data, journal, sales, drain, timeout, password, display, table, dish});
+    const QCommandLineOption till(QStringLiteral("till"), QStringLiteral("This till's letter among several."), QStringLiteral("letter"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("The run's seed."), QStringLiteral("n"));
+    parser.addOptions({api, login, data, journal, sales, drain, timeout, password, display, table, dish, till, seed});
     parser.process(app);
     Options options;
     options.apiUrl = parser.value(api);
@@ -308,6 +371,10 @@ Options parse(const QCoreApplication &app)
     if (parser.isSet(table)) {
         options.tableId = parser.value(table).toLongLong();
         options.dishId = parser.value(dish).toLongLong();
+    }
+    if (parser.isSet(till)) {
+        options.till = parser.value(till);
+        options.seed = parser.value(seed).toUInt();
     }
     if (parser.isSet(timeout)) {
         options.httpTimeout = std::chrono::milliseconds(parser.value(timeout).toInt());

@@ -45,7 +45,8 @@ BackofficeDatabase &BackOffice::prepared(BackofficeDatabase &database, const QSt
     return database;
 }
 
-BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes)
+BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes,
+                       std::chrono::seconds kitchenClaim)
     : m_database(usableDirectory(dataDirectory).filePath(QStringLiteral("backoffice.db")))
     , m_business(BusinessProfile::load(prepared(m_database, seedFile, m_hasher)))
     , m_catalogue(m_database)
@@ -58,7 +59,7 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, Ap
     , m_sales(m_catalogue, m_invoices)
     , m_tableOrders(m_database)
     , m_tickets(m_business)
-    , m_restaurant(m_tableOrders, m_catalogue, m_invoices, m_tickets, m_printers)
+    , m_restaurant(m_tableOrders, m_catalogue, m_invoices, m_tickets, m_printers, kitchenClaim)
     , m_cards(m_database)
     , m_server(m_database,
                {m_auth, m_idempotency, m_catalogue, m_records, m_invoices, m_sales, m_shifts, m_restaurant, m_cards,

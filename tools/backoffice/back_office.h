@@ -25,7 +25,8 @@
 class BackOffice
 {
 public:
-    BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes);
+    BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes,
+               std::chrono::seconds kitchenClaim = RestaurantService::DefaultKitchenClaim);
 
     // Opens the printers (with the faults set on them so far), then starts the server on
     // 127.0.0.1 (port 0: a free one). False when a port cannot be had.

@@ -30,10 +30,11 @@ constexpr std::array kSchema = {
     "CREATE TABLE floors(id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
     // A table's version changes with every write to its order, from one counter for all tables;
     // a line keeps the version that added it, so a kitchen step can take just the lines of the
-    // save it follows.
+    // save it follows. While one terminal prints a table's tickets, the table's kitchen is
+    // claimed for the version they were made from, until confirmed or for a while at most.
     "CREATE TABLE restaurant_tables(id INTEGER PRIMARY KEY, name TEXT NOT NULL, capacity INTEGER NOT NULL, "
     "floor_id INTEGER NOT NULL REFERENCES floors(id), status TEXT NOT NULL DEFAULT 'available', "
-    "version INTEGER NOT NULL DEFAULT 0)",
+    "version INTEGER NOT NULL DEFAULT 0, kitchen_claim INTEGER, kitchen_claim_until INTEGER)",
     // A category without a department is a shop shelf: sold at the counter, never on the menu.
     "CREATE TABLE categories(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
     "department_id INTEGER REFERENCES departments(id))",
@@ -76,13 +77,15 @@ constexpr std::array kSchema = {
 };
 
 // Columns added since the first databases were made, as (table, column, definition).
-constexpr std::array<std::array<const char *, 3>, 6> kAddedColumns = {{
+constexpr std::array<std::array<const char *, 3>, 8> kAddedColumns = {{
     {"tokens", "last_used_at", "INTEGER"},
     {"invoices", "settled_by", "INTEGER REFERENCES users(id)"},
     {"payments", "user_id", "INTEGER REFERENCES users(id)"},
     {"restaurant_tables", "version", "INTEGER NOT NULL DEFAULT 0"},
     {"invoice_items", "added_version", "INTEGER NOT NULL DEFAULT 0"},
     {"idempotency_keys", "etag", "TEXT"},
+    {"restaurant_tables", "kitchen_claim", "INTEGER"},
+    {"restaurant_tables", "kitchen_claim_until", "INTEGER"},
 }};
 
 [[noreturn]] void fail(const QSqlError &error)

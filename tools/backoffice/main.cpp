@@ -100,7 +100,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Serves the aids for tests and demos under /api/test/, such as POST /api/test/printer-fault to "
                        "make a printer fail while running. Any signed-in member of staff can use them, so never on a "
                        "server in real use."));
-    parser.addOptions({portOption, dataOption, faultOption, fallbackOption, testRoutesOption});
+    const QCommandLineOption kitchenClaimOption(
+        QStringLiteral("kitchen-claim-seconds"),
+        QStringLiteral("How long a table's kitchen waits at most for a terminal to confirm the tickets it prints "
+                       "before another may send (45)."),
+        QStringLiteral("seconds"), QString::number(RestaurantService::DefaultKitchenClaim.count()));
+    parser.addOptions({portOption, dataOption, faultOption, fallbackOption, testRoutesOption, kitchenClaimOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -109,6 +114,12 @@ int main(int argc, char *argv[])
     const uint port = parser.value(portOption).toUInt(&portIsNumber);
     if (!portIsNumber || port > 65535) {
         err << "The port must be a number from 0 to 65535.\n";
+        return 2;
+    }
+    bool claimIsNumber = false;
+    const int kitchenClaim = parser.value(kitchenClaimOption).toInt(&claimIsNumber);
+    if (!claimIsNumber || kitchenClaim < 1) {
+        err << "--kitchen-claim-seconds takes a whole number of seconds from 1.\n";
         return 2;
     }
     std::vector<FaultOption> faults;
@@ -127,7 +138,8 @@ int main(int argc, char *argv[])
         BackOffice office(dataDirectory, seedFile(),
                           {.paths = fallbackPathsOnly ? ApiServer::RoutePaths::FallbackOnly
                                                       : ApiServer::RoutePaths::PrimaryAndFallback,
-                           .testing = testRoutes ? ApiServer::TestRoutes::Served : ApiServer::TestRoutes::NotServed});
+                           .testing = testRoutes ? ApiServer::TestRoutes::Served : ApiServer::TestRoutes::NotServed},
+                          std::chrono::seconds(kitchenClaim));
         for (const auto &[name, fault] : faults) {
             VirtualPrinter *printer = office.printers().find(name);
             if (!printer) {

@@ -6,6 +6,7 @@
 #include "table_orders.h"
 #include "virtual_printers.h"
 
+#include <QDateTime>
 #include <QHash>
 
 namespace {
@@ -35,12 +36,14 @@ Json cartLine(const Json &line)
 } // namespace
 
 RestaurantService::RestaurantService(TableOrders &orders, const Catalogue &catalogue, InvoiceLedger &ledger,
-                                     const TicketComposer &tickets, VirtualPrinters &printers)
+                                     const TicketComposer &tickets, VirtualPrinters &printers,
+                                     std::chrono::seconds kitchenClaim)
     : m_orders(orders)
     , m_catalogue(catalogue)
     , m_ledger(ledger)
     , m_tickets(tickets)
     , m_printers(printers)
+    , m_kitchenClaim(kitchenClaim)
 {
 }
 
@@ -142,11 +145,18 @@ std::optional<qint64> versionNamed(const RestaurantService::Version &version)
 
 } // namespace
 
-ApiReply RestaurantService::kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version) const
+ApiReply RestaurantService::kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version)
 {
+    const std::optional<qint64> upTo = versionNamed(version);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    m_orders.requireKitchenFree(tableId, upTo, now);
     Json payloads = Json::array();
-    for (const auto &[department, job] : kitchenTickets(user, tableId, versionNamed(version))) {
+    for (const auto &[department, job] : kitchenTickets(user, tableId, upTo)) {
         payloads.push_back(m_printers.payload(department, job));
+    }
+    // Only a terminal that names its version confirms by it; the others keep the old way.
+    if (upTo && !payloads.empty()) {
+        m_orders.claimKitchen(tableId, *upTo, now + m_kitchenClaim.count());
     }
     return successReply(payloads.empty() ? QStringLiteral("Nothing new for the kitchen.")
                                          : QStringLiteral("%1 kitchen ticket(s).").arg(payloads.size()),
@@ -160,11 +170,13 @@ ApiReply RestaurantService::confirmKitchen(qint64 tableId, const Version &versio
         m_orders.markSent(*order, versionNamed(version));
         m_orders.changed(tableId);
     }
+    m_orders.releaseKitchen(tableId, versionNamed(version));
     return withVersion(successReply(QStringLiteral("Kitchen dispatch confirmed.")), tableId);
 }
 
 ApiReply RestaurantService::sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version)
 {
+    m_orders.requireKitchenFree(tableId, versionNamed(version), QDateTime::currentSecsSinceEpoch());
     Json printed = Json::array();
     for (const auto &[department, job] : kitchenTickets(user, tableId, versionNamed(version))) {
         m_printers.print(department, job);

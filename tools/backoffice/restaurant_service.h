@@ -4,6 +4,7 @@
 #include "staff_user.h"
 #include "ticket_composer.h"
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -21,19 +22,25 @@ class VirtualPrinters;
 // A write may name the version it was based on (If-Match): saving, settling, splitting,
 // merging and transferring from another version are refused with 412. The kitchen steps take
 // it as the version of the save they follow and deal only with lines of that version or older,
-// so lines another terminal saved meanwhile are neither printed nor marked sent by them.
+// so lines another terminal saved meanwhile are neither printed nor marked sent by them. From
+// the tickets handed to a terminal to print until their confirmation (or kitchenClaim at most,
+// for a terminal that never comes back) the table's other kitchen steps are refused with 409,
+// so no line is on two terminals' tickets at once.
 class RestaurantService
 {
 public:
     using Version = std::optional<QByteArray>; // the request's If-Match
 
+    static constexpr std::chrono::seconds DefaultKitchenClaim{45}; // above a terminal's longest print run
+
     RestaurantService(TableOrders &orders, const Catalogue &catalogue, InvoiceLedger &ledger,
-                      const TicketComposer &tickets, VirtualPrinters &printers);
+                      const TicketComposer &tickets, VirtualPrinters &printers,
+                      std::chrono::seconds kitchenClaim = DefaultKitchenClaim);
 
     ApiReply tables() const;
     ApiReply details(qint64 tableId) const;
     ApiReply save(const StaffUser &user, qint64 tableId, const Json &body, const Version &version);
-    ApiReply kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version) const;
+    ApiReply kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version);
     ApiReply confirmKitchen(qint64 tableId, const Version &version);
     // For a terminal that could not print: the back office prints the tickets and confirms.
     ApiReply sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version);
@@ -62,4 +69,5 @@ private:
     InvoiceLedger &m_ledger;
     const TicketComposer &m_tickets;
     VirtualPrinters &m_printers;
+    std::chrono::seconds m_kitchenClaim;
 };

@@ -74,6 +74,31 @@ qint64 TableOrders::changed(qint64 tableId)
         .get<qint64>();
 }
 
+void TableOrders::claimKitchen(qint64 tableId, qint64 version, qint64 until)
+{
+    m_database.execute(QStringLiteral("UPDATE restaurant_tables SET kitchen_claim = ?, kitchen_claim_until = ? WHERE id = ?"),
+                       {version, until, tableId});
+}
+
+void TableOrders::requireKitchenFree(qint64 tableId, std::optional<qint64> version, qint64 now) const
+{
+    const auto claim = m_database.selectOne(
+        QStringLiteral("SELECT kitchen_claim FROM restaurant_tables WHERE id = ? AND kitchen_claim IS NOT NULL "
+                       "AND kitchen_claim_until > ?"),
+        {tableId, now});
+    if (claim && (!version || claim->at("kitchen_claim").get<qint64>() != *version)) {
+        throw ApiError(HttpStatus::Conflict,
+                       QStringLiteral("Another terminal is sending this table's order to the kitchen. Try again shortly."));
+    }
+}
+
+void TableOrders::releaseKitchen(qint64 tableId, std::optional<qint64> version)
+{
+    m_database.execute(QStringLiteral("UPDATE restaurant_tables SET kitchen_claim = NULL, kitchen_claim_until = NULL "
+                                      "WHERE id = ? AND (? IS NULL OR kitchen_claim = ?)"),
+                       {tableId, version ? QVariant(*version) : QVariant(), version ? QVariant(*version) : QVariant()});
+}
+
 Rows TableOrders::floor() const
 {
     return m_database.select(kSelectFloor + QStringLiteral("ORDER BY t.id"));
@@ -141,20 +166,19 @@ void TableOrders::replaceUnsentLines(qint64 orderId, const std::vector<NewLine> 
             added.push_back(&line);
         }
     }
-    // A line of the same dish with another quantity or comment is that line changed: it keeps
-    // its id, so a terminal that changed it too finds it.
+    // A line of the same dish and comment with another quantity or price is that line changed:
+    // it keeps its id, so a terminal that changed it too finds it.
     std::vector<const NewLine *> inserted;
     for (const NewLine *line : added) {
-        const auto changed = std::find_if(kept.begin(), kept.end(),
-                                          [line](const Json &row) { return row.at("product_id") == line->productId; });
+        const auto changed = std::find_if(kept.begin(), kept.end(), [line](const Json &row) {
+            return row.at("product_id") == line->productId && qText(row.at("note")) == line->note.value_or(QString());
+        });
         if (changed == kept.end()) {
             inserted.push_back(line);
             continue;
         }
-        m_database.execute(QStringLiteral("UPDATE invoice_items SET quantity = ?, price = ?, note = ?, added_version = ? "
-                                          "WHERE id = ?"),
-                           {line->quantity, line->price, line->note ? QVariant(*line->note) : QVariant(), version,
-                            changed->at("id").get<qint64>()});
+        m_database.execute(QStringLiteral("UPDATE invoice_items SET quantity = ?, price = ?, added_version = ? WHERE id = ?"),
+                           {line->quantity, line->price, version, changed->at("id").get<qint64>()});
         kept.erase(changed);
     }
     for (const Json &gone : kept) {

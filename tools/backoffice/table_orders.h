@@ -32,6 +32,14 @@ public:
     // The table's order changed: its version moves past every version so far. Returns it.
     qint64 changed(qint64 tableId);
 
+    // The tickets of that version are being printed until `until` (seconds since the epoch):
+    // no other kitchen step of the table goes on meanwhile.
+    void claimKitchen(qint64 tableId, qint64 version, qint64 until);
+    // Refused with 409 while another version's tickets are being printed.
+    void requireKitchenFree(qint64 tableId, std::optional<qint64> version, qint64 now) const;
+    // Ends the claim of that version (any claim without one).
+    void releaseKitchen(qint64 tableId, std::optional<qint64> version);
+
     // Every table as the floor shows it: id, name, capacity, status, floor_id, card_number,
     // card_uid and grand_total (null without an open order).
     Rows floor() const;
@@ -46,8 +54,8 @@ public:
     double total(qint64 orderId) const;
 
     // The unsent lines become exactly these (newest first). An unsent line equal to one of them
-    // stays as it is, with its id and version; one of the same dish otherwise is changed to it
-    // under that version; the rest are added under it.
+    // stays as it is, with its id and version; one of the same dish and comment otherwise is
+    // changed to it under that version; the rest are added under it.
     void replaceUnsentLines(qint64 orderId, const std::vector<NewLine> &lines, qint64 version);
     // The unsent lines added at or before that version (all without one) are sent.
     void markSent(qint64 orderId, std::optional<qint64> upToVersion);

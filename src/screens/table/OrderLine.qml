@@ -18,6 +18,7 @@ Item {
     required property bool hasNote
     required property bool sent
     required property bool queued
+    required property bool editable
 
     implicitHeight: row.implicitHeight + 16
 
@@ -95,7 +96,7 @@ Item {
         }
 
         Row {
-            visible: !line.sent && !line.queued
+            visible: line.editable
             enabled: !line.tableState._isSending
 
             component LineButton: IconButton {

@@ -129,9 +129,10 @@ QCoro::Task<bool> TableBillActions::saveBeforeBillAction(QString failureText)
     PosProvider &pos = m_parts.pos;
     ApiService &api = m_parts.api;
     const qint64 table = m_parts.table.tableId();
+    const std::vector<WaiterCartItem> handed = m_parts.order.unsentLines();
     TableOrderSave order{table,
                          m_parts.order.loadedUnsentLines(),
-                         m_parts.order.unsentLines(),
+                         handed,
                          m_parts.table.cardNumber(),
                          DatabaseHelper::newIdempotencyKey(),
                          m_parts.order.version()};
@@ -154,6 +155,9 @@ QCoro::Task<bool> TableBillActions::saveBeforeBillAction(QString failureText)
             const TableOrderSaving::Saved saved = co_await std::move(saving);
             if (!saved.reply.succeeded()) {
                 throw AppException(saved.reply.messageOr(failureText));
+            }
+            if (alive) {
+                m_parts.order.markHeld(handed);
             }
         }
     } catch (const std::exception &error) {

@@ -233,6 +233,7 @@ QCoro::Task<> TableKitchenDispatch::hold()
             co_return;
         }
         Q_EMIT notice(merged ? mergedNotice() : QStringLiteral("Order held successfully."));
+        m_parts.order.markHeld(handOver->lines);
     } else {
         auto writing = queue(database, pos, order);
         const std::optional<QString> failure = co_await std::move(writing);

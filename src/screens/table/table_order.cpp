@@ -35,14 +35,14 @@ QString TableOrder::totalText() const
 int TableOrder::unsavedCount() const
 {
     return int(std::count_if(m_lines.begin(), m_lines.end(),
-                             [](const WaiterCartItem &line) { return !line.sent && !line.queued && !line.invoiceItemId; }));
+                             [](const WaiterCartItem &line) { return line.isEditable() && !line.invoiceItemId; }));
 }
 
 std::vector<WaiterCartItem> TableOrder::unsentLines() const
 {
     std::vector<WaiterCartItem> lines;
     std::copy_if(m_lines.begin(), m_lines.end(), std::back_inserter(lines),
-                 [](const WaiterCartItem &line) { return !line.sent && !line.queued; });
+                 [](const WaiterCartItem &line) { return line.isEditable(); });
     return lines;
 }
 
@@ -142,8 +142,8 @@ QCoro::Task<> TableOrder::promptPriceEntry(WaiterProduct product)
 void TableOrder::changeQuantity(qint64 lineKey, int delta)
 {
     const auto line = lineWithKey(lineKey);
-    // Sent and queued lines offer no quantity buttons.
-    if (m_gate.isBusy() || line == m_lines.end() || line->sent || line->queued) {
+    // Only lines this screen may change offer quantity buttons.
+    if (m_gate.isBusy() || line == m_lines.end() || !line->isEditable()) {
         return;
     }
     if (line->quantity + delta > WaiterCartItem::MaxQuantity) {
@@ -174,6 +174,10 @@ std::vector<WaiterCartItem>::iterator TableOrder::editableLine(qint64 lineKey, c
     }
     if (line->queued) {
         Q_EMIT notice(QStringLiteral("Queued items go to the server as they are once it answers again."));
+        return m_lines.end();
+    }
+    if (line->held) {
+        Q_EMIT notice(QStringLiteral("Refresh the table to change items it has just held."));
         return m_lines.end();
     }
     return line;
@@ -215,6 +219,7 @@ QCoro::Task<> TableOrder::editNote(qint64 lineKey)
 
 void TableOrder::markSent(const std::vector<WaiterCartItem> &lines)
 {
+    handedOver(lines, true);
     for (const WaiterCartItem &line : lines) {
         const auto shown = lineWithKey(line.lineKey);
         if (shown != m_lines.end()) {
@@ -224,8 +229,38 @@ void TableOrder::markSent(const std::vector<WaiterCartItem> &lines)
     edited();
 }
 
+void TableOrder::handedOver(const std::vector<WaiterCartItem> &lines, bool toKitchen)
+{
+    for (const WaiterCartItem &line : lines) {
+        const auto loaded = std::find_if(m_loadedUnsent.begin(), m_loadedUnsent.end(), [&line](const WaiterCartItem &base) {
+            return line.invoiceItemId && base.invoiceItemId == line.invoiceItemId;
+        });
+        if (loaded == m_loadedUnsent.end()) {
+            continue;
+        }
+        if (toKitchen) {
+            m_loadedUnsent.erase(loaded);
+        } else {
+            *loaded = line;
+        }
+    }
+}
+
+void TableOrder::markHeld(const std::vector<WaiterCartItem> &lines)
+{
+    handedOver(lines, false);
+    for (const WaiterCartItem &line : lines) {
+        const auto shown = lineWithKey(line.lineKey);
+        if (shown != m_lines.end() && !shown->invoiceItemId) {
+            shown->held = true;
+        }
+    }
+    edited();
+}
+
 void TableOrder::markQueued(const std::vector<WaiterCartItem> &lines, bool forKitchen)
 {
+    handedOver(lines, forKitchen);
     for (const WaiterCartItem &line : lines) {
         const auto shown = lineWithKey(line.lineKey);
         if (shown == m_lines.end()) {

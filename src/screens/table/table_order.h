@@ -48,6 +48,10 @@ public:
     void showQueued(std::vector<WaiterCartItem> lines);
     // These lines, where still shown, as gone to the kitchen.
     void markSent(const std::vector<WaiterCartItem> &lines);
+    // These lines, where still shown, as saved by a hold: the new ones are held until a load
+    // brings them back with their ids, so that a hold after a failed reload does not add them
+    // a second time.
+    void markHeld(const std::vector<WaiterCartItem> &lines);
     // These lines, where still shown, as handed to the queue: the new ones are queued (and so
     // never handed over again, which would add them twice), the server's are sent when the
     // queue owes the kitchen.
@@ -77,6 +81,10 @@ private:
     // A line above the most the back office takes: the notice, and nothing changes.
     void refuseQuantity();
     std::vector<WaiterCartItem>::iterator lineWithKey(qint64 lineKey);
+    // The server's lines among them as handed over become what this screen's later changes are
+    // made on, so that a later hand-over carries only what changed since; those gone to the
+    // kitchen leave it (they are no longer this screen's to remove).
+    void handedOver(const std::vector<WaiterCartItem> &lines, bool toKitchen);
     // The line under that key unless the gate is busy or the line is sent (then with the
     // refusal as a notice); the end otherwise.
     std::vector<WaiterCartItem>::iterator editableLine(qint64 lineKey, const QString &sentRefusal);

@@ -78,6 +78,8 @@ QVariant WaiterCartModel::data(const QModelIndex &index, int role) const
         return line->sent;
     case QueuedRole:
         return line->queued;
+    case EditableRole:
+        return line->isEditable();
     default:
         return {};
     }
@@ -87,5 +89,5 @@ QHash<int, QByteArray> WaiterCartModel::roleNames() const
 {
     return {{LineKeyRole, "lineKey"}, {NameRole, "name"},     {DetailRole, "detail"},
             {NoteTextRole, "noteText"}, {HasNoteRole, "hasNote"}, {SentRole, "sent"},
-            {QueuedRole, "queued"}};
+            {QueuedRole, "queued"}, {EditableRole, "editable"}};
 }

@@ -44,7 +44,7 @@ class WaiterCartModel : public RowListModel<WaiterCartItem>
     Q_OBJECT
 
 public:
-    enum Role { LineKeyRole = Qt::UserRole + 1, NameRole, DetailRole, NoteTextRole, HasNoteRole, SentRole, QueuedRole };
+    enum Role { LineKeyRole = Qt::UserRole + 1, NameRole, DetailRole, NoteTextRole, HasNoteRole, SentRole, QueuedRole, EditableRole };
 
     using RowListModel::RowListModel;
 
