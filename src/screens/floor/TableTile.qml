@@ -18,6 +18,8 @@ Item {
     required property string cardNumber
     required property string capacityText
     required property string totalText
+    // Set when the floor is the till's own copy.
+    required property string billNote
 
     signal clicked()
 
@@ -110,11 +112,26 @@ Item {
                 color: "#757575"
                 font.pixelSize: 11
             }
-            Label {
-                objectName: "tableTotal"
-                text: cell.totalText
-                font.pixelSize: 15
-                font.bold: true
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                Label {
+                    objectName: "tableTotal"
+                    text: cell.totalText
+                    font.pixelSize: 15
+                    font.bold: true
+                }
+                Label {
+                    objectName: "billNote"
+                    visible: cell.billNote !== ""
+                    Layout.fillWidth: true
+                    text: cell.billNote
+                    color: "#E65100"
+                    font.pixelSize: 10
+                    font.bold: true
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
+                }
             }
         }
     }

@@ -269,6 +269,8 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
             }
             m_order.replace(std::move(cart), invoice.is_null() ? std::nullopt
                                                                : std::optional<qint64>(invoice.get<qint64>()));
+            m_localCopyText.clear();
+            pos.serverContact().answered();
             loaded = true;
         }
     } catch (const std::exception &error) {
@@ -303,6 +305,7 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
             co_return false;
         }
         if (cachedMenuShown) {
+            m_localCopyText = pos.serverContact().localCopyText(QStringLiteral("menu"));
             show(QStringLiteral("Offline mode: Using cached menu."));
         } else {
             _errorMessage = QStringLiteral("Offline: No cached menu found. Please sync while online first.");
@@ -310,6 +313,7 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
     }
 
     m_categoryModel.replaceRows(_categories);
+    keepACategoryOpen();
     showFilteredProducts();
     Q_EMIT categoryChanged();
     _isLoading = false;
@@ -366,13 +370,19 @@ void RestaurantTableScreenState::selectCategory(qint64 categoryId)
     Q_EMIT searchQueryChanged();
 }
 
-void RestaurantTableScreenState::clearCategory()
+void RestaurantTableScreenState::keepACategoryOpen()
 {
-    _selectedCategoryId.reset();
-    _searchQuery.clear();
-    showFilteredProducts();
-    Q_EMIT categoryChanged();
-    Q_EMIT searchQueryChanged();
+    const auto open = std::find_if(_categories.begin(), _categories.end(), [this](const WaiterCategory &category) {
+        return category.id == _selectedCategoryId;
+    });
+    if (open == _categories.end()) {
+        _selectedCategoryId = _categories.empty() ? std::nullopt : std::optional<qint64>(_categories.front().id);
+    }
+}
+
+int RestaurantTableScreenState::productColumns(double gridWidth)
+{
+    return std::max(2, int(gridWidth / ProductTileMinWidth));
 }
 
 // ---- Order lines ----
