@@ -1,5 +1,6 @@
 #include "app/qml_import_path.h"
 #include "app_services.h"
+#include "await_task.h"
 #include "core/json_text.h"
 #include "loopback_printer.h"
 #include "quick_lookup.h"
@@ -46,11 +47,16 @@ class TestTableOrderView : public QObject
     std::unique_ptr<QQuickView> m_view;
     Json m_cart;
     bool m_holdSave = false;
+    // The table's details get no answer but a gateway error.
+    bool m_detailsDown = false;
 
     void serve()
     {
         m_app->server.setHandler([this](const RecordedRequest &request) -> ScriptedReply {
             const QString table = QStringLiteral("/api/restaurant/tables/%1").arg(kTableId);
+            if (request.path == table && m_detailsDown) {
+                return {.status = 502};
+            }
             if (request.path == table) {
                 Json data = Json::object();
                 data["categories"] = Json::array({{{"id", 1}, {"name", "Drinks"}}, {{"id", 2}, {"name", "Noodles"}}});
@@ -233,6 +239,7 @@ private Q_SLOTS:
     {
         m_cart = Json::array();
         m_holdSave = false;
+        m_detailsDown = false;
         m_app = std::make_unique<AppServices>();
         // Offline: no background sync runs into the end of a test.
         m_app->connectivity.setKinds({ConnectionKind::None});
@@ -374,6 +381,27 @@ private Q_SLOTS:
 
         click(itemsNamed(panel, "removeLineButton").value(0));
         QTRY_COMPARE(lineNames(panel).size(), 1);
+    }
+
+    // A menu from the till's own copy says so, and since when the server has not answered; the
+    // next load from the server takes the banner away.
+    void menuFromTheLocalCopySaysSo()
+    {
+        TestAwait::result(m_app->database->insertCategories({{{"id", 1}, {"name", "Drinks"}}}));
+        TestAwait::result(m_app->database->insertProducts(
+            {{{"id", 11}, {"name", "Teh Tarik"}, {"price", 3.2}, {"category_id", 1}}}));
+        m_detailsDown = true;
+        QVERIFY(showTable({1366, 768}));
+        QTRY_VERIFY(isShown(item("localCopyBanner")));
+        QCOMPARE(textOf(item("localCopyBanner")),
+                 QStringLiteral("The server is not answering: this is the menu saved on this till. "
+                                "No answer from the server since the till started."));
+        QTRY_VERIFY(itemWithName("productTile", "Teh Tarik RM 3.20"));
+
+        m_detailsDown = false;
+        click(item("refreshButton"));
+        QTRY_VERIFY(itemWithName("productTile", "Teh Tarik RM 3.50"));
+        QVERIFY(!item("localCopyBanner"));
     }
 
     void searchFieldFiltersTheCategoryAndClears()

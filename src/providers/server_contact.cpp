@@ -18,10 +18,10 @@ QString ServerContact::localCopyText(const QString &what) const
     if (!m_lastAnswer) {
         return shown + QStringLiteral(" No answer from the server since the till started.");
     }
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
     // The day only when it is not today: a till left on overnight.
     const bool today = m_lastAnswer->date() == m_clock().date();
-    const QString when = english.toString(*m_lastAnswer, today ? QStringLiteral("hh:mm a")
-                                                               : QStringLiteral("dd MMM yyyy, hh:mm a"));
+    const QString when = QLocale(QLocale::English)
+                             .toString(*m_lastAnswer, today ? QStringLiteral("hh:mm AP")
+                                                            : QStringLiteral("dd MMM yyyy, hh:mm AP"));
     return shown + QStringLiteral(" Last answer from the server at %1.").arg(when);
 }
