@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(!tiles.isEmpty());
         // 8 around, 10 between, as many per row as there are columns.
         QCOMPARE(qRound(tiles.first()->width() * columns + 10 * (columns - 1) + 16), width);
-        const double ratio = width < 600 ? 1.6 : 2.2;
+        const double ratio = 1.6;
         QCOMPARE(qRound(tiles.first()->width() / ratio), qRound(tiles.first()->height()));
     }
 
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(notes.size(), 2);
         for (QQuickItem *note : notes) {
             QVERIFY(note->isVisible());
-            QCOMPARE(textOf(note), QStringLiteral("May be out of date"));
+            QCOMPARE(textOf(note), QStringLiteral("Bill may be out of date"));
         }
 
         m_tablesDown = false;

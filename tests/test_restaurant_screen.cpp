@@ -237,14 +237,14 @@ private Q_SLOTS:
         QTest::newRow("phone") << 360.0 << 2 << 1.6;
         QTest::newRow("599") << 599.0 << 2 << 1.6;
         QTest::newRow("599.5") << 599.5 << 2 << 1.6;
-        QTest::newRow("600") << 600.0 << 4 << 2.2;
-        QTest::newRow("1099") << 1099.0 << 4 << 2.2;
-        QTest::newRow("1100") << 1100.0 << 5 << 2.2;
-        QTest::newRow("1349") << 1349.0 << 5 << 2.2;
-        QTest::newRow("1350") << 1350.0 << 7 << 2.2;
-        QTest::newRow("1599") << 1599.0 << 7 << 2.2;
-        QTest::newRow("1600") << 1600.0 << 8 << 2.2;
-        QTest::newRow("4K") << 3840.0 << 8 << 2.2;
+        QTest::newRow("600") << 600.0 << 4 << 1.6;
+        QTest::newRow("1099") << 1099.0 << 4 << 1.6;
+        QTest::newRow("1100") << 1100.0 << 5 << 1.6;
+        QTest::newRow("1349") << 1349.0 << 5 << 1.6;
+        QTest::newRow("1350") << 1350.0 << 7 << 1.6;
+        QTest::newRow("1599") << 1599.0 << 7 << 1.6;
+        QTest::newRow("1600") << 1600.0 << 8 << 1.6;
+        QTest::newRow("4K") << 3840.0 << 8 << 1.6;
     }
     void columnsByWidth()
     {

@@ -30,6 +30,8 @@ Item {
         anchors.fill: parent
         anchors.margins: 5
         padding: 12
+        topPadding: 10
+        bottomPadding: 8
         Accessible.name: cell.name
         onClicked: cell.clicked()
 
@@ -112,26 +114,21 @@ Item {
                 color: "#757575"
                 font.pixelSize: 11
             }
-            RowLayout {
+            Label {
+                objectName: "tableTotal"
+                text: cell.totalText
+                font.pixelSize: 15
+                font.bold: true
+            }
+            Label {
+                objectName: "billNote"
+                visible: cell.billNote !== ""
                 Layout.fillWidth: true
-                spacing: 6
-                Label {
-                    objectName: "tableTotal"
-                    text: cell.totalText
-                    font.pixelSize: 15
-                    font.bold: true
-                }
-                Label {
-                    objectName: "billNote"
-                    visible: cell.billNote !== ""
-                    Layout.fillWidth: true
-                    text: cell.billNote
-                    color: "#E65100"
-                    font.pixelSize: 10
-                    font.bold: true
-                    horizontalAlignment: Text.AlignRight
-                    elide: Text.ElideRight
-                }
+                text: cell.billNote
+                color: "#E65100"
+                font.pixelSize: 11
+                font.bold: true
+                elide: Text.ElideRight
             }
         }
     }

@@ -96,9 +96,11 @@ int RestaurantScreenState::columnsForWidth(double width) const
     return 8;
 }
 
-double RestaurantScreenState::tileRatioForWidth(double width) const
+double RestaurantScreenState::tileRatioForWidth(double /*width*/) const
 {
-    return width < 600 ? 1.6 : 2.2;
+    // Tall enough for a finger and for every line of the tile, a card and the note that the
+    // bill may be out of date among them, at seven columns.
+    return 1.6;
 }
 
 void RestaurantScreenState::setSearchQuery(const QString &query)

@@ -36,7 +36,7 @@ QVariant TableTileModel::data(const QModelIndex &index, int role) const
     case TotalTextRole:
         return table->grandTotal ? formatMoney(*table->grandTotal) : QStringLiteral("No active order");
     case BillNoteRole:
-        return m_fromLocalCopy ? QStringLiteral("May be out of date") : QString();
+        return m_fromLocalCopy ? QStringLiteral("Bill may be out of date") : QString();
     default:
         return {};
     }
