@@ -87,9 +87,9 @@ Item {
         }
 
         Label {
+            objectName: "sentMark"
             Layout.row: 0
             Layout.column: 1
-            objectName: "sentMark"
             visible: line.sent
             font.family: Icons.family
             font.pixelSize: 22

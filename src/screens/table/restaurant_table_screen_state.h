@@ -29,11 +29,11 @@ class Navigator;
 class PosProvider;
 
 // The order screen of one restaurant table: which table, waiter or cashier mode, the card
-// field, and the menu (from the server, else the cached copy) with its category and product
-// grids and the search inside a category. The rest is one object per concern, all under one
-// busy gate: the order and its edits (TableOrder), the hand-over to the kitchen
-// (TableKitchenDispatch) and the cashier's bill actions (TableBillActions). This class is
-// what the view sees of them.
+// field, and the menu (from the server, else the cached copy, which a banner then names) with
+// one category always open beside the others and the search inside it. The rest is one
+// object per concern, all under one busy gate: the order and its edits (TableOrder), the
+// hand-over to the kitchen (TableKitchenDispatch) and the cashier's bill actions
+// (TableBillActions). This class is what the view sees of them.
 class RestaurantTableScreenState : public QObject, public TableSession
 {
     Q_OBJECT
