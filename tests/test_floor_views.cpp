@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
@@ -320,8 +321,9 @@ private Q_SLOTS:
         QVERIFY(!tiles.isEmpty());
         // 8 around, 10 between, as many per row as there are columns.
         QCOMPARE(qRound(tiles.first()->width() * columns + 10 * (columns - 1) + 16), width);
-        const double ratio = 1.6;
-        QCOMPARE(qRound(tiles.first()->width() / ratio), qRound(tiles.first()->height()));
+        // The grid's shape, or taller where that would leave a tile too low for its lines.
+        const double shape = width < 600 ? 1.6 : 2.2;
+        QCOMPARE(qRound(tiles.first()->height()), qRound(std::max(tiles.first()->width() / shape, 112.0)));
     }
 
     // The till's own copy never passes for the server's: a banner says where the floor comes

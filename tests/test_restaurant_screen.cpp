@@ -233,26 +233,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("width");
         QTest::addColumn<int>("columns");
-        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("shape");
         QTest::newRow("phone") << 360.0 << 2 << 1.6;
         QTest::newRow("599") << 599.0 << 2 << 1.6;
         QTest::newRow("599.5") << 599.5 << 2 << 1.6;
-        QTest::newRow("600") << 600.0 << 4 << 1.6;
-        QTest::newRow("1099") << 1099.0 << 4 << 1.6;
-        QTest::newRow("1100") << 1100.0 << 5 << 1.6;
-        QTest::newRow("1349") << 1349.0 << 5 << 1.6;
-        QTest::newRow("1350") << 1350.0 << 7 << 1.6;
-        QTest::newRow("1599") << 1599.0 << 7 << 1.6;
-        QTest::newRow("1600") << 1600.0 << 8 << 1.6;
-        QTest::newRow("4K") << 3840.0 << 8 << 1.6;
+        QTest::newRow("600") << 600.0 << 4 << 2.2;
+        QTest::newRow("1099") << 1099.0 << 4 << 2.2;
+        QTest::newRow("1100") << 1100.0 << 5 << 2.2;
+        QTest::newRow("1349") << 1349.0 << 5 << 2.2;
+        QTest::newRow("1350") << 1350.0 << 7 << 2.2;
+        QTest::newRow("1599") << 1599.0 << 7 << 2.2;
+        QTest::newRow("1600") << 1600.0 << 8 << 2.2;
+        QTest::newRow("4K") << 3840.0 << 8 << 2.2;
     }
     void columnsByWidth()
     {
         QFETCH(double, width);
         QFETCH(int, columns);
-        QFETCH(double, ratio);
+        QFETCH(double, shape);
         QCOMPARE(m_state->columnsForWidth(width), columns);
-        QCOMPARE(m_state->tileRatioForWidth(width), ratio);
+        // The shape, unless a tile would be too low for its lines; then exactly as low as allowed.
+        const double ratio = m_state->tileRatioForWidth(width);
+        const double tileHeight = ((width - 6) / columns - 10) / ratio;
+        QVERIFY(ratio <= shape);
+        QVERIFY(tileHeight >= RestaurantScreenState::MinTileHeight - 0.01);
+        QVERIFY(qFuzzyCompare(ratio, shape) || qFuzzyCompare(tileHeight, RestaurantScreenState::MinTileHeight));
     }
 
     void tiles_data()

@@ -96,11 +96,12 @@ int RestaurantScreenState::columnsForWidth(double width) const
     return 8;
 }
 
-double RestaurantScreenState::tileRatioForWidth(double /*width*/) const
+double RestaurantScreenState::tileRatioForWidth(double width) const
 {
-    // Tall enough for a finger and for every line of the tile, a card and the note that the
-    // bill may be out of date among them, at seven columns.
-    return 1.6;
+    const double shape = width < 600 ? 1.6 : 2.2;
+    // The grid stands 3 in from the screen's edges and each tile 5 in from its cell's.
+    const double tileWidth = (width - 6) / columnsForWidth(width) - 10;
+    return std::min(shape, tileWidth / MinTileHeight);
 }
 
 void RestaurantScreenState::setSearchQuery(const QString &query)

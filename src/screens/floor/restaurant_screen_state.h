@@ -57,7 +57,12 @@ public:
     // The table order screen a tile opens.
     static constexpr const char *TableRoute = "/restaurant/table";
 
-    // Grid columns and tile width-to-height ratio for a window width in logical units.
+    // A tile is never lower than this: every line fits, a card and the note that the bill may
+    // be out of date among them, and a finger too.
+    static constexpr double MinTileHeight = 112;
+
+    // Grid columns and tile width-to-height ratio for a window width in logical units: 1.6
+    // narrower than 600, else 2.2, unless that would make a tile lower than MinTileHeight.
     Q_INVOKABLE int columnsForWidth(double width) const;
     Q_INVOKABLE double tileRatioForWidth(double width) const;
 
