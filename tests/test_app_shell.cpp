@@ -56,6 +56,13 @@ class TestAppShell : public QObject
         if (request.path == QLatin1String("/api/logout")) {
             return {.delay = m_logoutDelay};
         }
+        if (request.path == QLatin1String("/api/restaurant/tables/9")) {
+            Json data = Json::object();
+            data["categories"] = Json::array({{{"id", 1}, {"name", "Drinks"}}});
+            data["products"] = Json::array({{{"id", 11}, {"name", "Teh Tarik"}, {"price", 3.5}, {"product_category_id", 1}}});
+            data["cart"] = Json::array();
+            return {.body = {{"success", true}, {"data", data}}};
+        }
         return {};
     }
 
@@ -513,6 +520,71 @@ private Q_SLOTS:
         QCOMPARE(visibleItemNamed(*m_window, "snackbar")->property("color").value<QColor>(), QColor("#323232"));
         notices->show(QStringLiteral("Refused"), 0, QColor(Qt::red));
         QCOMPARE(visibleItemNamed(*m_window, "snackbar")->property("color").value<QColor>(), QColor(Qt::red));
+    }
+
+    // A notice takes room of its own under the screen: the actions at the bottom of the table's
+    // order and of the counter stay clear of it, at any window size.
+    void aNoticeCoversNoAction_data()
+    {
+        QTest::addColumn<bool>("retail");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("actions");
+
+        const QStringList table{"kitchenButton", "holdButton", "settleButton"};
+        const QStringList counter{"checkoutButton"};
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+            const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable("table " + name)) << false << size << table;
+            QTest::newRow(qPrintable("counter " + name)) << true << size << counter;
+        }
+    }
+
+    void aNoticeCoversNoAction()
+    {
+        QFETCH(bool, retail);
+        QFETCH(QSize, size);
+        QFETCH(QStringList, actions);
+        // Cashier: the table shows Settle too.
+        m_shiftReply = {{"success", true}, {"is_open", true}, {"permissions", {{"settle_restaurant_pos", true}}}};
+        if (retail) {
+            restartAs(TerminalHome::Kind::Retail);
+        }
+        m_window->resize(size);
+        if (retail) {
+            signInAtTheCounter();
+        } else {
+            signIn();
+        }
+        TestAwait::result(m_app->pos->checkShiftStatus());
+        if (!retail) {
+            m_app->navigator.push(QStringLiteral("/restaurant/table"), {{"tableId", 9}, {"tableName", "Patio 2"}});
+        }
+        QList<QQuickItem *> buttons;
+        for (const QString &name : actions) {
+            QQuickItem *button = nullptr;
+            QTRY_VERIFY2((button = visibleItemNamed(*m_window, name)) != nullptr, qPrintable(name));
+            buttons << button;
+        }
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "navigationStack")->property("busy").toBool());
+
+        auto *notices = m_engine->singletonInstance<Notices *>(qmlTypeId("Tallyvane", 1, 0, "Notices"));
+        notices->show(QStringLiteral("Order held. It will reach the kitchen once the server answers; "
+                                     "nothing needs to be entered again."));
+        QQuickItem *bar = nullptr;
+        QTRY_VERIFY((bar = visibleItemNamed(*m_window, "snackbar")) != nullptr);
+        const QRectF notice = bar->mapRectToScene(bar->boundingRect());
+        QVERIFY(notice.height() > 0);
+        for (QQuickItem *button : buttons) {
+            QTRY_VERIFY2(!button->mapRectToScene(button->boundingRect()).intersects(notice),
+                         qPrintable(button->objectName()));
+            QVERIFY(button->isVisible());
+        }
+        // Still at their place once the notice has gone.
+        notices->show(QStringLiteral("Saved"), 1);
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "snackbar"));
+        for (QQuickItem *button : buttons) {
+            QTRY_VERIFY(button->mapRectToScene(button->boundingRect()).bottom() > notice.top());
+        }
     }
 
     // Every route of the table shows a screen of its own.

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
@@ -53,6 +54,8 @@ class TestFloorViews : public QObject
     // What the scripted server says about the day.
     bool m_open = true;
     bool m_canSettle = true;
+    // The floor's request gets no answer but a gateway error.
+    bool m_tablesDown = false;
 
     // The server: shift state as the test sets it, a small floor, and every open or close accepted.
     void serve()
@@ -69,6 +72,9 @@ class TestFloorViews : public QObject
                                    {"expected_cash", 130.5}};
                 body["permissions"] = {{"settle_restaurant_pos", m_canSettle}, {"view_invoices", true}};
             } else if (request.path == QLatin1String("/api/restaurant/tables")) {
+                if (m_tablesDown) {
+                    return {.status = 502};
+                }
                 body["data"] = Json::array({table(1, "Table 1", "occupied", "C-1001", "04AABB", 12.5),
                                             table(2, "Patio 2", "available", nullptr, nullptr, nullptr),
                                             table(3, "table 10", "reserved", "c-2002", "04ccdd", nullptr),
@@ -177,6 +183,7 @@ private Q_SLOTS:
     {
         m_open = true;
         m_canSettle = true;
+        m_tablesDown = false;
         m_app = std::make_unique<AppServices>();
         m_app->install();
         serve();
@@ -314,8 +321,51 @@ private Q_SLOTS:
         QVERIFY(!tiles.isEmpty());
         // 8 around, 10 between, as many per row as there are columns.
         QCOMPARE(qRound(tiles.first()->width() * columns + 10 * (columns - 1) + 16), width);
-        const double ratio = width < 600 ? 1.6 : 2.2;
-        QCOMPARE(qRound(tiles.first()->width() / ratio), qRound(tiles.first()->height()));
+        // The grid's shape, or taller where that would leave a tile too low for its lines.
+        const double shape = width < 600 ? 1.6 : 2.2;
+        QCOMPARE(qRound(tiles.first()->height()), qRound(std::max(tiles.first()->width() / shape, 112.0)));
+    }
+
+    // The till's own copy never passes for the server's: a banner says where the floor comes
+    // from and since when the server has not answered, and every tile that its bill may be out
+    // of date. A load from the server takes both away.
+    void floorFromTheLocalCopySaysSo()
+    {
+        TestAwait::result(m_app->database->replaceTables(
+            {table(1, "Table 1", "occupied", nullptr, nullptr, 42.3), table(2, "Patio 2", "available", nullptr, nullptr, nullptr)}));
+        m_tablesDown = true;
+        QVERIFY(showFloor({1366, 768}));
+        QTRY_VERIFY(isShown(item("localCopyBanner")));
+        QCOMPARE(textOf(item("localCopyBanner")),
+                 QStringLiteral("The server is not answering: this is the floor saved on this till. "
+                                "No answer from the server since the till started."));
+        QCOMPARE(tileNames(), (QStringList{"Patio 2", "Table 1"}));
+        const QList<QQuickItem *> notes = itemsNamed(m_view->contentItem(), "billNote");
+        QCOMPARE(notes.size(), 2);
+        for (QQuickItem *note : notes) {
+            QVERIFY(note->isVisible());
+            QCOMPARE(textOf(note), QStringLiteral("Bill may be out of date"));
+        }
+
+        m_tablesDown = false;
+        click(item("refreshButton"));
+        QTRY_COMPARE(tileNames(), (QStringList{"Patio 2", "Table 1", "VIP", "table 10"}));
+        QTRY_VERIFY(!isShown(item("localCopyBanner")));
+        for (QQuickItem *note : itemsNamed(m_view->contentItem(), "billNote")) {
+            QVERIFY(!note->isVisible());
+        }
+
+        // Down again: the banner names the server's last answer.
+        m_tablesDown = true;
+        click(item("refreshButton"));
+        QTRY_VERIFY(isShown(item("localCopyBanner")));
+        const std::optional<QDateTime> last = m_app->pos->serverContact().lastAnswer();
+        QVERIFY(last);
+        QVERIFY2(textOf(item("localCopyBanner")).endsWith(
+                     QStringLiteral(" Last answer from the server at %1.")
+                         .arg(QLocale(QLocale::English).toString(*last, QStringLiteral("hh:mm AP")))),
+                 qPrintable(textOf(item("localCopyBanner"))));
+        QTRY_COMPARE(tileNames(), (QStringList{"Patio 2", "Table 1"}));
     }
 
     void tileOpensItsTable()

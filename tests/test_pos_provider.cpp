@@ -158,6 +158,38 @@ class TestPosProvider : public QObject
     }
 
 private Q_SLOTS:
+    // What a screen on the till's own copy says of the server: nothing known yet, the time
+    // of its last answer today, or the day too when that was before today.
+    void localCopyTextSaysSinceWhen_data()
+    {
+        QTest::addColumn<QDateTime>("answered");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("since");
+
+        const QDateTime evening(QDate(2026, 12, 15), QTime(21, 5));
+        QTest::newRow("no answer yet") << QDateTime() << evening
+                                       << " No answer from the server since the till started.";
+        QTest::newRow("today") << evening.addSecs(-3600) << evening << " Last answer from the server at 08:05 PM.";
+        QTest::newRow("yesterday") << evening << evening.addDays(1).addSecs(-21 * 3600)
+                                   << " Last answer from the server at 15 Dec 2026, 09:05 PM.";
+    }
+
+    void localCopyTextSaysSinceWhen()
+    {
+        QFETCH(QDateTime, answered);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, since);
+
+        QDateTime clock = answered;
+        ServerContact contact([&clock] { return clock; });
+        if (answered.isValid()) {
+            contact.answered();
+        }
+        clock = now;
+        QCOMPARE(contact.localCopyText(QStringLiteral("menu")),
+                 QStringLiteral("The server is not answering: this is the menu saved on this till.") + since);
+    }
+
     void initTestCase()
     {
         QVERIFY(m_dataDir.isValid());

@@ -233,7 +233,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<double>("width");
         QTest::addColumn<int>("columns");
-        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("shape");
         QTest::newRow("phone") << 360.0 << 2 << 1.6;
         QTest::newRow("599") << 599.0 << 2 << 1.6;
         QTest::newRow("599.5") << 599.5 << 2 << 1.6;
@@ -250,9 +250,14 @@ private Q_SLOTS:
     {
         QFETCH(double, width);
         QFETCH(int, columns);
-        QFETCH(double, ratio);
+        QFETCH(double, shape);
         QCOMPARE(m_state->columnsForWidth(width), columns);
-        QCOMPARE(m_state->tileRatioForWidth(width), ratio);
+        // The shape, unless a tile would be too low for its lines; then exactly as low as allowed.
+        const double ratio = m_state->tileRatioForWidth(width);
+        const double tileHeight = ((width - 6) / columns - 10) / ratio;
+        QVERIFY(ratio <= shape);
+        QVERIFY(tileHeight >= RestaurantScreenState::MinTileHeight - 0.01);
+        QVERIFY(qFuzzyCompare(ratio, shape) || qFuzzyCompare(tileHeight, RestaurantScreenState::MinTileHeight));
     }
 
     void tiles_data()

@@ -349,10 +349,24 @@ private Q_SLOTS:
         m_state->setSearchQuery(QStringLiteral("nasi"));
         m_state->selectCategory(2);
         QCOMPARE(m_state->searchQuery(), QString());
-        m_state->setSearchQuery(QStringLiteral("tea"));
-        m_state->clearCategory();
-        QCOMPARE(m_state->searchQuery(), QString());
-        QVERIFY(m_state->productModel()->rows().empty());
+    }
+
+    // The products beside the categories: a load opens the first category, and a reload keeps
+    // the one open while the menu still has it.
+    void aCategoryIsAlwaysOpen()
+    {
+        load();
+        QCOMPARE(m_state->selectedCategoryId(), std::optional<qint64>(1));
+        QCOMPARE(m_state->productModel()->rows().size(), std::size_t(3));
+        m_state->selectCategory(2);
+        load();
+        QCOMPARE(m_state->selectedCategoryId(), std::optional<qint64>(2));
+
+        Json data = menu();
+        data["categories"] = Json::array({{{"id", 1}, {"name", "Mains"}}});
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = {{"success", true}, {"data", data}}});
+        load();
+        QCOMPARE(m_state->selectedCategoryId(), std::optional<qint64>(1));
     }
 
     // ---- order lines ----

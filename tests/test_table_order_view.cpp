@@ -1,5 +1,6 @@
 #include "app/qml_import_path.h"
 #include "app_services.h"
+#include "await_task.h"
 #include "core/json_text.h"
 #include "loopback_printer.h"
 #include "quick_lookup.h"
@@ -46,17 +47,23 @@ class TestTableOrderView : public QObject
     std::unique_ptr<QQuickView> m_view;
     Json m_cart;
     bool m_holdSave = false;
+    // The table's details get no answer but a gateway error.
+    bool m_detailsDown = false;
 
     void serve()
     {
         m_app->server.setHandler([this](const RecordedRequest &request) -> ScriptedReply {
             const QString table = QStringLiteral("/api/restaurant/tables/%1").arg(kTableId);
+            if (request.path == table && m_detailsDown) {
+                return {.status = 502};
+            }
             if (request.path == table) {
                 Json data = Json::object();
                 data["categories"] = Json::array({{{"id", 1}, {"name", "Drinks"}}, {{"id", 2}, {"name", "Noodles"}}});
                 data["products"] = Json::array({product(11, "Teh Tarik", 3.5, 1), product(12, "Kopi O", 2.8, 1),
                                                 product(21, "Mee Goreng Mamak", 9.9, 2),
-                                                product(22, "Market Price Fish", 0, 2)});
+                                                product(22, "Market Price Fish", 0, 2),
+                                                product(23, "Kuey Teow Goreng Basah Istimewa dengan Telur Mata Kerbau", 12.9, 2)});
                 data["cart"] = m_cart;
                 data["invoice_id"] = m_cart.empty() ? Json(nullptr) : Json(77);
                 data["floor_tables"] = Json::array();
@@ -232,6 +239,7 @@ private Q_SLOTS:
     {
         m_cart = Json::array();
         m_holdSave = false;
+        m_detailsDown = false;
         m_app = std::make_unique<AppServices>();
         // Offline: no background sync runs into the end of a test.
         m_app->connectivity.setKinds({ConnectionKind::None});
@@ -246,55 +254,154 @@ private Q_SLOTS:
         m_app.reset();
     }
 
-    void wideWindowShowsTheMenuBesideTheOrder()
+    static QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); }
+
+    // The categories beside the open one's products, and the order beside both at one width
+    // whatever the category; the tiles use the width, names whole.
+    void wideWindowShowsTheMenuBesideTheOrder_data()
     {
-        QVERIFY(showTable({1366, 768}));
-        QCOMPARE(textOf(item("screenTitle")), QStringLiteral("Table Patio 2"));
-        QQuickItem *grid = item("categoryGrid");
-        QQuickItem *panel = item("sideOrderPanel");
-        QVERIFY(isShown(grid));
-        QVERIFY(isShown(panel));
-        QCOMPARE(grid->property("columns").toInt(), 6);
-        QCOMPARE(textOf(item("emptyOrderText")), QStringLiteral("No items"));
-        QVERIFY(!item("viewOrderButton"));
-
-        // Categories take three parts to the order's two, side by side.
-        const QRectF menu = grid->mapRectToScene(grid->boundingRect());
-        const QRectF order = panel->mapRectToScene(panel->boundingRect());
-        QVERIFY(menu.right() < order.left());
-        QCOMPARE(qRound(menu.width() / order.width() * 10), 15);
-
-        // A category's products take four.
-        click(tile("categoryTile", "Drinks"));
-        QTRY_VERIFY(isShown(item("productGrid")));
-        const QQuickItem *menuArea = item("menuArea");
-        QCOMPARE(qRound(menuArea->width() / panel->width() * 10), 20);
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
     }
 
+    void wideWindowShowsTheMenuBesideTheOrder()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(showTable(size));
+        QCOMPARE(textOf(item("screenTitle")), QStringLiteral("Table Patio 2"));
+        QQuickItem *bar = item("categoryBar");
+        QQuickItem *grid = item("productGrid");
+        QQuickItem *panel = item("sideOrderPanel");
+        QVERIFY(isShown(bar) && isShown(grid) && isShown(panel));
+        QCOMPARE(textOf(item("emptyOrderText")), QStringLiteral("No items"));
+        QVERIFY(!item("viewOrderButton"));
+        QVERIFY(!item("categoryBackButton"));
+        QVERIFY(sceneRect(bar).right() < sceneRect(grid).left());
+        QVERIFY(sceneRect(grid).right() < sceneRect(panel).left());
+        QCOMPARE(qRound(panel->width()), 360);
+
+        // The first category is open from the start.
+        QTRY_VERIFY(itemWithName("productTile", "Teh Tarik RM 3.50"));
+        QVERIFY(itemWithName("productTile", "Kopi O RM 2.80"));
+        QCOMPARE(itemsNamed(grid, "productTile").size(), 2);
+        const int columns = grid->property("columns").toInt();
+        QCOMPARE(columns, int(grid->width() / 150));
+        QVERIFY(grid->property("cellWidth").toDouble() >= 150);
+
+        click(tile("categoryTile", "Noodles"));
+        QTRY_COMPARE(itemsNamed(grid, "productTile").size(), 3);
+        QCOMPARE(qRound(panel->width()), 360);
+        for (QQuickItem *name : itemsNamed(grid, "productName")) {
+            QVERIFY2(!name->property("truncated").toBool(), qPrintable(textOf(name)));
+        }
+    }
+
+    // Every control tapped while taking an order is a finger wide and tall, apart from its
+    // neighbours, and a line's removal comes last.
+    void targetsFitAFinger_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+
+    void targetsFitAFinger()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(showTable(size));
+        orderTehTarik();
+        QQuickItem *panel = item("sideOrderPanel");
+        QTRY_COMPARE(lineNames(panel), QStringList{"Teh Tarik"});
+
+        QList<QQuickItem *> targets;
+        for (const char *name : {"categoryTile", "productTile"}) {
+            for (QQuickItem *tile : itemsNamed(m_view->contentItem(), name)) {
+                targets << tile;
+            }
+        }
+        QList<QRectF> lineButtons;
+        for (const char *name : {"decreaseButton", "increaseButton", "noteButton", "removeLineButton"}) {
+            targets << item(name, panel);
+            lineButtons << sceneRect(item(name, panel));
+        }
+        for (const char *name : {"kitchenButton", "holdButton", "settleButton"}) {
+            targets << item(name, panel);
+        }
+        for (QQuickItem *target : targets) {
+            QVERIFY(target);
+            QVERIFY2(target->width() >= 48 && target->height() >= 48,
+                     qPrintable(QStringLiteral("%1 %2x%3").arg(target->objectName()).arg(target->width()).arg(target->height())));
+        }
+        for (qsizetype i = 1; i < lineButtons.size(); ++i) {
+            QVERIFY2(lineButtons[i].left() - lineButtons[i - 1].right() >= 8, "line buttons touch");
+        }
+        QCOMPARE(lineButtons.last(), sceneRect(item("removeLineButton", panel)));
+    }
+
+    // A tap on a category shows its products; a tap on a product adds a line that shows its own
+    // total, which follows the quantity.
     void tappingACategoryThenAProductAddsALine()
     {
         QVERIFY(showTable({1366, 768}));
-        orderTehTarik();
+        QTRY_VERIFY(itemWithName("productTile", "Teh Tarik RM 3.50"));
 
-        QCOMPARE(textOf(item("selectedCategoryName")), QStringLiteral("Drinks"));
+        click(tile("categoryTile", "Noodles"));
+        QTRY_VERIFY(itemWithName("productTile", "Mee Goreng Mamak RM 9.90"));
+        QVERIFY(!itemWithName("productTile", "Teh Tarik RM 3.50"));
+        QCOMPARE(tableState()->selectedCategoryName(), QStringLiteral("Noodles"));
+        // The open category stands out; each has a colour of its own.
+        QQuickItem *noodles = itemWithName("categoryTile", "Noodles");
+        QQuickItem *drinks = itemWithName("categoryTile", "Drinks");
+        QVERIFY(noodles->property("open").toBool());
+        QVERIFY(!drinks->property("open").toBool());
+        QVERIFY(noodles->property("colour").value<QColor>() != drinks->property("colour").value<QColor>());
+
+        click(tile("productTile", "Mee Goreng Mamak RM 9.90"));
         QQuickItem *panel = item("sideOrderPanel");
-        QTRY_COMPARE(lineNames(panel), QStringList{"Teh Tarik"});
-        QCOMPARE(textOf(item("lineDetail", panel)), QStringLiteral("RM 3.50 x 1"));
-        QCOMPARE(textOf(item("orderTotalText", panel)), QStringLiteral("RM 3.50"));
+        QTRY_COMPARE(lineNames(panel), QStringList{"Mee Goreng Mamak"});
+        QCOMPARE(textOf(item("lineDetail", panel)), QStringLiteral("RM 9.90 x 1"));
+        QCOMPARE(textOf(item("lineTotal", panel)), QStringLiteral("RM 9.90"));
+        QCOMPARE(textOf(item("orderTotalText", panel)), QStringLiteral("RM 9.90"));
         QVERIFY(!item("emptyOrderText", panel));
 
         click(item("increaseButton", panel));
-        QTRY_COMPARE(textOf(item("lineDetail", panel)), QStringLiteral("RM 3.50 x 2"));
-        QCOMPARE(textOf(item("orderTotalText", panel)), QStringLiteral("RM 7.00"));
+        QTRY_COMPARE(textOf(item("lineDetail", panel)), QStringLiteral("RM 9.90 x 2"));
+        QCOMPARE(textOf(item("lineTotal", panel)), QStringLiteral("RM 19.80"));
+        QCOMPARE(textOf(item("orderTotalText", panel)), QStringLiteral("RM 19.80"));
 
-        // Back to the categories; the order stays.
-        click(item("categoryBackButton"));
-        QTRY_VERIFY(isShown(item("categoryGrid")));
-        QCOMPARE(lineNames(panel), QStringList{"Teh Tarik"});
+        // Back to the first category; the order stays.
+        click(tile("categoryTile", "Drinks"));
+        QTRY_VERIFY(itemWithName("productTile", "Teh Tarik RM 3.50"));
+        order("Drinks", "Teh Tarik RM 3.50");
+        QTRY_COMPARE(lineNames(panel), (QStringList{"Teh Tarik", "Mee Goreng Mamak"}));
+        QCOMPARE(textsDown(panel, "lineTotal"), (QStringList{"RM 3.50", "RM 19.80"}));
+        QCOMPARE(textOf(item("orderTotalText", panel)), QStringLiteral("RM 23.30"));
 
-        click(item("removeLineButton", panel));
-        QTRY_COMPARE(lineNames(panel), QStringList{});
-        QVERIFY(isShown(item("emptyOrderText", panel)));
+        click(itemsNamed(panel, "removeLineButton").value(0));
+        QTRY_COMPARE(lineNames(panel).size(), 1);
+    }
+
+    // A menu from the till's own copy says so, and since when the server has not answered; the
+    // next load from the server takes the banner away.
+    void menuFromTheLocalCopySaysSo()
+    {
+        TestAwait::result(m_app->database->insertCategories({{{"id", 1}, {"name", "Drinks"}}}));
+        TestAwait::result(m_app->database->insertProducts(
+            {{{"id", 11}, {"name", "Teh Tarik"}, {"price", 3.2}, {"category_id", 1}}}));
+        m_detailsDown = true;
+        QVERIFY(showTable({1366, 768}));
+        QTRY_VERIFY(isShown(item("localCopyBanner")));
+        QCOMPARE(textOf(item("localCopyBanner")),
+                 QStringLiteral("The server is not answering: this is the menu saved on this till. "
+                                "No answer from the server since the till started."));
+        QTRY_VERIFY(itemWithName("productTile", "Teh Tarik RM 3.20"));
+
+        m_detailsDown = false;
+        click(item("refreshButton"));
+        QTRY_VERIFY(itemWithName("productTile", "Teh Tarik RM 3.50"));
+        QVERIFY(!item("localCopyBanner"));
     }
 
     void searchFieldFiltersTheCategoryAndClears()
@@ -317,13 +424,16 @@ private Q_SLOTS:
     void narrowWindowKeepsTheOrderInABottomSheet()
     {
         QVERIFY(showTable({500, 800}));
-        QQuickItem *grid = item("categoryGrid");
-        QVERIFY(isShown(grid));
+        QQuickItem *bar = item("categoryBar");
+        QQuickItem *grid = item("productGrid");
+        QVERIFY(isShown(bar) && isShown(grid));
+        // The categories in a row above the products, the menu alone taking the width.
+        QCOMPARE(bar->property("orientation").toInt(), int(Qt::Horizontal));
+        QVERIFY(sceneRect(bar).bottom() < sceneRect(grid).top());
+        QCOMPARE(qRound(grid->width()), 500 - 24);
         QCOMPARE(grid->property("columns").toInt(), 3);
         QVERIFY(!item("sideOrderPanel"));
         QVERIFY(!item("viewOrderButton"));
-        // The menu alone takes the width, margins aside.
-        QCOMPARE(qRound(grid->width()), 500 - 24);
 
         orderTehTarik();
         QTRY_VERIFY(isShown(item("viewOrderButton")));

@@ -1,5 +1,6 @@
 #include "await_task.h"
 #include "core/errors.h"
+#include "platform/main_window_area.h"
 #include "platform/qt_window_placement.h"
 #include "platform/screen_displays.h"
 #include "waits.h"
@@ -8,6 +9,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+
+Q_DECLARE_METATYPE(ScreenArea)
 
 // Runs on the test X server (one 1920x1080 screen).
 class TestWindowPlacement : public QObject
@@ -89,6 +92,50 @@ private Q_SLOTS:
 
         QVERIFY(!TestAwait::result(placement.isFullScreen()));
         QVERIFY(!window.geometry().intersects(primary));
+    }
+
+    // The till fills the free area of its screen, but never the customer display's monitor.
+    void mainWindowFillsItsScreen_data()
+    {
+        QTest::addColumn<QList<ScreenArea>>("screens");
+        QTest::addColumn<QString>("onScreen");
+        QTest::addColumn<QString>("customerDisplay");
+        QTest::addColumn<QRect>("area");
+
+        const ScreenArea laptop{"eDP-1", QRect(0, 0, 1366, 740)};
+        const ScreenArea facing{"HDMI-1", QRect(1366, 0, 1920, 1080)};
+        const ScreenArea third{"DP-1", QRect(3286, 0, 1024, 768)};
+        QTest::newRow("one screen") << QList<ScreenArea>{laptop} << "eDP-1" << QString() << laptop.available;
+        QTest::newRow("on the primary") << QList<ScreenArea>{laptop, facing} << "eDP-1" << "HDMI-1"
+                                        << laptop.available;
+        QTest::newRow("moved to the display's monitor")
+            << QList<ScreenArea>{laptop, facing} << "HDMI-1" << "HDMI-1" << laptop.available;
+        QTest::newRow("moved to a third screen")
+            << QList<ScreenArea>{laptop, facing, third} << "DP-1" << "HDMI-1" << third.available;
+        QTest::newRow("on a screen that is gone")
+            << QList<ScreenArea>{facing, laptop} << "DP-1" << "HDMI-1" << laptop.available;
+        QTest::newRow("only the display's monitor left")
+            << QList<ScreenArea>{facing} << "HDMI-1" << "HDMI-1" << facing.available;
+    }
+
+    void mainWindowFillsItsScreen()
+    {
+        QFETCH(QList<ScreenArea>, screens);
+        QFETCH(QString, onScreen);
+        QFETCH(QString, customerDisplay);
+        QFETCH(QRect, area);
+
+        const std::optional<QString> display = customerDisplay.isEmpty() ? std::nullopt
+                                                                        : std::optional<QString>(customerDisplay);
+        QCOMPARE(mainWindowArea(screens, onScreen, display), area);
+    }
+
+    void attachedScreensGiveTheirFreeArea()
+    {
+        const QList<ScreenArea> screens = attachedScreens();
+        QCOMPARE(screens.size(), QGuiApplication::screens().size());
+        QCOMPARE(screens.first().id, QGuiApplication::screens().first()->name());
+        QCOMPARE(screens.first().available, QGuiApplication::screens().first()->availableGeometry());
     }
 };
 

@@ -65,16 +65,22 @@ private Q_SLOTS:
         QVERIFY2(!run.errors.contains("TypeError"), qPrintable(run.errors));
     }
 
-    // A 1366x768 laptop: the whole till stays on the screen.
-    void mainWindowFitsASmallScreen()
+    // The till takes its whole screen, whatever its size, and none of it falls off.
+    void mainWindowFillsItsScreen_data()
     {
-        const Run run = startOnScreen(QSize(1366, 768), {});
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+
+    void mainWindowFillsItsScreen()
+    {
+        QFETCH(QSize, screen);
+        const Run run = startOnScreen(screen, {});
 
         QCOMPARE(run.exitCode, 0);
-        const QImage window = screenshot();
-        QVERIFY(!window.isNull());
-        QVERIFY2(window.width() <= 1366 && window.height() <= 768,
-                 qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+        QCOMPARE(screenshot().size(), screen);
     }
 
     // The kiosk start: the whole screen, from the first frame on.

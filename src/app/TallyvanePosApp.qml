@@ -4,7 +4,8 @@ import QtQuick.Window
 import Tallyvane
 
 // The root application: the navigation stack following Navigator's route table, and the
-// notice bar.
+// notice bar under it. The screens make room for a notice instead of lying under it, so that
+// no notice ever covers an action.
 Item {
     id: app
 
@@ -16,7 +17,10 @@ Item {
         id: stack
 
         objectName: "navigationStack"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: snackbar.visible ? snackbar.top : parent.bottom
         Component.onCompleted: {
             const first = Navigator.screenFor(Navigator.currentRoute)
             stack.push(first.source, first.properties, StackView.Immediate)

@@ -10,6 +10,7 @@
 #include "app/terminal_home.h"
 #include "core/data_directory.h"
 #include "core/diagnostics.h"
+#include "platform/main_window_area.h"
 #include "platform/pcsc_card_reader.h"
 #include "platform/process_window_host.h"
 #include "platform/screen_displays.h"
@@ -26,6 +27,27 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
+
+namespace {
+
+// The monitor the customer display goes to: none with one screen or none reported.
+std::optional<QString> customerDisplayScreen(const Displays &displays)
+{
+    try {
+        const std::optional<DisplayInfo> target = DisplayService::chooseTarget(displays.all(), displays.primary());
+        return target ? std::optional<QString>(target->id) : std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QRectF areaOnScreen(const QScreen *screen, const Displays &displays)
+{
+    return mainWindowArea(attachedScreens(), screen ? screen->name() : QString(), customerDisplayScreen(displays));
+}
+
+} // namespace
 
 int runMainRole(const MainWindowStart &start)
 {
@@ -55,12 +77,18 @@ int runMainRole(const MainWindowStart &start)
     QQmlApplicationEngine engine;
     addAppQmlImportPath(engine);
     // Given before the window exists, so that a full-screen start never shows a smaller window first.
-    engine.setInitialProperties({{QStringLiteral("fullScreen"), start.fullScreen}});
+    // The window opens on the primary screen, filling it.
+    engine.setInitialProperties({{QStringLiteral("fullScreen"), start.fullScreen},
+                                 {QStringLiteral("area"), areaOnScreen(QGuiApplication::primaryScreen(), displays)}});
     engine.load(QUrl(QStringLiteral("qrc:/Tallyvane/qml/Main.qml")));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {
         return 1;
     }
+    // Moved to another screen, it fills that one.
+    QObject::connect(window, &QWindow::screenChanged, window, [window, &displays](QScreen *screen) {
+        window->setProperty("area", areaOnScreen(screen, displays));
+    });
     saveScreenshotAfterFirstFrameIfAsked(*window);
     return QGuiApplication::exec();
 }

@@ -8,6 +8,7 @@
 #include "models/sale_figures.h"
 #include "models/table_floor.h"
 #include "platform/connectivity_monitor.h"
+#include "providers/server_contact.h"
 #include "services/sync_service.h"
 
 #include <QCoroTask>
@@ -132,6 +133,8 @@ public:
 
     // Read-only: whether a sync is running right now.
     const SyncService &syncService() const { return m_sync; }
+    // Shared by the floor and the table screens: when the server last answered their loads.
+    ServerContact &serverContact() { return m_serverContact; }
 
     // Shift.
     bool isOpen() const { return m_isOpen; }
@@ -209,6 +212,7 @@ private:
     DisplayService &m_display;
     ConnectivityMonitor &m_connectivity;
     SyncService m_sync;
+    ServerContact m_serverContact;
     QTimer *m_autoSyncTimer;
     bool m_connectivityStarted = false;
 

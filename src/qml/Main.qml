@@ -12,13 +12,18 @@ ApplicationWindow {
     // Set at start (--fullscreen, the kiosk start): the till takes the whole screen.
     property bool fullScreen: false
 
-    // Never larger than the desktop's free area: on a 1366x768 laptop the bottom of the till
-    // must not fall off the screen. Full screen takes the screen's size too, for an X session
-    // without a window manager, which would otherwise be the one to apply it.
-    width: fullScreen ? Screen.width : Math.min(1280, Screen.desktopAvailableWidth)
-    height: fullScreen ? Screen.height : Math.min(800, Screen.desktopAvailableHeight)
+    // The free area of its screen, given at start: the till uses the whole screen and never
+    // covers the customer display's. Maximised too, so that a window manager leaves room for
+    // the frame; without one the geometry alone places it. Full screen takes the screen's
+    // size, for an X session without a window manager, which would otherwise apply it.
+    property rect area: Qt.rect(0, 0, Screen.desktopAvailableWidth, Screen.desktopAvailableHeight)
+
+    x: fullScreen ? Screen.virtualX : area.x
+    y: fullScreen ? Screen.virtualY : area.y
+    width: fullScreen ? Screen.width : area.width
+    height: fullScreen ? Screen.height : area.height
     visible: true
-    visibility: fullScreen ? Window.FullScreen : Window.AutomaticVisibility
+    visibility: fullScreen ? Window.FullScreen : Window.Maximized
     title: "Tallyvane POS"
 
     // Texts show as written: Material would put every button in capitals.

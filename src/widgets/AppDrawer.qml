@@ -51,7 +51,10 @@ Drawer {
         property color textColour: current ? Material.color(Material.Blue) : "#212121"
         readonly property bool current: route !== "" && Navigator.currentRoute === route
 
+        // The whole row takes the tap, and a finger fits it.
+        Layout.fillWidth: true
         width: drawer.width
+        implicitHeight: 52
         leftPadding: 72
         font.bold: current
         Material.foreground: textColour

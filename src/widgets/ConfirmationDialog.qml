@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tallyvane
 
 // Shows a ConfirmationDialogState: "Cancel" and a red confirming button; any other way of
 // closing answers no.
@@ -30,11 +31,10 @@ Dialog {
             flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        PrimaryButton {
             objectName: "confirmButton"
             text: dialog.dialogState.confirmText
-            flat: true
-            Material.foreground: Material.color(Material.Red)
+            tint: Material.color(Material.Red)
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

@@ -12,6 +12,6 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.top: parent.top
-        spacing: 4
+        spacing: 8
     }
 }

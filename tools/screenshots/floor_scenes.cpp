@@ -2,6 +2,7 @@
 
 #include "demo_services.h"
 #include "scene_waits.h"
+#include "screens/floor/restaurant_screen_state.h"
 
 #include <QDateTime>
 #include <QQuickItem>
@@ -108,6 +109,29 @@ QCoro::Task<> prepareQueuedOrders(std::shared_ptr<DemoServices> scene, QQuickVie
     co_await std::move(listing);
 }
 
+// The floor from the server, kept as the till's copy; then the server stops answering and the
+// floor is loaded again.
+QCoro::Task<> prepareLocalCopy(std::shared_ptr<DemoServices> scene, QQuickView *view)
+{
+    auto floor = prepareFloor(scene, view);
+    co_await std::move(floor);
+    auto asking = scene->api.getRestaurantTables();
+    const HttpReply reply = co_await std::move(asking);
+    Rows rows;
+    for (const Json &table : reply.body.at("data")) {
+        rows.push_back(table);
+    }
+    auto keeping = scene->database.replaceTables(std::move(rows));
+    co_await std::move(keeping);
+    // A loopback port nobody listens on.
+    auto moving = scene->api.updateBaseUrl(QStringLiteral("http://127.0.0.1:9/api/"));
+    co_await std::move(moving);
+    auto *state = view->rootObject()->findChild<RestaurantScreenState *>();
+    state->loadTables();
+    auto loading = waitUntil([state] { return !state->isLoading() && !state->localCopyText().isEmpty(); });
+    co_await std::move(loading);
+}
+
 using Prepare = QCoro::Task<> (*)(std::shared_ptr<DemoServices>, QQuickView *);
 
 std::function<SceneSetup()> floorScene(bool shiftOpen, QSize size, Prepare prepare)
@@ -134,5 +158,6 @@ QList<Scene> floorScenes()
         {QStringLiteral("open-shift-overlay"), floorScene(false, {1920, 1080}, prepareOverlay)},
         {QStringLiteral("close-day-dialog"), floorScene(true, {1920, 1080}, prepareCloseDay)},
         {QStringLiteral("floor-queued-orders"), floorScene(true, {1366, 768}, prepareQueuedOrders)},
+        {QStringLiteral("floor-local-copy"), floorScene(true, {1366, 768}, prepareLocalCopy)},
     };
 }

@@ -19,6 +19,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QSize>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -67,9 +68,13 @@ QCoro::Task<bool> settle(std::function<bool()> done, std::chrono::milliseconds l
     co_return true;
 }
 
-QCoro::Task<bool> render(Scene scene, QDir outdir)
+// size, when valid, replaces the scene's own window size.
+QCoro::Task<bool> render(Scene scene, QDir outdir, QSize size)
 {
-    const SceneSetup setup = scene.setup();
+    SceneSetup setup = scene.setup();
+    if (size.isValid()) {
+        setup.size = size;
+    }
     QQuickView view;
     addAppQmlImportPath(*view.engine());
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -112,11 +117,11 @@ QCoro::Task<bool> render(Scene scene, QDir outdir)
     co_return true;
 }
 
-QCoro::Task<> renderAll(QList<Scene> scenes, QDir outdir)
+QCoro::Task<> renderAll(QList<Scene> scenes, QDir outdir, QSize size)
 {
     int failures = 0;
     for (const Scene &scene : scenes) {
-        auto picture = render(scene, outdir);
+        auto picture = render(scene, outdir, size);
         const bool rendered = co_await std::move(picture);
         if (!rendered) {
             ++failures;
@@ -135,6 +140,17 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     const QList<Scene> scenes = allScenes();
+    // The same scenes at another window size: "--size 1024x768".
+    QSize size;
+    if (arguments.value(0) == QLatin1String("--size")) {
+        const QStringList parts = arguments.value(1).split(QLatin1Char('x'));
+        size = QSize(parts.value(0).toInt(), parts.value(1).toInt());
+        if (!size.isValid() || size.isEmpty()) {
+            say(QStringLiteral("--size takes WIDTHxHEIGHT"));
+            return 2;
+        }
+        arguments = arguments.mid(2);
+    }
     if (arguments.value(0) == QLatin1String("--list")) {
         for (const Scene &scene : scenes) {
             QTextStream(stdout) << scene.name << Qt::endl;
@@ -142,7 +158,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (arguments.isEmpty()) {
-        say(QStringLiteral("usage: tallyvane-screenshots <outdir> [scene ...] | --list"));
+        say(QStringLiteral("usage: tallyvane-screenshots [--size WIDTHxHEIGHT] <outdir> [scene ...] | --list"));
         return 2;
     }
     const QStringList names = arguments.mid(1);
@@ -175,6 +191,6 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Tallyvane POS"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
-    QTimer::singleShot(0, &app, [chosen, outdir] { renderAll(chosen, outdir); });
+    QTimer::singleShot(0, &app, [chosen, outdir, size] { renderAll(chosen, outdir, size); });
     return QGuiApplication::exec();
 }

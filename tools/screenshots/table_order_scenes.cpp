@@ -183,6 +183,34 @@ QCoro::Task<> prepareCardSearch(std::shared_ptr<DemoServices> services, QQuickVi
     co_await std::move(answering);
 }
 
+// The menu from the server, kept as the till's copy; then the server stops answering and the
+// table is loaded again.
+QCoro::Task<> prepareLocalCopy(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    RestaurantTableScreenState *state = stateOf(view);
+    Rows categories;
+    for (const WaiterCategory &category : state->categories()) {
+        categories.push_back({{"id", category.id}, {"name", category.name.toStdString()}});
+    }
+    Rows products;
+    for (const WaiterProduct &product : state->products()) {
+        products.push_back({{"id", product.id}, {"name", product.name.toStdString()}, {"price", product.price},
+                            {"category_id", product.productCategoryId.value_or(0)}});
+    }
+    auto keepingCategories = services->database.insertCategories(std::move(categories));
+    co_await std::move(keepingCategories);
+    auto keepingProducts = services->database.insertProducts(std::move(products));
+    co_await std::move(keepingProducts);
+    // A loopback port nobody listens on.
+    auto moving = services->api.updateBaseUrl(QStringLiteral("http://127.0.0.1:9/api/"));
+    co_await std::move(moving);
+    state->loadTableData();
+    auto reloading = waitUntil([state] { return !state->isLoading() && !state->localCopyText().isEmpty(); });
+    co_await std::move(reloading);
+}
+
 using Prepare = QCoro::Task<> (*)(std::shared_ptr<DemoServices>, QQuickView *);
 
 std::function<SceneSetup()> tableScene(QSize size, Prepare prepare)
@@ -206,6 +234,7 @@ QList<Scene> tableOrderScenes()
     return {
         {QStringLiteral("table-wide"), tableScene(kWide, prepareWide)},
         {QStringLiteral("table-narrow"), tableScene(kNarrow, loadOrder)},
+        {QStringLiteral("table-local-copy"), tableScene(kWide, prepareLocalCopy)},
         {QStringLiteral("table-sheet"), tableScene(kNarrow, prepareSheet)},
         {QStringLiteral("table-price-dialog"), tableScene(kWide, preparePriceDialog)},
         {QStringLiteral("table-comment-dialog"), tableScene(kWide, prepareCommentDialog)},

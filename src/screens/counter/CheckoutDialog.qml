@@ -252,11 +252,10 @@ AwaitedDialog {
             enabled: !dialog.processing
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             id: completeButton
             objectName: "completeSaleButton"
             text: "Complete Sale"
-            highlighted: true
             enabled: dialog.checkoutState ? dialog.checkoutState.canComplete : false
             // A stored sale closes the dialog through the state's closed signal.
             onClicked: dialog.checkoutState.completeSale()

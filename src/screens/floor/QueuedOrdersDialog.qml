@@ -86,10 +86,9 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        PrimaryButton {
             objectName: "closeButton"
             text: "Close"
-            flat: true
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     }

@@ -189,10 +189,20 @@ ScreenPage {
             }
         }
 
-        Item {
+        LocalCopyBanner {
+            id: localCopyBanner
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: searchRow.bottom
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            text: floorState._isLoading || floorState.hasError ? "" : floorState.localCopyText
+        }
+
+        Item {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: localCopyBanner.visible ? localCopyBanner.bottom : searchRow.bottom
             anchors.bottom: parent.bottom
             anchors.topMargin: 4
 

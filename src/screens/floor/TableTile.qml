@@ -18,6 +18,8 @@ Item {
     required property string cardNumber
     required property string capacityText
     required property string totalText
+    // Set when the floor is the till's own copy.
+    required property string billNote
 
     signal clicked()
 
@@ -28,6 +30,8 @@ Item {
         anchors.fill: parent
         anchors.margins: 5
         padding: 12
+        topPadding: 10
+        bottomPadding: 8
         Accessible.name: cell.name
         onClicked: cell.clicked()
 
@@ -115,6 +119,16 @@ Item {
                 text: cell.totalText
                 font.pixelSize: 15
                 font.bold: true
+            }
+            Label {
+                objectName: "billNote"
+                visible: cell.billNote !== ""
+                Layout.fillWidth: true
+                text: cell.billNote
+                color: "#E65100"
+                font.pixelSize: 11
+                font.bold: true
+                elide: Text.ElideRight
             }
         }
     }

@@ -98,7 +98,10 @@ int RestaurantScreenState::columnsForWidth(double width) const
 
 double RestaurantScreenState::tileRatioForWidth(double width) const
 {
-    return width < 600 ? 1.6 : 2.2;
+    const double shape = width < 600 ? 1.6 : 2.2;
+    // The grid stands 3 in from the screen's edges and each tile 5 in from its cell's.
+    const double tileWidth = (width - 6) / columnsForWidth(width) - 10;
+    return std::min(shape, tileWidth / MinTileHeight);
 }
 
 void RestaurantScreenState::setSearchQuery(const QString &query)
@@ -157,7 +160,8 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
             _errorMessage = message.is_null() ? QStringLiteral("Failed to load tables") : JsonText::text(message);
         } else {
             // Only the sync engine writes the local copy.
-            setTables(tablesOf(reply.body));
+            setTables(tablesOf(reply.body), false);
+            m_pos.serverContact().answered();
         }
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("API Tables Error: ") + QString::fromUtf8(error.what())
@@ -179,7 +183,7 @@ QCoro::Task<> RestaurantScreenState::_loadTables()
         if (cached.empty()) {
             _errorMessage = QStringLiteral("Server unreachable and no local cache found.");
         } else {
-            setTables(std::move(cached));
+            setTables(std::move(cached), true);
         }
     }
     if (current()) {
@@ -197,9 +201,11 @@ QString RestaurantScreenState::tableName(qint64 tableId) const
     return table != _tables.end() ? table->name : QStringLiteral("Table %1").arg(tableId);
 }
 
-void RestaurantScreenState::setTables(std::vector<RestaurantTableFloor> tables)
+void RestaurantScreenState::setTables(std::vector<RestaurantTableFloor> tables, bool fromLocalCopy)
 {
     _tables = std::move(tables);
+    m_localCopyText = fromLocalCopy ? m_pos.serverContact().localCopyText(QStringLiteral("floor")) : QString();
+    m_tiles.setFromLocalCopy(fromLocalCopy);
     m_tiles.replaceRows(_filteredTables());
 }
 

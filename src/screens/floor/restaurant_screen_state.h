@@ -39,6 +39,8 @@ private:
     Q_PROPERTY(bool _isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY loadingChanged)
     Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY loadingChanged)
+    // Empty unless the floor shown is the till's own copy, the server having not answered.
+    Q_PROPERTY(QString localCopyText READ localCopyText NOTIFY loadingChanged)
     Q_PROPERTY(QString _searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(bool _isScanning READ isScanning NOTIFY scanningChanged)
     // The tiles of _filteredTables, with the texts and colours they show.
@@ -55,7 +57,12 @@ public:
     // The table order screen a tile opens.
     static constexpr const char *TableRoute = "/restaurant/table";
 
-    // Grid columns and tile width-to-height ratio for a window width in logical units.
+    // A tile is never lower than this: every line fits, a card and the note that the bill may
+    // be out of date among them, and a finger too.
+    static constexpr double MinTileHeight = 112;
+
+    // Grid columns and tile width-to-height ratio for a window width in logical units: 1.6
+    // narrower than 600, else 2.2, unless that would make a tile lower than MinTileHeight.
     Q_INVOKABLE int columnsForWidth(double width) const;
     Q_INVOKABLE double tileRatioForWidth(double width) const;
 
@@ -63,6 +70,7 @@ public:
     bool isLoading() const { return _isLoading; }
     bool hasError() const { return _errorMessage.has_value(); }
     QString errorMessage() const { return _errorMessage.value_or(QString()); }
+    const QString &localCopyText() const { return m_localCopyText; }
     const std::vector<RestaurantTableFloor> &tables() const { return _tables; }
     const QString &searchQuery() const { return _searchQuery; }
     void setSearchQuery(const QString &query);
@@ -109,7 +117,7 @@ Q_SIGNALS:
     void notice(const QString &text, int msec, const QColor &colour);
 
 private:
-    void setTables(std::vector<RestaurantTableFloor> tables);
+    void setTables(std::vector<RestaurantTableFloor> tables, bool fromLocalCopy);
     QString tableName(qint64 tableId) const;
     void showScanned(const QString &identifier);
 
@@ -122,6 +130,7 @@ private:
     bool _isLoading = true;
     std::optional<QString> _errorMessage;
     std::vector<RestaurantTableFloor> _tables;
+    QString m_localCopyText;
     // Counts the loads started: only the newest may set the floor.
     quint64 m_loadsStarted = 0;
     QString _searchQuery;

@@ -35,6 +35,8 @@ QVariant TableTileModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("Capacity: %1 pax").arg(table->capacity);
     case TotalTextRole:
         return table->grandTotal ? formatMoney(*table->grandTotal) : QStringLiteral("No active order");
+    case BillNoteRole:
+        return m_fromLocalCopy ? QStringLiteral("Bill may be out of date") : QString();
     default:
         return {};
     }
@@ -45,7 +47,19 @@ QHash<int, QByteArray> TableTileModel::roleNames() const
     return {{TableIdRole, "tableId"},           {NameRole, "name"},
             {StatusTextRole, "statusText"},     {StatusColourRole, "statusColour"},
             {HasCardRole, "hasCard"},           {CardNumberRole, "cardNumber"},
-            {CapacityTextRole, "capacityText"}, {TotalTextRole, "totalText"}};
+            {CapacityTextRole, "capacityText"}, {TotalTextRole, "totalText"},
+            {BillNoteRole, "billNote"}};
+}
+
+void TableTileModel::setFromLocalCopy(bool fromLocalCopy)
+{
+    if (fromLocalCopy == m_fromLocalCopy) {
+        return;
+    }
+    m_fromLocalCopy = fromLocalCopy;
+    if (rowCount() > 0) {
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1), {BillNoteRole});
+    }
 }
 
 QColor TableTileModel::statusColour(const QString &status)

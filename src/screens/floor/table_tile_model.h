@@ -21,6 +21,7 @@ public:
         CardNumberRole,
         CapacityTextRole,
         TotalTextRole,
+        BillNoteRole,
     };
 
     using RowListModel::RowListModel;
@@ -31,6 +32,12 @@ public:
     // Red, orange, blue or green by status, in any letter case.
     static QColor statusColour(const QString &status);
 
+    // Tables read from the till's own copy: each tile says its bill may be out of date.
+    void setFromLocalCopy(bool fromLocalCopy);
+
 protected:
     qint64 keyOf(const RestaurantTableFloor &table) const override { return table.id; }
+
+private:
+    bool m_fromLocalCopy = false;
 };

@@ -111,7 +111,8 @@ Page {
 
         required property bool selected
 
-        implicitHeight: 36
+        implicitHeight: 48
+        implicitWidth: Math.max(112, implicitContentWidth + leftPadding + rightPadding)
         leftPadding: selected ? 10 : 16
         rightPadding: 16
         hoverEnabled: true

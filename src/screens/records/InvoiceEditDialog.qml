@@ -108,10 +108,9 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             objectName: "saveButton"
             text: "Save Changes"
-            flat: true
             enabled: dialog.dialogState.canSave && !dialog.listState.isWriting
             onClicked: dialog.dialogState.save()
         }

@@ -50,13 +50,12 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             id: confirmButton
             objectName: "confirmButton"
             text: "Delete"
-            flat: true
             enabled: dialog.dialogState.canConfirm
-            Material.foreground: enabled ? Material.color(Material.Red) : "#9E9E9E"
+            tint: Material.color(Material.Red)
             onClicked: dialog.answer(state => state.confirm())
         }
     }

@@ -108,10 +108,9 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             objectName: "confirmButton"
             text: dialog.confirmText
-            flat: true
             enabled: !dialog.listState.isWriting
             onClicked: dialog.dialogState.submit(dialog.texts())
         }

@@ -60,10 +60,9 @@ Dialog {
     }
 
     footer: DialogActions {
-        Button {
+        PrimaryButton {
             objectName: "closeButton"
             text: "Close"
-            flat: true
             onClicked: dialog.close()
         }
     }

@@ -116,10 +116,9 @@ AwaitedDialog {
     }
 
     footer: DialogActions {
-        Button {
+        PrimaryButton {
             objectName: "closeButton"
             text: "Close"
-            flat: true
             onClicked: dialog.close()
         }
     }

@@ -1,55 +1,50 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// One cell of the category grid, filled from the category model's roles. The tile stands
-// `inset` in from the cell's edges, so that neighbouring tiles are twice that apart.
-Item {
-    id: cell
+// One category of the category bar, filled from the category model's roles, in the
+// category's own colour: filled while open, tinted otherwise.
+ItemDelegate {
+    id: tile
 
     required property real categoryId
     required property string name
-    property real inset: 4
+    required property color colour
+    property bool open: false
 
-    signal clicked()
+    objectName: "categoryTile"
+    implicitHeight: Math.max(56, categoryName.implicitHeight + 24)
+    implicitWidth: Math.min(220, categoryName.implicitWidth + 32)
+    padding: 12
+    Accessible.name: name
+    Accessible.checkable: true
+    Accessible.checked: open
 
-    ItemDelegate {
-        id: tile
-
-        objectName: "categoryTile"
-        anchors.fill: parent
-        anchors.margins: cell.inset
-        padding: 8
-        Accessible.name: cell.name
-        onClicked: cell.clicked()
-
-        background: Rectangle {
-            radius: 12
-            color: tile.down ? "#D1C4E9" : "#EDE7F6"
-            border.color: "#D1C4E9"
+    background: Rectangle {
+        radius: 10
+        color: tile.open ? tile.colour : Qt.rgba(tile.colour.r, tile.colour.g, tile.colour.b, tile.down ? 0.3 : 0.14)
+        border.width: tile.open ? 0 : 1
+        border.color: Qt.rgba(tile.colour.r, tile.colour.g, tile.colour.b, 0.4)
+        // The category's colour along the leading edge.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 6
+            radius: 3
+            color: tile.colour
         }
+    }
 
-        contentItem: RowLayout {
-            spacing: 8
-            Label {
-                font.family: Icons.family
-                font.pixelSize: 22
-                text: Icons.restaurantMenu
-                color: Material.color(Material.DeepPurple)
-            }
-            Label {
-                objectName: "categoryName"
-                Layout.fillWidth: true
-                text: cell.name
-                font.pixelSize: 15
-                font.bold: true
-                color: "#311B92"
-                wrapMode: Text.Wrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-            }
-        }
+    contentItem: Label {
+        id: categoryName
+        objectName: "categoryName"
+        text: tile.name
+        font.pixelSize: 15
+        font.bold: true
+        color: tile.open ? "white" : Qt.darker(tile.colour, 1.4)
+        wrapMode: Text.Wrap
+        verticalAlignment: Text.AlignVCenter
     }
 }

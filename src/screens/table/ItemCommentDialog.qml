@@ -59,10 +59,9 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.answer(state => state.clear())
         }
-        Button {
+        PrimaryButton {
             objectName: "saveButton"
             text: "Save"
-            flat: true
             enabled: dialog.noteFits
             onClicked: dialog.answer(state => state.save(noteField.text))
         }

@@ -43,11 +43,9 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.answer(state => state.cancel())
         }
-        Button {
+        PrimaryButton {
             objectName: "retryFailedButton"
             text: "Retry Failed"
-            flat: true
-            Material.foreground: Material.color(Material.DeepPurple)
             onClicked: dialog.answer(state => state.retryFailed())
         }
     }

@@ -20,10 +20,9 @@ AwaitedDialog {
     }
 
     footer: DialogActions {
-        Button {
+        PrimaryButton {
             objectName: "okButton"
             text: "OK"
-            flat: true
             onClicked: dialog.close()
         }
     }

@@ -4,8 +4,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// One line of the order, filled from the cart model's roles: name, price and quantity, the
-// kitchen note, and the edits of a line not yet sent (a sent line only carries its tick).
+// One line of the order, filled from the cart model's roles: name and line total, price and
+// quantity, the kitchen note, and the edits of a line not yet sent (a sent line only carries
+// its tick). The edits are finger-sized and spaced, the removal last, away from the rest.
 Item {
     id: line
 
@@ -19,6 +20,7 @@ Item {
     required property bool sent
     required property bool queued
     required property bool editable
+    required property string lineTotalText
 
     implicitHeight: row.implicitHeight + 16
 
@@ -32,26 +34,39 @@ Item {
         color: "#EEEEEE"
     }
 
-    RowLayout {
+    // The texts and the mark on top, the edits in a row of their own under them.
+    GridLayout {
         id: row
 
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+        columnSpacing: 4
+        rowSpacing: 6
 
         ColumnLayout {
+            Layout.row: 0
+            Layout.column: 0
             Layout.fillWidth: true
             spacing: 2
 
-            Label {
-                objectName: "lineName"
+            RowLayout {
                 Layout.fillWidth: true
-                text: line.name
-                font.pixelSize: 14
-                font.bold: true
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                Label {
+                    objectName: "lineName"
+                    Layout.fillWidth: true
+                    text: line.name
+                    font.pixelSize: 14
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    objectName: "lineTotal"
+                    Layout.alignment: Qt.AlignTop
+                    text: line.lineTotalText
+                    font.pixelSize: 14
+                    font.bold: true
+                }
             }
             Label {
                 objectName: "lineDetail"
@@ -75,6 +90,8 @@ Item {
 
         Label {
             objectName: "queuedMark"
+            Layout.row: 0
+            Layout.column: 1
             visible: line.queued
             font.family: Icons.family
             font.pixelSize: 22
@@ -86,6 +103,8 @@ Item {
 
         Label {
             objectName: "sentMark"
+            Layout.row: 0
+            Layout.column: 1
             visible: line.sent && !line.queued
             font.family: Icons.family
             font.pixelSize: 22
@@ -96,30 +115,21 @@ Item {
         }
 
         Row {
+            Layout.row: 1
+            Layout.column: 0
+            Layout.columnSpan: 2
+            Layout.alignment: Qt.AlignRight
             visible: line.editable
             enabled: !line.tableState._isSending
+            spacing: 8
 
             component LineButton: IconButton {
-                glyphSize: 20
-                implicitWidth: 36
-                implicitHeight: 36
+                glyphSize: 22
+                implicitWidth: 48
+                implicitHeight: 48
                 padding: 0
             }
 
-            LineButton {
-                objectName: "removeLineButton"
-                glyph: Icons.deleteItem
-                tip: "Remove item"
-                Material.foreground: Material.color(Material.Red)
-                onClicked: line.tableState.removeLine(line.lineKey)
-            }
-            LineButton {
-                objectName: "noteButton"
-                glyph: line.hasNote ? Icons.chatBubble : Icons.chatBubbleOutline
-                tip: "Add/Edit note"
-                Material.foreground: line.hasNote ? Material.color(Material.Orange, Material.Shade800) : "#616161"
-                onClicked: line.tableState.editNote(line.lineKey)
-            }
             LineButton {
                 objectName: "decreaseButton"
                 glyph: Icons.remove
@@ -131,6 +141,20 @@ Item {
                 glyph: Icons.add
                 tip: "Increase quantity"
                 onClicked: line.tableState.changeQuantity(line.lineKey, 1)
+            }
+            LineButton {
+                objectName: "noteButton"
+                glyph: line.hasNote ? Icons.chatBubble : Icons.chatBubbleOutline
+                tip: "Add/Edit note"
+                Material.foreground: line.hasNote ? Material.color(Material.Orange, Material.Shade800) : "#616161"
+                onClicked: line.tableState.editNote(line.lineKey)
+            }
+            LineButton {
+                objectName: "removeLineButton"
+                glyph: Icons.deleteItem
+                tip: "Remove item"
+                Material.foreground: Material.color(Material.Red)
+                onClicked: line.tableState.removeLine(line.lineKey)
             }
         }
     }

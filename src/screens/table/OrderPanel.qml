@@ -25,6 +25,7 @@ Rectangle {
 
         Layout.fillWidth: true
         Layout.preferredWidth: 1
+        Layout.preferredHeight: 60
         highlighted: true
         Material.accent: tint
         font.capitalization: Font.MixedCase

@@ -75,10 +75,9 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             objectName: "addButton"
             text: "Add"
-            flat: true
             onClicked: dialog.add()
         }
     }

@@ -5,8 +5,8 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Tallyvane
 
-// One category's products: the way back to the categories, the search, and the product grid;
-// a tap orders one. Columns and tile shape follow the window's width.
+// The open category's products: the search, and the product grid, as many columns as fit;
+// a tap orders one.
 ColumnLayout {
     id: browser
 
@@ -14,50 +14,19 @@ ColumnLayout {
 
     spacing: 8
 
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8
-
-        Button {
-            objectName: "categoryBackButton"
-            text: "Back"
-            flat: true
-            font.capitalization: Font.MixedCase
-            leftPadding: 36
-            onClicked: browser.tableState.clearCategory()
-            Label {
-                anchors.left: parent.left
-                anchors.leftMargin: 10
-                anchors.verticalCenter: parent.verticalCenter
-                font.family: Icons.family
-                font.pixelSize: 20
-                text: Icons.arrowBack
-                color: parent.Material.foreground
-            }
-        }
-        Label {
-            objectName: "selectedCategoryName"
-            Layout.fillWidth: true
-            text: browser.tableState.selectedCategoryName
-            font.pixelSize: 18
-            font.bold: true
-            elide: Text.ElideRight
-            maximumLineCount: 1
-        }
-    }
-
     TextField {
         id: searchField
 
         objectName: "productSearchField"
         Layout.fillWidth: true
+        implicitHeight: 48
         leftPadding: 44
-        rightPadding: clearButton.visible ? 44 : 12
+        rightPadding: clearButton.visible ? 52 : 12
         topPadding: 10
         bottomPadding: 10
         placeholderText: "Search items or category"
         background: Rectangle {
-            radius: 22
+            radius: 24
             color: "white"
             border.width: searchField.activeFocus ? 2 : 1
             border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#E0E0E0"
@@ -80,6 +49,8 @@ ColumnLayout {
             objectName: "clearProductSearchButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 48
+            implicitHeight: 48
             visible: browser.tableState._searchQuery !== ""
             glyph: Icons.clear
             glyphSize: 20
@@ -91,17 +62,19 @@ ColumnLayout {
     GridView {
         id: grid
 
-        readonly property int columns: browser.tableState.productColumns(Window.width)
-        readonly property real tileRatio: browser.tableState.productTileRatio(Window.width)
+        readonly property int columns: browser.tableState.productColumns(width)
         // Between tiles.
-        readonly property real gap: 6
+        readonly property real gap: 8
+        // Room for a name on three lines above its price.
+        readonly property real tileHeight: 100
 
         objectName: "productGrid"
         Layout.fillWidth: true
         Layout.fillHeight: true
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
         cellWidth: width / columns
-        cellHeight: (cellWidth - gap) / tileRatio + gap
+        cellHeight: tileHeight + gap
         model: browser.tableState.products
         ScrollBar.vertical: ScrollBar {}
 
@@ -110,6 +83,7 @@ ColumnLayout {
             width: grid.cellWidth
             height: grid.cellHeight
             inset: grid.gap / 2
+            accent: browser.tableState.selectedCategoryColour
             enabled: !browser.tableState._isSending
             onClicked: browser.tableState.addProduct(tile.productId)
         }

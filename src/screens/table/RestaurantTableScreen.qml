@@ -5,10 +5,11 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Tallyvane
 
-// The order of one table: the card bar, the menu (categories, then one category's products
-// with its search) and the order. A wide window shows the order beside the menu; a narrow one
-// keeps it in a bottom sheet behind a floating button. The dialogs the operations ask for open
-// over the window.
+// The order of one table: the card bar, the menu (the categories beside the open one's
+// products and search) and the order. A wide window shows the order beside the menu, always
+// as wide; a narrow one keeps it in a bottom sheet behind a floating button and puts the
+// categories in a row above the products. The dialogs the operations ask for open over the
+// window.
 ScreenPage {
     id: screen
 
@@ -146,6 +147,11 @@ ScreenPage {
             tableState: screenState
         }
 
+        LocalCopyBanner {
+            Layout.fillWidth: true
+            text: screenState.localCopyText
+        }
+
         Label {
             objectName: "refusalBanner"
             Layout.fillWidth: true
@@ -157,22 +163,32 @@ ScreenPage {
             background: Rectangle { color: "#FFEBEE"; radius: 4 }
         }
 
-        // The menu and, on a wide window, the order beside it: the categories take three
-        // parts to the order's two, a category's products four.
+        // The menu and, on a wide window, the order beside it at its fixed width.
         Item {
             id: body
 
-            readonly property real menuParts: screenState.hasSelectedCategory ? 4 : 3
-            readonly property real menuWidth: screen.narrow ? width : (width - 17) * menuParts / (menuParts + 2)
+            readonly property real categoryWidth: 176
+            readonly property real orderWidth: screen.narrow ? 0 : screenState.orderPanelWidth
+            readonly property real menuWidth: screen.narrow ? width : width - orderWidth - 17
 
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            Loader {
+            CategoryBar {
+                id: categories
+                orientation: screen.narrow ? ListView.Horizontal : ListView.Vertical
+                width: screen.narrow ? body.menuWidth : body.categoryWidth
+                height: screen.narrow ? 56 : body.height
+                tableState: screenState
+            }
+
+            ProductBrowser {
                 objectName: "menuArea"
-                width: body.menuWidth
-                height: body.height
-                sourceComponent: screenState.hasSelectedCategory ? productBrowser : categoryGrid
+                x: screen.narrow ? 0 : body.categoryWidth + 12
+                y: screen.narrow ? categories.height + 8 : 0
+                width: body.menuWidth - x
+                height: body.height - y
+                tableState: screenState
             }
 
             Rectangle {
@@ -186,7 +202,7 @@ ScreenPage {
 
             Loader {
                 x: body.menuWidth + 17
-                width: body.width - x
+                width: body.orderWidth
                 height: body.height
                 active: !screen.narrow
                 sourceComponent: OrderPanel {
@@ -195,15 +211,6 @@ ScreenPage {
                 }
             }
         }
-    }
-
-    Component {
-        id: categoryGrid
-        CategoryGrid { tableState: screenState }
-    }
-    Component {
-        id: productBrowser
-        ProductBrowser { tableState: screenState }
     }
 
     ViewOrderButton {

@@ -98,11 +98,10 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             id: settleButton
             objectName: "settleConfirmButton"
             text: "Settle"
-            flat: true
             enabled: dialog.settleState ? dialog.settleState.canSettle : false
             // Accepted settles close the dialog through the state's closed signal.
             onClicked: dialog.settleState.settle()

@@ -69,10 +69,9 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             objectName: "splitButton"
             text: "Split"
-            flat: true
             onClicked: dialog.answer(state => state.split())
         }
     }

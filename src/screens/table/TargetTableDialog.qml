@@ -36,10 +36,9 @@ AwaitedDialog {
             flat: true
             onClicked: dialog.close()
         }
-        Button {
+        PrimaryButton {
             objectName: "confirmButton"
             text: "Confirm"
-            flat: true
             onClicked: dialog.answer(state => state.confirm())
         }
     }

@@ -310,6 +310,8 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
             m_order.replace(std::move(cart),
                             invoice.is_null() ? std::nullopt : std::optional<qint64>(invoice.get<qint64>()),
                             reply.etag);
+            m_localCopyText.clear();
+            pos.serverContact().answered();
             loaded = true;
         }
     } catch (const std::exception &error) {
@@ -344,6 +346,7 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
             co_return false;
         }
         if (cachedMenuShown) {
+            m_localCopyText = pos.serverContact().localCopyText(QStringLiteral("menu"));
             show(QStringLiteral("Offline mode: Using cached menu."));
         } else {
             _errorMessage = QStringLiteral("Offline: No cached menu found. Please sync while online first.");
@@ -352,6 +355,7 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
 
     m_order.showQueued(std::move(queuedLines));
     m_categoryModel.replaceRows(_categories);
+    keepACategoryOpen();
     showFilteredProducts();
     Q_EMIT categoryChanged();
     _isLoading = false;
@@ -408,13 +412,19 @@ void RestaurantTableScreenState::selectCategory(qint64 categoryId)
     Q_EMIT searchQueryChanged();
 }
 
-void RestaurantTableScreenState::clearCategory()
+void RestaurantTableScreenState::keepACategoryOpen()
 {
-    _selectedCategoryId.reset();
-    _searchQuery.clear();
-    showFilteredProducts();
-    Q_EMIT categoryChanged();
-    Q_EMIT searchQueryChanged();
+    const auto open = std::find_if(_categories.begin(), _categories.end(), [this](const WaiterCategory &category) {
+        return category.id == _selectedCategoryId;
+    });
+    if (open == _categories.end()) {
+        _selectedCategoryId = _categories.empty() ? std::nullopt : std::optional<qint64>(_categories.front().id);
+    }
+}
+
+int RestaurantTableScreenState::productColumns(double gridWidth)
+{
+    return std::max(2, int(gridWidth / ProductTileMinWidth));
 }
 
 // ---- Order lines ----

@@ -29,11 +29,11 @@ class Navigator;
 class PosProvider;
 
 // The order screen of one restaurant table: which table, waiter or cashier mode, the card
-// field, and the menu (from the server, else the cached copy) with its category and product
-// grids and the search inside a category. The rest is one object per concern, all under one
-// busy gate: the order and its edits (TableOrder), the hand-over to the kitchen
-// (TableKitchenDispatch) and the cashier's bill actions (TableBillActions). This class is
-// what the view sees of them.
+// field, and the menu (from the server, else the cached copy, which a banner then names) with
+// one category always open beside the others and the search inside it. The rest is one
+// object per concern, all under one busy gate: the order and its edits (TableOrder), the
+// hand-over to the kitchen (TableKitchenDispatch) and the cashier's bill actions
+// (TableBillActions). This class is what the view sees of them.
 class RestaurantTableScreenState : public QObject, public TableSession
 {
     Q_OBJECT
@@ -49,6 +49,8 @@ class RestaurantTableScreenState : public QObject, public TableSession
     Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY loadingChanged)
     // Empty unless an order of this table queued here was refused by the server.
     Q_PROPERTY(QString refusalText READ refusalText NOTIFY loadingChanged)
+    // Empty unless the menu shown is the till's own copy, the server having not answered.
+    Q_PROPERTY(QString localCopyText READ localCopyText NOTIFY loadingChanged)
     Q_PROPERTY(bool _isSending READ isSending NOTIFY sendingChanged)
     Q_PROPERTY(bool _isProcessing READ isProcessing NOTIFY processingChanged)
     // Follow the permissions, which may arrive after the table.
@@ -59,7 +61,9 @@ class RestaurantTableScreenState : public QObject, public TableSession
     Q_PROPERTY(TableCardLink *cards READ cards CONSTANT)
 
     Q_PROPERTY(bool hasSelectedCategory READ hasSelectedCategory NOTIFY categoryChanged)
+    Q_PROPERTY(qint64 selectedCategoryId READ selectedCategoryIdOrZero NOTIFY categoryChanged)
     Q_PROPERTY(QString selectedCategoryName READ selectedCategoryName NOTIFY categoryChanged)
+    Q_PROPERTY(QColor selectedCategoryColour READ selectedCategoryColour NOTIFY categoryChanged)
     Q_PROPERTY(QString _searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(QAbstractListModel *categories READ categoryModel CONSTANT)
     // The products of _filteredProducts.
@@ -67,6 +71,7 @@ class RestaurantTableScreenState : public QObject, public TableSession
     // The order, newest line first.
     Q_PROPERTY(QAbstractListModel *cart READ cartModel CONSTANT)
     Q_PROPERTY(int lineCount READ lineCount NOTIFY cartChanged)
+    Q_PROPERTY(double orderPanelWidth READ orderPanelWidth CONSTANT)
     Q_PROPERTY(QString orderTotalText READ orderTotalText NOTIFY cartChanged)
 
 public:
@@ -84,13 +89,15 @@ public:
     // Narrower than this, the order panel leaves the menu's side for a bottom sheet.
     static constexpr double NarrowWidth = 780;
     static constexpr int NoticeMsec = 4000;
+    // The order beside the menu is this wide whatever the menu shows.
+    static constexpr double OrderPanelWidth = 360;
+    // A product tile is at least this wide; the grid takes as many as fit.
+    static constexpr double ProductTileMinWidth = 150;
 
-    // Grid rules for a window width in logical units.
     Q_INVOKABLE static bool isNarrow(double width) { return width < NarrowWidth; }
-    Q_INVOKABLE static int categoryColumns(double width) { return width >= 600 ? 6 : 3; }
-    Q_INVOKABLE static double categoryTileRatio(double width) { return width >= 600 ? 2.2 : 1.3; }
-    Q_INVOKABLE static int productColumns(double width) { return width < 600 ? 3 : 8; }
-    Q_INVOKABLE static double productTileRatio(double width) { return width < 600 ? 1.0 : 1.2; }
+    static double orderPanelWidth() { return OrderPanelWidth; }
+    // Columns of the product grid for its own width in logical units.
+    Q_INVOKABLE static int productColumns(double gridWidth);
 
     qint64 tableId() const override { return m_tableId; }
     void setTableId(qint64 id);
@@ -102,6 +109,7 @@ public:
     bool hasError() const { return _errorMessage.has_value(); }
     QString errorMessage() const { return _errorMessage.value_or(QString()); }
     const QString &refusalText() const { return m_refusalText; }
+    const QString &localCopyText() const { return m_localCopyText; }
     bool isSending() const { return m_gate.isSending(); }
     bool isProcessing() const { return m_gate.isProcessing(); }
     bool cashierMode() const;
@@ -116,7 +124,9 @@ public:
     const std::vector<RestaurantTableLite> &floorTables() const override { return _floorTables; }
     const std::optional<qint64> &selectedCategoryId() const { return _selectedCategoryId; }
     bool hasSelectedCategory() const { return _selectedCategoryId.has_value(); }
+    qint64 selectedCategoryIdOrZero() const { return _selectedCategoryId.value_or(0); }
     QString selectedCategoryName() const { return _categoryNameFor(_selectedCategoryId); }
+    QColor selectedCategoryColour() const { return WaiterCategoryModel::colourOf(selectedCategoryIdOrZero()); }
     const QString &searchQuery() const { return _searchQuery; }
     void setSearchQuery(const QString &query);
     std::vector<WaiterProduct> _filteredProducts() const;
@@ -147,8 +157,6 @@ public:
     QCoro::Task<> _refresh();
 
     Q_INVOKABLE void selectCategory(qint64 categoryId);
-    // "Back" to the category home.
-    Q_INVOKABLE void clearCategory();
 
     // A product tile: one unit more, or the price entry for a product without a price.
     // Ignored while the gate is busy: lines added then would be lost to the reload or the
@@ -209,6 +217,9 @@ Q_SIGNALS:
 private:
     void show(const QString &text);
     void showFilteredProducts();
+    // The categories beside the products always have one open: the one open before if the
+    // menu still has it, else the first.
+    void keepACategoryOpen();
 
     ApiService &_apiService;
     PosProvider &m_pos;
@@ -223,6 +234,7 @@ private:
     bool _isLoading = true;
     std::optional<QString> _errorMessage;
     QString m_refusalText;
+    QString m_localCopyText;
     std::vector<WaiterCategory> _categories;
     std::vector<WaiterProduct> _products;
     std::vector<RestaurantTableLite> _floorTables;

@@ -2,6 +2,8 @@
 
 #include "core/money.h"
 
+#include <array>
+
 QVariant WaiterCategoryModel::data(const QModelIndex &index, int role) const
 {
     const WaiterCategory *category = rowAt(index);
@@ -13,6 +15,8 @@ QVariant WaiterCategoryModel::data(const QModelIndex &index, int role) const
         return category->id;
     case NameRole:
         return category->shownName();
+    case ColourRole:
+        return colourOf(category->id);
     default:
         return {};
     }
@@ -20,7 +24,17 @@ QVariant WaiterCategoryModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> WaiterCategoryModel::roleNames() const
 {
-    return {{CategoryIdRole, "categoryId"}, {NameRole, "name"}};
+    return {{CategoryIdRole, "categoryId"}, {NameRole, "name"}, {ColourRole, "colour"}};
+}
+
+QColor WaiterCategoryModel::colourOf(qint64 categoryId)
+{
+    // Material 700 shades: white text stays readable on each, and neighbours differ.
+    static const std::array<QColor, 10> palette{
+        QColor(0x7B1FA2), QColor(0x00796B), QColor(0xE64A19), QColor(0x1976D2), QColor(0x689F38),
+        QColor(0xC2185B), QColor(0x5D4037), QColor(0x0097A7), QColor(0x827717), QColor(0x455A64)};
+    const auto slot = std::size_t(((categoryId % qint64(palette.size())) + qint64(palette.size())) % qint64(palette.size()));
+    return palette[slot];
 }
 
 QVariant WaiterProductModel::data(const QModelIndex &index, int role) const
@@ -57,6 +71,11 @@ QString WaiterCartModel::detailOf(const WaiterCartItem &line)
     return detail;
 }
 
+QString WaiterCartModel::lineTotalOf(const WaiterCartItem &line)
+{
+    return formatMoney(toRinggit(toSen(line.price) * line.quantity));
+}
+
 QVariant WaiterCartModel::data(const QModelIndex &index, int role) const
 {
     const WaiterCartItem *line = rowAt(index);
@@ -80,6 +99,8 @@ QVariant WaiterCartModel::data(const QModelIndex &index, int role) const
         return line->queued;
     case EditableRole:
         return line->isEditable();
+    case LineTotalTextRole:
+        return lineTotalOf(*line);
     default:
         return {};
     }
@@ -89,5 +110,5 @@ QHash<int, QByteArray> WaiterCartModel::roleNames() const
 {
     return {{LineKeyRole, "lineKey"}, {NameRole, "name"},     {DetailRole, "detail"},
             {NoteTextRole, "noteText"}, {HasNoteRole, "hasNote"}, {SentRole, "sent"},
-            {QueuedRole, "queued"}, {EditableRole, "editable"}};
+            {QueuedRole, "queued"}, {EditableRole, "editable"}, {LineTotalTextRole, "lineTotalText"}};
 }
