@@ -9,6 +9,9 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(LoopbackPrinter::StatusAnswers)
+Q_DECLARE_METATYPE(PrinterStatus)
+
 namespace {
 
 Json payload(const QString &department, quint16 port, const QByteArray &bytes)
@@ -186,6 +189,65 @@ private Q_SLOTS:
         QCOMPARE(results[0].error, std::optional<QString>("The printer stopped taking data."));
         QCOMPARE(results[1].success, !nextError.has_value());
         QCOMPARE(results[1].error, nextError);
+    }
+
+    // The printer's status before its job: a cause keeps the job back, with the department in
+    // the error; a printer that does not answer, answers late or answers garbage still prints.
+    void statusBeforeTheJob_data()
+    {
+        using Answers = LoopbackPrinter::StatusAnswers;
+        QTest::addColumn<Answers>("answers");
+        QTest::addColumn<bool>("answersInTime");
+        QTest::addColumn<PrinterStatus>("status");
+        QTest::addColumn<std::optional<QString>>("error");
+        const std::optional<QString> printed;
+        QTest::newRow("ready") << Answers::ready() << true << PrinterStatus::Ready << printed;
+        QTest::newRow("paper low") << Answers::paperLow() << true << PrinterStatus::PaperLow << printed;
+        QTest::newRow("paper out") << Answers::paperOut() << true << PrinterStatus::PaperOut
+                                   << std::optional<QString>("Drinks: out of paper");
+        QTest::newRow("cover open") << Answers::coverOpen() << true << PrinterStatus::CoverOpen
+                                    << std::optional<QString>("Drinks: cover open");
+        QTest::newRow("error") << Answers{"\x1a", "\x52", "\x12"} << true << PrinterStatus::Error
+                               << std::optional<QString>("Drinks: printer error");
+        QTest::newRow("offline, no cause") << Answers{"\x1a", "\x12", "\x12"} << true << PrinterStatus::Unknown
+                                           << printed;
+        QTest::newRow("online, stray cover bit") << Answers{"\x12", "\x16", "\x12"} << true << PrinterStatus::Ready
+                                                 << printed;
+        QTest::newRow("online, paper end sensor") << Answers{"\x12", "\x12", "\x72"} << true
+                                                  << PrinterStatus::PaperOut
+                                                  << std::optional<QString>("Drinks: out of paper");
+        QTest::newRow("garbage") << Answers::garbage() << false << PrinterStatus::Unknown << printed;
+        QTest::newRow("silent") << Answers::silent() << false << PrinterStatus::Unknown << printed;
+        Answers late = Answers::paperOut();
+        late.delay = std::chrono::milliseconds(TestWaits::BoundMs);
+        QTest::newRow("late") << late << false << PrinterStatus::Unknown << printed;
+    }
+    void statusBeforeTheJob()
+    {
+        QFETCH(LoopbackPrinter::StatusAnswers, answers);
+        QFETCH(bool, answersInTime);
+        QFETCH(PrinterStatus, status);
+        QFETCH(std::optional<QString>, error);
+        LoopbackPrinter drinks(0, answers);
+        LoopbackPrinter kitchen;
+        // Replies that come are always in time, however slow the machine; for a printer that
+        // gives none the till waits a moment only.
+        const auto statusWait = answersInTime ? std::chrono::milliseconds(TestWaits::BoundMs)
+                                              : std::chrono::milliseconds(200);
+        LocalKitchenPrinterService service({.statusWait = statusWait});
+        const Json payloads = Json::array({payload("Drinks", drinks.port(), "ticket"), payload("Kitchen", kitchen.port(), "next")});
+        const auto results = TestAwait::result(service.printPayloads(payloads));
+
+        QCOMPARE(results.size(), 2u);
+        QCOMPARE(results[0].status, status);
+        QCOMPARE(results[0].error, error);
+        QCOMPARE(results[0].success, !error.has_value());
+        // A job kept back leaves the printer without a byte of it.
+        QTRY_COMPARE(drinks.jobs, QList<QByteArray>{error ? QByteArray() : QByteArray("ticket")});
+        QCOMPARE(drinks.statusRequests, answersInTime ? 3 : 1);
+        QVERIFY(results[1].success);
+        QCOMPARE(results[1].status, PrinterStatus::Ready);
+        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"next"});
     }
 
     // A faulty server cannot hold the till: past the job count each payload is reported, unsent.

@@ -430,7 +430,8 @@ private Q_SLOTS:
         for (QQuickItem *entry : itemsNamed(m_view->contentItem(), "cashierAction")) {
             entries << textOf(entry);
         }
-        QCOMPARE(entries, (QStringList{"Print Receipt", "Settle Bill", "Split Bill", "Merge Tables", "Transfer Table"}));
+        QCOMPARE(entries, (QStringList{"Print Receipt", "Reprint Kitchen Ticket", "Settle Bill", "Split Bill", "Merge Tables",
+                                       "Transfer Table"}));
     }
 
     void printerErrorDialogAnswers_data()

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+class QTcpSocket;
+
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -21,11 +23,16 @@ class LocalKitchenPrinterService : public QObject
 public:
     static constexpr int DefaultPort = 9100;
     static constexpr const char *DefaultDepartment = "Kitchen";
+    // A printer answers in a few milliseconds; this bounds what any one adds to a kitchen run.
+    static constexpr std::chrono::milliseconds StatusWait{300};
 
     struct Limits
     {
         // Name lookup included.
         std::chrono::milliseconds connect{std::chrono::seconds(3)};
+        // The printer's answers to all three status requests together; past it the printer's
+        // status is unknown and the job goes out as it would without asking.
+        std::chrono::milliseconds statusWait{StatusWait};
         // Writing and closing together: a printer that accepts and never reads must not
         // hold the till.
         std::chrono::milliseconds transfer{std::chrono::seconds(10)};
@@ -60,8 +67,16 @@ public:
     static std::optional<QByteArray> decodeBase64(const QString &text);
 
 private:
-    // The error, or none when the bytes were delivered and the connection closed cleanly.
-    QCoro::Task<std::optional<QString>> deliver(QString ip, int port, QByteArray bytes);
+    struct Delivery
+    {
+        // None when the bytes were delivered and the connection closed cleanly, or when the
+        // printer's status kept them back.
+        std::optional<QString> error;
+        PrinterStatus status = PrinterStatus::Unknown;
+    };
+    QCoro::Task<Delivery> deliver(QString ip, int port, QByteArray bytes);
+    // Asks the connected printer's status; Unknown unless all three answers came in time.
+    QCoro::Task<PrinterStatus> askStatus(QTcpSocket &socket);
     QCoro::Task<LocalKitchenPrintResult> print(int index, Json payload);
     // The payload's printer as a result, not printed (yet).
     static LocalKitchenPrintResult resultFor(int index, const Json &payload);
