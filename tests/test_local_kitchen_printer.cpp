@@ -1,10 +1,14 @@
 #include "await_task.h"
+#include "json_compare.h"
 #include "loopback_printer.h"
+#include "services/backup_printers.h"
 #include "services/local_kitchen_printer_service.h"
 #include "waits.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -248,6 +252,59 @@ private Q_SLOTS:
         QVERIFY(results[1].success);
         QCOMPARE(results[1].status, PrinterStatus::Ready);
         QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"next"});
+    }
+
+    void backupPrinterAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address"); // empty: refused
+        QTest::addColumn<int>("port");
+        QTest::newRow("address and port") << " 192.168.1.40:9101 " << "192.168.1.40" << 9101;
+        QTest::newRow("address alone") << "counter-printer.local" << "counter-printer.local" << 9100;
+        QTest::newRow("v6 with port") << "[fe80::1]:9102" << "fe80::1" << 9102;
+        QTest::newRow("v6 alone") << "fe80::1" << "fe80::1" << 9100;
+        QTest::newRow("empty") << "" << "" << 0;
+        QTest::newRow("port alone") << ":9100" << "" << 0;
+        QTest::newRow("port out of range") << "192.168.1.40:70000" << "" << 0;
+        QTest::newRow("port not a number") << "192.168.1.40:abc" << "" << 0;
+        QTest::newRow("v6 unclosed") << "[fe80::1:9100" << "" << 0;
+    }
+    void backupPrinterAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        const std::optional<BackupPrinters::Printer> printer = BackupPrinters::parse(text);
+        QCOMPARE(printer.has_value(), !address.isEmpty());
+        if (printer) {
+            QCOMPARE(printer->address, address);
+            QCOMPARE(printer->port, port);
+        }
+    }
+
+    // Named in the settings file as staff name the department, found in any case; the rest
+    // of the payload stays as the server sent it.
+    void backupPrintersFromTheSettingsFile()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("settings.ini"));
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("backup_printers/Hot Kitchen"), QStringLiteral("127.0.0.1:9105"));
+            settings.setValue(QStringLiteral("backup_printers/Bar"), QStringLiteral("not:a:port:"));
+        }
+        const BackupPrinters backups = BackupPrinters::fromSettingsFile(file);
+        const Json original = {{"department", "hot kitchen"}, {"ip", "10.0.0.5"}, {"port", 9100}, {"data_base64", "SzE="}, {"copies", 2}};
+        const std::optional<Json> redirected = backups.redirect(original);
+        QVERIFY(redirected);
+        QCOMPARE((*redirected)["ip"], Json("127.0.0.1"));
+        QCOMPARE((*redirected)["port"], Json(9105));
+        QCOMPARE((*redirected)["department"], Json("hot kitchen"));
+        QCOMPARE((*redirected)["copies"], Json(2));
+        QCOMPARE(LocalKitchenPrinterService::decodeBase64(QString::fromStdString((*redirected)["data_base64"].get<std::string>())),
+                 std::optional<QByteArray>(QByteArray("\x1b@\x1b" "E\x01Meant for: hot kitchen\n\x1b" "E", 30) + QByteArray(1, '\0') + "K1"));
+        QVERIFY(!backups.redirect({{"department", "Bar"}, {"ip", "10.0.0.6"}, {"data_base64", "QjE="}}));
+        QVERIFY(!backups.redirect({{"ip", "10.0.0.7"}, {"data_base64", "QjE="}}));
     }
 
     // A faulty server cannot hold the till: past the job count each payload is reported, unsent.

@@ -4,6 +4,7 @@
 #include "services/local_kitchen_printer_service.h"
 #include "services/print_marks.h"
 
+#include <QHostAddress>
 #include <QSettings>
 
 BackupPrinters BackupPrinters::fromSettingsFile(const QString &settingsFile)
@@ -41,6 +42,10 @@ std::optional<BackupPrinters::Printer> BackupPrinters::parse(const QString &text
     } else if (address.count(QLatin1Char(':')) == 1) {
         portText = address.section(QLatin1Char(':'), 1);
         address = address.section(QLatin1Char(':'), 0, 0);
+    } else if (address.contains(QLatin1Char(':'))
+               && QHostAddress(address).protocol() != QAbstractSocket::IPv6Protocol) {
+        // More than one colon is an IPv6 address without a port, or a typing error.
+        return std::nullopt;
     }
     bool isPort = true;
     const int port = portText.isEmpty() ? LocalKitchenPrinterService::DefaultPort : portText.toInt(&isPort);

@@ -30,9 +30,6 @@ public:
     {
         // Name lookup included.
         std::chrono::milliseconds connect{std::chrono::seconds(3)};
-        // The printer's answers to all three status requests together; past it the printer's
-        // status is unknown and the job goes out as it would without asking.
-        std::chrono::milliseconds statusWait{StatusWait};
         // Writing and closing together: a printer that accepts and never reads must not
         // hold the till.
         std::chrono::milliseconds transfer{std::chrono::seconds(10)};
@@ -41,6 +38,9 @@ public:
         std::chrono::milliseconds run{std::chrono::seconds(30)};
         int jobs = 10;
         qsizetype jobBytes = 1024 * 1024;
+        // The printer's answers to all three status requests together; past it the printer's
+        // status is unknown and the job goes out as it would without asking.
+        std::chrono::milliseconds statusWait{StatusWait};
     };
 
     // One print payload as read from the server, defaults applied.

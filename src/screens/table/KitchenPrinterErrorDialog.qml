@@ -15,9 +15,10 @@ AwaitedDialog {
     objectName: "printerErrorDialog"
     // Room for a fourth button.
     preferredWidth: backupOffered ? 580 : 460
+    // The width first: the text wraps to it.
     Component.onCompleted: {
-        text = dialogState.text
         backupOffered = dialogState.backupOffered
+        text = dialogState.text
     }
 
     ScrollView {
