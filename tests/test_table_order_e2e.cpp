@@ -398,6 +398,61 @@ private Q_SLOTS:
         QVERIFY(queuedRows().empty());
     }
 
+    // The back office's printers answer status requests: one out of paper gets no byte of its
+    // ticket and is named in the dialog; one that never answers prints once the wait is over.
+    void printerStatusOfTheBackOffice_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause"); // in the dialog; empty: none shown
+        QTest::newRow("paper out") << "paper-out" << "Drinks: out of paper";
+        QTest::newRow("cover open") << "cover-open" << "Drinks: cover open";
+        QTest::newRow("silent") << "silent" << "";
+    }
+    void printerStatusOfTheBackOffice()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        LocalKitchenPrinterService::Limits limits;
+        // Replies that come always count, however slow the machine; a silent printer is
+        // waited for as long as in the till.
+        if (!cause.isEmpty()) {
+            limits.statusWait = std::chrono::milliseconds(TestWaits::BoundMs);
+        }
+        const qint64 tableId = m_state->tableId();
+        const QString tableName = m_state->tableName();
+        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+                                                               *m_app->display, m_app->navigator, limits);
+        m_state->setTableId(tableId);
+        m_state->setTableName(tableName);
+        TestAwait::result(m_state->_loadTableData());
+        QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), fault.toLatin1()), 200);
+        orderKitchenDishAndDrink();
+        QPointer<KitchenPrinterErrorDialogState> dialog;
+        int dialogsShown = 0;
+        holdPrinterErrorDialog(&dialog, &dialogsShown);
+        QString success;
+        answerSuccessDialog(&success);
+
+        auto sending = m_state->_saveAndSendToKitchen();
+        if (!cause.isEmpty()) {
+            QTRY_VERIFY(dialog);
+            QVERIFY2(dialog->text().contains(QStringLiteral("- Drinks (127.0.0.1:%1)\n  %2")
+                                                 .arg(m_backoffice->printerPort(QStringLiteral("Drinks")))
+                                                 .arg(cause)),
+                     qPrintable(dialog->text()));
+            QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), "none"), 200);
+            dialog->retryFailed();
+        }
+        TestAwait::result(std::move(sending));
+
+        QCOMPARE(dialogsShown, cause.isEmpty() ? 0 : 1);
+        QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
+        QTRY_COMPARE(tickets(QStringLiteral("Drinks")).size(), 1);
+        verifyTickets(1, 1);
+        // Nothing reached the printer while it was out of paper: nothing was lost there.
+        QVERIFY(!m_backoffice->printedDirectory().exists(QStringLiteral("lost")));
+    }
+
     // A send or hold whose save reached the back office but whose reply was lost waits in the
     // queue, and the screen is opened again meanwhile: the reload brings its lines back unsent.
     // Sent again with the next send beside the replayed ones, a kitchen send's lines would be
