@@ -453,6 +453,24 @@ private Q_SLOTS:
         QVERIFY(!m_backoffice->printedDirectory().exists(QStringLiteral("lost")));
     }
 
+    // The reprint is this terminal's own: the tickets the back office laid out, under REPRINT.
+    void reprintedTicketsAreMarked()
+    {
+        orderKitchenDishAndDrink();
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size() + tickets(QStringLiteral("Drinks")).size(), 2);
+
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+
+        for (const QString &printer : {QStringLiteral("Kitchen"), QStringLiteral("Drinks")}) {
+            QTRY_COMPARE(tickets(printer).size(), 2);
+            const QStringList both = tickets(printer);
+            QCOMPARE(both[1], QStringLiteral("REPRINT\n") + both[0]);
+        }
+    }
+
     // A send or hold whose save reached the back office but whose reply was lost waits in the
     // queue, and the screen is opened again meanwhile: the reload brings its lines back unsent.
     // Sent again with the next send beside the replayed ones, a kitchen send's lines would be
