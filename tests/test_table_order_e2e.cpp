@@ -197,6 +197,16 @@ class TestTableOrderE2e : public QObject
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
 
+    // The table's screen state, made anew and loaded.
+    void openTable(qint64 id, QString name, LocalKitchenPrinterService::Limits limits)
+    {
+        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+                                                               *m_app->display, m_app->navigator, limits);
+        m_state->setTableId(id);
+        m_state->setTableName(name);
+        TestAwait::result(m_state->_loadTableData());
+    }
+
     // Takes the success dialog's text and closes it, as its OK button does.
     void answerSuccessDialog(QString *text)
     {
@@ -334,11 +344,7 @@ private Q_SLOTS:
         const Json table = floorTable(std::nullopt, m_seed.at("floors").at(0).at("tables").at(0).at("name"));
         QVERIFY(table.is_object());
         QCOMPARE(table.at("status"), Json("available"));
-        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
-                                                               *m_app->display, m_app->navigator, LocalKitchenPrinterService::Limits{});
-        m_state->setTableId(table.at("id").get<qint64>());
-        m_state->setTableName(textOf(table.at("name")));
-        TestAwait::result(m_state->_loadTableData());
+        openTable(table.at("id").get<qint64>(), textOf(table.at("name")), LocalKitchenPrinterService::Limits{});
         QVERIFY(!m_state->hasError());
     }
 
@@ -418,13 +424,7 @@ private Q_SLOTS:
         if (!cause.isEmpty()) {
             limits.statusWait = std::chrono::milliseconds(TestWaits::BoundMs);
         }
-        const qint64 tableId = m_state->tableId();
-        const QString tableName = m_state->tableName();
-        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
-                                                               *m_app->display, m_app->navigator, limits);
-        m_state->setTableId(tableId);
-        m_state->setTableName(tableName);
-        TestAwait::result(m_state->_loadTableData());
+        openTable(m_state->tableId(), m_state->tableName(), limits);
         QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), fault.toLatin1()), 200);
         orderKitchenDishAndDrink();
         QPointer<KitchenPrinterErrorDialogState> dialog;
