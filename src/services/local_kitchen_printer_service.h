@@ -15,8 +15,9 @@ class QTcpSocket;
 #include <vector>
 
 // Sends the print jobs the server prepared to the printers on the local network over raw
-// TCP: one connection per payload, strictly one after the other. It never interprets the
-// bytes and never fails because of a printer; every outcome is a result.
+// TCP: one connection per payload, strictly one after the other, each printer asked its status
+// first. It never interprets the job's bytes and never fails because of a printer; every
+// outcome is a result.
 class LocalKitchenPrinterService : public QObject
 {
     Q_OBJECT

@@ -31,6 +31,17 @@ QString kitchenSuccessText(int lineCount, bool printingSkipped)
                           : QStringLiteral("Done sent. %1 items have been sent to kitchen.").arg(lineCount);
 }
 
+// Kept for a reprint; a failure to keep them is only logged.
+QCoro::Task<> keepForReprint(DatabaseHelper &database, qint64 tableId, Json payloads)
+{
+    try {
+        auto keeping = database.keepKitchenTickets(tableId, std::move(payloads));
+        co_await std::move(keeping);
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Kitchen tickets not kept for a reprint: ") + Errors::userText(error));
+    }
+}
+
 // Runs on by itself: the screen may close the moment its table is settled.
 QCoro::Task<> forgetTickets(DatabaseHelper &database, qint64 tableId)
 {
@@ -323,16 +334,6 @@ QCoro::Task<> TableKitchenDispatch::showSuccessDialog(int lineCount, bool printi
     co_await std::move(answering);
     if (alive) {
         dialog->deleteLater();
-    }
-}
-
-QCoro::Task<> TableKitchenDispatch::keepForReprint(DatabaseHelper &database, qint64 tableId, Json payloads)
-{
-    try {
-        auto keeping = database.keepKitchenTickets(tableId, std::move(payloads));
-        co_await std::move(keeping);
-    } catch (const std::exception &error) {
-        Diagnostics::print(QStringLiteral("Kitchen tickets not kept for a reprint: ") + Errors::userText(error));
     }
 }
 

@@ -77,8 +77,6 @@ private:
     // The print step's printer error dialog; none when dismissed or the screen closed.
     QCoro::Task<std::optional<KitchenPrintAction>> showPrinterErrorDialog(std::vector<LocalKitchenPrintResult> failed,
                                                                           bool backupOffered);
-    // Kept for a reprint; a failure to keep them is only logged.
-    static QCoro::Task<> keepForReprint(DatabaseHelper &database, qint64 tableId, Json payloads);
     QCoro::Task<> showSuccessDialog(int lineCount, bool printingSkipped);
 
     TableParts m_parts;
