@@ -1254,6 +1254,8 @@ private Q_SLOTS:
         m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K2")});
         tap(11);
         TestAwait::result(m_state->_saveAndSendToKitchen());
+        // The bill as the server holds it now.
+        loadOpenBill();
         notices.clear();
 
         TestAwait::result(m_state->kitchen().reprintLastTickets());
@@ -1271,10 +1273,28 @@ private Q_SLOTS:
         TestAwait::result(m_state->_settleBill());
         QVERIFY(screenClosed());
         makeState();
+        loadOpenBill();
         QSignalSpy later(m_state.get(), &RestaurantTableScreenState::notice);
         TestAwait::result(m_state->kitchen().reprintLastTickets());
         QCOMPARE(texts(later), QStringList{"No kitchen ticket of this table to reprint."});
         QCOMPARE(kitchen.jobs.size(), 3);
+    }
+
+    // Settled on another terminal: the empty table's tickets were another party's.
+    void closedTablesTicketsAreNotReprinted()
+    {
+        LoopbackPrinter kitchen;
+        const Json tickets = Json::array({printPayload("Kitchen", kitchen.port(), "K1")});
+        TestAwait::result(m_app->database->keepKitchenTickets(kTable, tickets));
+        load();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+
+        QCOMPARE(texts(notices), QStringList{"No kitchen ticket of this table to reprint."});
+        QTRY_COMPARE(TestAwait::result(m_app->database->getKitchenTickets(kTable)), Json::array());
+        QVERIFY(kitchen.jobs.isEmpty());
+        QVERIFY(!m_state->isProcessing());
     }
 
     void cancelledSettleSendsNothingAndTheDisplayKeepsTheLastFigures()

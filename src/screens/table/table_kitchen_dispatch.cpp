@@ -343,6 +343,13 @@ QCoro::Task<> TableKitchenDispatch::reprintLastTickets()
         co_return;
     }
     const QPointer<TableKitchenDispatch> alive(this);
+    // A table without a bill was closed, here or on another terminal: its tickets are another
+    // party's.
+    if (!m_parts.order.isActive()) {
+        forgetLastTickets();
+        Q_EMIT notice(QStringLiteral("No kitchen ticket of this table to reprint."));
+        co_return;
+    }
     m_parts.gate.setProcessing(true);
     Json tickets = Json::array();
     try {
