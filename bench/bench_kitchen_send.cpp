@@ -1,9 +1,10 @@
 // Sends a table's order to the kitchen from the table order screen's state, over and over:
-// the server (on loopback) hands out tickets for eight printers on 127.0.0.1, seven of them
-// listening and one on a closed port that refuses. The printer error dialog is answered
-// "Submit Anyway" and the success dialog closed the moment each opens. Prints the wall time
-// of a send from "To Kitchen" to the success dialog, split at the printer dialog, and the
-// print step alone (eight payloads, one refused).
+// the server (on loopback) hands out tickets for eight printers on 127.0.0.1. Three cases,
+// each with one printer of the eight at fault and the others ready: one on a closed port that
+// refuses, one that takes jobs and never answers a status request, one out of paper. The
+// printer error dialog is answered "Submit Anyway" and the success dialog closed the moment
+// each opens. Prints the wall time of a send from "To Kitchen" to the success dialog, split at
+// the printer dialog, and the print step alone.
 #include "app_services.h"
 #include "keystrokes.h"
 #include "loopback_printer.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -47,12 +49,22 @@ Json tableDetails()
               {"floor_tables", Json::array()}}}};
 }
 
+// The fifth printer of each case.
+enum class Fault { Refusing, Silent, PaperOut };
+
+struct Case
+{
+    Fault fault;
+    const char *title;
+};
+
 struct Figures
 {
     std::vector<double> send;
     std::vector<double> toPrinterDialog;
     std::vector<double> afterPrinterDialog;
     std::vector<double> printStep;
+    bool dialogExpected = true;
 };
 
 void printLine(const char *what, const std::vector<double> &values)
@@ -71,6 +83,7 @@ QCoro::Task<> measure(RestaurantTableScreenState *state, Json payloads, Figures 
                          printerDialogAt = elapsedMs(timer);
                          dialog->submitAnyway();
                      });
+    const bool dialogExpected = figures->dialogExpected;
     double successAt = 0;
     QObject::connect(state, &RestaurantTableScreenState::messageRequested, &listener, [&](MessageDialogState *dialog) {
         successAt = elapsedMs(timer);
@@ -82,13 +95,15 @@ QCoro::Task<> measure(RestaurantTableScreenState *state, Json payloads, Figures 
         timer.start();
         auto sending = state->_saveAndSendToKitchen();
         co_await std::move(sending);
-        if (printerDialogAt == 0 || successAt == 0) {
+        if ((printerDialogAt == 0) == dialogExpected || successAt == 0) {
             std::fprintf(stderr, "round %d: the send did not end with its dialogs\n", round);
             co_return;
         }
         figures->send.push_back(successAt);
-        figures->toPrinterDialog.push_back(printerDialogAt);
-        figures->afterPrinterDialog.push_back(successAt - printerDialogAt);
+        if (dialogExpected) {
+            figures->toPrinterDialog.push_back(printerDialogAt);
+            figures->afterPrinterDialog.push_back(successAt - printerDialogAt);
+        }
     }
     for (int round = 0; round < kRounds; ++round) {
         timer.start();
@@ -98,22 +113,28 @@ QCoro::Task<> measure(RestaurantTableScreenState *state, Json payloads, Figures 
     }
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// One case: its printers, its rounds, its figures; false when a round went wrong.
+bool runCase(QCoreApplication &app, const Case &benchCase)
 {
-    QCoreApplication app(argc, argv);
     AppServices services;
     std::vector<std::unique_ptr<LoopbackPrinter>> printers;
+    LoopbackPrinter *faulty = nullptr;
     Json payloads = Json::array();
     for (int department = 1; department <= kPrinters; ++department) {
-        // The fifth printer is off: its port refuses.
         quint16 port = 0;
-        if (department == 5) {
+        if (department == 5 && benchCase.fault == Fault::Refusing) {
             port = closedLoopbackPort();
         } else {
-            printers.push_back(std::make_unique<LoopbackPrinter>());
+            LoopbackPrinter::StatusAnswers answers;
+            if (department == 5) {
+                answers = benchCase.fault == Fault::Silent ? LoopbackPrinter::StatusAnswers::silent()
+                                                           : LoopbackPrinter::StatusAnswers::paperOut();
+            }
+            printers.push_back(std::make_unique<LoopbackPrinter>(0, answers));
             port = printers.back()->port();
+            if (department == 5) {
+                faulty = printers.back().get();
+            }
         }
         payloads.push_back({{"department", "Department " + std::to_string(department)},
                             {"ip", "127.0.0.1"},
@@ -135,6 +156,7 @@ int main(int argc, char *argv[])
     state.setTableName(QStringLiteral("T1"));
 
     Figures figures;
+    figures.dialogExpected = benchCase.fault != Fault::Silent;
     // In the application's own event loop: a test's polling wait would add its naps to every
     // hop between the steps.
     auto running = [&]() -> QCoro::Task<> {
@@ -146,12 +168,37 @@ int main(int argc, char *argv[])
     QCoro::connect(running(), &app, [&app] { app.quit(); });
     app.exec();
     if (figures.send.size() != std::size_t(kRounds) || figures.printStep.size() != std::size_t(kRounds)) {
-        return 1;
+        return false;
     }
-    std::printf("kitchen send: %d printers on 127.0.0.1, one refusing; %d rounds\n", kPrinters, kRounds);
+    std::printf("kitchen send: %d printers on 127.0.0.1, %s; %d rounds\n", kPrinters, benchCase.title, kRounds);
     printLine("send, \"To Kitchen\" to the success dialog:", figures.send);
-    printLine("  up to the printer dialog:", figures.toPrinterDialog);
-    printLine("  after \"Submit Anyway\":", figures.afterPrinterDialog);
-    printLine("print step alone (8 payloads, one refused):", figures.printStep);
+    if (figures.dialogExpected) {
+        printLine("  up to the printer dialog:", figures.toPrinterDialog);
+        printLine("  after \"Submit Anyway\":", figures.afterPrinterDialog);
+    }
+    printLine("print step alone (8 payloads):", figures.printStep);
+    if (benchCase.fault == Fault::PaperOut) {
+        // Every connection to it ended without a byte of its ticket.
+        const bool nothingSent = std::all_of(faulty->jobs.begin(), faulty->jobs.end(),
+                                             [](const QByteArray &job) { return job.isEmpty(); });
+        std::printf("  ticket bytes sent to the printer out of paper: %s\n", nothingSent ? "none" : "SOME");
+        return nothingSent;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const Case cases[] = {{Fault::Refusing, "one refusing"},
+                          {Fault::Silent, "one never answering status requests"},
+                          {Fault::PaperOut, "one out of paper"}};
+    for (const Case &benchCase : cases) {
+        if (!runCase(app, benchCase)) {
+            return 1;
+        }
+    }
     return 0;
 }

@@ -1418,6 +1418,64 @@ private Q_SLOTS:
         QCOMPARE(printedJob(backoffice), job);
     }
 
+    // Each virtual printer answers the real-time status requests ahead of a job as a printer
+    // in its state would; a printer out of paper or with its cover open loses what it takes.
+    void printersAnswerStatusRequests_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("change"); // at run time, if any
+        QTest::addColumn<QByteArray>("replies"); // to DLE EOT 1, 2 and 4; empty: none
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("ready") << QStringList() << QByteArray() << QByteArray("\x12\x12\x12") << true;
+        QTest::newRow("paper low") << printerFault("kitchen=paper-low") << QByteArray() << QByteArray("\x12\x12\x1e") << true;
+        QTest::newRow("paper out") << printerFault("Kitchen=paper-out") << QByteArray() << QByteArray("\x1a\x32\x7e") << false;
+        QTest::newRow("cover open at run time") << QStringList() << QByteArray(R"({"department":"Kitchen","fault":"cover-open"})")
+                                                << QByteArray("\x1a\x16\x12") << false;
+        QTest::newRow("silent") << printerFault("Kitchen=silent") << QByteArray() << QByteArray() << true;
+    }
+    void printersAnswerStatusRequests()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, change);
+        QFETCH(QByteArray, replies);
+        QFETCH(bool, printed);
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start(arguments));
+        if (!change.isEmpty()) {
+            QCOMPARE(setPrinterFault(backoffice, change), 200);
+        }
+        const auto socket = connectToPrinter(backoffice.printerPort(QStringLiteral("Kitchen")));
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+        QByteArray answered;
+        for (const char n : {1, 2, 4}) {
+            // Split, as a slow network may deliver it.
+            socket->write(QByteArray("\x10"));
+            socket->flush();
+            socket->write(QByteArray("\x04") + QByteArray(1, n));
+            if (!replies.isEmpty()) {
+                QVERIFY(QTest::qWaitFor([&] { return socket->bytesAvailable() > 0; }, TestWaits::BoundMs));
+                answered += socket->read(1);
+            }
+        }
+        if (replies.isEmpty()) {
+            QVERIFY(!socket->waitForReadyRead(StallWatch));
+        }
+        QCOMPARE(answered, replies);
+        const QByteArray job("\x1b@Table 4\n1 x Nasi Lemak\n\x10\x04\x01");
+        socket->write(job);
+        QVERIFY(written(*socket, TestWaits::BoundMs));
+        socket->disconnectFromHost();
+        const QDir lost(backoffice.printedDirectory().filePath(QStringLiteral("lost")));
+        // The requests are not part of the job; the bytes after its start are.
+        if (printed) {
+            QTRY_COMPARE(printedBy(backoffice, QStringLiteral("*.txt")).size(), 1);
+            QCOMPARE(printedJob(backoffice), job);
+        } else {
+            QTRY_COMPARE(lost.entryList({QStringLiteral("*.txt")}, QDir::Files).size(), 1);
+            QVERIFY(printedBy(backoffice, QStringLiteral("*")).isEmpty());
+        }
+    }
+
     void stalledJobPrintsOnceThePrinterRecovers()
     {
         BackofficeProcess backoffice;

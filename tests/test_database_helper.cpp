@@ -167,7 +167,7 @@ private Q_SLOTS:
             tables << row.value(0).toString();
         }
         QCOMPARE(tables, QStringList({"products", "orders", "order_items", "shifts", "categories",
-                                      "restaurant_tables", "floors", "pending_restaurant_orders"}));
+                                      "restaurant_tables", "floors", "pending_restaurant_orders", "kitchen_tickets"}));
     }
 
     void columnsTypesAndDefaults_data()
@@ -676,6 +676,42 @@ private Q_SLOTS:
         QCOMPARE(both.size(), std::size_t(2));
         QVERIFY(!keyOf(both[1]).isEmpty());
         QVERIFY(keyOf(both[1]) != key);
+    }
+
+    // ---- last kitchen tickets ----
+
+    // Also on a file written before they were kept: the table comes on open.
+    void kitchenTicketsAreTheLastOfEachTableUntilForgotten_data()
+    {
+        QTest::addColumn<bool>("legacyFile");
+        QTest::newRow("new file") << false;
+        QTest::newRow("older file") << true;
+    }
+    void kitchenTicketsAreTheLastOfEachTableUntilForgotten()
+    {
+        QFETCH(bool, legacyFile);
+        if (legacyFile) {
+            writeLegacyDatabase(m_db->filePath());
+        }
+        const Json first = Json::array({{{"department", "Kitchen"}, {"ip", "10.0.0.5"}, {"data_base64", "QQ=="}},
+                                        {{"department", "Bar"}, {"ip", "10.0.0.6"}, {"data_base64", "Qg=="}}});
+        const Json second = Json::array({{{"department", "Kitchen"}, {"ip", "10.0.0.5"}, {"data_base64", "Qw=="}}});
+        const Json other = Json::array({{{"department", "Bar"}, {"ip", "10.0.0.6"}, {"data_base64", "RA=="}}});
+        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), Json::array());
+        TestAwait::result(m_db->keepKitchenTickets(4, first));
+        TestAwait::result(m_db->keepKitchenTickets(5, other));
+        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), first);
+        TestAwait::result(m_db->keepKitchenTickets(4, second));
+        // Kept across a restart, the later send in place of the earlier.
+        m_db = std::make_unique<DatabaseHelper>(m_dir->path());
+        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), second);
+
+        TestAwait::result(m_db->forgetKitchenTickets(4));
+        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), Json::array());
+        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(5)), other);
+        if (legacyFile) {
+            QCOMPARE(TestAwait::result(m_db->getPendingRestaurantOrders()).size(), std::size_t(1));
+        }
     }
 
     // ---- refused restaurant rows ----

@@ -1,13 +1,20 @@
 #include "await_task.h"
+#include "json_compare.h"
 #include "loopback_printer.h"
+#include "services/backup_printers.h"
 #include "services/local_kitchen_printer_service.h"
 #include "waits.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(LoopbackPrinter::StatusAnswers)
+Q_DECLARE_METATYPE(PrinterStatus)
 
 namespace {
 
@@ -186,6 +193,118 @@ private Q_SLOTS:
         QCOMPARE(results[0].error, std::optional<QString>("The printer stopped taking data."));
         QCOMPARE(results[1].success, !nextError.has_value());
         QCOMPARE(results[1].error, nextError);
+    }
+
+    // The printer's status before its job: a cause keeps the job back, with the department in
+    // the error; a printer that does not answer, answers late or answers garbage still prints.
+    void statusBeforeTheJob_data()
+    {
+        using Answers = LoopbackPrinter::StatusAnswers;
+        QTest::addColumn<Answers>("answers");
+        QTest::addColumn<bool>("answersInTime");
+        QTest::addColumn<PrinterStatus>("status");
+        QTest::addColumn<std::optional<QString>>("error");
+        const std::optional<QString> printed;
+        QTest::newRow("ready") << Answers::ready() << true << PrinterStatus::Ready << printed;
+        QTest::newRow("paper low") << Answers::paperLow() << true << PrinterStatus::PaperLow << printed;
+        QTest::newRow("paper out") << Answers::paperOut() << true << PrinterStatus::PaperOut
+                                   << std::optional<QString>("Drinks: out of paper");
+        QTest::newRow("cover open") << Answers::coverOpen() << true << PrinterStatus::CoverOpen
+                                    << std::optional<QString>("Drinks: cover open");
+        QTest::newRow("error") << Answers{"\x1a", "\x52", "\x12"} << true << PrinterStatus::Error
+                               << std::optional<QString>("Drinks: printer error");
+        QTest::newRow("offline, no cause") << Answers{"\x1a", "\x12", "\x12"} << true << PrinterStatus::Unknown
+                                           << printed;
+        QTest::newRow("online, stray cover bit") << Answers{"\x12", "\x16", "\x12"} << true << PrinterStatus::Ready
+                                                 << printed;
+        QTest::newRow("online, paper end sensor") << Answers{"\x12", "\x12", "\x72"} << true
+                                                  << PrinterStatus::PaperOut
+                                                  << std::optional<QString>("Drinks: out of paper");
+        QTest::newRow("garbage") << Answers::garbage() << false << PrinterStatus::Unknown << printed;
+        QTest::newRow("silent") << Answers::silent() << false << PrinterStatus::Unknown << printed;
+        Answers late = Answers::paperOut();
+        late.delay = std::chrono::milliseconds(TestWaits::BoundMs);
+        QTest::newRow("late") << late << false << PrinterStatus::Unknown << printed;
+    }
+    void statusBeforeTheJob()
+    {
+        QFETCH(LoopbackPrinter::StatusAnswers, answers);
+        QFETCH(bool, answersInTime);
+        QFETCH(PrinterStatus, status);
+        QFETCH(std::optional<QString>, error);
+        LoopbackPrinter drinks(0, answers);
+        LoopbackPrinter kitchen;
+        // Replies that come are always in time, however slow the machine; for a printer that
+        // gives none the till waits a moment only.
+        const auto statusWait = answersInTime ? std::chrono::milliseconds(TestWaits::BoundMs)
+                                              : std::chrono::milliseconds(200);
+        LocalKitchenPrinterService service({.statusWait = statusWait});
+        const Json payloads = Json::array({payload("Drinks", drinks.port(), "ticket"), payload("Kitchen", kitchen.port(), "next")});
+        const auto results = TestAwait::result(service.printPayloads(payloads));
+
+        QCOMPARE(results.size(), 2u);
+        QCOMPARE(results[0].status, status);
+        QCOMPARE(results[0].error, error);
+        QCOMPARE(results[0].success, !error.has_value());
+        // A job kept back leaves the printer without a byte of it.
+        QTRY_COMPARE(drinks.jobs, QList<QByteArray>{error ? QByteArray() : QByteArray("ticket")});
+        QCOMPARE(drinks.statusRequests, answersInTime ? 3 : 1);
+        QVERIFY(results[1].success);
+        QCOMPARE(results[1].status, PrinterStatus::Ready);
+        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"next"});
+    }
+
+    void backupPrinterAddresses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address"); // empty: refused
+        QTest::addColumn<int>("port");
+        QTest::newRow("address and port") << " 192.168.1.40:9101 " << "192.168.1.40" << 9101;
+        QTest::newRow("address alone") << "counter-printer.local" << "counter-printer.local" << 9100;
+        QTest::newRow("v6 with port") << "[fe80::1]:9102" << "fe80::1" << 9102;
+        QTest::newRow("v6 alone") << "fe80::1" << "fe80::1" << 9100;
+        QTest::newRow("empty") << "" << "" << 0;
+        QTest::newRow("port alone") << ":9100" << "" << 0;
+        QTest::newRow("port out of range") << "192.168.1.40:70000" << "" << 0;
+        QTest::newRow("port not a number") << "192.168.1.40:abc" << "" << 0;
+        QTest::newRow("v6 unclosed") << "[fe80::1:9100" << "" << 0;
+    }
+    void backupPrinterAddresses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        const std::optional<BackupPrinters::Printer> printer = BackupPrinters::parse(text);
+        QCOMPARE(printer.has_value(), !address.isEmpty());
+        if (printer) {
+            QCOMPARE(printer->address, address);
+            QCOMPARE(printer->port, port);
+        }
+    }
+
+    // Named in the settings file as staff name the department, found in any case; the rest
+    // of the payload stays as the server sent it.
+    void backupPrintersFromTheSettingsFile()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("settings.ini"));
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("backup_printers/Hot Kitchen"), QStringLiteral("127.0.0.1:9105"));
+            settings.setValue(QStringLiteral("backup_printers/Bar"), QStringLiteral("not:a:port:"));
+        }
+        const BackupPrinters backups = BackupPrinters::fromSettingsFile(file);
+        const Json original = {{"department", "hot kitchen"}, {"ip", "10.0.0.5"}, {"port", 9100}, {"data_base64", "SzE="}, {"copies", 2}};
+        const std::optional<Json> redirected = backups.redirect(original);
+        QVERIFY(redirected);
+        QCOMPARE((*redirected)["ip"], Json("127.0.0.1"));
+        QCOMPARE((*redirected)["port"], Json(9105));
+        QCOMPARE((*redirected)["department"], Json("hot kitchen"));
+        QCOMPARE((*redirected)["copies"], Json(2));
+        QCOMPARE(LocalKitchenPrinterService::decodeBase64(QString::fromStdString((*redirected)["data_base64"].get<std::string>())),
+                 std::optional<QByteArray>(QByteArray("\x1b@\x1b" "E\x01Meant for: hot kitchen\n\x1b" "E", 30) + QByteArray(1, '\0') + "K1"));
+        QVERIFY(!backups.redirect({{"department", "Bar"}, {"ip", "10.0.0.6"}, {"data_base64", "QjE="}}));
+        QVERIFY(!backups.redirect({{"ip", "10.0.0.7"}, {"data_base64", "QjE="}}));
     }
 
     // A faulty server cannot hold the till: past the job count each payload is reported, unsent.

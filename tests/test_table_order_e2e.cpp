@@ -199,6 +199,16 @@ class TestTableOrderE2e : public QObject
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
 
+    // The table's screen state, made anew and loaded.
+    void openTable(qint64 id, QString name, LocalKitchenPrinterService::Limits limits)
+    {
+        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+                                                               *m_app->display, m_app->navigator, limits);
+        m_state->setTableId(id);
+        m_state->setTableName(name);
+        TestAwait::result(m_state->_loadTableData());
+    }
+
     // Takes the success dialog's text and closes it, as its OK button does.
     void answerSuccessDialog(QString *text)
     {
@@ -312,17 +322,6 @@ class TestTableOrderE2e : public QObject
     }
 
 private Q_SLOTS:
-    // The table's screen, opened anew and loaded (from the server or, without one, the cache).
-    void openScreen(qint64 tableId, const QString &name)
-    {
-        m_state.reset();
-        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
-                                                               *m_app->display, m_app->navigator, LocalKitchenPrinterService::Limits{});
-        m_state->setTableId(tableId);
-        m_state->setTableName(name);
-        TestAwait::result(m_state->_loadTableData());
-    }
-
     // Another terminal reads the table and holds these lines on it (with the version it read).
     void otherTerminalHolds(const std::vector<std::pair<Dish, int>> &dishes)
     {
@@ -366,7 +365,7 @@ private Q_SLOTS:
         const Json table = floorTable(std::nullopt, m_seed.at("floors").at(0).at("tables").at(0).at("name"));
         QVERIFY(table.is_object());
         QCOMPARE(table.at("status"), Json("available"));
-        openScreen(table.at("id").get<qint64>(), textOf(table.at("name")));
+        openTable(table.at("id").get<qint64>(), textOf(table.at("name")), LocalKitchenPrinterService::Limits{});
         QVERIFY(!m_state->hasError());
     }
 
@@ -424,6 +423,73 @@ private Q_SLOTS:
         verifyTickets(1, 1);
         QCOMPARE(describe(serverCart()), sentLines());
         QVERIFY(queuedRows().empty());
+    }
+
+    // The back office's printers answer status requests: one out of paper gets no byte of its
+    // ticket and is named in the dialog; one that never answers prints once the wait is over.
+    void printerStatusOfTheBackOffice_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause"); // in the dialog; empty: none shown
+        QTest::newRow("paper out") << "paper-out" << "Drinks: out of paper";
+        QTest::newRow("cover open") << "cover-open" << "Drinks: cover open";
+        QTest::newRow("silent") << "silent" << "";
+    }
+    void printerStatusOfTheBackOffice()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        LocalKitchenPrinterService::Limits limits;
+        // Replies that come always count, however slow the machine; a silent printer is
+        // waited for as long as in the till.
+        if (!cause.isEmpty()) {
+            limits.statusWait = std::chrono::milliseconds(TestWaits::BoundMs);
+        }
+        openTable(m_state->tableId(), m_state->tableName(), limits);
+        QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), fault.toLatin1()), 200);
+        orderKitchenDishAndDrink();
+        QPointer<KitchenPrinterErrorDialogState> dialog;
+        int dialogsShown = 0;
+        holdPrinterErrorDialog(&dialog, &dialogsShown);
+        QString success;
+        answerSuccessDialog(&success);
+
+        auto sending = m_state->_saveAndSendToKitchen();
+        if (!cause.isEmpty()) {
+            QTRY_VERIFY(dialog);
+            QVERIFY2(dialog->text().contains(QStringLiteral("- Drinks (127.0.0.1:%1)\n  %2")
+                                                 .arg(m_backoffice->printerPort(QStringLiteral("Drinks")))
+                                                 .arg(cause)),
+                     qPrintable(dialog->text()));
+            QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), "none"), 200);
+            dialog->retryFailed();
+        }
+        TestAwait::result(std::move(sending));
+
+        QCOMPARE(dialogsShown, cause.isEmpty() ? 0 : 1);
+        QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
+        QTRY_COMPARE(tickets(QStringLiteral("Drinks")).size(), 1);
+        verifyTickets(1, 1);
+        // Nothing reached the printer while it was out of paper: nothing was lost there.
+        QVERIFY(!m_backoffice->printedDirectory().exists(QStringLiteral("lost")));
+    }
+
+    // The reprint is this terminal's own: the tickets the back office laid out, under REPRINT.
+    void reprintedTicketsAreMarked()
+    {
+        orderKitchenDishAndDrink();
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size() + tickets(QStringLiteral("Drinks")).size(), 2);
+
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+
+        for (const QString &printer : {QStringLiteral("Kitchen"), QStringLiteral("Drinks")}) {
+            QTRY_COMPARE(tickets(printer).size(), 2);
+            const QStringList both = tickets(printer);
+            QCOMPARE(both[1], QStringLiteral("REPRINT\n") + both[0]);
+        }
     }
 
     // A send or hold whose save reached the back office but whose reply was lost waits in the
@@ -625,7 +691,7 @@ private Q_SLOTS:
         m_backoffice->kill();
         m_state->addProduct(m_kitchenDish.id);
         TestAwait::result(m_state->_holdOrder());
-        openScreen(tableId, name);
+        openTable(tableId, name, LocalKitchenPrinterService::Limits{});
         // The first hold is on the screen, marked queued, and counts in its total.
         QCOMPARE(m_state->cart().size(), 1u);
         QVERIFY(m_state->cart().front().queued);

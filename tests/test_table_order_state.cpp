@@ -12,6 +12,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(LoopbackPrinter::StatusAnswers)
+
 namespace {
 
 constexpr qint64 kTable = 5;
@@ -52,6 +54,12 @@ Json details(Json cart = Json::array(), Json invoiceId = nullptr)
 Json printPayload(const char *department, quint16 port, const QByteArray &bytes)
 {
     return {{"department", department}, {"ip", "127.0.0.1"}, {"port", port}, {"data_base64", bytes.toBase64().toStdString()}};
+}
+
+// The bytes of a ticket under a line put on top of it on this terminal.
+QByteArray underLine(const QByteArray &line, const QByteArray &ticket)
+{
+    return QByteArray("\x1b@\x1b" "E\x01") + line + QByteArray("\n\x1b" "E\x00", 4) + ticket;
 }
 
 QStringList texts(const QSignalSpy &spy)
@@ -101,9 +109,11 @@ class TestTableOrderState : public QObject
 
     void makeState()
     {
-        m_state = std::make_unique<RestaurantTableScreenState>(
-            *m_app->api, *m_app->pos, *m_app->database, *m_app->display, m_app->navigator,
-            LocalKitchenPrinterService::Limits{std::chrono::seconds(3), std::chrono::seconds(3)});
+        LocalKitchenPrinterService::Limits limits{std::chrono::seconds(3), std::chrono::seconds(3)};
+        // The loopback printers' status replies always count, however slow the machine.
+        limits.statusWait = std::chrono::milliseconds(TestWaits::BoundMs);
+        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+                                                               *m_app->display, m_app->navigator, limits);
         m_state->setTableId(kTable);
         m_state->setTableName(QStringLiteral("T5"));
     }
@@ -753,6 +763,119 @@ private Q_SLOTS:
         QVERIFY(queuedRows().empty());
     }
 
+    // A printer that says what is wrong gets no byte of its ticket; the dialog names the cause.
+    void printerCauseIsNamedAndItsTicketKeptBack_data()
+    {
+        QTest::addColumn<LoopbackPrinter::StatusAnswers>("answers");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "Kitchen: out of paper";
+        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "Kitchen: cover open";
+    }
+    void printerCauseIsNamedAndItsTicketKeptBack()
+    {
+        QFETCH(LoopbackPrinter::StatusAnswers, answers);
+        QFETCH(QString, cause);
+        LoopbackPrinter kitchen(0, answers);
+        LoopbackPrinter bar;
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", bar.port(), "B1")});
+        load();
+        tap(10);
+        QStringList dialogTexts;
+        answerWith<KitchenPrinterErrorDialogState>(&RestaurantTableScreenState::printerErrorRequested,
+                                                   [&](KitchenPrinterErrorDialogState *dialog) {
+                                                       dialogTexts << dialog->text();
+                                                       QVERIFY(!dialog->isBackupOffered());
+                                                       dialog->cancel();
+                                                   });
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(dialogTexts,
+                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (127.0.0.1:%1)\n  %2\n"
+                                            "Make sure phone and printers are on the same network, then tap Retry.")
+                                 .arg(kitchen.port())
+                                 .arg(cause)});
+        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{QByteArray()});
+        QTRY_COMPARE(bar.jobs, QList<QByteArray>{"B1"});
+        QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).isEmpty());
+    }
+
+    void paperLowPrintsAndSaysSo()
+    {
+        LoopbackPrinter kitchen(0, LoopbackPrinter::StatusAnswers::paperLow());
+        LoopbackPrinter bar;
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", bar.port(), "B1")});
+        load();
+        tap(10);
+        QString success;
+        answerWith<MessageDialogState>(&RestaurantTableScreenState::messageRequested, [&success](MessageDialogState *dialog) {
+            success = dialog->text();
+            dialog->dismiss();
+        });
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(texts(notices), QStringList{"Kitchen: paper low"});
+        QCOMPARE(success, QStringLiteral("Done sent. 1 item has been sent to kitchen."));
+        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+    }
+
+    // "Print on backup" sends the failed department's ticket to its backup printer, under a
+    // line naming the department; a backup that fails too is not offered again.
+    void failedTicketPrintsOnItsDepartmentsBackup_data()
+    {
+        QTest::addColumn<bool>("backupPrints");
+        QTest::newRow("backup prints") << true;
+        QTest::newRow("backup fails too") << false;
+    }
+    void failedTicketPrintsOnItsDepartmentsBackup()
+    {
+        QFETCH(bool, backupPrints);
+        LoopbackPrinter kitchen;
+        LoopbackPrinter counter(0, backupPrints ? LoopbackPrinter::StatusAnswers::ready()
+                                                : LoopbackPrinter::StatusAnswers::coverOpen());
+        const quint16 barPort = closedLoopbackPort();
+        BackupPrinters backups;
+        backups.add(QStringLiteral("bar"), {QStringLiteral("127.0.0.1"), counter.port()});
+        m_state->kitchen().setBackupPrinters(backups);
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", barPort, "B1")});
+        load();
+        tap(10);
+        QStringList dialogTexts;
+        QList<bool> offered;
+        answerWith<KitchenPrinterErrorDialogState>(&RestaurantTableScreenState::printerErrorRequested,
+                                                   [&](KitchenPrinterErrorDialogState *dialog) {
+                                                       dialogTexts << dialog->text();
+                                                       offered << dialog->isBackupOffered();
+                                                       if (dialog->isBackupOffered()) {
+                                                           dialog->printOnBackup();
+                                                       } else {
+                                                           dialog->submitAnyway();
+                                                       }
+                                                   });
+        QString success;
+        answerWith<MessageDialogState>(&RestaurantTableScreenState::messageRequested, [&success](MessageDialogState *dialog) {
+            success = dialog->text();
+            dialog->dismiss();
+        });
+
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+
+        QCOMPARE(offered, backupPrints ? QList<bool>{true} : (QList<bool>{true, false}));
+        QVERIFY(dialogTexts.front().contains(QStringLiteral("- Bar (127.0.0.1:%1)").arg(barPort)));
+        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+        if (backupPrints) {
+            QTRY_COMPARE(counter.jobs, QList<QByteArray>{underLine("Meant for: Bar", "B1")});
+            QCOMPARE(success, QStringLiteral("Done sent. 1 item has been sent to kitchen."));
+        } else {
+            QVERIFY(dialogTexts.back().contains(QStringLiteral("- Bar (127.0.0.1:%1)\n  Bar: cover open").arg(counter.port())));
+            QTRY_COMPARE(counter.jobs, QList<QByteArray>{QByteArray()});
+            QCOMPARE(success, QStringLiteral("Done sent. 1 item was submitted. Some kitchen printers were not reachable."));
+        }
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).size(), 1);
+    }
+
     void onlyUnsentLinesGoAndOnlyWhenThereAreSome()
     {
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
@@ -1107,6 +1230,94 @@ private Q_SLOTS:
         QCOMPARE(shown[0], QStringLiteral("Bill settled."));
         QVERIFY2(shown[1].startsWith(QStringLiteral("Bill settled, but the receipt did not print: ")), qPrintable(shown[1]));
         QVERIFY(screenClosed());
+    }
+
+    void settledReceiptTellsWhatItsPrinterSaid_data()
+    {
+        QTest::addColumn<LoopbackPrinter::StatusAnswers>("answers");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut()
+                                   << "Bill settled, but the receipt did not print: Receipt: out of paper" << QByteArray();
+        QTest::newRow("paper low") << LoopbackPrinter::StatusAnswers::paperLow() << "Receipt: paper low" << QByteArray("R1");
+    }
+    void settledReceiptTellsWhatItsPrinterSaid()
+    {
+        QFETCH(LoopbackPrinter::StatusAnswers, answers);
+        QFETCH(QString, notice);
+        QFETCH(QByteArray, printed);
+        LoopbackPrinter receipts(0, answers);
+        loadOpenBill();
+        openOnNavigator();
+        route(kCheckoutRoute, {.body = {{"success", true}, {"receipt_payload", printPayload("Receipt", receipts.port(), "R1")}}});
+        settleWhenAsked();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_settleBill());
+
+        QCOMPARE(texts(notices), (QStringList{"Bill settled.", notice}));
+        QTRY_COMPARE(receipts.jobs, QList<QByteArray>{printed});
+        QVERIFY(screenClosed());
+    }
+
+    // The last send's tickets come again under "REPRINT", until the table is settled.
+    void lastKitchenTicketsReprintMarkedUntilSettled()
+    {
+        LoopbackPrinter kitchen;
+        LoopbackPrinter bar;
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", bar.port(), "B1")});
+        load();
+        answerWith<MessageDialogState>(&RestaurantTableScreenState::messageRequested,
+                                       [](MessageDialogState *dialog) { dialog->dismiss(); });
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+        QCOMPARE(texts(notices), QStringList{"No kitchen ticket of this table to reprint."});
+        tap(10);
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K2")});
+        tap(11);
+        TestAwait::result(m_state->_saveAndSendToKitchen());
+        // The bill as the server holds it now.
+        loadOpenBill();
+        notices.clear();
+
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+
+        QCOMPARE(texts(notices), QStringList{"Kitchen tickets reprinted."});
+        QTRY_COMPARE(kitchen.jobs, (QList<QByteArray>{"K1", "K2", underLine("REPRINT", "K2")}));
+        QCOMPARE(bar.jobs, QList<QByteArray>{"B1"});
+        QVERIFY(!m_state->isProcessing());
+        // Kept on this terminal, not asked of the server.
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/payloads")).size(), 2);
+
+        loadOpenBill();
+        openOnNavigator();
+        settleWhenAsked();
+        TestAwait::result(m_state->_settleBill());
+        QVERIFY(screenClosed());
+        makeState();
+        loadOpenBill();
+        QSignalSpy later(m_state.get(), &RestaurantTableScreenState::notice);
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+        QCOMPARE(texts(later), QStringList{"No kitchen ticket of this table to reprint."});
+        QCOMPARE(kitchen.jobs.size(), 3);
+    }
+
+    // Settled on another terminal: the empty table's tickets were another party's.
+    void closedTablesTicketsAreNotReprinted()
+    {
+        LoopbackPrinter kitchen;
+        const Json tickets = Json::array({printPayload("Kitchen", kitchen.port(), "K1")});
+        TestAwait::result(m_app->database->keepKitchenTickets(kTable, tickets));
+        load();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+
+        QCOMPARE(texts(notices), QStringList{"No kitchen ticket of this table to reprint."});
+        QTRY_COMPARE(TestAwait::result(m_app->database->getKitchenTickets(kTable)), Json::array());
+        QVERIFY(kitchen.jobs.isEmpty());
+        QVERIFY(!m_state->isProcessing());
     }
 
     void cancelledSettleSendsNothingAndTheDisplayKeepsTheLastFigures()

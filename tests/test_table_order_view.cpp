@@ -540,41 +540,58 @@ private Q_SLOTS:
         for (QQuickItem *entry : itemsNamed(m_view->contentItem(), "cashierAction")) {
             entries << textOf(entry);
         }
-        QCOMPARE(entries, (QStringList{"Print Receipt", "Settle Bill", "Split Bill", "Merge Tables", "Transfer Table"}));
+        QCOMPARE(entries, (QStringList{"Print Receipt", "Reprint Kitchen Ticket", "Settle Bill", "Split Bill", "Merge Tables",
+                                       "Transfer Table"}));
     }
 
     void printerErrorDialogAnswers_data()
     {
+        QTest::addColumn<bool>("backupOffered");
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("action"); // KitchenPrintAction, or -1 for none
-        QTest::newRow("submit anyway") << "submitAnywayButton" << int(KitchenPrintAction::SubmitAnyway);
-        QTest::newRow("cancel") << "cancelButton" << int(KitchenPrintAction::Cancel);
-        QTest::newRow("retry failed") << "retryFailedButton" << int(KitchenPrintAction::Retry);
-        QTest::newRow("escape") << "escape" << -1;
+        QTest::newRow("submit anyway") << false << "submitAnywayButton" << int(KitchenPrintAction::SubmitAnyway);
+        QTest::newRow("cancel") << false << "cancelButton" << int(KitchenPrintAction::Cancel);
+        QTest::newRow("retry failed") << false << "retryFailedButton" << int(KitchenPrintAction::Retry);
+        QTest::newRow("escape") << false << "escape" << -1;
+        QTest::newRow("print on backup") << true << "printOnBackupButton" << int(KitchenPrintAction::PrintOnBackup);
+        QTest::newRow("retry, backup offered") << true << "retryFailedButton" << int(KitchenPrintAction::Retry);
     }
     void printerErrorDialogAnswers()
     {
+        QFETCH(bool, backupOffered);
         QFETCH(QString, button);
         QFETCH(int, action);
         QVERIFY(showTable({1366, 768}));
         const std::vector<LocalKitchenPrintResult> failed{
             {.index = 0, .department = "Kitchen", .ip = "127.0.0.1", .port = 9100, .error = "Connection refused"},
-            {.index = 1, .department = "Bar", .ip = "127.0.0.1", .port = 9101, .error = "Connection refused"}};
-        KitchenPrinterErrorDialogState state(failed);
+            {.index = 1, .department = "Bar", .ip = "127.0.0.1", .port = 9101, .error = "Bar: out of paper"}};
+        KitchenPrinterErrorDialogState state(failed, backupOffered ? KitchenPrinterErrorDialogState::Backup::Offered
+                                                                   : KitchenPrinterErrorDialogState::Backup::NotOffered);
         QObject *dialog = openDialog("printerErrorDialog", [&](auto *screen) { Q_EMIT screen->printerErrorRequested(&state); });
         QVERIFY(dialog);
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Printer Not Available"));
         QCOMPARE(textOf(item("printerErrorText")), state.text());
-        // In this order, left to right.
-        const QStringList order{"submitAnywayButton", "cancelButton", "retryFailedButton"};
+        QCOMPARE(isShown(item("printOnBackupButton")), backupOffered);
+        // In this order, left to right, within the dialog.
+        QStringList order{"submitAnywayButton", "cancelButton", "retryFailedButton"};
+        if (backupOffered) {
+            order.prepend(QStringLiteral("printOnBackupButton"));
+        }
         QStringList texts;
+        // The dialog lies on the overlay, which covers the window from its corner.
+        const qreal dialogLeft = dialog->property("x").toReal();
         for (qsizetype i = 0; i < order.size(); ++i) {
             texts << textOf(item(order[i]));
             if (i > 0) {
                 QVERIFY(item(order[i - 1])->mapToScene({}).x() < item(order[i])->mapToScene({}).x());
             }
+            QVERIFY(item(order[i])->mapToScene({}).x() >= dialogLeft);
         }
-        QCOMPARE(texts, (QStringList{"Submit Anyway", "Cancel", "Retry Failed"}));
+        QStringList expected{"Submit Anyway", "Cancel", "Retry Failed"};
+        if (backupOffered) {
+            expected.prepend(QStringLiteral("Print on backup"));
+        }
+        QCOMPARE(texts, expected);
 
         answerBy(dialog, button, state);
         QCOMPARE(state.action() ? int(*state.action()) : -1, action);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "models/printer_status.h"
+
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // What became of one print payload: delivered to its printer, or why not.
 struct LocalKitchenPrintResult
@@ -13,4 +16,10 @@ struct LocalKitchenPrintResult
     int port = 0;
     bool success = false;
     std::optional<QString> error;
+    // What the printer said of itself before the job; Unknown when it was not reached or asked.
+    PrinterStatus status = PrinterStatus::Unknown;
 };
+
+// "Kitchen: paper low" for each printer that printed with its paper near the end; none when
+// no printer did.
+std::optional<QString> paperLowNotice(const std::vector<LocalKitchenPrintResult> &results);

@@ -1,6 +1,7 @@
 #include "services/database_helper.h"
 
 #include "core/iso_time.h"
+#include "core/json_text.h"
 #include "core/private_files.h"
 
 #include <QDir>
@@ -126,10 +127,20 @@ const TableDef kPendingRestaurantOrders{
     "card_number TEXT, action TEXT, created_at TEXT, sync_status INTEGER DEFAULT 0, "
     "idempotency_key TEXT, refusal TEXT, table_version TEXT, merge_json TEXT)"};
 
+// The last kitchen tickets of each table, for a reprint, until the table is settled.
+const TableDef kKitchenTickets{
+    "kitchen_tickets",
+    {"table_id", "payloads_json", "sent_at"},
+    {"payloads_json", "sent_at"},
+    "CREATE TABLE kitchen_tickets(table_id INTEGER PRIMARY KEY, payloads_json TEXT, sent_at TEXT)"};
+
 // Creation order of the schema.
 const std::array<const TableDef *, 8> kSchema{&kProducts,   &kOrders,           &kOrderItems,
                                               &kShifts,     &kCategories,       &kRestaurantTables,
                                               &kFloors,     &kPendingRestaurantOrders};
+
+// Tables that came after the first files were written; a file without one gains it on open.
+const std::array<const TableDef *, 1> kAddedTables{&kKitchenTickets};
 
 // Columns that came after the first files were written; a file without one gains it on open.
 struct AddedColumn
@@ -550,6 +561,12 @@ auto replaceRowsJob(const TableDef &table, Rows rows)
     };
 }
 
+bool hasTable(const QSqlDatabase &db, const TableDef &table)
+{
+    return !select(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?"), {table.qname()})
+                .empty();
+}
+
 bool hasColumn(const QSqlDatabase &db, const TableDef &table, std::string_view column)
 {
     const Rows columns = select(db, QStringLiteral("PRAGMA table_info(%1)").arg(table.qname()));
@@ -636,15 +653,23 @@ struct DatabaseHelper::Worker
         for (const TableDef *table : kSchema) {
             exec(db, QString::fromLatin1(table->ddl));
         }
+        for (const TableDef *table : kAddedTables) {
+            exec(db, QString::fromLatin1(table->ddl));
+        }
         exec(db, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion));
         transaction.commit();
     }
 
-    // A file written before a column was added gains it (null in the rows it holds); no
-    // table or column is renamed, so the file keeps its meaning for older builds too.
+    // A file written before a table or column was added gains it (null in the rows it holds);
+    // no table or column is renamed, so the file keeps its meaning for older builds too.
     void addMissingColumns()
     {
         Transaction transaction(db);
+        for (const TableDef *table : kAddedTables) {
+            if (!hasTable(db, *table)) {
+                exec(db, QString::fromLatin1(table->ddl));
+            }
+        }
         for (const AddedColumn &added : kAddedColumns) {
             if (!hasColumn(db, added.table, added.name)) {
                 exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
@@ -1066,6 +1091,36 @@ QCoro::Task<> DatabaseHelper::discardRefusedRestaurantOrder(qint64 id)
     return run<void>([id](QSqlDatabase &db) {
         update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ? WHERE id = ? AND sync_status = ?"),
                {SyncStatus::Discarded, id, SyncStatus::Refused});
+    });
+}
+
+QCoro::Task<> DatabaseHelper::keepKitchenTickets(qint64 tableId, Json payloads)
+{
+    Json row = Json::object();
+    row["table_id"] = tableId;
+    row["payloads_json"] = JsonText::dump(payloads).toStdString();
+    row["sent_at"] = isoNow().toStdString();
+    return run<void>([row = std::move(row)](QSqlDatabase &db) {
+        Inserter(db, kKitchenTickets, Inserter::Conflict::Replace).insert(row);
+    });
+}
+
+QCoro::Task<Json> DatabaseHelper::getKitchenTickets(qint64 tableId)
+{
+    return run<Json>([tableId](QSqlDatabase &db) {
+        const Rows rows = select(db, QStringLiteral("SELECT payloads_json FROM kitchen_tickets WHERE table_id = ?"), {tableId});
+        if (rows.empty()) {
+            return Json::array();
+        }
+        const Json payloads = Json::parse(rows.front().at("payloads_json").get_ref<const std::string &>(), nullptr, false);
+        return payloads.is_array() ? payloads : Json::array();
+    });
+}
+
+QCoro::Task<> DatabaseHelper::forgetKitchenTickets(qint64 tableId)
+{
+    return run<void>([tableId](QSqlDatabase &db) {
+        update(db, QStringLiteral("DELETE FROM kitchen_tickets WHERE table_id = ?"), {tableId});
     });
 }
 

@@ -139,6 +139,12 @@ public:
     QCoro::Task<> requeueRefusedRestaurantOrder(qint64 id, QString itemsJson);
     QCoro::Task<> discardRefusedRestaurantOrder(qint64 id);
 
+    // The kitchen tickets a table was last sent (the payloads as the server laid them out),
+    // kept for a reprint in place of those before; an empty list when there are none.
+    QCoro::Task<> keepKitchenTickets(qint64 tableId, Json payloads);
+    QCoro::Task<Json> getKitchenTickets(qint64 tableId);
+    QCoro::Task<> forgetKitchenTickets(qint64 tableId);
+
     // Test seam: queues job on the worker thread behind the operations already called
     // (for example one that holds the worker busy until the test releases it).
     void postToWorkerForTesting(std::function<void()> job);

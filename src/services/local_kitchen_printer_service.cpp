@@ -8,6 +8,9 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 const QString kMissingData = QStringLiteral("Missing printer IP or payload data.");
@@ -143,12 +146,19 @@ QCoro::Task<LocalKitchenPrintResult> LocalKitchenPrinterService::print(int index
         co_return result;
     }
     auto delivering = deliver(result.ip, result.port, *bytes);
-    result.error = co_await std::move(delivering);
+    const Delivery delivery = co_await std::move(delivering);
+    result.status = delivery.status;
+    if (PrinterStatusQuery::stopsPrinting(delivery.status)) {
+        result.error = result.department + QStringLiteral(": ") + PrinterStatusQuery::causeText(delivery.status);
+        co_return result;
+    }
+    result.error = delivery.error;
     result.success = !result.error.has_value();
     co_return result;
 }
 
-QCoro::Task<std::optional<QString>> LocalKitchenPrinterService::deliver(QString ip, int port, QByteArray bytes)
+QCoro::Task<LocalKitchenPrinterService::Delivery> LocalKitchenPrinterService::deliver(QString ip, int port,
+                                                                                      QByteArray bytes)
 {
     QTcpSocket socket;
     socket.connectToHost(ip, quint16(port));
@@ -164,12 +174,20 @@ QCoro::Task<std::optional<QString>> LocalKitchenPrinterService::deliver(QString 
         const QString error = socketError(socket, QStringLiteral("The printer did not answer within %1 s.")
                                                       .arg(m_limits.connect.count() / 1000.0));
         socket.abort();
-        co_return error;
+        co_return Delivery{error};
+    }
+
+    auto asking = askStatus(socket);
+    const PrinterStatus status = co_await std::move(asking);
+    if (PrinterStatusQuery::stopsPrinting(status)) {
+        // It would take the bytes and lose them.
+        socket.abort();
+        co_return Delivery{std::nullopt, status};
     }
 
     const QDeadlineTimer deadline(m_limits.transfer);
     if (socket.write(bytes) != bytes.size()) {
-        co_return socketError(socket, QStringLiteral("The printer did not take the data."));
+        co_return Delivery{socketError(socket, QStringLiteral("The printer did not take the data.")), status};
     }
     while (socket.bytesToWrite() > 0) {
         auto writing = qCoro(socket).waitForBytesWritten(remainingOf(deadline));
@@ -177,7 +195,7 @@ QCoro::Task<std::optional<QString>> LocalKitchenPrinterService::deliver(QString 
         if (!written) {
             const QString error = socketError(socket, QStringLiteral("The printer stopped taking data."));
             socket.abort();
-            co_return error;
+            co_return Delivery{error, status};
         }
     }
     socket.disconnectFromHost();
@@ -186,12 +204,38 @@ QCoro::Task<std::optional<QString>> LocalKitchenPrinterService::deliver(QString 
         const bool closed = co_await std::move(closing);
         if (!closed) {
             socket.abort();
-            co_return QStringLiteral("The printer did not close the connection.");
+            co_return Delivery{QStringLiteral("The printer did not close the connection."), status};
         }
     }
     if (socket.error() != QAbstractSocket::UnknownSocketError
         && socket.error() != QAbstractSocket::RemoteHostClosedError) {
-        co_return socket.errorString();
+        co_return Delivery{socket.errorString(), status};
     }
-    co_return std::nullopt;
+    co_return Delivery{std::nullopt, status};
+}
+
+QCoro::Task<PrinterStatus> LocalKitchenPrinterService::askStatus(QTcpSocket &socket)
+{
+    const QDeadlineTimer deadline(m_limits.statusWait);
+    std::array<char, PrinterStatusQuery::Requests.size()> replies{};
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        // One request at a time, and what came before it dropped: an answer to an earlier
+        // request that arrives late must not pass for this one's.
+        socket.readAll();
+        socket.write(PrinterStatusQuery::request(PrinterStatusQuery::Requests[i]));
+        while (true) {
+            const QByteArray arrived = socket.readAll();
+            const auto reply = std::find_if(arrived.begin(), arrived.end(), &PrinterStatusQuery::isReply);
+            if (reply != arrived.end()) {
+                replies[i] = *reply;
+                break;
+            }
+            if (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState) {
+                co_return PrinterStatus::Unknown;
+            }
+            auto waiting = qCoro(socket).waitForReadyRead(remainingOf(deadline));
+            co_await std::move(waiting);
+        }
+    }
+    co_return PrinterStatusQuery::statusOf(replies[0], replies[1], replies[2]);
 }

@@ -8,19 +8,24 @@
 #include <QObject>
 #include <QString>
 
+class QTcpSocket;
+
 #include <chrono>
 #include <optional>
 #include <vector>
 
 // Sends the print jobs the server prepared to the printers on the local network over raw
-// TCP: one connection per payload, strictly one after the other. It never interprets the
-// bytes and never fails because of a printer; every outcome is a result.
+// TCP: one connection per payload, strictly one after the other, each printer asked its status
+// first. It never interprets the job's bytes and never fails because of a printer; every
+// outcome is a result.
 class LocalKitchenPrinterService : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int DefaultPort = 9100;
     static constexpr const char *DefaultDepartment = "Kitchen";
+    // A printer answers in a few milliseconds; this bounds what any one adds to a kitchen run.
+    static constexpr std::chrono::milliseconds StatusWait{300};
 
     struct Limits
     {
@@ -34,6 +39,9 @@ public:
         std::chrono::milliseconds run{std::chrono::seconds(30)};
         int jobs = 10;
         qsizetype jobBytes = 1024 * 1024;
+        // The printer's answers to all three status requests together; past it the printer's
+        // status is unknown and the job goes out as it would without asking.
+        std::chrono::milliseconds statusWait{StatusWait};
     };
 
     // One print payload as read from the server, defaults applied.
@@ -60,8 +68,16 @@ public:
     static std::optional<QByteArray> decodeBase64(const QString &text);
 
 private:
-    // The error, or none when the bytes were delivered and the connection closed cleanly.
-    QCoro::Task<std::optional<QString>> deliver(QString ip, int port, QByteArray bytes);
+    struct Delivery
+    {
+        // None when the bytes were delivered and the connection closed cleanly, or when the
+        // printer's status kept them back.
+        std::optional<QString> error;
+        PrinterStatus status = PrinterStatus::Unknown;
+    };
+    QCoro::Task<Delivery> deliver(QString ip, int port, QByteArray bytes);
+    // Asks the connected printer's status; Unknown unless all three answers came in time.
+    QCoro::Task<PrinterStatus> askStatus(QTcpSocket &socket);
     QCoro::Task<LocalKitchenPrintResult> print(int index, Json payload);
     // The payload's printer as a result, not printed (yet).
     static LocalKitchenPrintResult resultFor(int index, const Json &payload);

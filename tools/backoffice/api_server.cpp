@@ -256,14 +256,14 @@ ApiReply ApiServer::resolve(const QString &code) const
             Json{{"success", true}, {"url", jsonText(apiUrl())}, {"client_name", jsonText(m_business.name)}}};
 }
 
-// {"department": printer, "fault": "refuse" | "stall" | "none"}
+// {"department": printer, "fault": "refuse" | "stall" | "paper-out" | "paper-low" | "cover-open" | "silent" | "none"}
 ApiReply ApiServer::setPrinterFault(const Json &body)
 {
     const RequestFields fields(body);
     const QString name = fields.text("department");
     const std::optional<PrinterFault> fault = printerFaultNamed(fields.text("fault"));
     if (!fault) {
-        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The fault must be refuse, stall or none."));
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The fault must be %1.").arg(printerFaultNames()));
     }
     VirtualPrinter *printer = m_services.printers.find(name);
     if (!printer) {

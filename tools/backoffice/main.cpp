@@ -37,6 +37,14 @@ QString faultNote(PrinterFault fault)
         return QStringLiteral(" (refuses)");
     case PrinterFault::Stall:
         return QStringLiteral(" (stalls)");
+    case PrinterFault::PaperOut:
+        return QStringLiteral(" (out of paper)");
+    case PrinterFault::PaperLow:
+        return QStringLiteral(" (paper low)");
+    case PrinterFault::CoverOpen:
+        return QStringLiteral(" (cover open)");
+    case PrinterFault::Silent:
+        return QStringLiteral(" (never answers status requests)");
     case PrinterFault::None:
         break;
     }
@@ -87,10 +95,12 @@ int main(int argc, char *argv[])
         QStringLiteral("dir"), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     const QCommandLineOption faultOption(
         QStringLiteral("printer-fault"),
-        QStringLiteral("Makes a printer fail, to try out or test how terminals cope: refuse (connecting is refused) or "
-                       "stall (takes the connection and reads nothing). Printer names as listed at start, in any "
-                       "case. Repeatable."),
-        QStringLiteral("printer=refuse|stall"));
+        QStringLiteral("Makes a printer fail, to try out or test how terminals cope: refuse (connecting is refused), "
+                       "stall (takes the connection and reads nothing), paper-out or cover-open (says so when asked "
+                       "its status, and loses the jobs it takes), paper-low (says so, and prints) or silent (prints, "
+                       "and never answers a status request). Printer names as listed at start, in any case. "
+                       "Repeatable."),
+        QStringLiteral("printer=fault"));
     const QCommandLineOption fallbackOption(
         QStringLiteral("fallback-paths-only"),
         QStringLiteral("Serves restaurant checkout, split, merge and transfer only at the addresses terminals fall back "
@@ -126,7 +136,7 @@ int main(int argc, char *argv[])
     for (const QString &value : parser.values(faultOption)) {
         const std::optional<FaultOption> fault = parseFaultOption(value);
         if (!fault) {
-            err << "--printer-fault takes <printer>=refuse, stall or none, not \"" << value << "\".\n";
+            err << "--printer-fault takes <printer>=" << printerFaultNames() << ", not \"" << value << "\".\n";
             return 2;
         }
         faults.push_back(*fault);

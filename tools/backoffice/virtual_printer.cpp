@@ -73,16 +73,43 @@ void VirtualPrinter::takeConnections()
 
 void VirtualPrinter::receiveJob(QTcpSocket *socket)
 {
-    auto job = std::make_shared<QByteArray>();
-    connect(socket, &QTcpSocket::readyRead, socket, [socket, job] { job->append(socket->readAll()); });
+    auto job = std::make_shared<IncomingJob>();
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, job] { take(*socket, *job); });
     // The terminal closes the connection once the job is written: that ends the job.
     connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
-        job->append(socket->readAll());
-        if (!job->isEmpty()) {
-            keep(*job);
+        take(*socket, *job);
+        if (!job->bytes.isEmpty()) {
+            receive(job->bytes);
         }
         socket->deleteLater();
     });
+}
+
+// Status requests count until the job's first byte; after it, their bytes are the job's.
+void VirtualPrinter::take(QTcpSocket &socket, IncomingJob &job)
+{
+    static const QByteArray statusRequest("\x10\x04");
+    job.bytes += socket.readAll();
+    for (; !job.started && job.bytes.startsWith(statusRequest) && job.bytes.size() >= 3; job.bytes.remove(0, 3)) {
+        const QByteArray reply = statusReply(m_fault, job.bytes.at(2));
+        if (!reply.isEmpty() && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.write(reply);
+        }
+    }
+    // A request may arrive in pieces.
+    if (!job.bytes.isEmpty() && !(job.bytes.size() < 3 && statusRequest.startsWith(job.bytes))) {
+        job.started = true;
+    }
+}
+
+void VirtualPrinter::receive(const QByteArray &job)
+{
+    if (losesJobs(m_fault)) {
+        m_outputDirectory.mkpath(QStringLiteral("lost"));
+        keep(job, QDir(m_outputDirectory.filePath(QStringLiteral("lost"))));
+    } else {
+        keep(job, m_outputDirectory);
+    }
 }
 
 void VirtualPrinter::stall(QTcpSocket *socket)
@@ -103,14 +130,15 @@ void VirtualPrinter::resumeStalled()
     }
 }
 
-void VirtualPrinter::keep(const QByteArray &job)
+void VirtualPrinter::keep(const QByteArray &job, const QDir &directory)
 {
-    const QString stem = m_outputDirectory.filePath(
+    const QString stem = directory.filePath(
         QStringLiteral("%1-%2-%3")
             .arg(m_fileStem, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
             .arg(++m_jobs, 3, 10, QLatin1Char('0')));
     const bool kept = writeFile(stem + QStringLiteral(".bin"), job)
         && writeFile(stem + QStringLiteral(".txt"), EscPosText::readable(job).toUtf8());
-    QTextStream(stderr) << (kept ? QStringLiteral("Printed on %1: %2.txt\n").arg(m_name, stem)
-                                 : QStringLiteral("Could not keep a job of %1 in %2\n").arg(m_name, stem));
+    const QString done = losesJobs(m_fault) ? QStringLiteral("Lost on %1 (%2): %3.txt\n").arg(m_name, printerFaultName(m_fault), stem)
+                                            : QStringLiteral("Printed on %1: %2.txt\n").arg(m_name, stem);
+    QTextStream(stderr) << (kept ? done : QStringLiteral("Could not keep a job of %1 in %2\n").arg(m_name, stem));
 }

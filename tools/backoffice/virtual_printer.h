@@ -14,7 +14,9 @@
 // A network printer that is not there: it takes raw print jobs on a loopback port, one job per
 // connection (as a terminal sends them), and keeps each job in the output folder twice: the
 // bytes as received (.bin) and their readable text without the printer commands (.txt).
-// It can be made to fail (PrinterFault) and to recover, on the port it was opened on.
+// It answers the real-time status requests a terminal sends ahead of a job as a printer in its
+// state would. It can be made to fail (PrinterFault) and to recover, on the port it was opened
+// on; a job it loses (out of paper, cover open) goes to the output folder's "lost" folder.
 class VirtualPrinter : public QObject
 {
     Q_OBJECT
@@ -31,9 +33,18 @@ public:
     // it no longer stalls. False when its port cannot be taken back.
     bool setFault(PrinterFault fault);
 
-    void keep(const QByteArray &job);
+    // A job as it arrived here: printed, or lost.
+    void receive(const QByteArray &job);
 
 private:
+    struct IncomingJob
+    {
+        QByteArray bytes;
+        bool started = false;
+    };
+
+    void keep(const QByteArray &job, const QDir &directory);
+    void take(QTcpSocket &socket, IncomingJob &job);
     bool occupy(quint16 port);
     void takeConnections();
     void receiveJob(QTcpSocket *socket);

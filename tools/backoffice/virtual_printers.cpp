@@ -49,5 +49,5 @@ Json VirtualPrinters::payload(const QString &name, const QByteArray &job) const
 
 void VirtualPrinters::print(const QString &name, const QByteArray &job)
 {
-    printer(name).keep(job);
+    printer(name).receive(job);
 }

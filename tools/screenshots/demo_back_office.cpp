@@ -175,6 +175,12 @@ DemoBackOffice::DemoBackOffice(bool shiftOpen)
     m_port = m_server.listen(QHostAddress::LocalHost, 0);
 }
 
+void DemoBackOffice::sendKitchenTicketsTo(quint16 kitchenPort, quint16 barPort)
+{
+    m_kitchenPort = kitchenPort;
+    m_barPort = barPort;
+}
+
 Json DemoBackOffice::kitchenPayloads() const
 {
     const auto payload = [](const char *department, quint16 port) {

@@ -16,6 +16,8 @@ public:
 
     // "http://127.0.0.1:<port>/api/"
     QString apiUrl() const;
+    // The kitchen's and the bar's tickets go to these printers from now on.
+    void sendKitchenTicketsTo(quint16 kitchenPort, quint16 barPort);
 
 private:
     Json shiftStatus() const;
@@ -24,7 +26,7 @@ private:
     QHttpServer m_server;
     quint16 m_port = 0;
     bool m_shiftOpen;
-    // Loopback ports nobody listens on: every kitchen ticket fails to print.
+    // Loopback ports nobody listens on unless told: every kitchen ticket fails to print.
     quint16 m_kitchenPort = 0;
     quint16 m_barPort = 0;
 };

@@ -1,6 +1,7 @@
 #include "table_order_scenes.h"
 
 #include "demo_services.h"
+#include "loopback_printer.h"
 #include "scene_waits.h"
 #include "screens/table/restaurant_table_screen_state.h"
 
@@ -94,6 +95,25 @@ QCoro::Task<> preparePrinterError(std::shared_ptr<DemoServices> services, QQuick
     auto loading = loadOrder(services, view);
     co_await std::move(loading);
     // The held line goes to the kitchen; neither the kitchen's printer nor the bar's answers.
+    stateOf(view)->sendToKitchen();
+    auto opening = waitForPopup(view, "printerErrorDialog");
+    co_await std::move(opening);
+}
+
+QCoro::Task<> preparePrinterCauses(std::shared_ptr<DemoServices> services, QQuickView *view)
+{
+    // The kitchen's printer is out of paper, the bar's has its cover open; the receipt printer
+    // at the counter stands in for the bar.
+    auto *kitchen = new LoopbackPrinter(0, LoopbackPrinter::StatusAnswers::paperOut());
+    auto *bar = new LoopbackPrinter(0, LoopbackPrinter::StatusAnswers::coverOpen());
+    kitchen->setParent(view);
+    bar->setParent(view);
+    services->office.sendKitchenTicketsTo(kitchen->port(), bar->port());
+    auto loading = loadOrder(services, view);
+    co_await std::move(loading);
+    BackupPrinters backups;
+    backups.add(QStringLiteral("Bar"), {QStringLiteral("192.168.1.20"), 9100});
+    stateOf(view)->kitchen().setBackupPrinters(backups);
     stateOf(view)->sendToKitchen();
     auto opening = waitForPopup(view, "printerErrorDialog");
     co_await std::move(opening);
@@ -239,6 +259,7 @@ QList<Scene> tableOrderScenes()
         {QStringLiteral("table-price-dialog"), tableScene(kWide, preparePriceDialog)},
         {QStringLiteral("table-comment-dialog"), tableScene(kWide, prepareCommentDialog)},
         {QStringLiteral("table-printer-error"), tableScene(kWide, preparePrinterError)},
+        {QStringLiteral("table-printer-causes"), tableScene(kWide, preparePrinterCauses)},
         {QStringLiteral("table-settle-cash"), tableScene(kWide, prepareSettleCash)},
         {QStringLiteral("table-settle-card"), tableScene(kWide, prepareSettleCard)},
         {QStringLiteral("table-picker"), tableScene(kWide, prepareTablePicker)},

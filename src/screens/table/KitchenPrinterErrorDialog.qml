@@ -4,15 +4,22 @@ import QtQuick.Controls.Material
 import Tallyvane
 
 // Shows a KitchenPrinterErrorDialogState: the departments whose tickets did not print, and
-// whether to send the order anyway, give up, or print the failed tickets again.
+// whether to send the order anyway, give up, print the failed tickets again or, where a
+// department has one, on its backup printer.
 AwaitedDialog {
     id: dialog
 
     property string text
+    property bool backupOffered
 
     objectName: "printerErrorDialog"
-    preferredWidth: 460
-    Component.onCompleted: text = dialogState.text
+    // Room for a fourth button.
+    preferredWidth: backupOffered ? 580 : 460
+    // The width first: the text wraps to it.
+    Component.onCompleted: {
+        backupOffered = dialogState.backupOffered
+        text = dialogState.text
+    }
 
     ScrollView {
         width: dialog.availableWidth
@@ -31,6 +38,13 @@ AwaitedDialog {
     }
 
     footer: DialogActions {
+        Button {
+            objectName: "printOnBackupButton"
+            text: "Print on backup"
+            flat: true
+            visible: dialog.backupOffered
+            onClicked: dialog.answer(state => state.printOnBackup())
+        }
         Button {
             objectName: "submitAnywayButton"
             text: "Submit Anyway"

@@ -83,6 +83,7 @@ ScreenPage {
                 Instantiator {
                     model: [
                         { text: "Print Receipt", action: "print_receipt" },
+                        { text: "Reprint Kitchen Ticket", action: "reprint_kitchen" },
                         { text: "Settle Bill", action: "settle" },
                         { text: "Split Bill", action: "split" },
                         { text: "Merge Tables", action: "merge" },

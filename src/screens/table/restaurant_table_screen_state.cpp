@@ -1,5 +1,6 @@
 #include "screens/table/restaurant_table_screen_state.h"
 
+#include "app/app_config.h"
 #include "app/navigator.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
@@ -99,6 +100,7 @@ RestaurantTableScreenState::RestaurantTableScreenState(QObject *parent)
                                  DisplayService::instance(), Navigator::instance(), HardwareService::instance(),
                                  LocalKitchenPrinterService::Limits{}, parent)
 {
+    m_kitchen.setBackupPrinters(BackupPrinters::fromSettingsFile(AppConfig::defaultSettingsFile()));
 }
 
 RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,
@@ -142,6 +144,7 @@ RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvi
             &RestaurantTableScreenState::printerErrorRequested);
     connect(&m_kitchen, &TableKitchenDispatch::messageRequested, this, &RestaurantTableScreenState::messageRequested);
     connect(&m_bill, &TableBillActions::notice, this, showNotice);
+    connect(&m_bill, &TableBillActions::tableFreed, &m_kitchen, &TableKitchenDispatch::forgetLastTickets);
     connect(&m_bill, &TableBillActions::settleRequested, this, &RestaurantTableScreenState::settleRequested);
     connect(&m_bill, &TableBillActions::targetTableRequested, this, &RestaurantTableScreenState::targetTableRequested);
     connect(&m_bill, &TableBillActions::splitRequested, this, &RestaurantTableScreenState::splitRequested);
@@ -442,6 +445,15 @@ void RestaurantTableScreenState::addProduct(qint64 productId)
 }
 
 // ---- Customer display ----
+
+void RestaurantTableScreenState::chooseCashierAction(const QString &action)
+{
+    if (action == QLatin1String("reprint_kitchen")) {
+        m_kitchen.reprintLastTickets();
+    } else {
+        m_bill.choose(action);
+    }
+}
 
 void RestaurantTableScreenState::moveCustomerDisplay()
 {

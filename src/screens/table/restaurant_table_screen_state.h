@@ -177,7 +177,7 @@ public:
     QCoro::Task<> _holdOrder() { return m_kitchen.hold(); }
 
     // The cashier menu and "Settle" (TableBillActions).
-    Q_INVOKABLE void chooseCashierAction(const QString &action) { m_bill.choose(action); }
+    Q_INVOKABLE void chooseCashierAction(const QString &action);
     QCoro::Task<> _settleBill() { return m_bill.settle(); }
     QCoro::Task<> _printReceipt() { return m_bill.printReceipt(); }
     QCoro::Task<> _splitBill() { return m_bill.split(); }

@@ -234,6 +234,7 @@ QCoro::Task<> TableBillActions::settleSteps()
         if (!alive) {
             co_return;
         }
+        Q_EMIT tableFreed();
         Q_EMIT notice(reply.messageOr(QStringLiteral("Bill settled.")));
         auto loading = m_parts.table.reload();
         co_await std::move(loading);
@@ -251,6 +252,8 @@ QCoro::Task<> TableBillActions::settleSteps()
             // Settled all the same; the cashier must know there is no receipt to hand over.
             if (const std::optional<QString> failure = printFailure(results)) {
                 Q_EMIT notice(QStringLiteral("Bill settled, but the receipt did not print: ") + *failure);
+            } else if (const std::optional<QString> paperLow = paperLowNotice(results)) {
+                Q_EMIT notice(*paperLow);
             }
         }
         closeScreen();
@@ -287,7 +290,10 @@ QCoro::Task<> TableBillActions::printReceiptSteps()
         const std::vector<LocalKitchenPrintResult> results = co_await std::move(printing);
         if (alive) {
             const std::optional<QString> failure = printFailure(results);
-            Q_EMIT notice(failure ? QStringLiteral("Print failed: ") + *failure : QStringLiteral("Printing receipt..."));
+            const std::optional<QString> paperLow = paperLowNotice(results);
+            Q_EMIT notice(failure      ? QStringLiteral("Print failed: ") + *failure
+                          : paperLow ? QStringLiteral("Printing receipt... ") + *paperLow
+                                     : QStringLiteral("Printing receipt..."));
         }
     } catch (const std::exception &error) {
         if (alive) {
@@ -443,6 +449,7 @@ QCoro::Task<> TableBillActions::moveTableSteps(TableMove move)
     }
     // A merged table keeps its screen with the joined order; a transferred one has none left.
     if (move.closesScreen) {
+        Q_EMIT tableFreed();
         closeScreen();
     } else {
         auto loading = m_parts.table.reload();

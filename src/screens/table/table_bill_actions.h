@@ -41,6 +41,8 @@ public:
 
 Q_SIGNALS:
     void notice(const QString &text);
+    // The table's bill is closed here (settled, or the order transferred away).
+    void tableFreed();
     // Dialogs the actions wait for; the view opens the matching one.
     void settleRequested(SettleDialogState *dialog);
     void targetTableRequested(TargetTableDialogState *dialog);

@@ -11,6 +11,7 @@
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/local_kitchen_printer_service.h"
+#include "services/print_marks.h"
 
 #include <QPointer>
 
@@ -28,6 +29,28 @@ QString kitchenSuccessText(int lineCount, bool printingSkipped)
     }
     return lineCount == 1 ? QStringLiteral("Done sent. 1 item has been sent to kitchen.")
                           : QStringLiteral("Done sent. %1 items have been sent to kitchen.").arg(lineCount);
+}
+
+// Kept for a reprint; a failure to keep them is only logged.
+QCoro::Task<> keepForReprint(DatabaseHelper &database, qint64 tableId, Json payloads)
+{
+    try {
+        auto keeping = database.keepKitchenTickets(tableId, std::move(payloads));
+        co_await std::move(keeping);
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Kitchen tickets not kept for a reprint: ") + Errors::userText(error));
+    }
+}
+
+// Runs on by itself: the screen may close the moment its table is settled.
+QCoro::Task<> forgetTickets(DatabaseHelper &database, qint64 tableId)
+{
+    try {
+        auto forgetting = database.forgetKitchenTickets(tableId);
+        co_await std::move(forgetting);
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Kitchen tickets of a closed table not forgotten: ") + Errors::userText(error));
+    }
 }
 
 } // namespace
@@ -149,6 +172,8 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
             }
             co_return;
         }
+        auto keepingTickets = keepForReprint(database, order.save.tableId, payloads);
+        co_await std::move(keepingTickets);
         // Printed: a replay owes only the confirmation. The row is kept before it is asked
         // for, so a till stopped here confirms when it starts again instead of printing twice.
         order.action = PendingAction::KitchenConfirm;
@@ -259,9 +284,14 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
     // The printer outlives a screen closed while it prints.
     const std::shared_ptr<LocalKitchenPrinterService> printer = m_parts.printer;
     Json current = std::move(payloads);
+    // Which of current go to their department's backup printer already.
+    std::vector<bool> onBackup(current.size(), false);
     while (true) {
         auto printing = printer->printPayloads(current);
         const std::vector<LocalKitchenPrintResult> results = co_await std::move(printing);
+        if (const std::optional<QString> paperLow = paperLowNotice(results); paperLow && alive) {
+            Q_EMIT notice(*paperLow);
+        }
         std::vector<LocalKitchenPrintResult> failed;
         std::copy_if(results.begin(), results.end(), std::back_inserter(failed),
                      [](const LocalKitchenPrintResult &result) { return !result.success; });
@@ -271,7 +301,16 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
         if (!alive) {
             co_return KitchenPrintOutcome::Cancelled;
         }
-        auto asking = showPrinterErrorDialog(failed);
+        // Results name positions in current; a backup is not backed up again.
+        failed.erase(std::remove_if(failed.begin(), failed.end(),
+                                    [&](const LocalKitchenPrintResult &result) {
+                                        return result.index < 0 || std::size_t(result.index) >= current.size();
+                                    }),
+                     failed.end());
+        const bool backupOffered = std::any_of(failed.begin(), failed.end(), [&](const LocalKitchenPrintResult &result) {
+            return !onBackup[std::size_t(result.index)] && m_backups.find(result.department);
+        });
+        auto asking = showPrinterErrorDialog(failed, backupOffered);
         const std::optional<KitchenPrintAction> action = co_await std::move(asking);
         if (!alive || !action || *action == KitchenPrintAction::Cancel) {
             co_return KitchenPrintOutcome::Cancelled;
@@ -279,22 +318,33 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
         if (*action == KitchenPrintAction::SubmitAnyway) {
             co_return KitchenPrintOutcome::SubmitWithoutPrint;
         }
-        // Only what failed goes again, in its order.
+        // Only what failed goes again, in its order; on a backup printer where asked and set.
         Json retry = Json::array();
+        std::vector<bool> retryOnBackup;
         for (const LocalKitchenPrintResult &result : failed) {
-            if (result.index >= 0 && std::size_t(result.index) < current.size()) {
-                retry.push_back(current[std::size_t(result.index)]);
+            Json payload = current[std::size_t(result.index)];
+            bool backup = onBackup[std::size_t(result.index)];
+            if (*action == KitchenPrintAction::PrintOnBackup && !backup) {
+                if (std::optional<Json> redirected = m_backups.redirect(payload)) {
+                    payload = std::move(*redirected);
+                    backup = true;
+                }
             }
+            retry.push_back(std::move(payload));
+            retryOnBackup.push_back(backup);
         }
         current = std::move(retry);
+        onBackup = std::move(retryOnBackup);
     }
 }
 
 QCoro::Task<std::optional<KitchenPrintAction>> TableKitchenDispatch::showPrinterErrorDialog(
-    std::vector<LocalKitchenPrintResult> failed)
+    std::vector<LocalKitchenPrintResult> failed, bool backupOffered)
 {
     const QPointer<TableKitchenDispatch> alive(this);
-    auto *dialog = new KitchenPrinterErrorDialogState(failed, this);
+    auto *dialog = new KitchenPrinterErrorDialogState(
+        failed, backupOffered ? KitchenPrinterErrorDialogState::Backup::Offered : KitchenPrinterErrorDialogState::Backup::NotOffered,
+        this);
     Q_EMIT printerErrorRequested(dialog);
     auto answering = dialog->finished();
     co_await std::move(answering);
@@ -316,4 +366,52 @@ QCoro::Task<> TableKitchenDispatch::showSuccessDialog(int lineCount, bool printi
     if (alive) {
         dialog->deleteLater();
     }
+}
+
+QCoro::Task<> TableKitchenDispatch::reprintLastTickets()
+{
+    if (m_parts.gate.isBusy()) {
+        co_return;
+    }
+    const QPointer<TableKitchenDispatch> alive(this);
+    // A table without a bill was closed, here or on another terminal: its tickets are another
+    // party's.
+    if (!m_parts.order.isActive()) {
+        forgetLastTickets();
+        Q_EMIT notice(QStringLiteral("No kitchen ticket of this table to reprint."));
+        co_return;
+    }
+    m_parts.gate.setProcessing(true);
+    Json tickets = Json::array();
+    try {
+        auto reading = m_database.getKitchenTickets(m_parts.table.tableId());
+        tickets = co_await std::move(reading);
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Kitchen tickets not read for a reprint: ") + Errors::userText(error));
+    }
+    if (!alive) {
+        co_return;
+    }
+    if (tickets.empty()) {
+        Q_EMIT notice(QStringLiteral("No kitchen ticket of this table to reprint."));
+        m_parts.gate.setProcessing(false);
+        co_return;
+    }
+    // So that the kitchen never cooks it twice.
+    Json marked = Json::array();
+    for (const Json &ticket : tickets) {
+        marked.push_back(PrintMarks::withFirstLine(ticket, QStringLiteral("REPRINT")));
+    }
+    auto printing = printWithRetry(std::move(marked));
+    const KitchenPrintOutcome outcome = co_await std::move(printing);
+    if (alive) {
+        Q_EMIT notice(outcome == KitchenPrintOutcome::AllPrinted ? QStringLiteral("Kitchen tickets reprinted.")
+                                                                 : QStringLiteral("Not every kitchen ticket was reprinted."));
+        m_parts.gate.setProcessing(false);
+    }
+}
+
+void TableKitchenDispatch::forgetLastTickets()
+{
+    forgetTickets(m_database, m_parts.table.tableId());
 }

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "models/local_kitchen_print_result.h"
 #include "models/waiter_records.h"
+#include "services/backup_printers.h"
 #include "screens/table/table_order_dialogs.h"
 #include "screens/table/table_session.h"
 #include "services/table_order_saving.h"
@@ -33,6 +34,13 @@ public:
     // What the kitchen print step ended with.
     enum class KitchenPrintOutcome { AllPrinted, SubmitWithoutPrint, Cancelled };
     QCoro::Task<KitchenPrintOutcome> printWithRetry(Json payloads);
+
+    // Where tickets go when their department's printer fails and the user asks for it.
+    void setBackupPrinters(BackupPrinters backups) { m_backups = std::move(backups); }
+    // The table's last kitchen tickets again, each under "REPRINT"; ignored while the gate is busy.
+    QCoro::Task<> reprintLastTickets();
+    // The table's bill is closed: its last tickets are no longer reprinted.
+    void forgetLastTickets();
 
     // A kitchen send of that table waits in the queue (false when the queue cannot be read).
     static QCoro::Task<bool> kitchenSendQueued(DatabaseHelper &database, qint64 tableId);
@@ -71,9 +79,11 @@ private:
     // Static: it runs on when the screen has closed meanwhile.
     static QCoro::Task<std::optional<QString>> queue(DatabaseHelper &database, PosProvider &pos, QueuedOrder order);
     // The print step's printer error dialog; none when dismissed or the screen closed.
-    QCoro::Task<std::optional<KitchenPrintAction>> showPrinterErrorDialog(std::vector<LocalKitchenPrintResult> failed);
+    QCoro::Task<std::optional<KitchenPrintAction>> showPrinterErrorDialog(std::vector<LocalKitchenPrintResult> failed,
+                                                                          bool backupOffered);
     QCoro::Task<> showSuccessDialog(int lineCount, bool printingSkipped);
 
     TableParts m_parts;
     DatabaseHelper &m_database;
+    BackupPrinters m_backups;
 };

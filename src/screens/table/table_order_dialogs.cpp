@@ -59,8 +59,15 @@ void ItemCommentDialogState::clear()
 
 KitchenPrinterErrorDialogState::KitchenPrinterErrorDialogState(const std::vector<LocalKitchenPrintResult> &failed,
                                                                QObject *parent)
+    : KitchenPrinterErrorDialogState(failed, Backup::NotOffered, parent)
+{
+}
+
+KitchenPrinterErrorDialogState::KitchenPrinterErrorDialogState(const std::vector<LocalKitchenPrintResult> &failed,
+                                                               Backup backup, QObject *parent)
     : AwaitedDialogState(QStringLiteral("Printer Not Available"), parent)
     , m_text(textFor(failed))
+    , m_backup(backup)
 {
 }
 
@@ -88,6 +95,13 @@ void KitchenPrinterErrorDialogState::cancel()
 void KitchenPrinterErrorDialogState::retryFailed()
 {
     choose(KitchenPrintAction::Retry);
+}
+
+void KitchenPrinterErrorDialogState::printOnBackup()
+{
+    if (isBackupOffered()) {
+        choose(KitchenPrintAction::PrintOnBackup);
+    }
 }
 
 void KitchenPrinterErrorDialogState::choose(KitchenPrintAction action)

@@ -66,7 +66,7 @@ private:
 };
 
 // What the user chose after some kitchen tickets did not print.
-enum class KitchenPrintAction { Retry, SubmitAnyway, Cancel };
+enum class KitchenPrintAction { Retry, SubmitAnyway, Cancel, PrintOnBackup };
 
 // "Printer Not Available": the departments whose tickets did not print.
 class KitchenPrinterErrorDialogState : public AwaitedDialogState
@@ -75,14 +75,23 @@ class KitchenPrinterErrorDialogState : public AwaitedDialogState
     QML_ELEMENT
     QML_UNCREATABLE("Made by the operation that asks")
     Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(bool backupOffered READ isBackupOffered CONSTANT)
 
 public:
+    enum class Backup { NotOffered, Offered };
+
     KitchenPrinterErrorDialogState(const std::vector<LocalKitchenPrintResult> &failed, QObject *parent = nullptr);
+    // Offered: a failed department has a backup printer to print on.
+    KitchenPrinterErrorDialogState(const std::vector<LocalKitchenPrintResult> &failed, Backup backup,
+                                   QObject *parent = nullptr);
 
     const QString &text() const { return m_text; }
+    bool isBackupOffered() const { return m_backup == Backup::Offered; }
     Q_INVOKABLE void submitAnyway();
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void retryFailed();
+    // Ignored unless offered.
+    Q_INVOKABLE void printOnBackup();
     // None when dismissed.
     const std::optional<KitchenPrintAction> &action() const { return m_action; }
 
@@ -93,5 +102,6 @@ private:
     void choose(KitchenPrintAction action);
 
     QString m_text;
+    Backup m_backup = Backup::NotOffered;
     std::optional<KitchenPrintAction> m_action;
 };
