@@ -1,5 +1,6 @@
 #include "services/table_order_saving.h"
 
+#include "core/delay.h"
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/json_text.h"
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr int MaxMerges = 3;
+// A table whose tickets another terminal is printing takes no save for a moment (409).
+constexpr int MaxWaitsForTheKitchen = 4;
+constexpr std::chrono::milliseconds KitchenPause(250);
 
 std::vector<WaiterCartItem> unsentOf(const std::vector<WaiterCartItem> &lines)
 {
@@ -22,6 +26,11 @@ std::vector<WaiterCartItem> unsentOf(const std::vector<WaiterCartItem> &lines)
 bool versionRefused(const HttpError &error)
 {
     return error.status() == 412;
+}
+
+bool kitchenBusy(const HttpError &error)
+{
+    return error.status() == 409;
 }
 
 } // namespace
@@ -108,7 +117,9 @@ QCoro::Task<TableOrderSaving::Saved> TableOrderSaving::save(ApiService &api, Tab
             }
         }
     }
-    for (int attempt = 0;; ++attempt) {
+    int waits = 0;
+    for (int attempt = 0;;) {
+        bool busy = false;
         try {
             auto saving = api.saveRestaurantOrder(order.tableId, WaiterCartItem::toOrderLines(order.lines),
                                                   order.cardNumber, order.idempotencyKey + QStringLiteral(":save"),
@@ -116,10 +127,17 @@ QCoro::Task<TableOrderSaving::Saved> TableOrderSaving::save(ApiService &api, Tab
             HttpReply reply = co_await std::move(saving);
             co_return Saved{std::move(reply), merged};
         } catch (const HttpError &error) {
-            if (!versionRefused(error) || attempt == MaxMerges) {
+            busy = kitchenBusy(error) && waits < MaxWaitsForTheKitchen;
+            if (!busy && (!versionRefused(error) || attempt == MaxMerges)) {
                 throw;
             }
         }
+        if (busy) {
+            ++waits;
+            co_await waitFor(KitchenPause);
+            continue;
+        }
+        ++attempt;
         auto reading = readServerLines(api, order.tableId);
         const auto [server, version] = co_await std::move(reading);
         // From here the changes are made on what the server holds now.

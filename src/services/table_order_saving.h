@@ -37,7 +37,8 @@ struct TableOrderSave
 
 // Saves the lines (the step's key is the save's key with ":save"). When the table changed on
 // another terminal (412), reads it again, merges these changes on top (TableOrderMerge), and
-// saves that instead, a few times at most. Without a version (a screen that opened offline)
+// saves that instead, a few times at most; while another terminal prints the table's tickets
+// (409) it waits a moment and tries again, a few times at most. Without a version (a screen that opened offline)
 // the table is read and merged first, so a save never replaces lines it has not seen; a server
 // that sends no version gets the lines as they are. Before a merged save goes out, beforeSending may
 // keep it (a queued order is rewritten, so a crash re-sends the same body under the same key).

@@ -81,6 +81,17 @@ ApiReply RestaurantService::details(qint64 tableId) const
                        tableId);
 }
 
+void RestaurantService::requireWritable(qint64 tableId, const Version &version) const
+{
+    m_orders.requireVersion(tableId, version);
+    requireKitchenIdle(tableId);
+}
+
+void RestaurantService::requireKitchenIdle(qint64 tableId) const
+{
+    m_orders.requireKitchenFree(tableId, std::nullopt, QDateTime::currentSecsSinceEpoch());
+}
+
 ApiReply RestaurantService::withVersion(ApiReply reply, qint64 tableId) const
 {
     reply.etag = m_orders.etag(tableId);
@@ -90,7 +101,7 @@ ApiReply RestaurantService::withVersion(ApiReply reply, qint64 tableId) const
 ApiReply RestaurantService::save(const StaffUser &user, qint64 tableId, const Json &body, const Version &version)
 {
     m_orders.table(tableId);
-    m_orders.requireVersion(tableId, version);
+    requireWritable(tableId, version);
     const RequestFields fields(body);
     std::vector<TableOrders::NewLine> lines;
     for (const Json &item : fields.list("items")) {
@@ -225,7 +236,7 @@ ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, cons
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const qint64 order = orderWithLines(tableId, "settle");
-    m_orders.requireVersion(tableId, version);
+    requireWritable(tableId, version);
     const RequestFields fields(body);
     const InvoiceLedger::Payment payment{fields.text("payment_method"),
                                          fields.optionalText("discount_type").value_or(QStringLiteral("fixed")),
@@ -285,10 +296,11 @@ ApiReply RestaurantService::split(const StaffUser &user, qint64 tableId, const J
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const qint64 order = orderWithLines(tableId, "split");
-    m_orders.requireVersion(tableId, version);
+    requireWritable(tableId, version);
     const RequestFields fields(body);
     const qint64 targetTable = fields.integer("target_table_id", 1);
     const Json target = m_orders.table(targetTable);
+    requireKitchenIdle(targetTable);
     if (targetTable == tableId) {
         throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Choose another table."));
     }
@@ -331,7 +343,8 @@ ApiReply RestaurantService::merge(const StaffUser &user, const Json &body, const
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const auto [source, target] = sourceAndTarget(body);
-    m_orders.requireVersion(source, version);
+    requireWritable(source, version);
+    requireKitchenIdle(target);
     const qint64 sourceOrder = orderWithLines(source, "merge");
     // Onto a free table it would be a transfer, which the cashier should choose knowingly.
     const qint64 targetOrder = orderWithLines(target, "merge into");
@@ -352,7 +365,8 @@ ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body, co
 {
     user.requireShiftPermission("settle_restaurant_pos");
     const auto [source, target] = sourceAndTarget(body);
-    m_orders.requireVersion(source, version);
+    requireWritable(source, version);
+    requireKitchenIdle(target);
     const qint64 order = orderWithLines(source, "transfer");
     const Json targetTable = m_orders.table(target);
     if (const auto targetOrder = m_orders.openOrder(target)) {

@@ -24,8 +24,9 @@ class VirtualPrinters;
 // it as the version of the save they follow and deal only with lines of that version or older,
 // so lines another terminal saved meanwhile are neither printed nor marked sent by them. From
 // the tickets handed to a terminal to print until their confirmation (or kitchenClaim at most,
-// for a terminal that never comes back) the table's other kitchen steps are refused with 409,
-// so no line is on two terminals' tickets at once.
+// for a terminal that never comes back) the table's other kitchen steps and the writes to it
+// are refused with 409, so no line is on two terminals' tickets at once or changed while it is
+// printed.
 class RestaurantService
 {
 public:
@@ -57,6 +58,10 @@ private:
     using Ticket = std::pair<QString, QByteArray>; // department, job
     // The tickets of the unsent lines added at or before the version (all without one).
     std::vector<Ticket> kitchenTickets(const StaffUser &user, qint64 tableId, std::optional<qint64> upTo) const;
+    // Refuses a write based on another version (412), and any write while the table's tickets
+    // are being printed (409): a line changed or moved then would be marked sent as printed.
+    void requireWritable(qint64 tableId, const Version &version) const;
+    void requireKitchenIdle(qint64 tableId) const;
     // The reply with the table's version as its ETag.
     ApiReply withVersion(ApiReply reply, qint64 tableId) const;
     // The table's open order; refuses a table without order lines with 422.
