@@ -133,13 +133,16 @@ class TestCrashRecovery : public QObject
 
     // Runs the driver with these further arguments until it acknowledged `count` numbers, killing
     // it `kills` times at seeded moments, then drains its queue with every reply passing.
-    CrashRun killWhileWorking(const QStringList &work, int count, int kills, quint32 seed)
+    static constexpr LossyProxy::Odds LossyNetwork{.drop = 0.1, .delay = 0.05, .reset = 0.05};
+
+    CrashRun killWhileWorking(const QStringList &work, int count, int kills, quint32 seed,
+                              LossyProxy::Odds odds = LossyNetwork)
     {
         CrashRun run;
         std::mt19937 random(seed);
         const quint16 backofficePort = QUrl(m_backoffice->serverUrl()).port();
         // Replies held past the driver's 400 ms limit count as lost, as a 15 s wait would.
-        LossyProxy proxy(backofficePort, seed, {.drop = 0.1, .delay = 0.05, .reset = 0.05}, 600ms);
+        LossyProxy proxy(backofficePort, seed, odds, 600ms);
         if (!proxy.listen()) {
             QTest::qFail("the proxy cannot listen", __FILE__, __LINE__);
             return run;
@@ -200,7 +203,7 @@ class TestCrashRecovery : public QObject
     {
         QHash<QString, Journal> journals;
         std::mt19937 random(seed);
-        LossyProxy proxy(QUrl(m_backoffice->serverUrl()).port(), seed, {.drop = 0.1, .delay = 0.05, .reset = 0.05}, 600ms);
+        LossyProxy proxy(QUrl(m_backoffice->serverUrl()).port(), seed, LossyNetwork, 600ms);
         if (!proxy.listen()) {
             QTest::qFail("the proxy cannot listen", __FILE__, __LINE__);
             return journals;
@@ -314,15 +317,30 @@ private Q_SLOTS:
         m_terminal.reset();
     }
 
+    // Against a back office that ignores Idempotency-Key (behind a network that loses nothing),
+    // a sale in flight when the till is killed may be booked again by the replay: at most one
+    // sale per kill, since each is marked delivered as soon as its reply comes.
+    void killedTillLosesNoSaleAndBooksNoneTwice_data()
+    {
+        QTest::addColumn<bool>("keysIgnored");
+        QTest::newRow("back office honouring Idempotency-Key") << false;
+        QTest::newRow("back office ignoring Idempotency-Key") << true;
+    }
     void killedTillLosesNoSaleAndBooksNoneTwice()
     {
+        QFETCH(bool, keysIgnored);
+        if (keysIgnored) {
+            m_backoffice->kill();
+            QVERIFY(m_backoffice->restart({QStringLiteral("--ignore-idempotency-keys")}));
+        }
         const int sales = setting("TALLYVANE_FAULT_SALES", 50);
         const int kills = setting("TALLYVANE_FAULT_KILLS", 10);
         const quint32 seed = FaultRun::seed();
         qInfo("seed %u (TALLYVANE_FAULT_SEED=%u replays the choices), %d sales, %d kills", seed, seed, sales, kills);
         const qint64 seededInvoices = FaultRun::lastInvoiceId(m_backoffice->dataDirectory());
 
-        const CrashRun run = killWhileWorking({}, sales, kills, seed);
+        // Without keys a lost reply books its sale again as surely as a kill: only kills here.
+        const CrashRun run = killWhileWorking({}, sales, kills, seed, keysIgnored ? LossyProxy::Odds{} : LossyNetwork);
         if (QTest::currentTestFailed()) {
             return;
         }
@@ -346,7 +364,11 @@ private Q_SLOTS:
               bookedUnacknowledged, unknown, qPrintable(replyFigures(run.replies)));
 
         QCOMPARE(run.journal.acknowledged.size(), sales);
-        QCOMPARE(duplicates, 0);
+        if (keysIgnored) {
+            QVERIFY2(duplicates <= run.kills, qPrintable(QStringLiteral("%1 duplicates from %2 kills").arg(duplicates).arg(run.kills)));
+        } else {
+            QCOMPARE(duplicates, 0);
+        }
         QCOMPARE(lost, 0);
         QCOMPARE(unknown, 0);
         verifyTillDatabase();

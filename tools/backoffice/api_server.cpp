@@ -91,6 +91,7 @@ ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessPr
     , m_services(services)
     , m_business(std::move(business))
     , m_paths(routes.paths)
+    , m_keys(routes.keys)
 {
     routeSession();
     routeSales();
@@ -225,8 +226,9 @@ ApiReply ApiServer::handle(const QHttpServerRequest &request, Access access, con
 
     BackofficeDatabase::Transaction transaction(m_database);
     // Keys are kept per member of staff; a public write has no one to keep them for.
-    const QString key =
-        user ? QString::fromUtf8(request.value(QByteArrayLiteral("Idempotency-Key"))).trimmed() : QString();
+    const QString key = user && m_keys == IdempotencyKeys::Honoured
+                            ? QString::fromUtf8(request.value(QByteArrayLiteral("Idempotency-Key"))).trimmed()
+                            : QString();
     const QByteArray fingerprint =
         IdempotencyStore::fingerprint(methodName(request.method()), request.url().path(), request.body());
     if (!key.isEmpty()) {

@@ -51,10 +51,13 @@ public:
 
     enum class RoutePaths { PrimaryAndFallback, FallbackOnly };
     enum class TestRoutes { NotServed, Served };
+    // Ignored: as a server that does not honour Idempotency-Key, to try terminals against one.
+    enum class IdempotencyKeys { Honoured, Ignored };
     struct Routes
     {
         RoutePaths paths = RoutePaths::PrimaryAndFallback;
         TestRoutes testing = TestRoutes::NotServed;
+        IdempotencyKeys keys = IdempotencyKeys::Honoured;
     };
 
     ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, Routes routes,
@@ -113,6 +116,7 @@ private:
     Services m_services;
     BusinessProfile m_business;
     RoutePaths m_paths;
+    IdempotencyKeys m_keys;
     QHttpServer m_http;
     quint16 m_port = 0;
 };

@@ -115,7 +115,12 @@ int main(int argc, char *argv[])
         QStringLiteral("How long a table's kitchen waits at most for a terminal to confirm the tickets it prints "
                        "before another may send (45)."),
         QStringLiteral("seconds"), QString::number(RestaurantService::DefaultKitchenClaim.count()));
-    parser.addOptions({portOption, dataOption, faultOption, fallbackOption, testRoutesOption, kitchenClaimOption});
+    const QCommandLineOption ignoreKeysOption(
+        QStringLiteral("ignore-idempotency-keys"),
+        QStringLiteral("Answers as a server that does not honour Idempotency-Key (a repeated write is done again), to "
+                       "try out or test how terminals cope with one."));
+    parser.addOptions({portOption, dataOption, faultOption, fallbackOption, testRoutesOption, kitchenClaimOption,
+                       ignoreKeysOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -148,7 +153,9 @@ int main(int argc, char *argv[])
         BackOffice office(dataDirectory, seedFile(),
                           {.paths = fallbackPathsOnly ? ApiServer::RoutePaths::FallbackOnly
                                                       : ApiServer::RoutePaths::PrimaryAndFallback,
-                           .testing = testRoutes ? ApiServer::TestRoutes::Served : ApiServer::TestRoutes::NotServed},
+                           .testing = testRoutes ? ApiServer::TestRoutes::Served : ApiServer::TestRoutes::NotServed,
+                           .keys = parser.isSet(ignoreKeysOption) ? ApiServer::IdempotencyKeys::Ignored
+                                                                  : ApiServer::IdempotencyKeys::Honoured},
                           std::chrono::seconds(kitchenClaim));
         for (const auto &[name, fault] : faults) {
             VirtualPrinter *printer = office.printers().find(name);
@@ -169,6 +176,9 @@ int main(int argc, char *argv[])
         }
         if (testRoutes) {
             out << "Test routes served under /api/test/\n";
+        }
+        if (parser.isSet(ignoreKeysOption)) {
+            out << "Idempotency-Key ignored: repeated writes are done again\n";
         }
         if (fallbackPathsOnly) {
             out << "Fallback paths only: checkout, split, merge and transfer answer 404 at their primary paths\n";
