@@ -314,6 +314,7 @@ Dialog {
                             anchors.rightMargin: 16
                             Label { text: "RM "; color: dialog.blue; font.pixelSize: 22; font.bold: true }
                             TextField {
+                                id: countedCashField
                                 objectName: "countedCashField"
                                 Layout.fillWidth: true
                                 text: dialog.dialogState.countedCash
@@ -321,11 +322,17 @@ Dialog {
                                 font.bold: true
                                 color: dialog.blue
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
+                                SelectOnEntry.enabled: true
                                 background: null
                                 Accessible.name: "Actual Counted Cash"
                                 onTextEdited: dialog.dialogState.countedCash = text
                             }
                         }
+                    }
+                    NumberPad {
+                        Layout.alignment: Qt.AlignHCenter
+                        Layout.preferredWidth: 320
+                        fields: [countedCashField]
                     }
                     Label {
                         objectName: "countedCashError"
