@@ -34,6 +34,7 @@ GridLayout {
         bottomInset: 0
         focusPolicy: Qt.NoFocus
         font.pixelSize: 22
+        font.capitalization: Font.MixedCase
         enabled: pad.target !== null && pad.target.enabled
         onClicked: NumberPadKeys.press(pad.target, key.key)
     }

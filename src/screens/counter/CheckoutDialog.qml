@@ -17,7 +17,10 @@ AwaitedDialog {
 
     objectName: "checkoutDialog"
     preferredWidth: 820
-    contentHeight: Math.max(scroller.implicitHeight, touchEntry.implicitHeight)
+    // The pad beside the form, or below it in a narrow window, where the form scrolls above it.
+    readonly property bool narrow: availableWidth < 700
+    contentHeight: narrow ? scroller.implicitHeight + 8 + touchEntry.implicitHeight
+                          : Math.max(scroller.implicitHeight, touchEntry.implicitHeight)
     closePolicy: processing ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     Component.onCompleted: {
         phoneField.text = checkoutState.phoneText
@@ -29,11 +32,12 @@ AwaitedDialog {
     Flickable {
         id: scroller
 
-        implicitWidth: dialog.availableWidth - touchEntry.width - 16
+        implicitWidth: dialog.narrow ? dialog.availableWidth : dialog.availableWidth - touchEntry.width - 16
         implicitHeight: form.implicitHeight
         anchors.left: parent.left
         anchors.top: parent.top
-        anchors.bottom: parent.bottom
+        anchors.bottom: dialog.narrow ? touchEntry.top : parent.bottom
+        anchors.bottomMargin: dialog.narrow ? 8 : 0
         width: implicitWidth
         contentWidth: width
         contentHeight: form.implicitHeight
@@ -247,7 +251,8 @@ AwaitedDialog {
         id: touchEntry
 
         anchors.right: parent.right
-        anchors.top: parent.top
+        y: dialog.narrow ? parent.height - height : 0
+        width: dialog.narrow ? dialog.availableWidth : implicitWidth
         spacing: 8
 
         QuickCashBar {

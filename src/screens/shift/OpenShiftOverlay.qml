@@ -154,6 +154,7 @@ Page {
                 NumberPad {
                     Layout.fillWidth: true
                     Layout.topMargin: 8
+                    keySize: 48
                     fields: [cashField]
                 }
                 Button {

@@ -15,7 +15,10 @@ AwaitedDialog {
 
     objectName: "settleDialog"
     preferredWidth: 720
-    contentHeight: Math.max(form.implicitHeight, touchEntry.implicitHeight)
+    // The pad beside the form, or below it in a narrow window.
+    readonly property bool narrow: availableWidth < 600
+    contentHeight: narrow ? form.implicitHeight + 8 + touchEntry.implicitHeight
+                          : Math.max(form.implicitHeight, touchEntry.implicitHeight)
     Component.onCompleted: {
         discountField.text = settleState.discountText
         tenderField.text = settleState.tenderText
@@ -25,7 +28,7 @@ AwaitedDialog {
     ColumnLayout {
         id: form
 
-        width: dialog.availableWidth - touchEntry.width - 16
+        width: dialog.narrow ? dialog.availableWidth : dialog.availableWidth - touchEntry.width - 16
         spacing: 8
 
         Label { text: "Payment Method"; color: "#616161"; font.pixelSize: 12 }
@@ -100,6 +103,8 @@ AwaitedDialog {
         id: touchEntry
 
         anchors.right: parent.right
+        y: dialog.narrow ? form.implicitHeight + 8 : 0
+        width: dialog.narrow ? dialog.availableWidth : implicitWidth
         spacing: 8
 
         QuickCashBar {
