@@ -25,9 +25,13 @@ Dialog {
     readonly property color green: Material.color(Material.Green)
     readonly property color orange: Material.color(Material.Orange)
 
+    Component { id: confirmationDialog; ConfirmationDialog {} }
     Connections {
         target: dialog.dialogState
         function onNotice(text, msec, colour) { Notices.show(text, msec, colour) }
+        function onConfirmationRequested(question) {
+            confirmationDialog.createObject(dialog, { dialogState: question }).open()
+        }
         function onFinished() { dialog.close() }
     }
     // Its state goes as soon as the dialog is done, so the dialog leaves at once too.
@@ -207,6 +211,31 @@ Dialog {
                             color: "#B71C1C"
                             font.pixelSize: 10
                             wrapMode: Text.Wrap
+                        }
+                    }
+
+                    NoticeBox {
+                        objectName: "openBillsBox"
+                        visible: dialog.dialogState.openBills.length > 0 || dialog.dialogState.openBillsUnknown !== ""
+                        tint: "#FFF3E0"
+                        edge: dialog.orange
+                        glyph: Icons.restaurant
+                        Label {
+                            text: dialog.dialogState.openBills.length > 0 ? "Tables with open bills" : dialog.dialogState.openBillsUnknown
+                            color: "#E65100"
+                            font.pixelSize: 13
+                            font.bold: true
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                        }
+                        Repeater {
+                            model: dialog.dialogState.openBills
+                            InfoRow {
+                                required property var modelData
+                                objectName: "openBillRow"
+                                label: modelData.name
+                                value: modelData.amount
+                            }
                         }
                     }
 
