@@ -44,6 +44,7 @@ class TestPosHomeView : public QObject
     std::unique_ptr<AppServices> m_app;
     std::unique_ptr<QQuickView> m_view;
     bool m_open = true;
+    Json m_tables = Json::array();
 
     // The server: the shift as the test sets it; every other request refused.
     void serve()
@@ -54,7 +55,19 @@ class TestPosHomeView : public QObject
                 body["success"] = true;
                 body["is_open"] = m_open;
                 body["can_manage_session"] = true;
+                body["summary"] = {{"opened_by", "Aisyah"}, {"expected_cash", 150}};
                 return {.body = body};
+            }
+            if (request.path == QLatin1String("/api/pos/open-shift")) {
+                m_open = true;
+                return {.body = {{"success", true}}};
+            }
+            if (request.path == QLatin1String("/api/pos/close-shift")) {
+                m_open = false;
+                return {.body = {{"success", true}}};
+            }
+            if (request.path == QLatin1String("/api/restaurant/tables")) {
+                return {.body = {{"success", true}, {"data", m_tables}}};
             }
             return {.status = 503};
         });
@@ -119,6 +132,17 @@ class TestPosHomeView : public QObject
         for (const QChar c : text) {
             QTest::keyClick(m_view.get(), c.toLatin1());
         }
+    }
+
+    const RecordedRequest *lastRequestTo(const QString &path) const
+    {
+        const QList<RecordedRequest> &requests = m_app->server.requests();
+        for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+            if (request->path == path) {
+                return &*request;
+            }
+        }
+        return nullptr;
     }
 
     QStringList lineDetails() const
@@ -386,6 +410,62 @@ private Q_SLOTS:
         QVERIFY(!item("quickCash1"));
         click(item("quickCash0"));
         QTRY_COMPARE(textOf(item("tenderField")), QStringLiteral("0.00"));
+    }
+
+    // The day opened and closed with the pointer alone: the float and the counted cash by the
+    // pad, and the open bill the close asks about first.
+    void dayOpenedAndClosedByThePad()
+    {
+        m_open = false;
+        m_tables = Json::array({{{"id", 1}, {"name", "Patio 2"}, {"status", "occupied"}, {"grand_total", 42.3}},
+                                {{"id", 2}, {"name", "Patio 3"}, {"status", "available"}, {"grand_total", nullptr}}});
+        QVERIFY(showCounter());
+        QTRY_VERIFY(isShown(item("openShiftOverlay")));
+        QCOMPARE(textOf(item("openingCashField")), QStringLiteral("0.00"));
+        // The first key takes the field and types over its 0.00.
+        tapPad("150");
+        QTRY_COMPARE(textOf(item("openingCashField")), QStringLiteral("150"));
+        click(item("startShiftButton"));
+        QTRY_VERIFY(isShown(item("counterView")));
+        QCOMPARE(lastRequestTo("/api/pos/open-shift")->json()["opening_cash"].get<double>(), 150.0);
+
+        click(item("closeShiftButton"));
+        QTRY_VERIFY(isShown(item("completeDayCloseButton")));
+        QTRY_COMPARE(textOf(item("countedCashField")), QStringLiteral("150.00"));
+        QTRY_VERIFY(isShown(item("openBillRow")));
+        QCOMPARE(item("openBillRow")->property("label").toString(), QStringLiteral("Patio 2"));
+        QCOMPARE(item("openBillRow")->property("value").toString(), QStringLiteral("RM 42.30"));
+        tapPad("149.5");
+        QTRY_COMPARE(textOf(item("countedCashField")), QStringLiteral("149.5"));
+        QCOMPARE(textOf(item("varianceText")), QStringLiteral("RM -0.50"));
+
+        click(item("completeDayCloseButton"));
+        QObject *question = openedDialog("confirmationDialog");
+        QVERIFY(question);
+        QCOMPARE(textOf(item("confirmationText")),
+                 QStringLiteral("A table still has an open bill:\nPatio 2  RM 42.30\n\nClose the day anyway?"));
+        QVERIFY(!lastRequestTo("/api/pos/close-shift"));
+        click(item("confirmButton"));
+        QTRY_VERIFY(lastRequestTo("/api/pos/close-shift"));
+        QCOMPARE(lastRequestTo("/api/pos/close-shift")->json()["closing_cash"].get<double>(), 149.5);
+        QTRY_VERIFY(isShown(item("openShiftOverlay")));
+    }
+
+    // Closing asks first: a "no" leaves the day open and the dialog as it was.
+    void openBillsKeepTheDayOpenOnNo()
+    {
+        m_tables = Json::array({{{"id", 1}, {"name", "Patio 2"}, {"status", "occupied"}, {"grand_total", 42.3}}});
+        QVERIFY(showCounter());
+        click(item("closeShiftButton"));
+        QTRY_VERIFY(isShown(item("openBillRow")));
+        click(item("completeDayCloseButton"));
+        QObject *question = openedDialog("confirmationDialog");
+        QVERIFY(question);
+        click(itemNamed(question->property("footer").value<QQuickItem *>(), "cancelButton"));
+        QTRY_VERIFY(!dialogNamed("confirmationDialog"));
+        QVERIFY(!lastRequestTo("/api/pos/close-shift"));
+        QVERIFY(isShown(item("completeDayCloseButton")));
+        QVERIFY(m_app->pos->isOpen());
     }
 
     // Hidden receipt fields keep what was typed in them.

@@ -52,6 +52,8 @@ GridLayout {
     }
 
     objectName: "numberPad"
+    // As tall as its keys, also in a taller row of a layout.
+    Layout.fillHeight: false
     columns: 4
     rowSpacing: 6
     columnSpacing: 6

@@ -30,7 +30,8 @@ Dialog {
         target: dialog.dialogState
         function onNotice(text, msec, colour) { Notices.show(text, msec, colour) }
         function onConfirmationRequested(question) {
-            confirmationDialog.createObject(dialog, { dialogState: question }).open()
+            // In the overlay: a question still open outlives this dialog and is answered.
+            confirmationDialog.createObject(dialog.parent, { dialogState: question }).open()
         }
         function onFinished() { dialog.close() }
     }
@@ -115,12 +116,16 @@ Dialog {
 
     Component {
         id: reportView
-        ColumnLayout {
-            spacing: 12
+        // The counted cash's pad beside the report, in sight however far it is scrolled.
+        GridLayout {
+            columns: 2
+            rowSpacing: 12
+            columnSpacing: 16
 
             // Title row.
             RowLayout {
                 Layout.fillWidth: true
+                Layout.columnSpan: 2
                 spacing: 10
                 Label {
                     font.family: Icons.family
@@ -355,13 +360,15 @@ Dialog {
                                 background: null
                                 Accessible.name: "Actual Counted Cash"
                                 onTextEdited: dialog.dialogState.countedCash = text
+                                // The pad beside the report types here: the field comes into view.
+                                onActiveFocusChanged: {
+                                    if (activeFocus) {
+                                        const top = mapToItem(column, 0, 0).y - 120
+                                        scroller.contentItem.contentY = Math.max(0, Math.min(top, column.height - scroller.height))
+                                    }
+                                }
                             }
                         }
-                    }
-                    NumberPad {
-                        Layout.alignment: Qt.AlignHCenter
-                        Layout.preferredWidth: 320
-                        fields: [countedCashField]
                     }
                     Label {
                         objectName: "countedCashError"
@@ -466,9 +473,16 @@ Dialog {
                 }
             }
 
+            NumberPad {
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 280
+                fields: [countedCashField]
+            }
+
             // Actions.
             RowLayout {
                 Layout.fillWidth: true
+                Layout.columnSpan: 2
                 Layout.topMargin: 8
                 spacing: 8
                 Item { Layout.fillWidth: true }
