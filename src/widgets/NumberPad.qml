@@ -19,7 +19,7 @@ GridLayout {
     property int keySize: 56
 
     component PadKey: Button {
-        id: key
+        id: padKey
 
         // What NumberPadKeys is asked to press.
         property string key: text
@@ -36,7 +36,7 @@ GridLayout {
         font.pixelSize: 22
         font.capitalization: Font.MixedCase
         enabled: pad.target !== null && pad.target.enabled
-        onClicked: NumberPadKeys.press(pad.target, key.key)
+        onClicked: NumberPadKeys.press(pad.target, padKey.key)
     }
 
     Instantiator {
