@@ -1,5 +1,7 @@
 #include "app/app_config.h"
+#include "app/touch_keyboard.h"
 #include "output_capture.h"
+#include "platform/input_devices.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 
@@ -136,6 +138,87 @@ private Q_SLOTS:
         // this run only.
         QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("terminal/home").toString(),
                  inFile.isNull() ? QStringLiteral("restaurant") : inFile);
+    }
+
+    void touchKeyboardFromTheSettingAndTheDevices_data()
+    {
+        QTest::addColumn<QString>("inFile"); // null: no such key yet
+        QTest::addColumn<bool>("touchScreen");
+        QTest::addColumn<bool>("keyboard");
+        QTest::addColumn<bool>("uses");
+        QTest::addColumn<QString>("warning");
+
+        const QString none;
+        QTest::newRow("unset, touch screen alone") << none << true << false << true << QString();
+        QTest::newRow("auto, touch screen alone") << "auto" << true << false << true << QString();
+        QTest::newRow("auto, touch screen and keyboard") << "auto" << true << true << false << QString();
+        QTest::newRow("auto, keyboard alone") << "auto" << false << true << false << QString();
+        QTest::newRow("auto, neither") << "auto" << false << false << false << QString();
+        QTest::newRow("on, with a keyboard") << "on" << false << true << true << QString();
+        QTest::newRow("off, touch screen alone") << "off" << true << false << false << QString();
+        QTest::newRow("unknown counts as auto")
+            << "yes" << true << false << true
+            << R"(Warning: Unknown touch keyboard setting "yes" (auto, on or off); auto is used)";
+        QTest::newRow("capitals are unknown")
+            << "ON" << false << true << false
+            << R"(Warning: Unknown touch keyboard setting "ON" (auto, on or off); auto is used)";
+    }
+    void touchKeyboardFromTheSettingAndTheDevices()
+    {
+        QFETCH(QString, inFile);
+        QFETCH(bool, touchScreen);
+        QFETCH(bool, keyboard);
+        QFETCH(bool, uses);
+        QFETCH(QString, warning);
+        if (!inFile.isNull()) {
+            QSettings(settingsFile(), QSettings::IniFormat).setValue("terminal/touch_keyboard", inFile);
+        }
+
+        // Read before the application object, and quietly.
+        const OutputCapture early;
+        const TouchKeyboardSetting setting = AppConfig::touchKeyboard(settingsFile());
+        QCOMPARE(early.lines(), QStringList());
+        QCOMPARE(usesTouchKeyboard(setting, {.touchScreen = touchScreen, .keyboard = keyboard}), uses);
+
+        const OutputCapture output;
+        const AppConfig config(settingsFile());
+        QCOMPARE(output.lines(), warning.isEmpty() ? QStringList() : QStringList{warning});
+        QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("terminal/touch_keyboard").toString(),
+                 inFile.isNull() ? QStringLiteral("auto") : inFile);
+    }
+
+    void inputDevicesFromTheSystemList_data()
+    {
+        // Devices as /proc/bus/input/devices lists them, trimmed to the lines read.
+        const QByteArray powerButton = "N: Name=\"Power Button\"\nH: Handlers=kbd event0\n"
+                                       "B: PROP=0\nB: EV=3\nB: KEY=10000000000000 0\n";
+        const QByteArray keyboard = "N: Name=\"AT Translated Set 2 keyboard\"\nH: Handlers=sysrq kbd event3 leds\n"
+                                    "B: PROP=0\nB: EV=120013\nB: KEY=402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe\n";
+        const QByteArray touchScreen = "N: Name=\"ILITEK Multi-Touch\"\nH: Handlers=mouse0 event5\n"
+                                       "B: PROP=2\nB: EV=1b\nB: KEY=400 0 0 0 0 0\nB: ABS=3273800000000003\n";
+        const QByteArray touchpad = "N: Name=\"SynPS/2 Synaptics TouchPad\"\nH: Handlers=mouse1 event6\n"
+                                    "B: PROP=5\nB: EV=b\nB: KEY=e520 10000 0 0 0 0\nB: ABS=660800011000003\n";
+        const QByteArray mouse = "N: Name=\"USB Optical Mouse\"\nH: Handlers=mouse2 event7\n"
+                                 "B: PROP=0\nB: EV=17\nB: KEY=70000 0 0 0 0\nB: REL=903\n";
+
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<bool>("touchScreen");
+        QTest::addColumn<bool>("keyboard");
+        QTest::newRow("nothing") << QByteArray() << false << false;
+        QTest::newRow("a kiosk: touch screen and power button")
+            << touchScreen + "\n" + powerButton << true << false;
+        QTest::newRow("a laptop: keyboard, touchpad, mouse")
+            << keyboard + "\n" + touchpad + "\n" + mouse << false << true;
+        QTest::newRow("touch screen and keyboard, no blank line at the end")
+            << keyboard + "\n" + touchScreen.chopped(1) << true << true;
+        QTest::newRow("32-bit words") << QByteArray("B: PROP=0\nB: EV=120013\nB: KEY=fffffffe\n") << false << true;
+    }
+    void inputDevicesFromTheSystemList()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(bool, touchScreen);
+        QFETCH(bool, keyboard);
+        QCOMPARE(inputDevicesFromList(list), (InputDevices{.touchScreen = touchScreen, .keyboard = keyboard}));
     }
 
 private:

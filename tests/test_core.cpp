@@ -135,6 +135,27 @@ private Q_SLOTS:
         QCOMPARE(formatMoney(amount), expected);
     }
 
+    void roundTenders_data()
+    {
+        QTest::addColumn<qint64>("totalSen");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("between round amounts") << qint64(4330) << QList<qint64>{5000, 10000};
+        QTest::newRow("exactly ten") << qint64(5000) << QList<qint64>{6000, 10000};
+        QTest::newRow("exactly a hundred") << qint64(10000) << QList<qint64>{11000, 15000, 20000};
+        QTest::newRow("a sen below a round amount") << qint64(4999) << QList<qint64>{5000, 10000};
+        QTest::newRow("a sen above one") << qint64(5001) << QList<qint64>{6000, 10000};
+        QTest::newRow("tiny") << qint64(5) << QList<qint64>{1000, 5000, 10000};
+        QTest::newRow("large") << qint64(123456) << QList<qint64>{124000, 125000, 130000};
+        QTest::newRow("zero") << qint64(0) << QList<qint64>{};
+        QTest::newRow("negative") << qint64(-500) << QList<qint64>{};
+    }
+    void roundTenders()
+    {
+        QFETCH(qint64, totalSen);
+        QFETCH(QList<qint64>, expected);
+        QCOMPARE(roundTendersAbove(totalSen), expected);
+    }
+
     void isoTimestamp_data()
     {
         QTest::addColumn<qint64>("micros");

@@ -241,7 +241,14 @@ private Q_SLOTS:
         QTRY_COMPARE(item("varianceText")->property("text").toString(), QStringLiteral("RM 0.00"));
         QCOMPARE(item("varianceText")->property("color").value<QColor>(), QColor("#4CAF50"));
 
+        // Table 1's bill is still open: the close asks first.
+        QCOMPARE(item("openBillRow")->property("label").toString(), QStringLiteral("Table 1"));
         click(item("completeDayCloseButton"));
+        QTRY_VERIFY(isShown(item("confirmButton")));
+        QCOMPARE(item("confirmationText")->property("text").toString(),
+                 QStringLiteral("A table still has an open bill:\nTable 1  RM 12.50\n\nClose the day anyway?"));
+        QCOMPARE(requestsSince("/api/pos/shift-status", "/api/pos/close-shift"), 0);
+        click(item("confirmButton"));
 
         QTRY_VERIFY(!item("countedCashField"));
         QVERIFY(!m_app->pos->isOpen());

@@ -879,6 +879,45 @@ private Q_SLOTS:
         QTRY_COMPARE(m_store->stored("api_login"), std::optional<QString>("1042"));
     }
 
+    // The staff ID by the number pad, with the pointer alone. The client code is set up once
+    // per terminal, and is given here as typed.
+    void staffSignInByTheNumberPad()
+    {
+        answerResolver({{"success", true}, {"url", resolvedUrl().toStdString()}, {"client_name", kBusiness.toStdString()}});
+        answerSignIn({"view_pos"});
+        QQuickWindow *window = startApplication();
+        QVERIFY(window);
+        QTRY_VERIFY(shown(window, "clientCodeStep"));
+        // Only the staff ID is typed on it.
+        QVERIFY(!shown(window, "staffIdPad"));
+        auto *screenState = window->findChild<LoginScreenState *>();
+        QVERIFY(screenState);
+        screenState->setClientCode("KOPI42");
+        screenState->resolveCode();
+        QTRY_VERIFY(shown(window, "signInStep"));
+        QVERIFY(shown(window, "staffIdPad"));
+
+        QQuickItem *pad = shown(window, "staffIdPad");
+        auto key = [&](const QString &name) { return QuickLookup::itemNamed(pad, name); };
+        // Whole numbers: no decimal point.
+        QVERIFY(!key("padKeyPoint")->isVisible());
+        for (const char *name : {"padKey1", "padKey0", "padKey4", "padKey4", "padKeyBackspace", "padKey2"}) {
+            click(window, key(name));
+        }
+        QTRY_COMPARE(shown(window, "loginField")->property("text").toString(), QStringLiteral("1042"));
+        QCOMPARE(screenState->loginText(), QStringLiteral("1042"));
+
+        click(window, shown(window, "emailModeChip"));
+        QTRY_VERIFY(!shown(window, "staffIdPad"));
+        click(window, shown(window, "staffModeChip"));
+        QTRY_VERIFY(shown(window, "staffIdPad"));
+
+        click(window, shown(window, "loginButton"));
+        QTRY_VERIFY(shown(window, "restaurantScreen"));
+        const Json sent = m_server->requests()[requestedPaths().indexOf("POST /api/login")].json();
+        QCOMPARE(JsonText::dump(sent), R"({"login":"1042","device_name":"android_pos"})");
+    }
+
     void routesToTheLoginScreen()
     {
         answerResolver({{"success", true}, {"url", resolvedUrl().toStdString()}, {"client_name", kBusiness.toStdString()}});

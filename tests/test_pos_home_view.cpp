@@ -4,6 +4,7 @@
 #include "quick_lookup.h"
 #include "waits.h"
 
+#include <QPointingDevice>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -43,6 +44,7 @@ class TestPosHomeView : public QObject
     std::unique_ptr<AppServices> m_app;
     std::unique_ptr<QQuickView> m_view;
     bool m_open = true;
+    Json m_tables = Json::array();
 
     // The server: the shift as the test sets it; every other request refused.
     void serve()
@@ -53,7 +55,19 @@ class TestPosHomeView : public QObject
                 body["success"] = true;
                 body["is_open"] = m_open;
                 body["can_manage_session"] = true;
+                body["summary"] = {{"opened_by", "Aisyah"}, {"expected_cash", 150}};
                 return {.body = body};
+            }
+            if (request.path == QLatin1String("/api/pos/open-shift")) {
+                m_open = true;
+                return {.body = {{"success", true}}};
+            }
+            if (request.path == QLatin1String("/api/pos/close-shift")) {
+                m_open = false;
+                return {.body = {{"success", true}}};
+            }
+            if (request.path == QLatin1String("/api/restaurant/tables")) {
+                return {.body = {{"success", true}, {"data", m_tables}}};
             }
             return {.status = 503};
         });
@@ -92,6 +106,23 @@ class TestPosHomeView : public QObject
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
+    void touch(QQuickItem *target)
+    {
+        QVERIFY2(target, "nothing to touch");
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        static QPointingDevice *screen = QTest::createTouchDevice();
+        QTest::touchEvent(m_view.get(), screen).press(0, centre);
+        QTest::touchEvent(m_view.get(), screen).release(0, centre);
+    }
+
+    // Taps the number pad's keys, one per character.
+    void tapPad(const QString &keys)
+    {
+        for (const QChar key : keys) {
+            click(item(key == QLatin1Char('.') ? QStringLiteral("padKeyPoint") : QStringLiteral("padKey") + key));
+        }
+    }
+
     void typeInto(QQuickItem *field, const QString &text)
     {
         click(field);
@@ -101,6 +132,17 @@ class TestPosHomeView : public QObject
         for (const QChar c : text) {
             QTest::keyClick(m_view.get(), c.toLatin1());
         }
+    }
+
+    const RecordedRequest *lastRequestTo(const QString &path) const
+    {
+        const QList<RecordedRequest> &requests = m_app->server.requests();
+        for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+            if (request->path == path) {
+                return &*request;
+            }
+        }
+        return nullptr;
     }
 
     QStringList lineDetails() const
@@ -266,6 +308,164 @@ private Q_SLOTS:
         click(item("closeButton"));
         QTRY_VERIFY(!dialogNamed("saleSuccessDialog"));
         QCOMPARE(TestAwait::result(m_app->database->getPendingOrders()).size(), std::size_t(1));
+    }
+
+    // With the pointer alone: three products, the checkout, a round amount, the sale. The
+    // keyboard would have needed the tender's text cleared and the amount typed.
+    void threeItemCashSaleWithQuickCash()
+    {
+        addProduct(1, "Teh Tarik", 3.5);
+        addProduct(2, "Roti Canai", 1.8);
+        addProduct(3, "Nasi Lemak Special", 38);
+        QVERIFY(showCounter());
+        int taps = 0;
+        for (QQuickItem *tile : itemsNamed(m_view->contentItem(), "productTile")) {
+            click(tile);
+            ++taps;
+        }
+        QTRY_COMPARE(textOf(item("totalText")), QStringLiteral("RM 43.30"));
+        click(item("checkoutButton"));
+        ++taps;
+        QVERIFY(openedDialog("checkoutDialog"));
+        QCOMPARE(textOf(item("quickCash0")), QStringLiteral("Exact"));
+        QCOMPARE(textOf(item("quickCash1")), QStringLiteral("RM 50.00"));
+        QCOMPARE(textOf(item("quickCash2")), QStringLiteral("RM 100.00"));
+        QVERIFY(!item("quickCash3"));
+
+        click(item("quickCash1"));
+        ++taps;
+        QTRY_COMPARE(textOf(item("tenderField")), QStringLiteral("50.00"));
+        QCOMPARE(textOf(item("changeText")), QStringLiteral("RM 6.70"));
+        click(item("completeSaleButton"));
+        ++taps;
+        QVERIFY(openedDialog("saleSuccessDialog"));
+        QCOMPARE(taps, 6);
+
+        const Rows orders = TestAwait::result(m_app->database->getPendingOrders());
+        QCOMPARE(orders.size(), std::size_t(1));
+        QCOMPARE(orders.front()["tender_amount"].get<double>(), 50.0);
+        QCOMPARE(orders.front()["total"].get<double>(), 43.3);
+    }
+
+    // The tender is filled with the total; however the field is reached, what is typed
+    // replaces it instead of being added to it.
+    void typingOverThePrefilledTenderReplacesIt_data()
+    {
+        QTest::addColumn<QString>("reach");
+        QTest::newRow("mouse tap") << "mouse";
+        QTest::newRow("touch tap") << "touch";
+        QTest::newRow("first pad key") << "pad";
+    }
+    void typingOverThePrefilledTenderReplacesIt()
+    {
+        QFETCH(QString, reach);
+        QVERIFY(openCheckout());
+        QQuickItem *tender = item("tenderField");
+        QCOMPARE(textOf(tender), QStringLiteral("50.00"));
+        QVERIFY(!tender->hasActiveFocus());
+        if (reach == QLatin1String("mouse")) {
+            click(tender);
+        } else if (reach == QLatin1String("touch")) {
+            touch(tender);
+        }
+        if (reach != QLatin1String("pad")) {
+            QTRY_VERIFY(tender->hasActiveFocus());
+            QTRY_COMPARE(tender->property("selectedText").toString(), QStringLiteral("50.00"));
+        }
+        tapPad("60");
+        QTRY_COMPARE(textOf(tender), QStringLiteral("60"));
+        QCOMPARE(textOf(item("changeText")), QStringLiteral("RM 10.00"));
+        QVERIFY(tender->hasActiveFocus());
+
+        // Once in the field, a tap only places the cursor: the pad goes on typing there.
+        click(tender);
+        tapPad(".5");
+        QTRY_COMPARE(textOf(tender), QStringLiteral("60.5"));
+        click(item("padKeyBackspace"));
+        QTRY_COMPARE(textOf(tender), QStringLiteral("60."));
+        click(item("padKeyClear"));
+        QTRY_COMPARE(textOf(tender), QString());
+        QTRY_VERIFY(!isEnabled(item("completeSaleButton")));
+    }
+
+    // The pad types into the field that had the focus last, through the field's own edits.
+    void padTypesIntoTheLastFocusedField()
+    {
+        QObject *dialog = openCheckout();
+        QVERIFY(dialog);
+        QObject *state = dialog->property("checkoutState").value<QObject *>();
+        click(item("discountField"));
+        tapPad("5");
+        QTRY_COMPARE(state->property("discountText").toString(), QStringLiteral("5"));
+        QCOMPARE(textOf(item("grandTotalText")), QStringLiteral("RM 45.00"));
+        // Another control taken in between does not move the pad's typing; the field takes the
+        // focus back, and so is typed over.
+        click(item("needReceiptBox"));
+        QTRY_VERIFY(item("needReceiptBox")->hasActiveFocus());
+        tapPad("50");
+        QTRY_COMPARE(state->property("discountText").toString(), QStringLiteral("50"));
+        QCOMPARE(state->property("tenderText").toString(), QStringLiteral("50.00"));
+        // Quick cash follows the grand total.
+        QTRY_COMPARE(textOf(item("quickCash0")), QStringLiteral("Exact"));
+        QVERIFY(!item("quickCash1"));
+        click(item("quickCash0"));
+        QTRY_COMPARE(textOf(item("tenderField")), QStringLiteral("0.00"));
+    }
+
+    // The day opened and closed with the pointer alone: the float and the counted cash by the
+    // pad, and the open bill the close asks about first.
+    void dayOpenedAndClosedByThePad()
+    {
+        m_open = false;
+        m_tables = Json::array({{{"id", 1}, {"name", "Patio 2"}, {"status", "occupied"}, {"grand_total", 42.3}},
+                                {{"id", 2}, {"name", "Patio 3"}, {"status", "available"}, {"grand_total", nullptr}}});
+        QVERIFY(showCounter());
+        QTRY_VERIFY(isShown(item("openShiftOverlay")));
+        QCOMPARE(textOf(item("openingCashField")), QStringLiteral("0.00"));
+        // The first key takes the field and types over its 0.00.
+        tapPad("150");
+        QTRY_COMPARE(textOf(item("openingCashField")), QStringLiteral("150"));
+        click(item("startShiftButton"));
+        QTRY_VERIFY(isShown(item("counterView")));
+        QCOMPARE(lastRequestTo("/api/pos/open-shift")->json()["opening_cash"].get<double>(), 150.0);
+
+        click(item("closeShiftButton"));
+        QTRY_VERIFY(isShown(item("completeDayCloseButton")));
+        QTRY_COMPARE(textOf(item("countedCashField")), QStringLiteral("150.00"));
+        QTRY_VERIFY(isShown(item("openBillRow")));
+        QCOMPARE(item("openBillRow")->property("label").toString(), QStringLiteral("Patio 2"));
+        QCOMPARE(item("openBillRow")->property("value").toString(), QStringLiteral("RM 42.30"));
+        tapPad("149.5");
+        QTRY_COMPARE(textOf(item("countedCashField")), QStringLiteral("149.5"));
+        QCOMPARE(textOf(item("varianceText")), QStringLiteral("RM -0.50"));
+
+        click(item("completeDayCloseButton"));
+        QObject *question = openedDialog("confirmationDialog");
+        QVERIFY(question);
+        QCOMPARE(textOf(item("confirmationText")),
+                 QStringLiteral("A table still has an open bill:\nPatio 2  RM 42.30\n\nClose the day anyway?"));
+        QVERIFY(!lastRequestTo("/api/pos/close-shift"));
+        click(item("confirmButton"));
+        QTRY_VERIFY(lastRequestTo("/api/pos/close-shift"));
+        QCOMPARE(lastRequestTo("/api/pos/close-shift")->json()["closing_cash"].get<double>(), 149.5);
+        QTRY_VERIFY(isShown(item("openShiftOverlay")));
+    }
+
+    // Closing asks first: a "no" leaves the day open and the dialog as it was.
+    void openBillsKeepTheDayOpenOnNo()
+    {
+        m_tables = Json::array({{{"id", 1}, {"name", "Patio 2"}, {"status", "occupied"}, {"grand_total", 42.3}}});
+        QVERIFY(showCounter());
+        click(item("closeShiftButton"));
+        QTRY_VERIFY(isShown(item("openBillRow")));
+        click(item("completeDayCloseButton"));
+        QObject *question = openedDialog("confirmationDialog");
+        QVERIFY(question);
+        click(itemNamed(question->property("footer").value<QQuickItem *>(), "cancelButton"));
+        QTRY_VERIFY(!dialogNamed("confirmationDialog"));
+        QVERIFY(!lastRequestTo("/api/pos/close-shift"));
+        QVERIFY(isShown(item("completeDayCloseButton")));
+        QVERIFY(m_app->pos->isOpen());
     }
 
     // Hidden receipt fields keep what was typed in them.

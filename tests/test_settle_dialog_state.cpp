@@ -206,6 +206,39 @@ private Q_SLOTS:
         QCOMPARE(figures.count(), 0);
     }
 
+    void quickCashFollowsTheGrandTotal_data()
+    {
+        QTest::addColumn<double>("orderTotal");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("tender");
+        QTest::newRow("next round amounts")
+            << 43.3 << "0" << QStringList{"Exact", "RM 50.00", "RM 100.00"} << 1 << "50.00";
+        QTest::newRow("exact after a discount")
+            << 43.3 << "3.3" << QStringList{"Exact", "RM 50.00", "RM 100.00"} << 0 << "40.00";
+        QTest::newRow("a discount moves them")
+            << 52.0 << "5" << QStringList{"Exact", "RM 50.00", "RM 100.00"} << 2 << "100.00";
+        QTest::newRow("nothing to pay") << 10.0 << "10" << QStringList{"Exact"} << 0 << "0.00";
+        QTest::newRow("index outside is ignored")
+            << 43.3 << "0" << QStringList{"Exact", "RM 50.00", "RM 100.00"} << 3 << "43.30";
+    }
+    void quickCashFollowsTheGrandTotal()
+    {
+        QFETCH(double, orderTotal);
+        QFETCH(QString, discount);
+        QFETCH(QStringList, labels);
+        QFETCH(int, chosen);
+        QFETCH(QString, tender);
+
+        SettleDialogState dialog(orderTotal);
+        dialog.setDiscountText(discount);
+        QCOMPARE(dialog.quickCashLabels(), labels);
+        dialog.chooseQuickCash(chosen);
+        QCOMPARE(dialog.tenderText(), tender);
+        QVERIFY(dialog.canSettle());
+    }
+
     void everyInputChangeRedrawsWithTheFigures()
     {
         SettleDialogState dialog(100.0);

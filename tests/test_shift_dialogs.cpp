@@ -3,6 +3,7 @@
 #include "screens/shift/close_shift_dialog_state.h"
 #include "screens/shift/shift_management_dialogs_state.h"
 #include "screens/shift/shift_management_overlay.h"
+#include "widgets/confirmation_dialog_state.h"
 #include "waits.h"
 
 #include <QLocale>
@@ -13,6 +14,8 @@
 #include <memory>
 
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(ScriptedReply)
 
 namespace {
 
@@ -400,6 +403,82 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(0).toBool(), true);
         QVERIFY(!m_app->pos->isOpen());
+    }
+
+    // Tables still owing are listed, and the close asks first while there are any, or while
+    // nobody knows.
+    void openBillsAskBeforeTheClose_data()
+    {
+        QTest::addColumn<ScriptedReply>("tables");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("unknown");
+        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("closed");
+
+        auto floor = [](Json tables) { return ScriptedReply{.body = {{"success", true}, {"data", std::move(tables)}}}; };
+        const Json free = {{"id", 1}, {"name", "Patio 1"}, {"status", "available"}, {"grand_total", nullptr}};
+        const Json owing = {{"id", 2}, {"name", "Patio 2"}, {"status", "occupied"}, {"grand_total", 42.3}};
+        const Json owingToo = {{"id", 3}, {"name", "Bar 1"}, {"status", "occupied"}, {"grand_total", "10.5"}};
+        const Json paidUp = {{"id", 4}, {"name", "Bar 2"}, {"status", "occupied"}, {"grand_total", 0}};
+
+        QTest::newRow("none open") << floor({free, paidUp}) << QStringList() << QString() << QString() << false << true;
+        QTest::newRow("one open, closed anyway")
+            << floor({free, owing}) << QStringList{"Patio 2 RM 42.30"} << QString()
+            << "A table still has an open bill:\nPatio 2  RM 42.30\n\nClose the day anyway?" << true << true;
+        QTest::newRow("two open, not closed")
+            << floor({owing, free, owingToo}) << QStringList{"Patio 2 RM 42.30", "Bar 1 RM 10.50"} << QString()
+            << "2 tables still have open bills:\nPatio 2  RM 42.30\nBar 1  RM 10.50\n\nClose the day anyway?" << false
+            << false;
+        QTest::newRow("list refused")
+            << ScriptedReply{.body = {{"success", false}, {"message", "No"}}} << QStringList()
+            << "The open bills could not be checked: Exception: The server did not list the tables."
+            << "The open bills could not be checked: Exception: The server did not list the tables.\n\n"
+               "Close the day anyway?"
+            << true << true;
+        QTest::newRow("server down, not closed")
+            << ScriptedReply{.status = 503} << QStringList() << QString() << QString() << false << false;
+    }
+    void openBillsAskBeforeTheClose()
+    {
+        QFETCH(ScriptedReply, tables);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, unknown);
+        QFETCH(QString, question);
+        QFETCH(bool, confirm);
+        QFETCH(bool, closed);
+
+        auto state = fetchedDialog(fullSummary());
+        const bool serverDown = tables.status == 503;
+        m_app->server.enqueue(tables);
+        TestAwait::result(state->_fetchOpenBills());
+        QStringList shown;
+        for (const QVariant &bill : state->openBills()) {
+            shown << bill.toMap().value("name").toString() + " " + bill.toMap().value("amount").toString();
+        }
+        QCOMPARE(shown, listed);
+        if (serverDown) {
+            QVERIFY(state->openBillsUnknown().startsWith("The open bills could not be checked: "));
+        } else {
+            QCOMPARE(state->openBillsUnknown(), unknown);
+        }
+
+        QStringList asked;
+        connect(state.get(), &CloseShiftDialogState::confirmationRequested, this, [&](ConfirmationDialogState *ask) {
+            asked << ask->text();
+            QCOMPARE(ask->confirmText(), QStringLiteral("Close Day"));
+            ask->answer(confirm);
+        });
+        m_app->server.enqueue({.body = {{"success", true}}});
+        const qsizetype requestsBefore = m_app->server.requests().size();
+        TestAwait::result(state->_completeDayClose());
+        if (serverDown) {
+            QCOMPARE(asked.size(), 1);
+        } else {
+            QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{question});
+        }
+        QCOMPARE(m_app->server.requests().size() > requestsBefore, closed);
+        QCOMPARE(m_app->pos->isOpen(), !closed);
     }
 
     // The counted cash as people type it; anything that is no amount is refused before

@@ -769,6 +769,62 @@ private Q_SLOTS:
         QTRY_VERIFY(!closing);
     }
 
+    // With the pointer alone: the round amount the customer handed over, then Settle.
+    void settleDialogTakesQuickCashAndThePad()
+    {
+        QVERIFY(showTable({1366, 768}));
+        SettleDialogState state(43.3);
+        QObject *dialog = openDialog("settleDialog", [&](auto *screen) { Q_EMIT screen->settleRequested(&state); });
+        QVERIFY(dialog);
+        // Opened in the tender, its amount selected: the first key replaces it.
+        QQuickItem *tender = item("tenderField");
+        QTRY_VERIFY(tender->hasActiveFocus());
+        QCOMPARE(tender->property("selectedText").toString(), QStringLiteral("43.30"));
+        QCOMPARE(textOf(item("quickCash1")), QStringLiteral("RM 50.00"));
+        QCOMPARE(textOf(item("quickCash2")), QStringLiteral("RM 100.00"));
+
+        click(item("padKey4"));
+        QTRY_COMPARE(textOf(tender), QStringLiteral("4"));
+        QVERIFY(!item("settleConfirmButton")->isEnabled());
+        QCOMPARE(textOf(item("settleRefusal")), QStringLiteral("The amount tendered is below the grand total."));
+
+        click(item("quickCash1"));
+        QTRY_COMPARE(textOf(tender), QStringLiteral("50.00"));
+        QCOMPARE(textOf(item("changeText")), QStringLiteral("RM 6.70"));
+        QPointer<QObject> closing(dialog);
+        click(item("settleConfirmButton"));
+        QVERIFY(state.isSettled());
+        QCOMPARE(state.settlement()["tender_amount"].get<double>(), 50.0);
+        QTRY_VERIFY(!closing);
+    }
+
+    // The market price and the quantity by the pad; the fields' own rules still hold.
+    void priceEntryByThePad()
+    {
+        QVERIFY(showTable({1366, 768}));
+        PriceEntryDialogState price(QStringLiteral("Market Price Fish"));
+        QObject *dialog = openDialog("priceEntryDialog", [&](auto *screen) { Q_EMIT screen->priceEntryRequested(&price); });
+        QVERIFY(dialog);
+        QTRY_VERIFY(item("priceField")->hasActiveFocus());
+        for (const char *key : {"padKey1", "padKey2", "padKeyPoint", "padKey5", "padKey0", "padKey9"}) {
+            click(item(key));
+        }
+        // Two decimals at most: the third is refused as a typed one would be.
+        QTRY_COMPARE(textOf(item("priceField")), QStringLiteral("12.50"));
+        click(item("quantityField"));
+        QTRY_VERIFY(item("quantityField")->hasActiveFocus());
+        // Whole numbers only: no decimal point on the pad.
+        QVERIFY(!isShown(item("padKeyPoint")));
+        click(item("padKey3"));
+        QTRY_COMPARE(textOf(item("quantityField")), QStringLiteral("3"));
+        QSignalSpy answered(&price, &AwaitedDialogState::closed);
+        click(item("addButton"));
+        QTRY_VERIFY(!answered.isEmpty());
+        QVERIFY(price.entry());
+        QCOMPARE(price.entry()->price, 12.5);
+        QCOMPARE(price.entry()->quantity, 3);
+    }
+
     void splitDialogStepsWithinEachLine()
     {
         QVERIFY(showTable({1366, 768}));

@@ -14,6 +14,7 @@ namespace {
 const QString kBuiltInBaseUrlKey = QStringLiteral("api/built_in_base_url");
 const QString kResolverBaseUrlKey = QStringLiteral("api/resolver_base_url");
 const QString kHomeKey = QStringLiteral("terminal/home");
+const QString kTouchKeyboardKey = QStringLiteral("terminal/touch_keyboard");
 
 const QString kKeychainService = QStringLiteral("Tallyvane POS");
 
@@ -55,6 +56,11 @@ AppConfig::AppConfig(const QString &settingsFile)
         "TALLYVANE_RESOLVER_URL", settingOrDefault(settings, kResolverBaseUrlKey, m_apiConfig.resolverBaseUrl));
     m_home = homeFromText(
         environmentOr("TALLYVANE_HOME", settingOrDefault(settings, kHomeKey, QStringLiteral("restaurant"))));
+    const QString touchKeyboard = settingOrDefault(settings, kTouchKeyboardKey, QStringLiteral("auto"));
+    if (!touchKeyboardSettingFromText(touchKeyboard)) {
+        Diagnostics::print(QStringLiteral("Warning: Unknown touch keyboard setting \"") + touchKeyboard
+                           + QStringLiteral("\" (auto, on or off); auto is used"));
+    }
     m_memorySecureStore = qEnvironmentVariable("TALLYVANE_SECURE_STORE") == QLatin1String("memory");
 
     settings.sync();
@@ -69,6 +75,13 @@ QString AppConfig::defaultSettingsFile()
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     PrivateFiles::ensureFolder(folder);
     return QDir(folder).filePath(QStringLiteral("settings.ini"));
+}
+
+TouchKeyboardSetting AppConfig::touchKeyboard(const QString &settingsFile)
+{
+    const QSettings settings(settingsFile, QSettings::IniFormat);
+    return touchKeyboardSettingFromText(settings.value(kTouchKeyboardKey).toString())
+        .value_or(TouchKeyboardSetting::Auto);
 }
 
 std::unique_ptr<SecureStore> AppConfig::createSecureStore() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/terminal_home.h"
+#include "app/touch_keyboard.h"
 #include "services/api_service.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ public:
     explicit AppConfig(const QString &settingsFile = defaultSettingsFile());
 
     static QString defaultSettingsFile();
+    // terminal/touch_keyboard, read alone and quietly: the input method is chosen before the
+    // application object, and so before anything else is read. Auto when unset or unknown.
+    static TouchKeyboardSetting touchKeyboard(const QString &settingsFile = defaultSettingsFile());
 
     // Server client settings: the built-in development base URL and the resolver base URL.
     const ApiConfig &apiConfig() const { return m_apiConfig; }

@@ -1,7 +1,9 @@
+#include "app/app_config.h"
 #include "app/command_line_info.h"
 #include "app/display_role.h"
 #include "app/launch_arguments.h"
 #include "app/main_role.h"
+#include "app/touch_keyboard.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -27,11 +29,16 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    // First, so platform services work before any window exists.
-    QGuiApplication app(argc, argv);
     // Both roles share these: they place the settings and the debug log file.
     QGuiApplication::setOrganizationName(QStringLiteral("Tallyvane"));
     QGuiApplication::setApplicationName(QStringLiteral("Tallyvane POS"));
+    // The application object loads the input method; the customer display types nothing.
+    if (parseLaunchArguments(arguments).role == WindowRole::Main) {
+        chooseInputMethod(AppConfig::touchKeyboard(), detectInputDevices());
+    }
+
+    // First, so platform services work before any window exists.
+    QGuiApplication app(argc, argv);
     // The installed desktop entry: the desktop shows its name and icon for the windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tallyvane.pos"));
     QQuickStyle::setStyle(QStringLiteral("Material"));

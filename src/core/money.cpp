@@ -43,3 +43,19 @@ std::optional<double> parseAmount(const QString &text)
     }
     return parseDecimal(QString(trimmed).remove(QLatin1Char(',')));
 }
+
+QList<qint64> roundTendersAbove(qint64 totalSen)
+{
+    QList<qint64> amounts;
+    if (totalSen <= 0) {
+        return amounts;
+    }
+    for (const qint64 step : {1'000, 5'000, 10'000}) {
+        const qint64 next = (totalSen / step + 1) * step;
+        if (!amounts.contains(next)) {
+            amounts.append(next);
+        }
+    }
+    std::sort(amounts.begin(), amounts.end());
+    return amounts;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,3 +18,8 @@ double toRinggit(qint64 sen);
 // optionally separated by commas in groups of three ("1,234.50"), blanks around it ignored.
 // Nothing for any other text (empty, negative, letters, misplaced commas).
 std::optional<double> parseAmount(const QString &text);
+
+// The round amounts a customer is likely to hand over for a total, in sen: the next whole
+// RM 10, RM 50 and RM 100 above it, each once, smallest first (RM 50 and RM 100 for RM 43.30).
+// None when there is nothing to pay.
+QList<qint64> roundTendersAbove(qint64 totalSen);

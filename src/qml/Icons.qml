@@ -13,6 +13,7 @@ QtObject {
     readonly property string add: "\ue145"
     readonly property string addCircleOutline: "\ue148"
     readonly property string arrowBack: "\ue5c4"
+    readonly property string backspace: "\ue14a"
     readonly property string badge: "\uea67"
     readonly property string business: "\ue0af"
     readonly property string calendarToday: "\ue935"

@@ -37,4 +37,10 @@ ApplicationWindow {
         id: wrapper
         anchors.fill: parent
     }
+
+    // Only where text is typed with the finger: the panel needs the keyboard's input method.
+    Loader {
+        active: TouchKeyboard.active
+        source: "qrc:/Tallyvane/widgets/TouchKeyboardPanel.qml"
+    }
 }

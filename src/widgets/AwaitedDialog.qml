@@ -23,11 +23,22 @@ Dialog {
     }
 
     parent: Overlay.overlay
+    // Above the on-screen keyboard once it has come up, so the buttons stay in reach, and kept
+    // there when it goes: a tap that takes the focus from the field would otherwise move the
+    // button away under the finger before it is released.
+    property real keyboardClearance: Qt.inputMethod.keyboardRectangle.height
+    readonly property real roomHeight: parent ? parent.height - keyboardClearance : 0
+    Connections {
+        target: Qt.inputMethod
+        function onKeyboardRectangleChanged() {
+            dialog.keyboardClearance = Math.max(dialog.keyboardClearance, Qt.inputMethod.keyboardRectangle.height)
+        }
+    }
     // Centred on whole pixels: a half pixel leaves a seam between the title and the body.
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: parent ? Math.round((parent.height - height) / 2) : 0
+    y: parent ? Math.round((roomHeight - height) / 2) : 0
     width: Math.min(preferredWidth, parent ? parent.width - 32 : preferredWidth)
-    height: Math.min(implicitHeight, parent ? parent.height - 32 : implicitHeight)
+    height: Math.min(implicitHeight, parent ? roomHeight - 32 : implicitHeight)
     modal: true
     // Escape reaches only a popup with the focus.
     focus: true

@@ -74,6 +74,22 @@ QString SaleDialogState::changeText() const
     return formatMoney(toRinggit(m_figures.change));
 }
 
+QStringList SaleDialogState::quickCashLabels() const
+{
+    QStringList labels{QStringLiteral("Exact")};
+    for (qsizetype i = 1; i < m_quickCash.size(); ++i) {
+        labels << formatMoney(toRinggit(m_quickCash[i]));
+    }
+    return labels;
+}
+
+void SaleDialogState::chooseQuickCash(int index)
+{
+    if (index >= 0 && index < m_quickCash.size()) {
+        setTenderText(QString::number(toRinggit(m_quickCash[index]), 'f', 2));
+    }
+}
+
 void SaleDialogState::inputEdited()
 {
     Q_EMIT inputChanged();
@@ -90,4 +106,5 @@ void SaleDialogState::reckon()
     ReckonedSale sale = reckonSale(entry, m_rules);
     m_figures = sale.figures;
     m_refusal = std::move(sale.refusal);
+    m_quickCash = QList<qint64>{m_figures.grandTotal} + roundTendersAbove(m_figures.grandTotal);
 }

@@ -27,6 +27,8 @@ class SaleDialogState : public AwaitedDialogState
     Q_PROPERTY(QString tenderText READ tenderText WRITE setTenderText NOTIFY inputChanged)
     Q_PROPERTY(QString grandTotalText READ grandTotalText NOTIFY figuresChanged)
     Q_PROPERTY(QString changeText READ changeText NOTIFY figuresChanged)
+    // "Exact" and the round amounts above the grand total, for one-tap tenders.
+    Q_PROPERTY(QStringList quickCashLabels READ quickCashLabels NOTIFY figuresChanged)
     // Why selling is refused, for a red hint; empty while it is allowed.
     Q_PROPERTY(QString refusal READ refusal NOTIFY figuresChanged)
 
@@ -50,6 +52,10 @@ public:
     // The discount as typed (ringgit or percent), 0 when it does not read as a number.
     double discountValue() const;
     bool isPercentage() const { return m_discountTypeIndex == PercentageIndex; }
+
+    QStringList quickCashLabels() const;
+    // Tenders the amount of quickCashLabels' entry; another index is ignored.
+    Q_INVOKABLE void chooseQuickCash(int index);
 
     const SaleFigures &figures() const { return m_figures; }
     QString grandTotalText() const;
@@ -85,5 +91,7 @@ private:
     QString m_discountText;
     QString m_tenderText;
     SaleFigures m_figures;
+    // The grand total first (Exact), then the round amounts above it.
+    QList<qint64> m_quickCash;
     QString m_refusal;
 };

@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QSize>
@@ -86,7 +87,9 @@ QCoro::Task<bool> render(Scene scene, QDir outdir, QSize size)
         }
         co_return false;
     }
-    view.resize(setup.size);
+    // Never larger than the screen, so a smaller screen shows the scene as a terminal of that
+    // size would.
+    view.resize(setup.size.boundedTo(view.screen()->size()));
     view.show();
 
     auto showing = settle([&view] { return view.isExposed(); }, 10s);

@@ -16,7 +16,11 @@ AwaitedDialog {
     readonly property bool processing: checkoutState ? checkoutState.isProcessing : false
 
     objectName: "checkoutDialog"
-    preferredWidth: 520
+    preferredWidth: 820
+    // The pad beside the form, or below it in a narrow window, where the form scrolls above it.
+    readonly property bool narrow: availableWidth < 700
+    contentHeight: narrow ? scroller.implicitHeight + 8 + touchEntry.implicitHeight
+                          : Math.max(scroller.implicitHeight, touchEntry.implicitHeight)
     closePolicy: processing ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     Component.onCompleted: {
         phoneField.text = checkoutState.phoneText
@@ -28,9 +32,13 @@ AwaitedDialog {
     Flickable {
         id: scroller
 
-        implicitWidth: dialog.availableWidth
+        implicitWidth: dialog.narrow ? dialog.availableWidth : dialog.availableWidth - touchEntry.width - 16
         implicitHeight: form.implicitHeight
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: dialog.narrow ? touchEntry.top : parent.bottom
+        anchors.bottomMargin: dialog.narrow ? 8 : 0
+        width: implicitWidth
         contentWidth: width
         contentHeight: form.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
@@ -115,6 +123,7 @@ AwaitedDialog {
                     Layout.alignment: Qt.AlignBottom
                     placeholderText: "Value"
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
+                    SelectOnEntry.enabled: true
                     Accessible.name: "Value"
                     onTextEdited: dialog.checkoutState.discountText = text
                 }
@@ -125,6 +134,7 @@ AwaitedDialog {
                 objectName: "tenderField"
                 Layout.fillWidth: true
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
+                SelectOnEntry.enabled: true
                 Accessible.name: "Amount Received (RM)"
                 onTextEdited: dialog.checkoutState.tenderText = text
                 onAccepted: if (completeButton.enabled) completeButton.clicked()
@@ -234,6 +244,30 @@ AwaitedDialog {
                 color: Material.color(Material.Red)
                 wrapMode: Text.Wrap
             }
+        }
+    }
+
+    ColumnLayout {
+        id: touchEntry
+
+        anchors.right: parent.right
+        y: dialog.narrow ? parent.height - height : 0
+        width: dialog.narrow ? dialog.availableWidth : implicitWidth
+        spacing: 8
+
+        QuickCashBar {
+            Layout.fillWidth: true
+            labels: dialog.checkoutState ? dialog.checkoutState.quickCashLabels : []
+            enabled: !dialog.processing
+            onChosen: index => {
+                dialog.checkoutState.chooseQuickCash(index)
+                tenderField.text = dialog.checkoutState.tenderText
+            }
+        }
+        NumberPad {
+            Layout.fillWidth: true
+            enabled: !dialog.processing
+            fields: [discountField, tenderField]
         }
     }
 

@@ -170,6 +170,8 @@ Page {
 
             objectName: "loginCard"
             anchors.centerIn: parent
+            // Beside the staff ID's number pad, the two centred together.
+            anchors.horizontalCenterOffset: staffIdPad.visible ? -(staffIdPad.width + 24) / 2 : 0
             width: 400
             padding: 32
             Material.elevation: 6
@@ -381,6 +383,30 @@ Page {
                         }
                     }
                 }
+            }
+        }
+
+        // A staff ID typed with the finger.
+        Pane {
+            id: staffIdPad
+
+            objectName: "staffIdPad"
+            anchors.left: card.right
+            anchors.leftMargin: 24
+            anchors.verticalCenter: card.verticalCenter
+            visible: screen.screenState.codeResolved && !screen.screenState.emailMode
+            padding: 16
+            Material.elevation: 6
+            background: Rectangle {
+                radius: 16
+                color: "white"
+                border.color: "#E8E3EF"
+            }
+
+            NumberPad {
+                width: 280
+                decimals: false
+                fields: [loginField.input]
             }
         }
     }

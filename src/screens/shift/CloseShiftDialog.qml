@@ -25,9 +25,14 @@ Dialog {
     readonly property color green: Material.color(Material.Green)
     readonly property color orange: Material.color(Material.Orange)
 
+    Component { id: confirmationDialog; ConfirmationDialog {} }
     Connections {
         target: dialog.dialogState
         function onNotice(text, msec, colour) { Notices.show(text, msec, colour) }
+        function onConfirmationRequested(question) {
+            // In the overlay: a question still open outlives this dialog and is answered.
+            confirmationDialog.createObject(dialog.parent, { dialogState: question }).open()
+        }
         function onFinished() { dialog.close() }
     }
     // Its state goes as soon as the dialog is done, so the dialog leaves at once too.
@@ -111,12 +116,16 @@ Dialog {
 
     Component {
         id: reportView
-        ColumnLayout {
-            spacing: 12
+        // The counted cash's pad beside the report, in sight however far it is scrolled.
+        GridLayout {
+            columns: 2
+            rowSpacing: 12
+            columnSpacing: 16
 
             // Title row.
             RowLayout {
                 Layout.fillWidth: true
+                Layout.columnSpan: 2
                 spacing: 10
                 Label {
                     font.family: Icons.family
@@ -207,6 +216,31 @@ Dialog {
                             color: "#B71C1C"
                             font.pixelSize: 10
                             wrapMode: Text.Wrap
+                        }
+                    }
+
+                    NoticeBox {
+                        objectName: "openBillsBox"
+                        visible: dialog.dialogState.openBills.length > 0 || dialog.dialogState.openBillsUnknown !== ""
+                        tint: "#FFF3E0"
+                        edge: dialog.orange
+                        glyph: Icons.restaurant
+                        Label {
+                            text: dialog.dialogState.openBills.length > 0 ? "Tables with open bills" : dialog.dialogState.openBillsUnknown
+                            color: "#E65100"
+                            font.pixelSize: 13
+                            font.bold: true
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                        }
+                        Repeater {
+                            model: dialog.dialogState.openBills
+                            InfoRow {
+                                required property var modelData
+                                objectName: "openBillRow"
+                                label: modelData.name
+                                value: modelData.amount
+                            }
                         }
                     }
 
@@ -314,6 +348,7 @@ Dialog {
                             anchors.rightMargin: 16
                             Label { text: "RM "; color: dialog.blue; font.pixelSize: 22; font.bold: true }
                             TextField {
+                                id: countedCashField
                                 objectName: "countedCashField"
                                 Layout.fillWidth: true
                                 text: dialog.dialogState.countedCash
@@ -321,9 +356,17 @@ Dialog {
                                 font.bold: true
                                 color: dialog.blue
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
+                                SelectOnEntry.enabled: true
                                 background: null
                                 Accessible.name: "Actual Counted Cash"
                                 onTextEdited: dialog.dialogState.countedCash = text
+                                // The pad beside the report types here: the field comes into view.
+                                onActiveFocusChanged: {
+                                    if (activeFocus) {
+                                        const top = mapToItem(column, 0, 0).y - 120
+                                        scroller.contentItem.contentY = Math.max(0, Math.min(top, column.height - scroller.height))
+                                    }
+                                }
                             }
                         }
                     }
@@ -430,9 +473,16 @@ Dialog {
                 }
             }
 
+            NumberPad {
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 280
+                fields: [countedCashField]
+            }
+
             // Actions.
             RowLayout {
                 Layout.fillWidth: true
+                Layout.columnSpan: 2
                 Layout.topMargin: 8
                 spacing: 8
                 Item { Layout.fillWidth: true }

@@ -145,10 +145,17 @@ Page {
                             color: Material.color(Material.Blue)
                             horizontalAlignment: Text.AlignHCenter
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
+                            SelectOnEntry.enabled: true
                             background: null
                             Accessible.name: "Opening Cash (RM)"
                         }
                     }
+                }
+                NumberPad {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    keySize: 48
+                    fields: [cashField]
                 }
                 Button {
                     id: startButton

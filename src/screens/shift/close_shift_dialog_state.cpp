@@ -4,8 +4,10 @@
 #include "core/json_text.h"
 #include "core/money.h"
 #include "core/time_limit.h"
+#include "models/table_floor.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
+#include "widgets/confirmation_dialog_state.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -17,6 +19,7 @@ namespace {
 
 const QColor kFailureColour(QStringLiteral("#D32F2F"));
 const QString kNotAnAmount = QStringLiteral("Enter the counted cash as an amount, such as 1,234.50.");
+const QString kOpenBillsAsked = QStringLiteral("Checking the tables for open bills...");
 
 const Json &summaryOf(const PosProvider &pos)
 {
@@ -252,6 +255,50 @@ QString CloseShiftDialogState::rawText() const
 void CloseShiftDialogState::fetch()
 {
     _fetch();
+    _fetchOpenBills();
+}
+
+QCoro::Task<> CloseShiftDialogState::_fetchOpenBills()
+{
+    const QPointer<CloseShiftDialogState> alive(this);
+    const int fetch = ++m_openBillsFetch;
+    m_openBillsUnknown = kOpenBillsAsked;
+    Q_EMIT changed();
+    std::vector<OpenBill> open;
+    QString unknown;
+    try {
+        auto asking = m_api.getRestaurantTables();
+        const HttpReply reply = co_await std::move(asking);
+        if (!alive || fetch != m_openBillsFetch) {
+            co_return;
+        }
+        const Json &tables = jsonMember(reply.body, "data");
+        if (!JsonText::isTrue(jsonMember(reply.body, "success")) || !tables.is_array()) {
+            throw AppException(QStringLiteral("The server did not list the tables."));
+        }
+        for (const Json &json : tables) {
+            const RestaurantTableFloor table = RestaurantTableFloor::fromJson(json);
+            if (table.grandTotal && toSen(*table.grandTotal) > 0) {
+                open.push_back({.name = table.name, .amount = *table.grandTotal});
+            }
+        }
+    } catch (const std::exception &error) {
+        unknown = QStringLiteral("The open bills could not be checked: ") + Errors::userText(error);
+    }
+    if (alive && fetch == m_openBillsFetch) {
+        m_openBills = std::move(open);
+        m_openBillsUnknown = std::move(unknown);
+        Q_EMIT changed();
+    }
+}
+
+QVariantList CloseShiftDialogState::openBills() const
+{
+    QVariantList bills;
+    for (const OpenBill &bill : m_openBills) {
+        bills.append(QVariantMap{{QStringLiteral("name"), bill.name}, {QStringLiteral("amount"), formatMoney(bill.amount)}});
+    }
+    return bills;
 }
 
 QCoro::Task<> CloseShiftDialogState::_fetch()
@@ -310,6 +357,26 @@ QCoro::Task<> CloseShiftDialogState::_completeDayClose()
         co_return;
     }
     const QPointer<CloseShiftDialogState> alive(this);
+    if (!m_openBills.empty() || !m_openBillsUnknown.isEmpty()) {
+        QString text;
+        if (m_openBills.empty()) {
+            text = m_openBillsUnknown;
+        } else {
+            text = m_openBills.size() == 1 ? QStringLiteral("A table still has an open bill:")
+                                           : QStringLiteral("%1 tables still have open bills:").arg(m_openBills.size());
+            for (const OpenBill &bill : m_openBills) {
+                text += QStringLiteral("\n") + bill.name + QStringLiteral("  ") + formatMoney(bill.amount);
+            }
+        }
+        text += QStringLiteral("\n\nClose the day anyway?");
+        ConfirmationDialogState question(QStringLiteral("Open Bills"), text, QStringLiteral("Close Day"));
+        Q_EMIT confirmationRequested(&question);
+        auto answering = question.confirmed();
+        const bool confirmed = co_await std::move(answering);
+        if (!alive || m_done || !confirmed || !canClose()) {
+            co_return;
+        }
+    }
     // closeShift never throws.
     auto closing = m_pos.closeShift(m_note, *counted);
     const bool closed = co_await std::move(closing);

@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 class ApiService;
+class ConfirmationDialogState;
 class PosProvider;
 
 // The close-day dialog: fetches the Z-report figures, takes the counted cash and a note,
@@ -51,6 +53,11 @@ class CloseShiftDialogState : public QObject
     Q_PROPERTY(QString expectedText READ expectedText NOTIFY changed)
     Q_PROPERTY(QString varianceText READ varianceText NOTIFY changed)
     Q_PROPERTY(bool varianceBalanced READ varianceBalanced NOTIFY changed)
+    // [{name, amount}] of the tables whose bills are still open, as the server last told.
+    Q_PROPERTY(QVariantList openBills READ openBills NOTIFY changed)
+    // Why the open bills are not known (being asked for, or the server did not tell); empty
+    // once they are, and before they were first asked for.
+    Q_PROPERTY(QString openBillsUnknown READ openBillsUnknown NOTIFY changed)
     Q_PROPERTY(QString debugLine READ debugLine NOTIFY changed)
     Q_PROPERTY(QString rawText READ rawText NOTIFY changed)
 
@@ -99,15 +106,20 @@ public:
     QString varianceText() const;
     // Green when the unrounded difference is below one cent either way.
     bool varianceBalanced() const;
+    QVariantList openBills() const;
+    const QString &openBillsUnknown() const { return m_openBillsUnknown; }
     QString debugLine() const;
     QString rawText() const;
 
     // Fetch: on opening and on "Refresh Metrics"; resets the counted cash to the expected cash.
+    // The tables' open bills are asked for beside it.
     Q_INVOKABLE void fetch();
     QCoro::Task<> _fetch();
+    QCoro::Task<> _fetchOpenBills();
     // "Refresh Raw Status": the status request alone.
     Q_INVOKABLE void refreshRawStatus();
-    // COMPLETE DAY CLOSE; a counted cash that is no amount is refused before anything is sent.
+    // COMPLETE DAY CLOSE; a counted cash that is no amount is refused before anything is sent,
+    // and while tables have open bills, or they are not known, the cashier is asked first.
     Q_INVOKABLE void completeDayClose();
     QCoro::Task<> _completeDayClose();
     // Cancel, in either view.
@@ -116,6 +128,8 @@ public:
 Q_SIGNALS:
     void changed();
     void notice(const QString &text, int msec, const QColor &colour);
+    // A question the close waits for; the view shows it.
+    void confirmationRequested(ConfirmationDialogState *question);
     // The dialog closes.
     void finished(bool shiftClosed);
 
@@ -129,6 +143,15 @@ private:
     std::chrono::milliseconds m_fetchLimit;
     bool m_loading = true;
     std::optional<QString> m_fetchError;
+    struct OpenBill
+    {
+        QString name;
+        double amount = 0.0;
+    };
+    std::vector<OpenBill> m_openBills;
+    QString m_openBillsUnknown;
+    // Of overlapping table fetches only the newest answers.
+    int m_openBillsFetch = 0;
     QString m_countedCash;
     QString m_note;
     bool m_done = false;

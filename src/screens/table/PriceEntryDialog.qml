@@ -46,6 +46,7 @@ AwaitedDialog {
                     Layout.fillWidth: true
                     inputMethodHints: Qt.ImhFormattedNumbersOnly
                     validator: RegularExpressionValidator { regularExpression: /\d{0,7}([.]\d{0,2})?/ }
+                    SelectOnEntry.enabled: true
                     Accessible.name: "Price (RM)"
                     onAccepted: dialog.add()
                 }
@@ -61,10 +62,18 @@ AwaitedDialog {
                     text: "1"
                     inputMethodHints: Qt.ImhDigitsOnly
                     validator: RegularExpressionValidator { regularExpression: /\d{0,4}/ }
+                    SelectOnEntry.enabled: true
                     Accessible.name: "Qty"
                     onAccepted: dialog.add()
                 }
             }
+        }
+
+        NumberPad {
+            id: pad
+            Layout.fillWidth: true
+            fields: [quantityField, priceField]
+            decimals: pad.target === priceField
         }
     }
 

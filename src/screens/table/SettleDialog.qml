@@ -14,7 +14,11 @@ AwaitedDialog {
     readonly property SettleDialogState settleState: dialogState as SettleDialogState
 
     objectName: "settleDialog"
-    preferredWidth: 420
+    preferredWidth: 720
+    // The pad beside the form, or below it in a narrow window.
+    readonly property bool narrow: availableWidth < 600
+    contentHeight: narrow ? form.implicitHeight + 8 + touchEntry.implicitHeight
+                          : Math.max(form.implicitHeight, touchEntry.implicitHeight)
     Component.onCompleted: {
         discountField.text = settleState.discountText
         tenderField.text = settleState.tenderText
@@ -22,7 +26,9 @@ AwaitedDialog {
     onOpened: tenderField.forceActiveFocus()
 
     ColumnLayout {
-        width: dialog.availableWidth
+        id: form
+
+        width: dialog.narrow ? dialog.availableWidth : dialog.availableWidth - touchEntry.width - 16
         spacing: 8
 
         Label { text: "Payment Method"; color: "#616161"; font.pixelSize: 12 }
@@ -49,6 +55,7 @@ AwaitedDialog {
             objectName: "discountField"
             Layout.fillWidth: true
             inputMethodHints: Qt.ImhFormattedNumbersOnly
+            SelectOnEntry.enabled: true
             Accessible.name: "Discount Value"
             onTextEdited: dialog.settleState.discountText = text
         }
@@ -58,6 +65,7 @@ AwaitedDialog {
             objectName: "tenderField"
             Layout.fillWidth: true
             inputMethodHints: Qt.ImhFormattedNumbersOnly
+            SelectOnEntry.enabled: true
             Accessible.name: "Tender Amount"
             onTextEdited: dialog.settleState.tenderText = text
             onAccepted: if (settleButton.enabled) settleButton.clicked()
@@ -88,6 +96,28 @@ AwaitedDialog {
             text: dialog.settleState ? dialog.settleState.refusal : ""
             color: Material.color(Material.Red)
             wrapMode: Text.Wrap
+        }
+    }
+
+    ColumnLayout {
+        id: touchEntry
+
+        anchors.right: parent.right
+        y: dialog.narrow ? form.implicitHeight + 8 : 0
+        width: dialog.narrow ? dialog.availableWidth : implicitWidth
+        spacing: 8
+
+        QuickCashBar {
+            Layout.fillWidth: true
+            labels: dialog.settleState ? dialog.settleState.quickCashLabels : []
+            onChosen: index => {
+                dialog.settleState.chooseQuickCash(index)
+                tenderField.text = dialog.settleState.tenderText
+            }
+        }
+        NumberPad {
+            Layout.fillWidth: true
+            fields: [discountField, tenderField]
         }
     }
 

@@ -1,0 +1,105 @@
+import QtQml.Models
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tallyvane
+
+// Digits, decimal point, backspace and clear for an amount or count field on a touch screen.
+// The keys reach the field as key presses, so its validator and edit signals apply, and they
+// never take the focus from it.
+GridLayout {
+    id: pad
+
+    // The fields the pad serves. It types into the one that had the focus last, at first the
+    // last one listed.
+    property list<Item> fields
+    property Item target: fields.length > 0 ? fields[fields.length - 1] : null
+    // Off for whole numbers (a quantity, a staff ID).
+    property bool decimals: true
+    property int keySize: 56
+
+    component PadKey: Button {
+        id: padKey
+
+        // What NumberPadKeys is asked to press.
+        property string key: text
+
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.minimumWidth: 48
+        Layout.minimumHeight: 48
+        Layout.preferredWidth: pad.keySize + 8
+        Layout.preferredHeight: pad.keySize
+        topInset: 0
+        bottomInset: 0
+        focusPolicy: Qt.NoFocus
+        font.pixelSize: 22
+        font.capitalization: Font.MixedCase
+        enabled: pad.target !== null && pad.target.enabled
+        onClicked: NumberPadKeys.press(pad.target, padKey.key)
+    }
+
+    Instantiator {
+        model: pad.fields
+        delegate: Connections {
+            required property Item modelData
+            target: modelData
+            function onActiveFocusChanged() {
+                if (modelData.activeFocus)
+                    pad.target = modelData
+            }
+        }
+    }
+
+    objectName: "numberPad"
+    // As tall as its keys, also in a taller row of a layout.
+    Layout.fillHeight: false
+    columns: 4
+    rowSpacing: 6
+    columnSpacing: 6
+
+    Repeater {
+        model: ["7", "8", "9"]
+        PadKey { required property string modelData; text: modelData; objectName: "padKey" + modelData }
+    }
+    PadKey {
+        objectName: "padKeyBackspace"
+        Layout.rowSpan: 2
+        key: "backspace"
+        text: "Backspace"
+        contentItem: Label {
+            text: Icons.backspace
+            font.family: Icons.family
+            font.pixelSize: 26
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        ToolTip.visible: hovered
+        ToolTip.text: text
+    }
+    Repeater {
+        model: ["4", "5", "6"]
+        PadKey { required property string modelData; text: modelData; objectName: "padKey" + modelData }
+    }
+    Repeater {
+        model: ["1", "2", "3"]
+        PadKey { required property string modelData; text: modelData; objectName: "padKey" + modelData }
+    }
+    PadKey {
+        objectName: "padKeyClear"
+        Layout.rowSpan: 2
+        key: "clear"
+        text: "Clear"
+        font.pixelSize: 16
+    }
+    PadKey {
+        objectName: "padKey0"
+        Layout.columnSpan: pad.decimals ? 2 : 3
+        text: "0"
+    }
+    PadKey {
+        objectName: "padKeyPoint"
+        visible: pad.decimals
+        text: "."
+    }
+}

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One tap for the amount a customer hands over: "Exact", then the round amounts above the
+// total.
+RowLayout {
+    id: bar
+
+    // The buttons' texts, in the order chosen(index) names them.
+    property var labels: []
+
+    signal chosen(int index)
+
+    objectName: "quickCashBar"
+    spacing: 6
+
+    Repeater {
+        model: bar.labels
+        Button {
+            required property string modelData
+            required property int index
+
+            objectName: "quickCash" + index
+            Layout.fillWidth: true
+            Layout.minimumHeight: 52
+            Layout.minimumWidth: 48
+            topInset: 0
+            bottomInset: 0
+            focusPolicy: Qt.NoFocus
+            text: modelData
+            font.pixelSize: 16
+            font.bold: true
+            onClicked: bar.chosen(index)
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#include "widgets/number_pad_keys.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+
+namespace {
+
+void sendKey(QQuickItem *field, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(field, &release);
+}
+
+} // namespace
+
+void NumberPadKeys::press(QQuickItem *field, const QString &key)
+{
+    if (!field || !field->isEnabled()) {
+        return;
+    }
+    if (!field->hasActiveFocus()) {
+        field->forceActiveFocus(Qt::OtherFocusReason);
+    }
+    if (key == QLatin1String("backspace")) {
+        sendKey(field, Qt::Key_Backspace);
+    } else if (key == QLatin1String("clear")) {
+        sendKey(field, Qt::Key_A, Qt::ControlModifier);
+        sendKey(field, Qt::Key_Backspace);
+    } else if (key == QLatin1String(".")) {
+        sendKey(field, Qt::Key_Period, Qt::NoModifier, key);
+    } else if (key.size() == 1 && key.front().isDigit()) {
+        sendKey(field, Qt::Key_0 + key.front().digitValue(), Qt::NoModifier, key);
+    }
+}
