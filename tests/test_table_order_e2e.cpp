@@ -493,20 +493,18 @@ private Q_SLOTS:
     }
 
     // A send or hold whose save reached the back office but whose reply was lost waits in the
-    // queue, and the screen is opened again meanwhile: the reload brings its lines back unsent.
-    // Sent again with the next send beside the replayed ones, a kitchen send's lines would be
-    // billed and printed twice; a hold's lines are still owed and go with the next send.
+    // queue, and the screen is opened again meanwhile: the reload brings its lines back unsent,
+    // and the next send takes them. The queued row, replayed first, saves nothing twice, and its
+    // kitchen step finds them sent: billed and printed once.
     void reloadedLinesOfAQueuedSaveAreSentOnce_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<bool>("shownSent");
-        QTest::newRow("queued kitchen send") << "kitchen" << true;
-        QTest::newRow("queued hold") << "save" << false;
+        QTest::newRow("queued kitchen send") << "kitchen";
+        QTest::newRow("queued hold") << "save";
     }
     void reloadedLinesOfAQueuedSaveAreSentOnce()
     {
         QFETCH(QString, action);
-        QFETCH(bool, shownSent);
         WaiterCartItem dish;
         dish.productId = m_kitchenDish.id;
         dish.price = m_kitchenDish.price;
@@ -526,7 +524,7 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->createPendingRestaurantOrder(std::move(row)));
 
         TestAwait::result(m_state->_loadTableData());
-        QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + (shownSent ? " x2 sent" : " x2")});
+        QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + " x2"});
         m_state->addProduct(m_drink.id);
         QString success;
         answerSuccessDialog(&success);

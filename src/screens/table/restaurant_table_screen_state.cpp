@@ -258,12 +258,6 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
     _errorMessage.reset();
     Q_EMIT loadingChanged();
 
-    // Read before the server is asked: a send delivered after this read is sent in its reply.
-    auto checkingQueue = TableKitchenDispatch::kitchenSendQueued(m_database, m_tableId);
-    const bool kitchenSendWaits = co_await std::move(checkingQueue);
-    if (!current()) {
-        co_return false;
-    }
     auto readingRefusals = refusalOfTable(m_database, m_tableId);
     m_refusalText = co_await std::move(readingRefusals);
     if (!current()) {
@@ -301,14 +295,6 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
             _products = std::move(products);
             if (hasFloorTables) {
                 _floorTables = std::move(floorTables);
-            }
-            if (kitchenSendWaits) {
-                // A queued send whose save went through before its reply was lost: its lines come
-                // back unsent, and shown so they would go out again beside the replayed ones. The
-                // queued send carries every line that was unsent when it was queued.
-                for (WaiterCartItem &line : cart) {
-                    line.sent = true;
-                }
             }
             m_order.replace(std::move(cart),
                             invoice.is_null() ? std::nullopt : std::optional<qint64>(invoice.get<qint64>()),

@@ -62,20 +62,6 @@ TableKitchenDispatch::TableKitchenDispatch(TableParts parts, DatabaseHelper &dat
 {
 }
 
-QCoro::Task<bool> TableKitchenDispatch::kitchenSendQueued(DatabaseHelper &database, qint64 tableId)
-{
-    try {
-        auto reading = database.getPendingRestaurantOrders();
-        const Rows rows = co_await std::move(reading);
-        co_return std::any_of(rows.begin(), rows.end(), [tableId](const Json &row) {
-            return jsonMember(row, "table_id") == Json(tableId) && jsonMember(row, "action") != Json(PendingAction::Save);
-        });
-    } catch (const std::exception &error) {
-        Diagnostics::print(QStringLiteral("Queue read error: ") + Errors::userText(error));
-    }
-    co_return false;
-}
-
 QCoro::Task<qint64> TableKitchenDispatch::keepOwed(DatabaseHelper &database, const QueuedOrder &order)
 {
     Json row = order.save.toQueueRow();

@@ -42,9 +42,6 @@ public:
     // The table's bill is closed: its last tickets are no longer reprinted.
     void forgetLastTickets();
 
-    // A kitchen send of that table waits in the queue (false when the queue cannot be read).
-    static QCoro::Task<bool> kitchenSendQueued(DatabaseHelper &database, qint64 tableId);
-
     // Said when a hold or send was merged onto another terminal's changes.
     static QString mergedNotice();
 
