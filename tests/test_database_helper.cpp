@@ -693,10 +693,10 @@ private Q_SLOTS:
         if (legacyFile) {
             writeLegacyDatabase(m_db->filePath());
         }
-        const Json first = Json::array({{{"department", "Kitchen"}, {"ip", "10.0.0.5"}, {"data_base64", "QQ=="}},
-                                        {{"department", "Bar"}, {"ip", "10.0.0.6"}, {"data_base64", "Qg=="}}});
-        const Json second = Json::array({{{"department", "Kitchen"}, {"ip", "10.0.0.5"}, {"data_base64", "Qw=="}}});
-        const Json other = Json::array({{{"department", "Bar"}, {"ip", "10.0.0.6"}, {"data_base64", "RA=="}}});
+        const Json first = Json::array({{{"department", "Kitchen"}, {"ip", "127.0.0.1"}, {"data_base64", "QQ=="}},
+                                        {{"department", "Bar"}, {"ip", "::1"}, {"data_base64", "Qg=="}}});
+        const Json second = Json::array({{{"department", "Kitchen"}, {"ip", "127.0.0.1"}, {"data_base64", "Qw=="}}});
+        const Json other = Json::array({{{"department", "Bar"}, {"ip", "::1"}, {"data_base64", "RA=="}}});
         QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), Json::array());
         TestAwait::result(m_db->keepKitchenTickets(4, first));
         TestAwait::result(m_db->keepKitchenTickets(5, other));

@@ -259,15 +259,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("address"); // empty: refused
         QTest::addColumn<int>("port");
-        QTest::newRow("address and port") << " 192.168.1.40:9101 " << "192.168.1.40" << 9101;
-        QTest::newRow("address alone") << "counter-printer.local" << "counter-printer.local" << 9100;
-        QTest::newRow("v6 with port") << "[fe80::1]:9102" << "fe80::1" << 9102;
-        QTest::newRow("v6 alone") << "fe80::1" << "fe80::1" << 9100;
+        QTest::newRow("address and port") << " 127.0.0.1:9101 " << "127.0.0.1" << 9101;
+        QTest::newRow("address alone") << "localhost" << "localhost" << 9100;
+        QTest::newRow("v6 with port") << "[::1]:9102" << "::1" << 9102;
+        QTest::newRow("v6 alone") << "::1" << "::1" << 9100;
         QTest::newRow("empty") << "" << "" << 0;
         QTest::newRow("port alone") << ":9100" << "" << 0;
-        QTest::newRow("port out of range") << "192.168.1.40:70000" << "" << 0;
-        QTest::newRow("port not a number") << "192.168.1.40:abc" << "" << 0;
-        QTest::newRow("v6 unclosed") << "[fe80::1:9100" << "" << 0;
+        QTest::newRow("port out of range") << "127.0.0.1:70000" << "" << 0;
+        QTest::newRow("port not a number") << "127.0.0.1:abc" << "" << 0;
+        QTest::newRow("v6 unclosed") << "[::1:9100" << "" << 0;
     }
     void backupPrinterAddresses()
     {
@@ -294,7 +294,7 @@ private Q_SLOTS:
             settings.setValue(QStringLiteral("backup_printers/Bar"), QStringLiteral("not:a:port:"));
         }
         const BackupPrinters backups = BackupPrinters::fromSettingsFile(file);
-        const Json original = {{"department", "hot kitchen"}, {"ip", "10.0.0.5"}, {"port", 9100}, {"data_base64", "SzE="}, {"copies", 2}};
+        const Json original = {{"department", "hot kitchen"}, {"ip", "::1"}, {"port", 9100}, {"data_base64", "SzE="}, {"copies", 2}};
         const std::optional<Json> redirected = backups.redirect(original);
         QVERIFY(redirected);
         QCOMPARE((*redirected)["ip"], Json("127.0.0.1"));
@@ -303,8 +303,8 @@ private Q_SLOTS:
         QCOMPARE((*redirected)["copies"], Json(2));
         QCOMPARE(LocalKitchenPrinterService::decodeBase64(QString::fromStdString((*redirected)["data_base64"].get<std::string>())),
                  std::optional<QByteArray>(QByteArray("\x1b@\x1b" "E\x01Meant for: hot kitchen\n\x1b" "E", 30) + QByteArray(1, '\0') + "K1"));
-        QVERIFY(!backups.redirect({{"department", "Bar"}, {"ip", "10.0.0.6"}, {"data_base64", "QjE="}}));
-        QVERIFY(!backups.redirect({{"ip", "10.0.0.7"}, {"data_base64", "QjE="}}));
+        QVERIFY(!backups.redirect({{"department", "Bar"}, {"ip", "::1"}, {"data_base64", "QjE="}}));
+        QVERIFY(!backups.redirect({{"ip", "::1"}, {"data_base64", "QjE="}}));
     }
 
     // A faulty server cannot hold the till: past the job count each payload is reported, unsent.

@@ -483,8 +483,6 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Json 
     co_return ReplayOutcome::Refused;
 }
 
-
-
 QCoro::Task<bool> SyncService::syncCategories()
 {
     const QPointer<SyncService> self(this);

@@ -208,9 +208,9 @@ QCoro::Task<> TableOrder::editNote(qint64 lineKey)
     }
     const std::optional<QString> note = dialog->newNote();
     dialog->deleteLater();
-    // The line may have gone (a reload) while the dialog was open.
+    // The line may have gone (a reload) or been handed over while the dialog was open.
     const auto still = lineWithKey(lineKey);
-    if (!note || still == m_lines.end() || still->sent) {
+    if (!note || still == m_lines.end() || !still->isEditable()) {
         co_return;
     }
     still->note = *note;
