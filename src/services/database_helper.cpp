@@ -1100,9 +1100,7 @@ QCoro::Task<> DatabaseHelper::keepKitchenTickets(qint64 tableId, Json payloads)
     row["table_id"] = tableId;
     row["payloads_json"] = JsonText::dump(payloads).toStdString();
     row["sent_at"] = isoNow().toStdString();
-    return run<void>([row = std::move(row)](QSqlDatabase &db) {
-        Inserter(db, kKitchenTickets, Inserter::Conflict::Replace).insert(row);
-    });
+    return run<void>(replaceRowJob(kKitchenTickets, std::move(row)));
 }
 
 QCoro::Task<Json> DatabaseHelper::getKitchenTickets(qint64 tableId)

@@ -100,7 +100,7 @@ RestaurantTableScreenState::RestaurantTableScreenState(QObject *parent)
                                  DisplayService::instance(), Navigator::instance(), HardwareService::instance(),
                                  LocalKitchenPrinterService::Limits{}, parent)
 {
-    m_kitchen.setBackupPrinters(BackupPrinters::fromSettingsFile(AppConfig::defaultSettingsFile()));
+    m_kitchen.loadBackupPrintersWith([] { return BackupPrinters::fromSettingsFile(AppConfig::defaultSettingsFile()); });
 }
 
 RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,

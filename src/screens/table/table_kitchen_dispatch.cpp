@@ -86,6 +86,14 @@ QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(DatabaseHelper &
     co_return std::nullopt;
 }
 
+const BackupPrinters &TableKitchenDispatch::backups()
+{
+    if (!m_backups) {
+        m_backups = m_loadBackups ? m_loadBackups() : BackupPrinters{};
+    }
+    return *m_backups;
+}
+
 QString TableKitchenDispatch::mergedNotice()
 {
     return QStringLiteral("This table was changed on another terminal: your items were added to its order.");
@@ -158,13 +166,13 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
             }
             co_return;
         }
-        auto keepingTickets = keepForReprint(database, order.save.tableId, payloads);
-        co_await std::move(keepingTickets);
         // Printed: a replay owes only the confirmation. The row is kept before it is asked
         // for, so a till stopped here confirms when it starts again instead of printing twice.
         order.action = PendingAction::KitchenConfirm;
         auto keeping = keepOwed(database, order);
         confirmOwed = co_await std::move(keeping);
+        auto keepingTickets = keepForReprint(database, order.save.tableId, payloads);
+        co_await std::move(keepingTickets);
         auto confirming = api.confirmRestaurantKitchenSent(
             order.save.tableId, order.save.idempotencyKey + QStringLiteral(":confirm"), saved.reply.etag);
         const HttpReply confirmed = co_await std::move(confirming);
@@ -294,7 +302,7 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
                                     }),
                      failed.end());
         const bool backupOffered = std::any_of(failed.begin(), failed.end(), [&](const LocalKitchenPrintResult &result) {
-            return !onBackup[std::size_t(result.index)] && m_backups.find(result.department);
+            return !onBackup[std::size_t(result.index)] && backups().find(result.department);
         });
         auto asking = showPrinterErrorDialog(failed, backupOffered);
         const std::optional<KitchenPrintAction> action = co_await std::move(asking);
@@ -311,7 +319,7 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
             Json payload = current[std::size_t(result.index)];
             bool backup = onBackup[std::size_t(result.index)];
             if (*action == KitchenPrintAction::PrintOnBackup && !backup) {
-                if (std::optional<Json> redirected = m_backups.redirect(payload)) {
+                if (std::optional<Json> redirected = backups().redirect(payload)) {
                     payload = std::move(*redirected);
                     backup = true;
                 }

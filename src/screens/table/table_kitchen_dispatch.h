@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -35,8 +36,10 @@ public:
     enum class KitchenPrintOutcome { AllPrinted, SubmitWithoutPrint, Cancelled };
     QCoro::Task<KitchenPrintOutcome> printWithRetry(Json payloads);
 
-    // Where tickets go when their department's printer fails and the user asks for it.
+    // Where tickets go when their department's printer fails and the user asks for it: these,
+    // or those the loader gives, asked for when a print first fails (not each time a table opens).
     void setBackupPrinters(BackupPrinters backups) { m_backups = std::move(backups); }
+    void loadBackupPrintersWith(std::function<BackupPrinters()> loader) { m_loadBackups = std::move(loader); }
     // The table's last kitchen tickets again, each under "REPRINT"; ignored while the gate is busy.
     QCoro::Task<> reprintLastTickets();
     // The table's bill is closed: its last tickets are no longer reprinted.
@@ -80,7 +83,10 @@ private:
                                                                           bool backupOffered);
     QCoro::Task<> showSuccessDialog(int lineCount, bool printingSkipped);
 
+    const BackupPrinters &backups();
+
     TableParts m_parts;
     DatabaseHelper &m_database;
-    BackupPrinters m_backups;
+    std::optional<BackupPrinters> m_backups;
+    std::function<BackupPrinters()> m_loadBackups;
 };
