@@ -50,12 +50,12 @@ QList<qint64> roundTendersAbove(qint64 totalSen)
     if (totalSen <= 0) {
         return amounts;
     }
+    // Each step divides the next, so the amounts come in rising order; equal ones show once.
     for (const qint64 step : {1'000, 5'000, 10'000}) {
         const qint64 next = (totalSen / step + 1) * step;
-        if (!amounts.contains(next)) {
+        if (amounts.isEmpty() || amounts.last() != next) {
             amounts.append(next);
         }
     }
-    std::sort(amounts.begin(), amounts.end());
     return amounts;
 }

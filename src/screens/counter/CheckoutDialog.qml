@@ -247,28 +247,16 @@ AwaitedDialog {
         }
     }
 
-    ColumnLayout {
+    TenderEntry {
         id: touchEntry
 
         anchors.right: parent.right
         y: dialog.narrow ? parent.height - height : 0
         width: dialog.narrow ? dialog.availableWidth : implicitWidth
-        spacing: 8
-
-        QuickCashBar {
-            Layout.fillWidth: true
-            labels: dialog.checkoutState ? dialog.checkoutState.quickCashLabels : []
-            enabled: !dialog.processing
-            onChosen: index => {
-                dialog.checkoutState.chooseQuickCash(index)
-                tenderField.text = dialog.checkoutState.tenderText
-            }
-        }
-        NumberPad {
-            Layout.fillWidth: true
-            enabled: !dialog.processing
-            fields: [discountField, tenderField]
-        }
+        enabled: !dialog.processing
+        saleState: dialog.checkoutState
+        discountInput: discountField
+        tenderInput: tenderField
     }
 
     footer: DialogActions {

@@ -99,26 +99,15 @@ AwaitedDialog {
         }
     }
 
-    ColumnLayout {
+    TenderEntry {
         id: touchEntry
 
         anchors.right: parent.right
         y: dialog.narrow ? form.implicitHeight + 8 : 0
         width: dialog.narrow ? dialog.availableWidth : implicitWidth
-        spacing: 8
-
-        QuickCashBar {
-            Layout.fillWidth: true
-            labels: dialog.settleState ? dialog.settleState.quickCashLabels : []
-            onChosen: index => {
-                dialog.settleState.chooseQuickCash(index)
-                tenderField.text = dialog.settleState.tenderText
-            }
-        }
-        NumberPad {
-            Layout.fillWidth: true
-            fields: [discountField, tenderField]
-        }
+        saleState: dialog.settleState
+        discountInput: discountField
+        tenderInput: tenderField
     }
 
     footer: DialogActions {

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Layouts
+
+// How a tender is entered by touch in a sale dialog: quick cash above a number pad that types
+// into the discount or the tender field. A quick amount goes into the tender field as the
+// sale's state writes it.
+ColumnLayout {
+    id: entry
+
+    required property var saleState
+    required property Item discountInput
+    required property Item tenderInput
+
+    spacing: 8
+
+    QuickCashBar {
+        Layout.fillWidth: true
+        labels: entry.saleState ? entry.saleState.quickCashLabels : []
+        onChosen: index => {
+            entry.saleState.chooseQuickCash(index)
+            entry.tenderInput.text = entry.saleState.tenderText
+        }
+    }
+    NumberPad {
+        Layout.fillWidth: true
+        fields: [entry.discountInput, entry.tenderInput]
+    }
+}
