@@ -924,6 +924,28 @@ private Q_SLOTS:
         QVERIFY(queuedRows().empty());
     }
 
+    // The hold is saved but the reload after it fails: its new lines stay on the screen, held,
+    // and a second hold has nothing new (handing them over again would add them twice now that
+    // saves are merged onto the table).
+    void savedLinesAreNotHandedOverAgainWhenTheReloadFails()
+    {
+        load();
+        tap(10);
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.status = 503});
+        TestAwait::result(m_app->database->insertCategories(Rows{{{"id", 1}, {"name", "Mains"}}}));
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->_holdOrder());
+
+        QCOMPARE(texts(notices).first(), QStringLiteral("Order held successfully."));
+        QCOMPARE(texts(notices).last(), QStringLiteral("No new items to hold."));
+        QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/save")).size(), 1);
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+        QVERIFY(!m_state->cart().front().isEditable());
+        QVERIFY(queuedRows().empty());
+    }
+
     // A queued hold's new lines stay on the screen as queued: a second hold has nothing new,
     // since queuing them again would add them twice when the rows are merged onto the table.
     void unreachableHoldQueuesTheNewLinesOnce()
