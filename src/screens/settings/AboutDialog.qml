@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// About the application: its logo, name and version, what it does, and "Close".
+// About the application: its logo, name and version, what it does, its licence, and "Close".
 Dialog {
     id: dialog
 
@@ -56,6 +56,12 @@ Dialog {
             Layout.fillWidth: true
             text: "Features:\n• Point of Sale System\n• Invoice Management\n• Client & Product Management\n• WhatsApp Integration\n• Payment Gateway Support"
             lineHeight: 1.2
+        }
+        Label {
+            objectName: "aboutLicence"
+            Layout.fillWidth: true
+            text: qsTr("Free software under the GNU General Public License, version 3 or later (GPL-3.0-or-later), with ABSOLUTELY NO WARRANTY. You may share and change it under that licence.")
+            wrapMode: Text.Wrap
         }
     }
 
