@@ -31,7 +31,7 @@ class ApiService;
 class DatabaseHelper;
 class DisplayService;
 
-// The observable state the selling screens share, as one QML singleton over its parts: the
+// The observable state the selling screens share, one QML singleton over a class per concern: the
 // catalogue copy (CatalogueCopy), the retail cart with its local-first checkout (RetailCart),
 // connectivity with the automatic sync it drives (ConnectivitySync), and the trading-day shift
 // with the permission map the server sends along with it (ShiftState).
@@ -69,7 +69,7 @@ public:
     static PosProvider &instance();
     static void setInstance(PosProvider *provider);
 
-    // The parts, for callers that need only one of them.
+    // Each concern's class, for callers that need only that one.
     CatalogueCopy &catalogue() { return m_catalogue; }
     RetailCart &retailCart() { return m_cart; }
     ConnectivitySync &connectivitySync() { return m_connectivitySync; }
