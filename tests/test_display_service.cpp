@@ -5,6 +5,7 @@
 #include "fake_secure_store.h"
 #include "output_capture.h"
 #include "services/api_service.h"
+#include "services/customer_display_cart.h"
 #include "services/display_service.h"
 #include "test_http_server.h"
 #include "waits.h"
@@ -28,6 +29,8 @@ Json decodedLaunchArgument(const QString &base64)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CustomerDisplayCart::LineOrder)
 
 class TestDisplayService : public QObject
 {
@@ -299,6 +302,37 @@ private Q_SLOTS:
         QCOMPARE(window->calls.first().first, QStringLiteral("syncCart"));
         QCOMPARE(window->calls.first().second.get<std::string>(),
                  std::string(R"({"items":[{"name":"Teh Tarik","quantity":2,"price":3.5}],"total":7.0})"));
+    }
+
+    // Both selling screens build their message here: a line's members in the order each has
+    // always sent, and a sale with nothing to pay showing the cart's total as its grand total.
+    void cartMessage_data()
+    {
+        QTest::addColumn<CustomerDisplayCart::LineOrder>("order");
+        QTest::addColumn<bool>("withFigures");
+        QTest::addColumn<SaleFigures>("figures");
+        QTest::addColumn<QString>("message");
+        using Order = CustomerDisplayCart::LineOrder;
+        QTest::newRow("cart alone") << Order::QuantityThenPrice << false << SaleFigures{}
+                                    << QString::fromUtf8(R"({"items":[{"name":"Tea","quantity":2,"price":3.5},)"
+                                                         R"({"name":"Cake","quantity":1,"price":12.0}],"total":19.0})");
+        QTest::newRow("sale figures") << Order::QuantityThenPrice << true << SaleFigures{1900, 500, 1400, 2000, 600}
+                                      << QString::fromUtf8(R"({"items":[{"name":"Tea","quantity":2,"price":3.5},)"
+                                                           R"({"name":"Cake","quantity":1,"price":12.0}],"total":19.0,)"
+                                                           R"("discount":5.0,"grandTotal":14.0,"tendered":20.0,"change":6.0})");
+        QTest::newRow("nothing to pay") << Order::PriceThenQuantity << true << SaleFigures{1900, 1900, 0, 0, 0}
+                                        << QString::fromUtf8(R"({"items":[{"name":"Tea","price":3.5,"quantity":2},)"
+                                                             R"({"name":"Cake","price":12.0,"quantity":1}],"total":19.0,)"
+                                                             R"("discount":19.0,"grandTotal":19.0,"tendered":0.0,"change":0.0})");
+    }
+    void cartMessage()
+    {
+        QFETCH(CustomerDisplayCart::LineOrder, order);
+        QFETCH(bool, withFigures);
+        QFETCH(SaleFigures, figures);
+        QFETCH(QString, message);
+        const CustomerDisplayCart cart({{QStringLiteral("Tea"), 2, 3.5}, {QStringLiteral("Cake"), 1, 12.0}}, order);
+        QCOMPARE(JsonText::dump(withFigures ? cart.message(19.0, figures) : cart.message(19.0)), message);
     }
 
     void manualMoveForcesFullScreen_data()

@@ -82,7 +82,7 @@ private Q_SLOTS:
     void opensWithAReceiptOverWhatsAppCashAndTheSubtotalTendered()
     {
         fillCart({"Soap:1.10:3"});
-        CheckoutDialogState dialog(pos());
+        CheckoutDialogState dialog(pos().retailCart());
         QCOMPARE(dialog.title(), QStringLiteral("Finalize Sale"));
         QVERIFY(dialog.needReceipt());
         QVERIFY(dialog.sendViaWhatsApp());
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(QString, refusal);
         fillCart(lines);
-        CheckoutDialogState dialog(pos());
+        CheckoutDialogState dialog(pos().retailCart());
         dialog.setDiscountTypeIndex(discountType);
         dialog.setDiscountText(discount);
         dialog.setTenderText(tender);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, amount);
         fillCart({"Bag:50:1"});
-        CheckoutDialogState dialog(pos());
+        CheckoutDialogState dialog(pos().retailCart());
         dialog.setDiscountTypeIndex(discountType);
         dialog.setDiscountText(discount);
         QCOMPARE(dialog.showsDiscount(), shown);
@@ -193,7 +193,7 @@ private Q_SLOTS:
         const auto window = openDisplay();
         fillCart({"Bag:50:1"});
         window->calls.clear();
-        CheckoutDialogState dialog(pos());
+        CheckoutDialogState dialog(pos().retailCart());
         QSignalSpy redrawn(&dialog, &CheckoutDialogState::figuresChanged);
 
         dialog.setDiscountTypeIndex(Percent);
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QFETCH(bool, whatsApp);
         QFETCH(QString, expected);
         fillCart({"Soap:1.10:3"});
-        CheckoutDialogState dialog(pos());
+        CheckoutDialogState dialog(pos().retailCart());
         dialog.setPhoneText(QStringLiteral("0123"));
         dialog.setEmailText(QStringLiteral("a@b.my"));
         dialog.setSendViaWhatsApp(whatsApp);
@@ -279,7 +279,7 @@ private Q_SLOTS:
     void secondPressWhileStoringIsIgnored()
     {
         fillCart({"Soap:1.10:3"});
-        CheckoutDialogState dialog(pos());
+        CheckoutDialogState dialog(pos().retailCart());
         QSemaphore release;
         m_app->database->postToWorkerForTesting([&release] { release.acquire(); });
         auto releaseOnExit = qScopeGuard([&release] { release.release(); });
@@ -307,7 +307,7 @@ private Q_SLOTS:
         DatabaseHelper unusable(m_app->dataDir.filePath("plain/data"));
         PosProvider brokenPos(*m_app->api, unusable, *m_app->display, m_app->connectivity);
         brokenPos.addToCart({1, QStringLiteral("Soap"), 1.1});
-        CheckoutDialogState dialog(brokenPos);
+        CheckoutDialogState dialog(brokenPos.retailCart());
         dialog.setTenderText(QStringLiteral("2"));
         OutputCapture output;
         QSignalSpy processing(&dialog, &CheckoutDialogState::processingChanged);

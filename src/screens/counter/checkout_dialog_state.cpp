@@ -2,7 +2,7 @@
 
 #include "core/json_text.h"
 #include "core/money.h"
-#include "providers/pos_provider.h"
+#include "providers/retail_cart.h"
 
 #include <QPointer>
 
@@ -24,18 +24,18 @@ constexpr std::array<DialogChoice, 2> DiscountTypes{{
 } // namespace
 
 // The discount as asked (the display shows it), and an unreadable tender pays nothing.
-CheckoutDialogState::CheckoutDialogState(PosProvider &pos, QObject *parent)
+CheckoutDialogState::CheckoutDialogState(RetailCart &cart, QObject *parent)
     : SaleDialogState(QStringLiteral("Finalize Sale"), PaymentMethods, DiscountTypes,
-                      {.holdDiscountWithinTotal = false, .unreadableTenderPaysGrandTotal = false}, pos.total(), QString(),
+                      {.holdDiscountWithinTotal = false, .unreadableTenderPaysGrandTotal = false}, cart.total(), QString(),
                       parent)
-    , m_pos(pos)
+    , m_cart(cart)
 {
     // Every redraw shows on the customer display, the first included.
     connect(this, &SaleDialogState::figuresChanged, this, [this] {
-        m_pos.syncCheckoutToDisplay(figures());
+        m_cart.syncCheckoutToDisplay(figures());
         Q_EMIT canCompleteChanged();
     });
-    m_pos.syncCheckoutToDisplay(figures());
+    m_cart.syncCheckoutToDisplay(figures());
 }
 
 void CheckoutDialogState::setNeedReceipt(bool need)
@@ -106,13 +106,13 @@ QCoro::Task<> CheckoutDialogState::runCheckout()
     m_failure.clear();
     setProcessing(true);
     QString reason;
-    const auto listening = connect(&m_pos, &PosProvider::checkoutFailed, this,
+    const auto listening = connect(&m_cart, &RetailCart::checkoutFailed, this,
                                    [&reason](const QString &text) { reason = text; });
     // Phone and e-mail only with a receipt, even when the hidden fields still hold text.
     const std::optional<QString> email = m_needReceipt ? std::optional(m_emailText) : std::nullopt;
     const std::optional<QString> phone = m_needReceipt ? std::optional(m_phoneText) : std::nullopt;
     const bool sendReceipt = m_needReceipt && m_sendViaWhatsApp;
-    auto checkingOut = m_pos.checkout(discountType(), email, paymentMethod(), phone, sendReceipt, discountValue(),
+    auto checkingOut = m_cart.checkout(discountType(), email, paymentMethod(), phone, sendReceipt, discountValue(),
                                       toRinggit(figures().tendered));
     std::optional<Json> sale = co_await std::move(checkingOut);
     if (!alive) {

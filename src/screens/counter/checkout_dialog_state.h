@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class PosProvider;
+class RetailCart;
 
 // "Finalize Sale": the receipt details, payment method ("cash", "tng", "duitnow"), discount
 // ("fixed", "percent") and tender of one retail sale
@@ -40,7 +40,7 @@ class CheckoutDialogState : public SaleDialogState
 
 public:
     // Receipt wanted over WhatsApp, cash, no discount, and the cart's total tendered.
-    explicit CheckoutDialogState(PosProvider &pos, QObject *parent = nullptr);
+    explicit CheckoutDialogState(RetailCart &cart, QObject *parent = nullptr);
 
     bool needReceipt() const { return m_needReceipt; }
     void setNeedReceipt(bool need);
@@ -76,7 +76,7 @@ private:
     void setProcessing(bool processing);
     QCoro::Task<> runCheckout();
 
-    PosProvider &m_pos;
+    RetailCart &m_cart;
     bool m_needReceipt = true;
     bool m_sendViaWhatsApp = true;
     QString m_phoneText;

@@ -99,7 +99,7 @@ QCoro::Task<> PosHomeScreenState::_showCheckoutDialog()
 {
     const QPointer<PosHomeScreenState> alive(this);
     m_checkoutOpen = true;
-    auto *dialog = new CheckoutDialogState(m_pos, this);
+    auto *dialog = new CheckoutDialogState(m_pos.retailCart(), this);
     Q_EMIT checkoutRequested(dialog);
     auto answering = dialog->finished();
     co_await std::move(answering);

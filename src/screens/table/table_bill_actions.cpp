@@ -2,7 +2,6 @@
 
 #include "app/navigator.h"
 #include "core/errors.h"
-#include "core/money.h"
 #include "providers/pos_provider.h"
 #include "screens/table/table_busy_gate.h"
 #include "screens/table/table_order.h"
@@ -203,9 +202,7 @@ QCoro::Task<> TableBillActions::settleSteps()
 
     auto *dialog = new SettleDialogState(m_parts.order.total(), this);
     const auto mirror = [this, dialog] {
-        const SaleFigures &figures = dialog->figures();
-        m_parts.order.showOnDisplay(toRinggit(figures.discount), toRinggit(figures.grandTotal),
-                                    toRinggit(figures.tendered), toRinggit(figures.change));
+        m_parts.order.showOnDisplay(dialog->figures());
     };
     connect(dialog, &SettleDialogState::figuresChanged, this, mirror);
     mirror();

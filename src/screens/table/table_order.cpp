@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "core/money.h"
 #include "screens/table/table_busy_gate.h"
+#include "services/customer_display_cart.h"
 #include "services/display_service.h"
 
 #include <QLocale>
@@ -272,23 +273,13 @@ void TableOrder::markQueued(const std::vector<WaiterCartItem> &lines, bool forKi
     edited();
 }
 
-void TableOrder::showOnDisplay(double discount, double grandTotal, double tendered, double change)
+void TableOrder::showOnDisplay(const SaleFigures &figures)
 {
-    Json items = Json::array();
+    std::vector<CustomerDisplayLine> shown;
+    shown.reserve(m_lines.size());
     for (const WaiterCartItem &line : m_lines) {
-        Json item = Json::object();
-        item["name"] = line.name.toStdString();
-        item["price"] = line.price;
-        item["quantity"] = line.quantity;
-        items.push_back(std::move(item));
+        shown.push_back({line.name, line.quantity, line.price});
     }
-    const double orderTotal = total();
-    Json message = Json::object();
-    message["items"] = std::move(items);
-    message["total"] = orderTotal;
-    message["discount"] = discount;
-    message["grandTotal"] = grandTotal > 0 ? grandTotal : orderTotal;
-    message["tendered"] = tendered;
-    message["change"] = change;
-    m_display.syncCartToDisplay(message);
+    const CustomerDisplayCart cart(std::move(shown), CustomerDisplayCart::LineOrder::PriceThenQuantity);
+    m_display.syncCartToDisplay(cart.message(total(), figures));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/sale_figures.h"
 #include "models/waiter_records.h"
 #include "screens/table/table_order_dialogs.h"
 #include "screens/table/table_order_models.h"
@@ -66,7 +67,7 @@ public:
     QCoro::Task<> editNote(qint64 lineKey);
 
     // The order to the customer display, with the settlement's figures while one is open.
-    void showOnDisplay(double discount = 0, double grandTotal = 0, double tendered = 0, double change = 0);
+    void showOnDisplay(const SaleFigures &figures = {});
 
 Q_SIGNALS:
     // The lines or the total.
