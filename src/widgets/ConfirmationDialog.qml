@@ -34,7 +34,7 @@ Dialog {
         PrimaryButton {
             objectName: "confirmButton"
             text: dialog.dialogState.confirmText
-            tint: Material.color(Material.Red)
+            tint: Theme.danger
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

@@ -19,23 +19,23 @@ AwaitedDialog {
     }
 
     header: Label {
-        topPadding: 24
+        topPadding: Theme.spacingXLarge
         horizontalAlignment: Text.AlignHCenter
         font.family: Icons.family
-        font.pixelSize: 48
+        font.pixelSize: Theme.iconLarge
         text: Icons.checkCircle
-        color: Material.color(Material.Green)
+        color: Theme.success
     }
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 8
+        spacing: Theme.spacingSmall
 
         Label {
             objectName: "successHeading"
             Layout.fillWidth: true
             text: dialog.heading
-            font.pointSize: 20
+            font.pointSize: Theme.pointHeadline
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
         }

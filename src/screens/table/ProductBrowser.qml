@@ -12,7 +12,7 @@ ColumnLayout {
 
     required property RestaurantTableScreenState tableState
 
-    spacing: 8
+    spacing: Theme.spacingSmall
 
     TextField {
         id: searchField
@@ -22,14 +22,14 @@ ColumnLayout {
         implicitHeight: 48
         leftPadding: 44
         rightPadding: clearButton.visible ? 52 : 12
-        topPadding: 10
-        bottomPadding: 10
+        topPadding: Theme.spacingMedium
+        bottomPadding: Theme.spacingMedium
         placeholderText: "Search items or category"
         background: Rectangle {
             radius: 24
-            color: "white"
+            color: Theme.surface
             border.width: searchField.activeFocus ? 2 : 1
-            border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#E0E0E0"
+            border.color: searchField.activeFocus ? Theme.primary : Theme.outline
         }
         text: browser.tableState._searchQuery
         Accessible.name: placeholderText
@@ -37,12 +37,12 @@ ColumnLayout {
 
         Label {
             anchors.left: parent.left
-            anchors.leftMargin: 12
+            anchors.leftMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
             font.family: Icons.family
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontTitleLarge
             text: Icons.search
-            color: "#757575"
+            color: Theme.textHint
         }
         IconButton {
             id: clearButton

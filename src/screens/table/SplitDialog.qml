@@ -29,7 +29,7 @@ AwaitedDialog {
             required property int count
 
             width: ListView.view.width
-            spacing: 4
+            spacing: Theme.spacingTiny
 
             Label {
                 Layout.fillWidth: true
@@ -50,7 +50,7 @@ AwaitedDialog {
                 Layout.preferredWidth: 28
                 horizontalAlignment: Text.AlignHCenter
                 text: row.count
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSubtitle
                 font.bold: true
             }
             IconButton {

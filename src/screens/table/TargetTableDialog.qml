@@ -16,9 +16,9 @@ AwaitedDialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 4
+        spacing: Theme.spacingTiny
 
-        Label { text: "Target Table"; color: "#616161"; font.pixelSize: 12 }
+        Label { text: "Target Table"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         ComboBox {
             objectName: "targetTableBox"
             Layout.fillWidth: true
