@@ -129,8 +129,8 @@ class Theme : public QObject
 
     // Target sizes
     Q_PROPERTY(int touchTarget READ touchTarget CONSTANT)
-    Q_PROPERTY(int primaryButtonHeight READ primaryButtonHeight CONSTANT)
-    Q_PROPERTY(int tableActionHeight READ tableActionHeight CONSTANT)
+    Q_PROPERTY(int primaryButtonSize READ primaryButtonSize CONSTANT)
+    Q_PROPERTY(int largeActionHeight READ largeActionHeight CONSTANT)
     Q_PROPERTY(int orderPanelWidth READ orderPanelWidth CONSTANT)
     Q_PROPERTY(int compactDialogWidth READ compactDialogWidth CONSTANT)
 
@@ -250,8 +250,8 @@ public:
 
     // Target sizes
     static constexpr int touchTarget() { return 48; }
-    static constexpr int primaryButtonHeight() { return 56; }
-    static constexpr int tableActionHeight() { return 60; }
+    static constexpr int primaryButtonSize() { return 56; }
+    static constexpr int largeActionHeight() { return 60; }
     static constexpr int orderPanelWidth() { return 360; }
     static constexpr int compactDialogWidth() { return 360; }
 

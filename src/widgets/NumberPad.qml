@@ -16,7 +16,7 @@ GridLayout {
     property Item target: fields.length > 0 ? fields[fields.length - 1] : null
     // Off for whole numbers (a quantity, a staff ID).
     property bool decimals: true
-    property int keySize: 56
+    property int keySize: Theme.primaryButtonSize
 
     component PadKey: Button {
         id: padKey
@@ -26,8 +26,8 @@ GridLayout {
 
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.minimumWidth: 48
-        Layout.minimumHeight: 48
+        Layout.minimumWidth: Theme.touchTarget
+        Layout.minimumHeight: Theme.touchTarget
         Layout.preferredWidth: pad.keySize + 8
         Layout.preferredHeight: pad.keySize
         topInset: 0

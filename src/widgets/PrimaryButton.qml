@@ -11,7 +11,7 @@ Button {
     highlighted: true
     Material.accent: tint
     font.capitalization: Font.MixedCase
-    implicitHeight: 56
+    implicitHeight: Theme.primaryButtonSize
     leftPadding: Theme.spacingWide
     rightPadding: Theme.spacingWide
 }

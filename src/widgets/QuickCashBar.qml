@@ -25,7 +25,7 @@ RowLayout {
             objectName: "quickCash" + index
             Layout.fillWidth: true
             Layout.minimumHeight: 52
-            Layout.minimumWidth: 48
+            Layout.minimumWidth: Theme.touchTarget
             topInset: 0
             bottomInset: 0
             focusPolicy: Qt.NoFocus

@@ -37,7 +37,7 @@ AwaitedDialog {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: dialog.narrow ? touchEntry.top : parent.bottom
-        anchors.bottomMargin: dialog.narrow ? 8 : 0
+        anchors.bottomMargin: dialog.narrow ? Theme.spacingSmall : 0
         width: implicitWidth
         contentWidth: width
         contentHeight: form.implicitHeight

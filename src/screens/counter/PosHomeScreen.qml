@@ -80,7 +80,7 @@ ScreenPage {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: Icons.clear
                 tip: "Clear search"
-                glyphSize: 20
+                glyphSize: Theme.fontTitle
                 Material.foreground: Theme.textHint
                 onClicked: counter.clearSearch()
             }
@@ -288,7 +288,7 @@ ScreenPage {
                                 objectName: "minusButton"
                                 glyph: Icons.removeCircleOutline
                                 tip: "Remove one " + line.name
-                                glyphSize: 20
+                                glyphSize: Theme.fontTitle
                                 onClicked: counter.updateQuantity(line.index, -1)
                             }
                             Label {
@@ -300,7 +300,7 @@ ScreenPage {
                                 objectName: "plusButton"
                                 glyph: Icons.addCircleOutline
                                 tip: "Add one " + line.name
-                                glyphSize: 20
+                                glyphSize: Theme.fontTitle
                                 onClicked: counter.updateQuantity(line.index, 1)
                             }
                         }

@@ -12,7 +12,7 @@ AwaitedDialog {
     property string text
 
     objectName: "saleSuccessDialog"
-    preferredWidth: 360
+    preferredWidth: Theme.compactDialogWidth
     Component.onCompleted: {
         heading = dialogState.title
         text = (dialogState as MessageDialogState).text

@@ -126,7 +126,7 @@ ScreenPage {
                 objectName: "searchField"
                 Layout.fillWidth: true
                 leftPadding: 44
-                rightPadding: clearButton.visible ? 44 : 12
+                rightPadding: clearButton.visible ? 44 : Theme.spacing
                 topPadding: Theme.spacing
                 bottomPadding: Theme.spacing
                 placeholderText: "Search Table or Card (No/UID)..."

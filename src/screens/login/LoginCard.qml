@@ -105,9 +105,9 @@ Page {
 
         required property bool selected
 
-        implicitHeight: 48
+        implicitHeight: Theme.touchTarget
         implicitWidth: Math.max(112, implicitContentWidth + leftPadding + rightPadding)
-        leftPadding: selected ? 10 : 16
+        leftPadding: selected ? Theme.spacingMedium : Theme.spacingLarge
         rightPadding: Theme.spacingLarge
         hoverEnabled: true
         enabled: !screen.screenState.loading

@@ -82,7 +82,7 @@ AwaitedDialog {
                         objectName: "removeLineButton"
                         glyph: Icons.deleteItem
                         tip: "Remove " + name
-                        glyphSize: 20
+                        glyphSize: Theme.fontTitle
                         Material.foreground: Theme.danger
                         onClicked: dialog.dialogState.removeLine(index)
                     }

@@ -49,7 +49,7 @@ ItemDelegate {
                 anchors.centerIn: parent
                 text: card.badgeIcon !== "" ? Icons[card.badgeIcon] : card.badge
                 font.family: card.badgeIcon !== "" ? Icons.family : Qt.application.font.family
-                font.pixelSize: card.badgeIcon !== "" ? 22 : 16
+                font.pixelSize: card.badgeIcon !== "" ? Theme.fontTitleLarge : Theme.fontSubtitle
                 font.bold: true
                 color: card.badgeColour.a > 0 ? Theme.textOnPrimary : Theme.primary
             }

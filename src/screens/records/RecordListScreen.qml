@@ -61,8 +61,8 @@ ScreenPage {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacingLarge
-        width: 56
-        height: 56
+        width: Theme.primaryButtonSize
+        height: Theme.primaryButtonSize
         visible: records.canCreate && records.hasAccess
         text: Icons.add
         font.family: Icons.family

@@ -154,7 +154,7 @@ Page {
                 NumberPad {
                     Layout.fillWidth: true
                     Layout.topMargin: Theme.spacingSmall
-                    keySize: 48
+                    keySize: Theme.touchTarget
                     fields: [cashField]
                 }
                 Button {
@@ -163,7 +163,7 @@ Page {
                     objectName: "startShiftButton"
                     Layout.fillWidth: true
                     Layout.topMargin: Theme.spacingSmall
-                    Layout.preferredHeight: 60
+                    Layout.preferredHeight: Theme.largeActionHeight
                     enabled: !PosProvider.isLoading
                     text: "START SHIFT NOW"
                     font.pixelSize: Theme.fontSubtitle

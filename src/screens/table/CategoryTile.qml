@@ -14,7 +14,7 @@ ItemDelegate {
     property bool open: false
 
     objectName: "categoryTile"
-    implicitHeight: Math.max(56, categoryName.implicitHeight + 24)
+    implicitHeight: Math.max(Theme.primaryButtonSize, categoryName.implicitHeight + 24)
     implicitWidth: Math.min(220, categoryName.implicitWidth + 32)
     padding: Theme.spacing
     Accessible.name: name

@@ -124,9 +124,9 @@ Item {
             spacing: Theme.spacingSmall
 
             component LineButton: IconButton {
-                glyphSize: 22
-                implicitWidth: 48
-                implicitHeight: 48
+                glyphSize: Theme.fontTitleLarge
+                implicitWidth: Theme.touchTarget
+                implicitHeight: Theme.touchTarget
                 padding: 0
             }
 

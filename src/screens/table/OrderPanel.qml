@@ -25,7 +25,7 @@ Rectangle {
 
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        Layout.preferredHeight: 60
+        Layout.preferredHeight: Theme.largeActionHeight
         highlighted: true
         Material.accent: tint
         font.capitalization: Font.MixedCase

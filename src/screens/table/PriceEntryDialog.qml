@@ -16,7 +16,7 @@ AwaitedDialog {
     }
 
     objectName: "priceEntryDialog"
-    preferredWidth: 360
+    preferredWidth: Theme.compactDialogWidth
     Component.onCompleted: productName = dialogState.productName
     onOpened: priceField.forceActiveFocus()
 

@@ -19,9 +19,9 @@ ColumnLayout {
 
         objectName: "productSearchField"
         Layout.fillWidth: true
-        implicitHeight: 48
+        implicitHeight: Theme.touchTarget
         leftPadding: 44
-        rightPadding: clearButton.visible ? 52 : 12
+        rightPadding: clearButton.visible ? 52 : Theme.spacing
         topPadding: Theme.spacingMedium
         bottomPadding: Theme.spacingMedium
         placeholderText: "Search items or category"
@@ -49,11 +49,11 @@ ColumnLayout {
             objectName: "clearProductSearchButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: 48
-            implicitHeight: 48
+            implicitWidth: Theme.touchTarget
+            implicitHeight: Theme.touchTarget
             visible: browser.tableState._searchQuery !== ""
             glyph: Icons.clear
-            glyphSize: 20
+            glyphSize: Theme.fontTitle
             tip: "Clear search"
             onClicked: browser.tableState._searchQuery = ""
         }

@@ -179,7 +179,7 @@ ScreenPage {
                 id: categories
                 orientation: screen.narrow ? ListView.Horizontal : ListView.Vertical
                 width: screen.narrow ? body.menuWidth : body.categoryWidth
-                height: screen.narrow ? 56 : body.height
+                height: screen.narrow ? Theme.primaryButtonSize : body.height
                 tableState: screenState
             }
 

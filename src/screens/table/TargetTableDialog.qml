@@ -11,7 +11,7 @@ AwaitedDialog {
     readonly property TargetTableDialogState targetState: dialogState as TargetTableDialogState
 
     objectName: "targetTableDialog"
-    preferredWidth: 360
+    preferredWidth: Theme.compactDialogWidth
     Component.onCompleted: entries = targetState.entries
 
     ColumnLayout {

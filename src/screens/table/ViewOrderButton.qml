@@ -11,7 +11,7 @@ Button {
 
     objectName: "viewOrderButton"
     text: "VIEW ORDER - " + tableState.orderTotalText
-    implicitHeight: 56
+    implicitHeight: Theme.primaryButtonSize
     highlighted: true
     Material.accent: Theme.primary
     Material.elevation: 6
