@@ -21,7 +21,6 @@ class Theme : public QObject
     Q_PROPERTY(QColor primarySurface READ primarySurface CONSTANT)
     Q_PROPERTY(QColor primaryContainer READ primaryContainer CONSTANT)
     Q_PROPERTY(QColor primaryDeep READ primaryDeep CONSTANT)
-    Q_PROPERTY(QColor pressedSurface READ pressedSurface CONSTANT)
     Q_PROPERTY(QColor primaryBackground READ primaryBackground CONSTANT)
     Q_PROPERTY(QColor primaryOutline READ primaryOutline CONSTANT)
     Q_PROPERTY(QColor accentSecondary READ accentSecondary CONSTANT)
@@ -78,7 +77,6 @@ class Theme : public QObject
     Q_PROPERTY(QColor transparent READ transparent CONSTANT)
     Q_PROPERTY(QColor shadowFaint READ shadowFaint CONSTANT)
     Q_PROPERTY(QColor shadowSoft READ shadowSoft CONSTANT)
-    Q_PROPERTY(QColor shadowLight READ shadowLight CONSTANT)
     Q_PROPERTY(QColor shadowMedium READ shadowMedium CONSTANT)
     Q_PROPERTY(QColor shadowStrong READ shadowStrong CONSTANT)
 
@@ -138,70 +136,124 @@ public:
     using QObject::QObject;
 
     // Accent
-    static QColor primary() { return QColor::fromRgba(0xff673ab7); } // the deep purple accent: app bars, primary buttons, focus
-    static QColor primarySurface() { return QColor::fromRgba(0xffede7f6); } // a pressed or selected row on white
-    static QColor primaryContainer() { return QColor::fromRgba(0xffd1c4e9); } // chips, avatars and badges without a colour of their own
-    static QColor primaryDeep() { return QColor::fromRgba(0xff311b92); } // text on a primary container
-    static QColor pressedSurface() { return QColor::fromRgba(0xfff3e5f5); } // a pressed table tile
-    static QColor primaryBackground() { return QColor::fromRgba(0xfff4f1f8); } // the sign-in page behind its cards
-    static QColor primaryOutline() { return QColor::fromRgba(0xffe8e3ef); } // the sign-in cards' border
-    static QColor accentSecondary() { return QColor::fromRgba(0xff9c27b0); } // a second decorative accent (report tiles)
-    static QColor accentTertiary() { return QColor::fromRgba(0xff009688); } // a third decorative accent (report tiles)
+    // The deep purple accent: app bars, primary buttons, focus.
+    static QColor primary() { return QColor::fromRgba(0xff673ab7); }
+    // A pressed or selected row or tile on white.
+    static QColor primarySurface() { return QColor::fromRgba(0xffede7f6); }
+    // Chips, avatars and badges without a colour of their own.
+    static QColor primaryContainer() { return QColor::fromRgba(0xffd1c4e9); }
+    // Text on a primary container.
+    static QColor primaryDeep() { return QColor::fromRgba(0xff311b92); }
+    // The sign-in page behind its cards.
+    static QColor primaryBackground() { return QColor::fromRgba(0xfff4f1f8); }
+    // The sign-in cards' border.
+    static QColor primaryOutline() { return QColor::fromRgba(0xffe8e3ef); }
+    // A second decorative accent (report tiles).
+    static QColor accentSecondary() { return QColor::fromRgba(0xff9c27b0); }
+    // A third decorative accent (report tiles).
+    static QColor accentTertiary() { return QColor::fromRgba(0xff009688); }
 
     // Status
-    static QColor success() { return QColor::fromRgba(0xff4caf50); } // done, balanced, available
-    static QColor successStrong() { return QColor::fromRgba(0xff388e3c); } // a confirming action button
-    static QColor successSurface() { return QColor::fromRgba(0xffe8f5e9); } // behind a success figure
-    static QColor danger() { return QColor::fromRgba(0xfff44336); } // occupied, overdue, destructive actions
-    static QColor dangerStrong() { return QColor::fromRgba(0xffd32f2f); } // failure notices and error text
-    static QColor dangerDark() { return QColor::fromRgba(0xffc62828); } // a refused or failed line's text
-    static QColor dangerDeep() { return QColor::fromRgba(0xffb71c1c); } // text on a danger surface
-    static QColor dangerSurface() { return QColor::fromRgba(0xffffebee); } // behind a danger figure
-    static QColor warning() { return QColor::fromRgba(0xffff9800); } // pending, dirty, attention
-    static QColor warningStrong() { return QColor::fromRgba(0xffef6c00); } // an action that keeps work aside (hold, notes)
-    static QColor warningDeep() { return QColor::fromRgba(0xffe65100); } // text and figures that need attention
-    static QColor warningSurface() { return QColor::fromRgba(0xfffff3e0); } // behind a warning figure
-    static QColor warningOutline() { return QColor::fromRgba(0xffffb74d); } // the border of a warning banner
-    static QColor warningText() { return QColor::fromRgba(0xff8a4b00); } // body text on a warning surface
-    static QColor info() { return QColor::fromRgba(0xff2196f3); } // reserved, refunded, informative accents
-    static QColor infoSurface() { return QColor::fromRgba(0xffe3f2fd); } // behind an informative figure
-    static QColor infoMuted() { return QColor::fromRgba(0xff90caf9); } // a disabled informative button
-    static QColor infoLight() { return QColor::fromRgba(0xff42a5f5); } // the light end of an informative gradient
-    static QColor infoDark() { return QColor::fromRgba(0xff1565c0); } // the dark end of a figure's gradient
-    static QColor infoDeep() { return QColor::fromRgba(0xff0d47a1); } // the dark end of the drawer header's gradient
-    static QColor infoSelection() { return QColor::fromRgbF(0.13f, 0.59f, 0.95f, 0.10f); } // the current entry of a list
-    static QColor neutralAction() { return QColor::fromRgba(0xff607d8b); } // an action with no status of its own
-    static QColor onlineIndicator() { return QColor::fromRgba(0xff69f0ae); } // the connection dot while online, on the app bar
-    static QColor offlineIndicator() { return QColor::fromRgba(0xffff5252); } // the connection dot while offline, on the app bar
-    static QColor attentionOnPrimary() { return QColor::fromRgba(0xffffab91); } // something to look at, on the app bar
-    static QColor notice() { return QColor::fromRgba(0xff323232); } // a notice that names no colour of its own
+    // Done, balanced, available.
+    static QColor success() { return QColor::fromRgba(0xff4caf50); }
+    // A confirming action button.
+    static QColor successStrong() { return QColor::fromRgba(0xff388e3c); }
+    // Behind a success figure.
+    static QColor successSurface() { return QColor::fromRgba(0xffe8f5e9); }
+    // Occupied, overdue, destructive actions.
+    static QColor danger() { return QColor::fromRgba(0xfff44336); }
+    // Failure notices and error text.
+    static QColor dangerStrong() { return QColor::fromRgba(0xffd32f2f); }
+    // A refused or failed line's text.
+    static QColor dangerDark() { return QColor::fromRgba(0xffc62828); }
+    // Text on a danger surface.
+    static QColor dangerDeep() { return QColor::fromRgba(0xffb71c1c); }
+    // Behind a danger figure.
+    static QColor dangerSurface() { return QColor::fromRgba(0xffffebee); }
+    // Pending, dirty, attention.
+    static QColor warning() { return QColor::fromRgba(0xffff9800); }
+    // An action that keeps work aside (hold, notes).
+    static QColor warningStrong() { return QColor::fromRgba(0xffef6c00); }
+    // Text and figures that need attention.
+    static QColor warningDeep() { return QColor::fromRgba(0xffe65100); }
+    // Behind a warning figure.
+    static QColor warningSurface() { return QColor::fromRgba(0xfffff3e0); }
+    // The border of a warning banner.
+    static QColor warningOutline() { return QColor::fromRgba(0xffffb74d); }
+    // Body text on a warning surface.
+    static QColor warningText() { return QColor::fromRgba(0xff8a4b00); }
+    // Reserved, refunded, informative accents.
+    static QColor info() { return QColor::fromRgba(0xff2196f3); }
+    // Behind an informative figure.
+    static QColor infoSurface() { return QColor::fromRgba(0xffe3f2fd); }
+    // A disabled informative button.
+    static QColor infoMuted() { return QColor::fromRgba(0xff90caf9); }
+    // The light end of an informative gradient.
+    static QColor infoLight() { return QColor::fromRgba(0xff42a5f5); }
+    // The dark end of a figure's gradient.
+    static QColor infoDark() { return QColor::fromRgba(0xff1565c0); }
+    // The dark end of the drawer header's gradient.
+    static QColor infoDeep() { return QColor::fromRgba(0xff0d47a1); }
+    // The current entry of a list.
+    static QColor infoSelection() { return QColor::fromRgbF(0.13f, 0.59f, 0.95f, 0.10f); }
+    // An action with no status of its own.
+    static QColor neutralAction() { return QColor::fromRgba(0xff607d8b); }
+    // The connection dot while online, on the app bar.
+    static QColor onlineIndicator() { return QColor::fromRgba(0xff69f0ae); }
+    // The connection dot while offline, on the app bar.
+    static QColor offlineIndicator() { return QColor::fromRgba(0xffff5252); }
+    // Something to look at, on the app bar.
+    static QColor attentionOnPrimary() { return QColor::fromRgba(0xffffab91); }
+    // A notice that names no colour of its own.
+    static QColor notice() { return QColor::fromRgba(0xff323232); }
 
     // Text
-    static QColor textEmphasis() { return QColor::fromRgba(0xff000000); } // headings and figures at full contrast
-    static QColor textPrimary() { return QColor::fromRgba(0xff212121); } // body text
-    static QColor textStrong() { return QColor::fromRgba(0xff424242); } // text one step below full contrast
-    static QColor textSecondary() { return QColor::fromRgba(0xff616161); } // labels, captions and empty states
-    static QColor textHint() { return QColor::fromRgba(0xff757575); } // hints, placeholders and quiet glyphs
-    static QColor textDisabled() { return QColor::fromRgba(0xff9e9e9e); } // disabled text and cancelled states
-    static QColor textSubtle() { return QColor::fromRgba(0xff455a64); } // small print in summaries
-    static QColor textMediumEmphasis() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.54f); } // secondary text on the customer display
-    static QColor textOnPrimary() { return QColor::fromRgba(0xffffffff); } // text and glyphs on a coloured background
-    static QColor textOnPrimarySoft() { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.8f); } // secondary text on a coloured header
-    static QColor textOnPrimaryMuted() { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.7f); } // tertiary text on a coloured header
+    // Headings and figures at full contrast.
+    static QColor textEmphasis() { return QColor::fromRgba(0xff000000); }
+    // Body text.
+    static QColor textPrimary() { return QColor::fromRgba(0xff212121); }
+    // Text one step below full contrast.
+    static QColor textStrong() { return QColor::fromRgba(0xff424242); }
+    // Labels, captions and empty states.
+    static QColor textSecondary() { return QColor::fromRgba(0xff616161); }
+    // Hints, placeholders and quiet glyphs.
+    static QColor textHint() { return QColor::fromRgba(0xff757575); }
+    // Disabled text and cancelled states.
+    static QColor textDisabled() { return QColor::fromRgba(0xff9e9e9e); }
+    // Small print in summaries.
+    static QColor textSubtle() { return QColor::fromRgba(0xff455a64); }
+    // Secondary text on the customer display.
+    static QColor textMediumEmphasis() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.54f); }
+    // Text and glyphs on a coloured background.
+    static QColor textOnPrimary() { return QColor::fromRgba(0xffffffff); }
+    // Secondary text on a coloured header.
+    static QColor textOnPrimarySoft() { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.8f); }
+    // Tertiary text on a coloured header.
+    static QColor textOnPrimaryMuted() { return QColor::fromRgbF(1.0f, 1.0f, 1.0f, 0.7f); }
 
     // Surfaces and lines
-    static QColor surface() { return QColor::fromRgba(0xffffffff); } // cards, panels and fields
-    static QColor surfaceMuted() { return QColor::fromRgba(0xfff5f5f5); } // screens behind cards, disabled tiles
-    static QColor background() { return QColor::fromRgba(0xfffafafa); } // list screens behind their content
-    static QColor divider() { return QColor::fromRgba(0xffeeeeee); } // thin separators and pressed rows
-    static QColor outline() { return QColor::fromRgba(0xffe0e0e0); } // borders of cards and tiles
-    static QColor outlineStrong() { return QColor::fromRgba(0xffbdbdbd); } // borders of fields, disabled buttons
-    static QColor transparent() { return QColor::fromRgba(0x00000000); } // nothing drawn
-    static QColor shadowFaint() { return QColor::fromRgba(0x0a000000); } // the outer ring of a card's shadow
-    static QColor shadowSoft() { return QColor::fromRgba(0x12000000); } // the inner ring of a card's shadow
-    static QColor shadowLight() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.08f); } // the middle of a header's shadow
-    static QColor shadowMedium() { return QColor::fromRgba(0x1f000000); } // the edge of a panel's shadow
-    static QColor shadowStrong() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.22f); } // the start of a header's shadow
+    // Cards, panels and fields.
+    static QColor surface() { return QColor::fromRgba(0xffffffff); }
+    // Screens behind cards, disabled tiles.
+    static QColor surfaceMuted() { return QColor::fromRgba(0xfff5f5f5); }
+    // List screens behind their content.
+    static QColor background() { return QColor::fromRgba(0xfffafafa); }
+    // Thin separators and pressed rows.
+    static QColor divider() { return QColor::fromRgba(0xffeeeeee); }
+    // Borders of cards and tiles.
+    static QColor outline() { return QColor::fromRgba(0xffe0e0e0); }
+    // Borders of fields, disabled buttons.
+    static QColor outlineStrong() { return QColor::fromRgba(0xffbdbdbd); }
+    // Nothing drawn.
+    static QColor transparent() { return QColor::fromRgba(0x00000000); }
+    // The outer ring of a card's shadow.
+    static QColor shadowFaint() { return QColor::fromRgba(0x0a000000); }
+    // The inner ring of a card's shadow, the middle of a header's.
+    static QColor shadowSoft() { return QColor::fromRgba(0x12000000); }
+    // The edge of a panel's shadow.
+    static QColor shadowMedium() { return QColor::fromRgba(0x1f000000); }
+    // The start of a header's shadow.
+    static QColor shadowStrong() { return QColor::fromRgbF(0.0f, 0.0f, 0.0f, 0.22f); }
 
     // Type sizes in pixels
     static constexpr int fontMicro() { return 9; }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Tallyvane
 
 // Shows a ConfirmationDialogState: "Cancel" and a red confirming button; any other way of

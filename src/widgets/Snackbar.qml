@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Tallyvane
 
 // The transient notice at the bottom of the window, in the colour Notices gives; a new notice

@@ -97,7 +97,7 @@ Rectangle {
         z: 1
         gradient: Gradient {
             GradientStop { position: 0.0; color: Theme.shadowStrong }
-            GradientStop { position: 0.35; color: Theme.shadowLight }
+            GradientStop { position: 0.35; color: Theme.shadowSoft }
             GradientStop { position: 1.0; color: Theme.transparent }
         }
     }

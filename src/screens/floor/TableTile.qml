@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -37,7 +36,7 @@ Item {
 
         background: Rectangle {
             radius: 12
-            color: tileItem.down ? Theme.pressedSurface : Theme.surface
+            color: tileItem.down ? Theme.primarySurface : Theme.surface
             border.color: Theme.outline
             // A thin band of the status colour along the top edge.
             Rectangle {

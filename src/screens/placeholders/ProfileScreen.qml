@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Tallyvane
 
 // Who is signed in; the two account actions are announced only.
