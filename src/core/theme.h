@@ -104,7 +104,7 @@ class Theme : public QObject
     Q_PROPERTY(int iconAvatar READ iconAvatar CONSTANT)
     Q_PROPERTY(int iconHero READ iconHero CONSTANT)
 
-    // Type sizes in points, for the texts that scale with the screen's resolution
+    // Type sizes in points, for the views that size their text in points
     Q_PROPERTY(int pointCaption READ pointCaption CONSTANT)
     Q_PROPERTY(int pointLabel READ pointLabel CONSTANT)
     Q_PROPERTY(int pointBody READ pointBody CONSTANT)
@@ -279,7 +279,7 @@ public:
     static constexpr int iconAvatar() { return 72; }
     static constexpr int iconHero() { return 80; }
 
-    // Type sizes in points, for the texts that scale with the screen's resolution
+    // Type sizes in points, for the views that size their text in points
     static constexpr int pointCaption() { return 10; }
     static constexpr int pointLabel() { return 11; }
     static constexpr int pointBody() { return 14; }
