@@ -1,15 +1,16 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tallyvane
 
 // The logo fading and growing in over a second, above a progress ring.
 Rectangle {
     objectName: "splashScreen"
-    color: "white"
+    color: Theme.surface
 
     Column {
         anchors.centerIn: parent
-        spacing: 32
+        spacing: Theme.spacingHuge
 
         Image {
             id: logo
@@ -35,7 +36,7 @@ Rectangle {
         BusyIndicator {
             anchors.horizontalCenter: parent.horizontalCenter
             running: true
-            Material.accent: Material.DeepPurple
+            Material.accent: Theme.primary
         }
     }
 }

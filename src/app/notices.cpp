@@ -1,7 +1,9 @@
 #include "app/notices.h"
 
+#include "core/theme.h"
+
 void Notices::show(const QString &text, int durationMs, const QColor &colour)
 {
     Q_EMIT shown(text, durationMs > 0 ? durationMs : DefaultDurationMs,
-                 colour.isValid() ? colour : QColor::fromRgb(DefaultColour));
+                 colour.isValid() ? colour : Theme::notice());
 }

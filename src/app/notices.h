@@ -14,7 +14,6 @@ class Notices : public QObject
 
 public:
     static constexpr int DefaultDurationMs = 4000;
-    static constexpr QRgb DefaultColour = 0xff323232;
 
     using QObject::QObject;
 

@@ -30,8 +30,8 @@ ApplicationWindow {
     font.capitalization: Font.MixedCase
 
     Material.theme: Material.Light
-    Material.primary: Material.DeepPurple
-    Material.accent: Material.DeepPurple
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
 
     SplashScreenWrapper {
         id: wrapper

@@ -47,8 +47,8 @@ Drawer {
 
         required property string glyph
         property string route: ""
-        property color glyphColour: current ? Material.color(Material.Blue) : "#616161"
-        property color textColour: current ? Material.color(Material.Blue) : "#212121"
+        property color glyphColour: current ? Theme.info : Theme.textSecondary
+        property color textColour: current ? Theme.info : Theme.textPrimary
         readonly property bool current: route !== "" && Navigator.currentRoute === route
 
         // The whole row takes the tap, and a finger fits it.
@@ -59,15 +59,15 @@ Drawer {
         font.bold: current
         Material.foreground: textColour
         background: Rectangle {
-            color: entry.current ? Qt.rgba(0.13, 0.59, 0.95, 0.10) : (entry.down ? "#eeeeee" : "transparent")
+            color: entry.current ? Theme.infoSelection : (entry.down ? Theme.divider : Theme.transparent)
         }
 
         Label {
             anchors.left: parent.left
-            anchors.leftMargin: 20
+            anchors.leftMargin: Theme.spacingWide
             anchors.verticalCenter: parent.verticalCenter
             font.family: Icons.family
-            font.pixelSize: 24
+            font.pixelSize: Theme.fontHeadline
             text: entry.glyph
             color: entry.glyphColour
         }
@@ -103,42 +103,42 @@ Drawer {
                 rotation: 45
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: "#0D47A1" }
-                    GradientStop { position: 1.0; color: "#42A5F5" }
+                    GradientStop { position: 0.0; color: Theme.infoDeep }
+                    GradientStop { position: 1.0; color: Theme.infoLight }
                 }
             }
 
             Column {
                 anchors.left: parent.left
                 anchors.bottom: parent.bottom
-                anchors.margins: 20
-                spacing: 6
+                anchors.margins: Theme.spacingWide
+                spacing: Theme.spacingCompact
 
                 Rectangle {
                     width: 64
                     height: 64
                     radius: 32
-                    color: "white"
+                    color: Theme.surface
                     Label {
                         anchors.centerIn: parent
                         font.family: Icons.family
-                        font.pixelSize: 40
+                        font.pixelSize: Theme.fontHero
                         text: Icons.person
-                        color: Material.color(Material.Blue)
+                        color: Theme.info
                     }
                 }
                 Label {
                     objectName: "drawerUserName"
                     text: AuthProvider.userName !== "" ? AuthProvider.userName : "User"
-                    color: "white"
-                    font.pixelSize: 18
+                    color: Theme.textOnPrimary
+                    font.pixelSize: Theme.fontTitleSmall
                     font.bold: true
                 }
                 Label {
                     objectName: "drawerUserEmail"
                     text: AuthProvider.userEmail
-                    color: Qt.rgba(1, 1, 1, 0.8)
-                    font.pixelSize: 14
+                    color: Theme.textOnPrimarySoft
+                    font.pixelSize: Theme.fontBody
                 }
             }
         }
@@ -164,7 +164,7 @@ Drawer {
             objectName: "shiftEntry"
             visible: drawerState.showsShiftEntry
             glyph: drawerState.isShiftOpen ? Icons.lockClock : Icons.lockOpen
-            glyphColour: drawerState.isShiftOpen ? Material.color(Material.Orange) : Material.color(Material.Green)
+            glyphColour: drawerState.isShiftOpen ? Theme.warning : Theme.success
             text: drawerState.shiftEntryText
             onClicked: drawer.closeThen(() => drawerState.chooseShiftEntry())
         }
@@ -223,8 +223,8 @@ Drawer {
         MenuEntry {
             objectName: "logoutEntry"
             glyph: Icons.logout
-            glyphColour: Material.color(Material.Red)
-            textColour: Material.color(Material.Red)
+            glyphColour: Theme.danger
+            textColour: Theme.danger
             text: "Logout"
             onClicked: drawerState.logout()
         }

@@ -44,7 +44,7 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     font.capitalization: Font.MixedCase
-    Material.accent: Material.DeepPurple
+    Material.accent: Theme.primary
 
     Component.onCompleted: title = dialogState.title
 

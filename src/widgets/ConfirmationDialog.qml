@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Tallyvane
 
 // Shows a ConfirmationDialogState: "Cancel" and a red confirming button; any other way of
@@ -34,7 +33,7 @@ Dialog {
         PrimaryButton {
             objectName: "confirmButton"
             text: dialog.dialogState.confirmText
-            tint: Material.color(Material.Red)
+            tint: Theme.danger
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tallyvane
 
 // The buttons along the bottom of a dialog, right-aligned, in the order they are written.
 Item {
@@ -10,8 +11,8 @@ Item {
     Row {
         id: row
         anchors.right: parent.right
-        anchors.rightMargin: 16
+        anchors.rightMargin: Theme.spacingLarge
         anchors.top: parent.top
-        spacing: 8
+        spacing: Theme.spacingSmall
     }
 }

@@ -8,7 +8,7 @@ ToolButton {
 
     required property string glyph
     required property string tip
-    property int glyphSize: 24
+    property int glyphSize: Theme.fontHeadline
 
     font.family: Icons.family
     font.pixelSize: glyphSize

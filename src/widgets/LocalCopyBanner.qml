@@ -10,22 +10,22 @@ Label {
     objectName: "localCopyBanner"
     visible: text !== ""
     wrapMode: Text.Wrap
-    padding: 10
+    padding: Theme.spacingMedium
     leftPadding: 40
-    font.pixelSize: 14
-    color: "#8A4B00"
+    font.pixelSize: Theme.fontBody
+    color: Theme.warningText
     background: Rectangle {
-        color: "#FFF3E0"
-        border.color: "#FFB74D"
+        color: Theme.warningSurface
+        border.color: Theme.warningOutline
         radius: 6
         Label {
             anchors.left: parent.left
-            anchors.leftMargin: 10
+            anchors.leftMargin: Theme.spacingMedium
             anchors.verticalCenter: parent.verticalCenter
             font.family: Icons.family
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             text: Icons.cloudOff
-            color: "#E65100"
+            color: Theme.warningDeep
         }
     }
 }

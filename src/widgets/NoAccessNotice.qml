@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import Tallyvane
 
 // What a screen shows instead of itself to a user without its permission.
 Label {
     objectName: "noAccessText"
     anchors.centerIn: parent
     text: "You do not have access to this screen."
-    font.pixelSize: 16
-    color: "#616161"
+    font.pixelSize: Theme.fontSubtitle
+    color: Theme.textSecondary
 }

@@ -16,7 +16,7 @@ GridLayout {
     property Item target: fields.length > 0 ? fields[fields.length - 1] : null
     // Off for whole numbers (a quantity, a staff ID).
     property bool decimals: true
-    property int keySize: 56
+    property int keySize: Theme.primaryButtonSize
 
     component PadKey: Button {
         id: padKey
@@ -26,14 +26,14 @@ GridLayout {
 
         Layout.fillWidth: true
         Layout.fillHeight: true
-        Layout.minimumWidth: 48
-        Layout.minimumHeight: 48
+        Layout.minimumWidth: Theme.touchTarget
+        Layout.minimumHeight: Theme.touchTarget
         Layout.preferredWidth: pad.keySize + 8
         Layout.preferredHeight: pad.keySize
         topInset: 0
         bottomInset: 0
         focusPolicy: Qt.NoFocus
-        font.pixelSize: 22
+        font.pixelSize: Theme.fontTitleLarge
         font.capitalization: Font.MixedCase
         enabled: pad.target !== null && pad.target.enabled
         onClicked: NumberPadKeys.press(pad.target, padKey.key)
@@ -55,8 +55,8 @@ GridLayout {
     // As tall as its keys, also in a taller row of a layout.
     Layout.fillHeight: false
     columns: 4
-    rowSpacing: 6
-    columnSpacing: 6
+    rowSpacing: Theme.spacingCompact
+    columnSpacing: Theme.spacingCompact
 
     Repeater {
         model: ["7", "8", "9"]
@@ -70,7 +70,7 @@ GridLayout {
         contentItem: Label {
             text: Icons.backspace
             font.family: Icons.family
-            font.pixelSize: 26
+            font.pixelSize: Theme.fontHeadlineLarge
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
@@ -90,7 +90,7 @@ GridLayout {
         Layout.rowSpan: 2
         key: "clear"
         text: "Clear"
-        font.pixelSize: 16
+        font.pixelSize: Theme.fontSubtitle
     }
     PadKey {
         objectName: "padKey0"

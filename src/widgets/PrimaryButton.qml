@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tallyvane
 
 // A dialog's main action: filled in the accent colour (or `tint`, red for a destructive one),
 // so it never looks like the Cancel beside it; finger-sized.
 Button {
-    property color tint: Material.color(Material.DeepPurple)
+    property color tint: Theme.primary
 
     highlighted: true
     Material.accent: tint
     font.capitalization: Font.MixedCase
-    implicitHeight: 56
-    leftPadding: 20
-    rightPadding: 20
+    implicitHeight: Theme.primaryButtonSize
+    leftPadding: Theme.spacingWide
+    rightPadding: Theme.spacingWide
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tallyvane
 
 // One tap for the amount a customer hands over: "Exact", then the round amounts above the
 // total.
@@ -13,7 +14,7 @@ RowLayout {
     signal chosen(int index)
 
     objectName: "quickCashBar"
-    spacing: 6
+    spacing: Theme.spacingCompact
 
     Repeater {
         model: bar.labels
@@ -24,12 +25,12 @@ RowLayout {
             objectName: "quickCash" + index
             Layout.fillWidth: true
             Layout.minimumHeight: 52
-            Layout.minimumWidth: 48
+            Layout.minimumWidth: Theme.touchTarget
             topInset: 0
             bottomInset: 0
             focusPolicy: Qt.NoFocus
             text: modelData
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSubtitle
             font.bold: true
             onClicked: bar.chosen(index)
         }

@@ -20,8 +20,8 @@ Page {
     readonly property alias drawer: drawer
 
     header: ToolBar {
-        Material.background: Material.color(Material.DeepPurple)
-        Material.foreground: "white"
+        Material.background: Theme.primary
+        Material.foreground: Theme.textOnPrimary
 
         ColumnLayout {
             anchors.fill: parent
@@ -30,14 +30,14 @@ Page {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                Layout.rightMargin: 8
-                spacing: 4
+                Layout.rightMargin: Theme.spacingSmall
+                spacing: Theme.spacingTiny
 
                 ToolButton {
                     objectName: "menuButton"
                     visible: !page.backNavigation
                     font.family: Icons.family
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.fontHeadline
                     text: Icons.menu
                     Accessible.name: "Open navigation menu"
                     onClicked: drawer.open()
@@ -46,7 +46,7 @@ Page {
                     objectName: "backButton"
                     visible: page.backNavigation
                     font.family: Icons.family
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.fontHeadline
                     text: Icons.arrowBack
                     Accessible.name: "Back"
                     onClicked: Navigator.pop()
@@ -54,14 +54,14 @@ Page {
                 Row {
                     id: titleRow
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Theme.spacingSmall
                     Label {
                         objectName: "screenTitle"
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.title
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitle
                         font.weight: Font.Medium
-                        color: "white"
+                        color: Theme.textOnPrimary
                         elide: Text.ElideRight
                     }
                 }

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import Tallyvane
 
 // The transient notice at the bottom of the window, in the colour Notices gives; a new notice
 // replaces the one shown.
@@ -30,9 +30,9 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.margins: 16
-        color: "white"
-        font.pixelSize: 14
+        anchors.margins: Theme.spacingLarge
+        color: Theme.textOnPrimary
+        font.pixelSize: Theme.fontBody
         wrapMode: Text.Wrap
     }
 

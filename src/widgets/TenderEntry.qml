@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Tallyvane
 
 // How a tender is entered by touch in a sale dialog: quick cash above a number pad that types
 // into the discount or the tender field. A quick amount goes into the tender field as the
@@ -11,7 +12,7 @@ ColumnLayout {
     required property Item discountInput
     required property Item tenderInput
 
-    spacing: 8
+    spacing: Theme.spacingSmall
 
     QuickCashBar {
         Layout.fillWidth: true

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -37,7 +36,7 @@ AwaitedDialog {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: dialog.narrow ? touchEntry.top : parent.bottom
-        anchors.bottomMargin: dialog.narrow ? 8 : 0
+        anchors.bottomMargin: dialog.narrow ? Theme.spacingSmall : 0
         width: implicitWidth
         contentWidth: width
         contentHeight: form.implicitHeight
@@ -49,7 +48,7 @@ AwaitedDialog {
             id: form
 
             width: scroller.width
-            spacing: 8
+            spacing: Theme.spacingSmall
 
             CheckBox {
                 objectName: "needReceiptBox"
@@ -59,12 +58,12 @@ AwaitedDialog {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacingSmall
                 visible: dialog.checkoutState ? dialog.checkoutState.needReceipt : false
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 12
+                    spacing: Theme.spacing
                     TextField {
                         id: phoneField
                         objectName: "phoneField"
@@ -91,7 +90,7 @@ AwaitedDialog {
                     onToggled: dialog.checkoutState.sendViaWhatsApp = checked
                 }
             }
-            Label { text: "Payment Method"; color: "#616161"; font.pixelSize: 12 }
+            Label { text: "Payment Method"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             ComboBox {
                 objectName: "paymentMethodBox"
                 Layout.fillWidth: true
@@ -102,11 +101,11 @@ AwaitedDialog {
             }
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 12
+                spacing: Theme.spacing
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 4
-                    Label { text: "Discount Type"; color: "#616161"; font.pixelSize: 12 }
+                    spacing: Theme.spacingTiny
+                    Label { text: "Discount Type"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                     ComboBox {
                         objectName: "discountTypeBox"
                         Layout.fillWidth: true
@@ -128,7 +127,7 @@ AwaitedDialog {
                     onTextEdited: dialog.checkoutState.discountText = text
                 }
             }
-            Label { text: "Amount Received (RM)"; color: "#616161"; font.pixelSize: 12 }
+            Label { text: "Amount Received (RM)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             TextField {
                 id: tenderField
                 objectName: "tenderField"
@@ -143,17 +142,17 @@ AwaitedDialog {
             // The summary.
             Rectangle {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spacingSmall
                 implicitHeight: summary.implicitHeight + 24
                 radius: 8
-                color: "#EEEEEE"
+                color: Theme.divider
 
                 ColumnLayout {
                     id: summary
 
                     anchors.fill: parent
-                    anchors.margins: 12
-                    spacing: 6
+                    anchors.margins: Theme.spacing
+                    spacing: Theme.spacingCompact
 
                     RowLayout {
                         Layout.fillWidth: true
@@ -171,13 +170,13 @@ AwaitedDialog {
                             objectName: "discountLabel"
                             Layout.fillWidth: true
                             text: dialog.checkoutState ? dialog.checkoutState.discountLabel : ""
-                            color: Material.color(Material.Red)
+                            color: Theme.danger
                             font.bold: true
                         }
                         Label {
                             objectName: "discountAmountText"
                             text: dialog.checkoutState ? dialog.checkoutState.discountAmountText : ""
-                            color: Material.color(Material.Red)
+                            color: Theme.danger
                             font.bold: true
                         }
                     }
@@ -185,17 +184,17 @@ AwaitedDialog {
                         Layout.fillWidth: true
                         implicitHeight: 1
                         visible: dialog.checkoutState ? dialog.checkoutState.showsDiscount : false
-                        color: "#BDBDBD"
+                        color: Theme.outlineStrong
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        Label { text: "Grand Total:"; Layout.fillWidth: true; font.pointSize: 16; font.bold: true }
+                        Label { text: "Grand Total:"; Layout.fillWidth: true; font.pointSize: Theme.pointSubtitle; font.bold: true }
                         Label {
                             objectName: "grandTotalText"
                             text: dialog.checkoutState ? dialog.checkoutState.grandTotalText : ""
-                            font.pointSize: 16
+                            font.pointSize: Theme.pointSubtitle
                             font.bold: true
-                            color: Material.color(Material.Blue)
+                            color: Theme.info
                         }
                     }
                 }
@@ -205,26 +204,26 @@ AwaitedDialog {
                 Layout.fillWidth: true
                 implicitHeight: changeRow.implicitHeight + 24
                 radius: 8
-                color: "#E8F5E9"
+                color: Theme.successSurface
 
                 RowLayout {
                     id: changeRow
 
                     anchors.fill: parent
-                    anchors.margins: 12
+                    anchors.margins: Theme.spacing
                     Label {
                         Layout.fillWidth: true
                         text: "Change:"
-                        font.pointSize: 18
+                        font.pointSize: Theme.pointTitle
                         font.bold: true
-                        color: Material.color(Material.Green)
+                        color: Theme.success
                     }
                     Label {
                         objectName: "changeText"
                         text: dialog.checkoutState ? dialog.checkoutState.changeText : ""
-                        font.pointSize: 18
+                        font.pointSize: Theme.pointTitle
                         font.bold: true
-                        color: Material.color(Material.Green)
+                        color: Theme.success
                     }
                 }
             }
@@ -233,7 +232,7 @@ AwaitedDialog {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: dialog.checkoutState ? dialog.checkoutState.refusal : ""
-                color: Material.color(Material.Red)
+                color: Theme.danger
                 wrapMode: Text.Wrap
             }
             Label {
@@ -241,7 +240,7 @@ AwaitedDialog {
                 Layout.fillWidth: true
                 visible: text !== ""
                 text: dialog.checkoutState ? dialog.checkoutState.failure : ""
-                color: Material.color(Material.Red)
+                color: Theme.danger
                 wrapMode: Text.Wrap
             }
         }

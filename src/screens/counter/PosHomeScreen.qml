@@ -46,20 +46,20 @@ ScreenPage {
 
             objectName: "searchField"
             anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            anchors.bottomMargin: 8
+            anchors.leftMargin: Theme.spacing
+            anchors.rightMargin: Theme.spacing
+            anchors.bottomMargin: Theme.spacingSmall
             leftPadding: 44
             rightPadding: 44
             placeholderText: "Search products..."
-            color: "black"
-            placeholderTextColor: "#757575"
-            Material.accent: Material.DeepPurple
+            color: Theme.textEmphasis
+            placeholderTextColor: Theme.textHint
+            Material.accent: Theme.primary
             background: Rectangle {
                 radius: 8
-                color: "white"
+                color: Theme.surface
                 border.width: searchField.activeFocus ? 2 : 1
-                border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#BDBDBD"
+                border.color: searchField.activeFocus ? Theme.primary : Theme.outlineStrong
             }
             text: counter.searchText
             Accessible.name: "Search products..."
@@ -67,12 +67,12 @@ ScreenPage {
 
             Label {
                 anchors.left: parent.left
-                anchors.leftMargin: 12
+                anchors.leftMargin: Theme.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: Icons.family
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontTitleLarge
                 text: Icons.search
-                color: "#757575"
+                color: Theme.textHint
             }
             IconButton {
                 objectName: "clearSearchButton"
@@ -80,8 +80,8 @@ ScreenPage {
                 anchors.verticalCenter: parent.verticalCenter
                 glyph: Icons.clear
                 tip: "Clear search"
-                glyphSize: 20
-                Material.foreground: "#757575"
+                glyphSize: Theme.fontTitle
+                Material.foreground: Theme.textHint
                 onClicked: counter.clearSearch()
             }
         }
@@ -114,7 +114,7 @@ ScreenPage {
         }
     ]
 
-    background: Rectangle { color: "#FAFAFA" }
+    background: Rectangle { color: Theme.background }
 
     RowLayout {
         objectName: "counterView"
@@ -138,8 +138,8 @@ ScreenPage {
                 anchors.centerIn: parent
                 visible: !PosProvider.isLoading && grid.count === 0
                 text: "No products found"
-                font.pixelSize: 16
-                color: "#616161"
+                font.pixelSize: Theme.fontSubtitle
+                color: Theme.textSecondary
             }
             GridView {
                 id: grid
@@ -147,7 +147,7 @@ ScreenPage {
                 objectName: "productGrid"
                 anchors.fill: parent
                 // 16 around the grid and 8 between tiles: each cell keeps 4 on every side.
-                anchors.margins: 12
+                anchors.margins: Theme.spacing
                 visible: !PosProvider.isLoading && count > 0
                 clip: true
                 cellWidth: width / 5
@@ -169,31 +169,31 @@ ScreenPage {
 
                         objectName: "productTile"
                         anchors.fill: parent
-                        anchors.margins: 4
-                        padding: 8
+                        anchors.margins: Theme.spacingTiny
+                        padding: Theme.spacingSmall
                         Accessible.name: cell.name + " " + cell.priceText
                         onClicked: counter.addProductAt(cell.index)
 
                         background: Rectangle {
                             radius: 8
-                            color: tile.down ? "#E3F2FD" : "white"
-                            border.color: "#E0E0E0"
+                            color: tile.down ? Theme.infoSurface : Theme.surface
+                            border.color: Theme.outline
                         }
                         contentItem: ColumnLayout {
-                            spacing: 6
+                            spacing: Theme.spacingCompact
                             Item { Layout.fillHeight: true }
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 font.family: Icons.family
-                                font.pixelSize: 30
+                                font.pixelSize: Theme.fontDisplay
                                 text: Icons.inventory
-                                color: Material.color(Material.Blue)
+                                color: Theme.info
                             }
                             Label {
                                 objectName: "productName"
                                 Layout.fillWidth: true
                                 text: cell.name
-                                font.pointSize: 10
+                                font.pointSize: Theme.pointCaption
                                 font.bold: true
                                 horizontalAlignment: Text.AlignHCenter
                                 wrapMode: Text.Wrap
@@ -204,10 +204,10 @@ ScreenPage {
                                 objectName: "productPrice"
                                 Layout.fillWidth: true
                                 text: cell.priceText
-                                font.pointSize: 11
+                                font.pointSize: Theme.pointLabel
                                 font.bold: true
                                 horizontalAlignment: Text.AlignHCenter
-                                color: Material.color(Material.Green)
+                                color: Theme.success
                             }
                             Item { Layout.fillHeight: true }
                         }
@@ -221,12 +221,12 @@ ScreenPage {
             objectName: "cartPanel"
             Layout.preferredWidth: 350
             Layout.fillHeight: true
-            color: "#F5F5F5"
+            color: Theme.surfaceMuted
 
             Rectangle {
                 width: 1
                 height: parent.height
-                color: "#E0E0E0"
+                color: Theme.outline
             }
 
             ColumnLayout {
@@ -235,9 +235,9 @@ ScreenPage {
                 spacing: 0
 
                 Label {
-                    Layout.margins: 16
+                    Layout.margins: Theme.spacingLarge
                     text: "Current Order"
-                    font.pointSize: 20
+                    font.pointSize: Theme.pointHeadline
                     font.bold: true
                 }
                 ListView {
@@ -260,27 +260,27 @@ ScreenPage {
 
                         objectName: "cartLine"
                         width: cartList.width
-                        leftPadding: 16
-                        rightPadding: 8
+                        leftPadding: Theme.spacingLarge
+                        rightPadding: Theme.spacingSmall
                         Accessible.name: name + " " + detail
 
                         contentItem: RowLayout {
                             spacing: 0
                             ColumnLayout {
                                 Layout.fillWidth: true
-                                spacing: 2
+                                spacing: Theme.spacingHair
                                 Label {
                                     objectName: "lineName"
                                     Layout.fillWidth: true
                                     text: line.name
-                                    font.pointSize: 14
+                                    font.pointSize: Theme.pointBody
                                     elide: Text.ElideRight
                                 }
                                 Label {
                                     objectName: "lineDetail"
                                     Layout.fillWidth: true
                                     text: line.detail
-                                    color: "#616161"
+                                    color: Theme.textSecondary
                                     elide: Text.ElideRight
                                 }
                             }
@@ -288,7 +288,7 @@ ScreenPage {
                                 objectName: "minusButton"
                                 glyph: Icons.removeCircleOutline
                                 tip: "Remove one " + line.name
-                                glyphSize: 20
+                                glyphSize: Theme.fontTitle
                                 onClicked: counter.updateQuantity(line.index, -1)
                             }
                             Label {
@@ -300,7 +300,7 @@ ScreenPage {
                                 objectName: "plusButton"
                                 glyph: Icons.addCircleOutline
                                 tip: "Add one " + line.name
-                                glyphSize: 20
+                                glyphSize: Theme.fontTitle
                                 onClicked: counter.updateQuantity(line.index, 1)
                             }
                         }
@@ -311,33 +311,33 @@ ScreenPage {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 4
                     gradient: Gradient {
-                        GradientStop { position: 0; color: "#00000000" }
-                        GradientStop { position: 1; color: "#1F000000" }
+                        GradientStop { position: 0; color: Theme.transparent }
+                        GradientStop { position: 1; color: Theme.shadowMedium }
                     }
                 }
                 Pane {
                     Layout.fillWidth: true
-                    padding: 20
-                    background: Rectangle { color: "white" }
+                    padding: Theme.spacingWide
+                    background: Rectangle { color: Theme.surface }
 
                     ColumnLayout {
                         width: parent.width
-                        spacing: 20
+                        spacing: Theme.spacingWide
 
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
                                 Layout.fillWidth: true
                                 text: "Total"
-                                font.pointSize: 18
+                                font.pointSize: Theme.pointTitle
                                 font.bold: true
                             }
                             Label {
                                 objectName: "totalText"
                                 text: counter.totalText
-                                font.pointSize: 22
+                                font.pointSize: Theme.pointDisplay
                                 font.bold: true
-                                color: Material.color(Material.Blue)
+                                color: Theme.info
                             }
                         }
                         Button {
@@ -347,18 +347,18 @@ ScreenPage {
                             Layout.fillWidth: true
                             text: "CHECKOUT"
                             enabled: counter.canCheckout
-                            padding: 16
-                            font.pointSize: 18
+                            padding: Theme.spacingLarge
+                            font.pointSize: Theme.pointTitle
                             font.bold: true
                             contentItem: Label {
                                 text: checkoutButton.text
                                 font: checkoutButton.font
-                                color: "white"
+                                color: Theme.textOnPrimary
                                 horizontalAlignment: Text.AlignHCenter
                             }
                             background: Rectangle {
                                 radius: 8
-                                color: checkoutButton.enabled ? Material.color(Material.Blue) : "#BDBDBD"
+                                color: checkoutButton.enabled ? Theme.info : Theme.outlineStrong
                             }
                             onClicked: counter.checkout()
                         }

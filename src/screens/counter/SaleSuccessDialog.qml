@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -12,30 +11,30 @@ AwaitedDialog {
     property string text
 
     objectName: "saleSuccessDialog"
-    preferredWidth: 360
+    preferredWidth: Theme.compactDialogWidth
     Component.onCompleted: {
         heading = dialogState.title
         text = (dialogState as MessageDialogState).text
     }
 
     header: Label {
-        topPadding: 24
+        topPadding: Theme.spacingXLarge
         horizontalAlignment: Text.AlignHCenter
         font.family: Icons.family
-        font.pixelSize: 48
+        font.pixelSize: Theme.iconLarge
         text: Icons.checkCircle
-        color: Material.color(Material.Green)
+        color: Theme.success
     }
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 8
+        spacing: Theme.spacingSmall
 
         Label {
             objectName: "successHeading"
             Layout.fillWidth: true
             text: dialog.heading
-            font.pointSize: 20
+            font.pointSize: Theme.pointHeadline
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
         }

@@ -10,16 +10,7 @@ Rectangle {
 
     required property CustomerDisplayScreenState screenState
 
-    readonly property color deepPurple: "#673AB7"
-    readonly property color lightGrey: "#EEEEEE"
-    readonly property color lineGrey: "#E0E0E0"
-    readonly property color grey: "#9E9E9E"
-    readonly property color darkGrey: "#424242"
-    readonly property color black54: Qt.rgba(0, 0, 0, 0.54)
-    readonly property color red: "#F44336"
-    readonly property color green: "#4CAF50"
-
-    color: "white"
+    color: Theme.surface
 
     Rectangle {
         id: header
@@ -27,15 +18,15 @@ Rectangle {
 
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: headerRow.implicitHeight + 2 * 18
-        color: screen.deepPurple
+        color: Theme.primary
         z: 1
 
         RowLayout {
             id: headerRow
 
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
-                      leftMargin: 24; rightMargin: 24 }
-            spacing: 16
+                      leftMargin: Theme.spacingXLarge; rightMargin: Theme.spacingXLarge }
+            spacing: Theme.spacingLarge
 
             Rectangle {
                 id: logoBox
@@ -45,13 +36,13 @@ Rectangle {
                 Layout.preferredWidth: 60
                 Layout.preferredHeight: 60
                 radius: 8
-                color: "white"
+                color: Theme.surface
 
                 Image {
                     id: logo
                     objectName: "logoImage"
 
-                    anchors { fill: parent; margins: 6 }
+                    anchors { fill: parent; margins: Theme.spacingCompact }
                     source: screen.screenState.logoUrl
                     sourceSize.height: 96
                     fillMode: Image.PreserveAspectFit
@@ -65,14 +56,14 @@ Rectangle {
                     visible: logo.status === Image.Error
                     text: Icons.store
                     font.family: Icons.family
-                    font.pixelSize: 40
-                    color: screen.deepPurple
+                    font.pixelSize: Theme.fontHero
+                    color: Theme.primary
                 }
             }
 
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spacingHair
 
                 Label {
                     objectName: "businessName"
@@ -80,8 +71,8 @@ Rectangle {
                     Layout.fillWidth: true
                     text: screen.screenState.businessName
                     elide: Text.ElideRight
-                    color: "white"
-                    font.pixelSize: 18
+                    color: Theme.textOnPrimary
+                    font.pixelSize: Theme.fontTitleSmall
                     font.bold: true
                 }
                 Label {
@@ -90,8 +81,8 @@ Rectangle {
                     Layout.fillWidth: true
                     text: "Welcome! Serving you with pleasure."
                     elide: Text.ElideRight
-                    color: Qt.rgba(1, 1, 1, 0.7)
-                    font.pixelSize: 12
+                    color: Theme.textOnPrimaryMuted
+                    font.pixelSize: Theme.fontCaption
                 }
             }
         }
@@ -105,9 +96,9 @@ Rectangle {
         height: 10
         z: 1
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.22) }
-            GradientStop { position: 0.35; color: Qt.rgba(0, 0, 0, 0.08) }
-            GradientStop { position: 1.0; color: "transparent" }
+            GradientStop { position: 0.0; color: Theme.shadowStrong }
+            GradientStop { position: 0.35; color: Theme.shadowSoft }
+            GradientStop { position: 1.0; color: Theme.transparent }
         }
     }
 
@@ -123,13 +114,13 @@ Rectangle {
 
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: 48
-            color: screen.lightGrey
+            color: Theme.divider
 
             Label {
-                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+                anchors { left: parent.left; leftMargin: Theme.spacingLarge; verticalCenter: parent.verticalCenter }
                 text: "Order Items"
-                color: "black"
-                font.pixelSize: 16
+                color: Theme.textEmphasis
+                font.pixelSize: Theme.fontSubtitle
                 font.bold: true
             }
         }
@@ -142,8 +133,8 @@ Rectangle {
             text: "Welcome!\nPlease order at the counter."
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: screen.grey
-            font.pixelSize: 16
+            color: Theme.textDisabled
+            font.pixelSize: Theme.fontSubtitle
         }
 
         Flickable {
@@ -166,7 +157,7 @@ Rectangle {
                 y: 16
                 width: orderList.width - 2 * x
                 columns: 2
-                columnSpacing: 32
+                columnSpacing: Theme.spacingHuge
                 rowSpacing: 0
                 flow: Grid.LeftToRight
 
@@ -190,8 +181,8 @@ Rectangle {
                             Label {
                                 objectName: "cellPosition"
                                 text: (cell.index + 1) + ". "
-                                color: screen.grey
-                                font.pixelSize: 10
+                                color: Theme.textDisabled
+                                font.pixelSize: Theme.fontTiny
                             }
                             Label {
                                 objectName: "cellName"
@@ -199,30 +190,30 @@ Rectangle {
                                 text: cell.modelData.displayName
                                 maximumLineCount: 1
                                 elide: Text.ElideRight
-                                color: "black"
-                                font.pixelSize: 12
+                                color: Theme.textEmphasis
+                                font.pixelSize: Theme.fontCaption
                             }
                             Label {
                                 objectName: "cellQuantity"
-                                Layout.leftMargin: 8
+                                Layout.leftMargin: Theme.spacingSmall
                                 text: "x" + cell.modelData.quantityText
-                                color: screen.deepPurple
-                                font.pixelSize: 12
+                                color: Theme.primary
+                                font.pixelSize: Theme.fontCaption
                                 font.bold: true
                             }
                             Label {
                                 objectName: "cellPrice"
-                                Layout.leftMargin: 12
+                                Layout.leftMargin: Theme.spacing
                                 text: "RM " + cell.modelData.priceText
-                                color: screen.black54
-                                font.pixelSize: 11
+                                color: Theme.textMediumEmphasis
+                                font.pixelSize: Theme.fontOverline
                             }
                         }
 
                         Rectangle {
                             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
                             height: 1
-                            color: screen.lightGrey
+                            color: Theme.divider
                         }
                     }
                 }
@@ -236,17 +227,17 @@ Rectangle {
 
         anchors { right: parent.right; top: header.bottom; bottom: parent.bottom }
         width: 300
-        color: "white"
+        color: Theme.surface
 
         Rectangle {
             anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
             width: 1
-            color: screen.lineGrey
+            color: Theme.outline
         }
 
         ColumnLayout {
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom
-                      leftMargin: 24; rightMargin: 24; bottomMargin: 24 }
+                      leftMargin: Theme.spacingXLarge; rightMargin: Theme.spacingXLarge; bottomMargin: Theme.spacingXLarge }
             spacing: 0
 
             RowLayout {
@@ -254,27 +245,27 @@ Rectangle {
 
                 visible: screen.screenState.discount > 0
                 Layout.fillWidth: true
-                Layout.bottomMargin: 16
+                Layout.bottomMargin: Theme.spacingLarge
 
                 Label {
                     Layout.fillWidth: true
                     text: "Discount"
-                    color: screen.red
-                    font.pixelSize: 16
+                    color: Theme.danger
+                    font.pixelSize: Theme.fontSubtitle
                 }
                 Label {
                     objectName: "discountAmount"
                     text: screen.screenState.discountText
-                    color: screen.red
-                    font.pixelSize: 16
+                    color: Theme.danger
+                    font.pixelSize: Theme.fontSubtitle
                 }
             }
 
             Label {
                 objectName: "totalToPayLabel"
                 text: "Total To Pay"
-                color: screen.darkGrey
-                font.pixelSize: 16
+                color: Theme.textStrong
+                font.pixelSize: Theme.fontSubtitle
                 font.bold: true
             }
             Label {
@@ -283,8 +274,8 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 54
                 text: screen.screenState.amountToPayText
-                color: screen.deepPurple
-                font.pixelSize: 42
+                color: Theme.primary
+                font.pixelSize: Theme.fontHeroLarge
                 font.bold: true
                 // Large sums shrink to the panel instead of spilling out of it.
                 fontSizeMode: Text.HorizontalFit
@@ -297,29 +288,29 @@ Rectangle {
 
                 visible: screen.screenState.tendered > 0
                 Layout.fillWidth: true
-                spacing: 8
+                spacing: Theme.spacingSmall
 
                 Rectangle {
                     Layout.fillWidth: true
-                    Layout.topMargin: 12
-                    Layout.bottomMargin: 8
+                    Layout.topMargin: Theme.spacing
+                    Layout.bottomMargin: Theme.spacingSmall
                     height: 1
-                    color: screen.lineGrey
+                    color: Theme.outline
                 }
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
                         Layout.fillWidth: true
                         text: "Tendered"
-                        color: screen.darkGrey
-                        font.pixelSize: 18
+                        color: Theme.textStrong
+                        font.pixelSize: Theme.fontTitleSmall
                         font.bold: true
                     }
                     Label {
                         objectName: "tenderedAmount"
                         text: screen.screenState.tenderedText
-                        color: screen.darkGrey
-                        font.pixelSize: 18
+                        color: Theme.textStrong
+                        font.pixelSize: Theme.fontTitleSmall
                         font.bold: true
                     }
                 }
@@ -328,15 +319,15 @@ Rectangle {
                     Label {
                         Layout.fillWidth: true
                         text: "Change"
-                        color: screen.darkGrey
-                        font.pixelSize: 18
+                        color: Theme.textStrong
+                        font.pixelSize: Theme.fontTitleSmall
                         font.bold: true
                     }
                     Label {
                         objectName: "changeAmount"
                         text: screen.screenState.changeText
-                        color: screen.green
-                        font.pixelSize: 24
+                        color: Theme.success
+                        font.pixelSize: Theme.fontHeadline
                         font.bold: true
                     }
                 }
@@ -349,8 +340,8 @@ Rectangle {
                 Layout.topMargin: 28
                 text: "Thank you for your visit!"
                 horizontalAlignment: Text.AlignHCenter
-                color: screen.grey
-                font.pixelSize: 14
+                color: Theme.textDisabled
+                font.pixelSize: Theme.fontBody
                 font.italic: true
             }
         }

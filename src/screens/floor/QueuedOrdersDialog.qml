@@ -27,14 +27,14 @@ Dialog {
         objectName: "queuedOrdersList"
         implicitHeight: Math.min(contentHeight, 420)
         clip: true
-        spacing: 8
+        spacing: Theme.spacingSmall
         model: dialog.queue.orders
 
         Label {
             anchors.centerIn: parent
             visible: list.count === 0
             text: "No orders are waiting."
-            color: "#616161"
+            color: Theme.textSecondary
         }
 
         delegate: Frame {
@@ -49,12 +49,12 @@ Dialog {
 
             ColumnLayout {
                 anchors.fill: parent
-                spacing: 4
+                spacing: Theme.spacingTiny
 
                 RowLayout {
                     Layout.fillWidth: true
                     Label { text: tableName; font.bold: true; Layout.fillWidth: true }
-                    Label { text: ageText; color: "#616161" }
+                    Label { text: ageText; color: Theme.textSecondary }
                 }
                 Label { text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
@@ -62,7 +62,7 @@ Dialog {
                     text: reasonText
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
-                    color: refused ? "#C62828" : "#616161"
+                    color: refused ? Theme.dangerDark : Theme.textSecondary
                 }
                 RowLayout {
                     visible: refused
@@ -77,7 +77,7 @@ Dialog {
                         objectName: "discardButton"
                         text: "Discard"
                         flat: true
-                        Material.foreground: Material.color(Material.Red)
+                        Material.foreground: Theme.danger
                         onClicked: dialog.queue.discard(orderId)
                     }
                 }

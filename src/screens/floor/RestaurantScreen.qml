@@ -47,9 +47,9 @@ ScreenPage {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         visible: floorState.mode === RestaurantScreenState.Floor
         font.family: Icons.family
-        font.pixelSize: 22
+        font.pixelSize: Theme.fontTitleLarge
         text: PosProvider.isOnline ? Icons.cloudDone : Icons.cloudOff
-        color: PosProvider.isOnline ? "#69F0AE" : "#FF5252"
+        color: PosProvider.isOnline ? Theme.onlineIndicator : Theme.offlineIndicator
         ToolTip.visible: markHover.hovered
         ToolTip.text: PosProvider.isOnline ? "Online" : "Offline Mode - Transactions will sync later"
         HoverHandler { id: markHover }
@@ -61,7 +61,7 @@ ScreenPage {
             objectName: "queuedOrdersButton"
             visible: floorState.mode === RestaurantScreenState.Floor && floorState.queue.summaryText !== ""
             text: floorState.queue.summaryText
-            Material.foreground: floorState.queue.refusedCount > 0 ? "#FFAB91" : "white"
+            Material.foreground: floorState.queue.refusedCount > 0 ? Theme.attentionOnPrimary : Theme.textOnPrimary
             Accessible.name: text
             onClicked: queuedOrdersDialog.createObject(screen, { queue: floorState.queue }).open()
         },
@@ -69,7 +69,7 @@ ScreenPage {
             objectName: "monitorButton"
             visible: floorState.mode === RestaurantScreenState.Floor
             font.family: Icons.family
-            font.pixelSize: 24
+            font.pixelSize: Theme.fontHeadline
             text: Icons.monitor
             ToolTip.visible: hovered
             ToolTip.text: "Monitor (Long press to Force Move)"
@@ -81,7 +81,7 @@ ScreenPage {
             objectName: "syncButton"
             visible: floorState.mode === RestaurantScreenState.Floor
             font.family: Icons.family
-            font.pixelSize: 24
+            font.pixelSize: Theme.fontHeadline
             text: Icons.sync
             ToolTip.visible: hovered
             ToolTip.text: "Sync All Data"
@@ -92,7 +92,7 @@ ScreenPage {
             objectName: "refreshButton"
             visible: floorState.mode === RestaurantScreenState.Floor
             font.family: Icons.family
-            font.pixelSize: 24
+            font.pixelSize: Theme.fontHeadline
             text: Icons.refresh
             ToolTip.visible: hovered
             ToolTip.text: "Refresh Tables"
@@ -101,7 +101,7 @@ ScreenPage {
         }
     ]
 
-    background: Rectangle { color: "#F5F5F7" }
+    background: Rectangle { color: Theme.surfaceMuted }
 
     // The floor. Key events from inside it also feed the keyboard-emulating card reader.
     Item {
@@ -117,8 +117,8 @@ ScreenPage {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.margins: 12
-            spacing: 12
+            anchors.margins: Theme.spacing
+            spacing: Theme.spacing
 
             TextField {
                 id: searchField
@@ -126,15 +126,15 @@ ScreenPage {
                 objectName: "searchField"
                 Layout.fillWidth: true
                 leftPadding: 44
-                rightPadding: clearButton.visible ? 44 : 12
-                topPadding: 12
-                bottomPadding: 12
+                rightPadding: clearButton.visible ? 44 : Theme.spacing
+                topPadding: Theme.spacing
+                bottomPadding: Theme.spacing
                 placeholderText: "Search Table or Card (No/UID)..."
                 background: Rectangle {
                     radius: 24
-                    color: "white"
+                    color: Theme.surface
                     border.width: searchField.activeFocus ? 2 : 1
-                    border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#E0E0E0"
+                    border.color: searchField.activeFocus ? Theme.primary : Theme.outline
                 }
                 text: floorState._searchQuery
                 Accessible.name: "Search Table or Card (No/UID)..."
@@ -147,12 +147,12 @@ ScreenPage {
 
                 Label {
                     anchors.left: parent.left
-                    anchors.leftMargin: 12
+                    anchors.leftMargin: Theme.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: Icons.family
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontTitleLarge
                     text: Icons.search
-                    color: "#757575"
+                    color: Theme.textHint
                 }
                 ToolButton {
                     id: clearButton
@@ -161,7 +161,7 @@ ScreenPage {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: floorState._searchQuery !== ""
                     font.family: Icons.family
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontTitle
                     text: Icons.clear
                     Accessible.name: "Clear search"
                     onClicked: floorState._searchQuery = ""
@@ -178,10 +178,10 @@ ScreenPage {
                 objectName: "nfcButton"
                 visible: !floorState._isScanning
                 font.family: Icons.family
-                font.pixelSize: 24
+                font.pixelSize: Theme.fontHeadline
                 text: Icons.nfc
                 highlighted: true
-                Material.accent: Material.color(Material.DeepPurple)
+                Material.accent: Theme.primary
                 ToolTip.visible: hovered
                 ToolTip.text: "Scan Card to Filter"
                 Accessible.name: "Scan Card to Filter"
@@ -194,8 +194,8 @@ ScreenPage {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: searchRow.bottom
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
+            anchors.leftMargin: Theme.spacing
+            anchors.rightMargin: Theme.spacing
             text: floorState._isLoading || floorState.hasError ? "" : floorState.localCopyText
         }
 
@@ -204,7 +204,7 @@ ScreenPage {
             anchors.right: parent.right
             anchors.top: localCopyBanner.visible ? localCopyBanner.bottom : searchRow.bottom
             anchors.bottom: parent.bottom
-            anchors.topMargin: 4
+            anchors.topMargin: Theme.spacingTiny
 
             BusyIndicator {
                 objectName: "tablesProgress"
@@ -220,8 +220,8 @@ ScreenPage {
                 text: floorState.hasError ? floorState._errorMessage : "No matching tables found."
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
-                font.pixelSize: 16
-                color: "#616161"
+                font.pixelSize: Theme.fontSubtitle
+                color: Theme.textSecondary
             }
 
             GridView {
@@ -263,44 +263,44 @@ ScreenPage {
         objectName: "shiftClosedView"
         anchors.centerIn: parent
         visible: floorState.mode === RestaurantScreenState.ShiftClosed
-        spacing: 12
+        spacing: Theme.spacing
 
         Label {
             Layout.alignment: Qt.AlignHCenter
             font.family: Icons.family
-            font.pixelSize: 80
+            font.pixelSize: Theme.iconHero
             text: Icons.lock
-            color: Material.color(Material.Orange)
+            color: Theme.warning
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "Shift is currently closed."
-            font.pixelSize: 24
+            font.pixelSize: Theme.fontHeadline
             font.bold: true
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "Please wait for a cashier to open the day."
-            font.pixelSize: 16
-            color: "#757575"
+            font.pixelSize: Theme.fontSubtitle
+            color: Theme.textHint
         }
         Button {
             objectName: "checkStatusButton"
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 8
+            Layout.topMargin: Theme.spacingSmall
             text: "Check Status"
             highlighted: true
-            Material.accent: Material.color(Material.DeepPurple)
+            Material.accent: Theme.primary
             leftPadding: 44
             onClicked: floorState.checkStatus()
             Label {
                 anchors.left: parent.left
-                anchors.leftMargin: 16
+                anchors.leftMargin: Theme.spacingLarge
                 anchors.verticalCenter: parent.verticalCenter
                 font.family: Icons.family
-                font.pixelSize: 20
+                font.pixelSize: Theme.fontTitle
                 text: Icons.refresh
-                color: "white"
+                color: Theme.textOnPrimary
             }
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -29,16 +28,16 @@ Item {
         objectName: "tableTile"
         anchors.fill: parent
         anchors.margins: 5
-        padding: 12
-        topPadding: 10
-        bottomPadding: 8
+        padding: Theme.spacing
+        topPadding: Theme.spacingMedium
+        bottomPadding: Theme.spacingSmall
         Accessible.name: cell.name
         onClicked: cell.clicked()
 
         background: Rectangle {
             radius: 12
-            color: tileItem.down ? "#F3E5F5" : "white"
-            border.color: "#E0E0E0"
+            color: tileItem.down ? Theme.primarySurface : Theme.surface
+            border.color: Theme.outline
             // A thin band of the status colour along the top edge.
             Rectangle {
                 anchors.left: parent.left
@@ -52,22 +51,22 @@ Item {
         }
 
         contentItem: ColumnLayout {
-            spacing: 2
+            spacing: Theme.spacingHair
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 6
+                spacing: Theme.spacingCompact
                 Label {
                     font.family: Icons.family
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.fontTitleSmall
                     text: Icons.tableRestaurant
-                    color: "#616161"
+                    color: Theme.textSecondary
                 }
                 Label {
                     objectName: "tableName"
                     Layout.fillWidth: true
                     text: cell.name
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontBodyLarge
                     font.bold: true
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -84,7 +83,7 @@ Item {
                         anchors.centerIn: parent
                         text: cell.statusText
                         color: cell.statusColour
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.fontTiny
                         font.bold: true
                     }
                 }
@@ -94,30 +93,30 @@ Item {
 
             RowLayout {
                 visible: cell.hasCard
-                spacing: 4
+                spacing: Theme.spacingTiny
                 Label {
                     font.family: Icons.family
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     text: Icons.creditCard
-                    color: Material.color(Material.DeepPurple)
+                    color: Theme.primary
                 }
                 Label {
                     objectName: "cardNumber"
                     text: cell.cardNumber
-                    color: Material.color(Material.DeepPurple)
-                    font.pixelSize: 12
+                    color: Theme.primary
+                    font.pixelSize: Theme.fontCaption
                     font.bold: true
                 }
             }
             Label {
                 text: cell.capacityText
-                color: "#757575"
-                font.pixelSize: 11
+                color: Theme.textHint
+                font.pixelSize: Theme.fontOverline
             }
             Label {
                 objectName: "tableTotal"
                 text: cell.totalText
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
                 font.bold: true
             }
             Label {
@@ -125,8 +124,8 @@ Item {
                 visible: cell.billNote !== ""
                 Layout.fillWidth: true
                 text: cell.billNote
-                color: "#E65100"
-                font.pixelSize: 11
+                color: Theme.warningDeep
+                font.pixelSize: Theme.fontOverline
                 font.bold: true
                 elide: Text.ElideRight
             }

@@ -4,6 +4,7 @@
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "core/theme.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "services/display_service.h"
@@ -14,8 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-const QColor kGreen(QStringLiteral("#4CAF50"));
 
 bool containsQuery(const std::optional<QString> &text, const QString &query)
 {
@@ -236,7 +235,7 @@ QCoro::Task<> RestaurantScreenState::_sync()
     if (!alive) {
         co_return;
     }
-    Q_EMIT notice(QStringLiteral("Sync Complete"), 4000, kGreen);
+    Q_EMIT notice(QStringLiteral("Sync Complete"), 4000, Theme::success());
     auto loading = _loadTables();
     co_await std::move(loading);
 }

@@ -1,15 +1,7 @@
 #include "screens/floor/table_tile_model.h"
 
 #include "core/money.h"
-
-namespace {
-
-const QColor kRed(QStringLiteral("#F44336"));
-const QColor kOrange(QStringLiteral("#FF9800"));
-const QColor kBlue(QStringLiteral("#2196F3"));
-const QColor kGreen(QStringLiteral("#4CAF50"));
-
-} // namespace
+#include "core/theme.h"
 
 QVariant TableTileModel::data(const QModelIndex &index, int role) const
 {
@@ -66,13 +58,13 @@ QColor TableTileModel::statusColour(const QString &status)
 {
     const QString lower = status.toLower();
     if (lower == QLatin1String("occupied")) {
-        return kRed;
+        return Theme::danger();
     }
     if (lower == QLatin1String("dirty")) {
-        return kOrange;
+        return Theme::warning();
     }
     if (lower == QLatin1String("reserved")) {
-        return kBlue;
+        return Theme::info();
     }
-    return kGreen;
+    return Theme::success();
 }

@@ -11,14 +11,8 @@ Page {
 
     required property LoginScreenState screenState
 
-    Material.primary: Material.DeepPurple
-    Material.accent: Material.DeepPurple
-
-    readonly property color deepPurple: Material.color(Material.DeepPurple)
-    readonly property color lightPurple: Material.color(Material.DeepPurple, Material.Shade50)
-    readonly property color chipPurple: Material.color(Material.DeepPurple, Material.Shade100)
-    readonly property color grey: "#757575"
-    readonly property color red: Material.color(Material.Red)
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
 
     // A text field under its label with a leading icon; the label is also its accessible name.
     component IconField: ColumnLayout {
@@ -39,19 +33,19 @@ Page {
 
         Label {
             text: box.label
-            font.pixelSize: 12
-            color: input.activeFocus ? screen.deepPurple : screen.grey
+            font.pixelSize: Theme.fontCaption
+            color: input.activeFocus ? Theme.primary : Theme.textHint
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacing
 
             Label {
                 Layout.alignment: Qt.AlignVCenter
                 font.family: Icons.family
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontTitleLarge
                 text: box.glyph
-                color: input.activeFocus ? screen.deepPurple : screen.grey
+                color: input.activeFocus ? Theme.primary : Theme.textHint
             }
             TextField {
                 id: input
@@ -77,10 +71,10 @@ Page {
 
         Layout.fillWidth: true
         Layout.preferredHeight: 52
-        Layout.topMargin: 4
+        Layout.topMargin: Theme.spacingTiny
         enabled: !busy
         highlighted: true
-        Material.background: screen.deepPurple
+        Material.background: Theme.primary
         font.bold: true
         font.letterSpacing: 1.2
 
@@ -91,7 +85,7 @@ Page {
                 visible: !button.busy
                 text: button.text
                 font: button.font
-                color: "white"
+                color: Theme.textOnPrimary
             }
             BusyIndicator {
                 objectName: button.objectName + "Progress"
@@ -100,7 +94,7 @@ Page {
                 height: 30
                 visible: button.busy
                 running: button.busy
-                Material.accent: screen.deepPurple
+                Material.accent: Theme.primary
             }
         }
     }
@@ -111,10 +105,10 @@ Page {
 
         required property bool selected
 
-        implicitHeight: 48
+        implicitHeight: Theme.touchTarget
         implicitWidth: Math.max(112, implicitContentWidth + leftPadding + rightPadding)
-        leftPadding: selected ? 10 : 16
-        rightPadding: 16
+        leftPadding: selected ? Theme.spacingMedium : Theme.spacingLarge
+        rightPadding: Theme.spacingLarge
         hoverEnabled: true
         enabled: !screen.screenState.loading
         Accessible.role: Accessible.RadioButton
@@ -122,26 +116,26 @@ Page {
 
         background: Rectangle {
             radius: height / 2
-            color: chip.selected ? screen.chipPurple : (chip.hovered ? "#F5F5F5" : "white")
+            color: chip.selected ? Theme.primaryContainer : (chip.hovered ? Theme.surfaceMuted : Theme.surface)
             border.width: 1
-            border.color: chip.selected ? screen.deepPurple : "#BDBDBD"
+            border.color: chip.selected ? Theme.primary : Theme.outlineStrong
         }
         contentItem: Row {
-            spacing: 6
+            spacing: Theme.spacingCompact
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: chip.selected
                 font.family: Icons.family
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontTitleSmall
                 text: Icons.checkCircle
-                color: screen.deepPurple
+                color: Theme.primary
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.weight: chip.selected ? Font.Medium : Font.Normal
-                color: chip.selected ? screen.deepPurple : "#424242"
+                color: chip.selected ? Theme.primary : Theme.textStrong
             }
         }
     }
@@ -155,7 +149,7 @@ Page {
     }
 
     background: Rectangle {
-        color: "#F4F1F8"
+        color: Theme.primaryBackground
     }
 
     Flickable {
@@ -173,26 +167,26 @@ Page {
             // Beside the staff ID's number pad, the two centred together.
             anchors.horizontalCenterOffset: staffIdPad.visible ? -(staffIdPad.width + 24) / 2 : 0
             width: 400
-            padding: 32
+            padding: Theme.spacingHuge
             Material.elevation: 6
             background: Rectangle {
                 radius: 16
-                color: "white"
-                border.color: "#E8E3EF"
+                color: Theme.surface
+                border.color: Theme.primaryOutline
             }
 
             ColumnLayout {
                 width: parent.width
-                spacing: 16
+                spacing: Theme.spacingLarge
 
                 Label {
                     objectName: "loginTitle"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.bottomMargin: 4
+                    Layout.bottomMargin: Theme.spacingTiny
                     text: "Tallyvane POS"
-                    font.pixelSize: 28
+                    font.pixelSize: Theme.fontDisplaySmall
                     font.bold: true
-                    color: screen.deepPurple
+                    color: Theme.primary
                 }
 
                 Label {
@@ -202,8 +196,8 @@ Page {
                     text: screen.screenState.message
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    font.pixelSize: 13
-                    color: screen.red
+                    font.pixelSize: Theme.fontLabel
+                    color: Theme.danger
                 }
 
                 // Step 1: the client code.
@@ -211,7 +205,7 @@ Page {
                     objectName: "clientCodeStep"
                     Layout.fillWidth: true
                     visible: !screen.screenState.codeResolved
-                    spacing: 16
+                    spacing: Theme.spacingLarge
 
                     IconField {
                         id: codeField
@@ -237,8 +231,8 @@ Page {
                         text: "Enter your setup code to fetch server URL."
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        font.pixelSize: 13
-                        color: screen.grey
+                        font.pixelSize: Theme.fontLabel
+                        color: Theme.textHint
                     }
                 }
 
@@ -247,48 +241,48 @@ Page {
                     objectName: "signInStep"
                     Layout.fillWidth: true
                     visible: screen.screenState.codeResolved
-                    spacing: 16
+                    spacing: Theme.spacingLarge
 
                     Rectangle {
                         objectName: "connectedPanel"
                         Layout.fillWidth: true
                         implicitHeight: connectedRow.implicitHeight + 24
                         radius: 10
-                        color: screen.lightPurple
-                        border.color: screen.chipPurple
+                        color: Theme.primarySurface
+                        border.color: Theme.primaryContainer
 
                         RowLayout {
                             id: connectedRow
 
                             anchors.fill: parent
-                            anchors.margins: 12
-                            spacing: 12
+                            anchors.margins: Theme.spacing
+                            spacing: Theme.spacing
 
                             Label {
                                 font.family: Icons.family
-                                font.pixelSize: 28
+                                font.pixelSize: Theme.fontDisplaySmall
                                 text: Icons.checkCircle
-                                color: screen.deepPurple
+                                color: Theme.primary
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
-                                spacing: 2
+                                spacing: Theme.spacingHair
                                 Label {
                                     objectName: "connectedName"
                                     Layout.fillWidth: true
                                     text: screen.screenState.connectedTitle
                                     font.bold: true
-                                    font.pixelSize: 16
+                                    font.pixelSize: Theme.fontSubtitle
                                     elide: Text.ElideRight
-                                    color: "#311B92"
+                                    color: Theme.primaryDeep
                                 }
                                 Label {
                                     objectName: "connectedUrl"
                                     Layout.fillWidth: true
                                     text: screen.screenState.serverUrl
-                                    font.pixelSize: 12
+                                    font.pixelSize: Theme.fontCaption
                                     elide: Text.ElideMiddle
-                                    color: screen.grey
+                                    color: Theme.textHint
                                 }
                             }
                         }
@@ -296,7 +290,7 @@ Page {
 
                     Row {
                         Layout.alignment: Qt.AlignHCenter
-                        spacing: 12
+                        spacing: Theme.spacing
 
                         ChoiceChip {
                             objectName: "staffModeChip"
@@ -366,20 +360,20 @@ Page {
                     onClicked: screen.screenState.changeCode()
 
                     contentItem: Row {
-                        spacing: 8
+                        spacing: Theme.spacingSmall
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             font.family: Icons.family
-                            font.pixelSize: 18
+                            font.pixelSize: Theme.fontTitleSmall
                             text: Icons.arrowBack
-                            color: changeCode.enabled ? screen.deepPurple : "#BDBDBD"
+                            color: changeCode.enabled ? Theme.primary : Theme.outlineStrong
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: changeCode.text
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             font.weight: Font.Medium
-                            color: changeCode.enabled ? screen.deepPurple : "#BDBDBD"
+                            color: changeCode.enabled ? Theme.primary : Theme.outlineStrong
                         }
                     }
                 }
@@ -392,15 +386,15 @@ Page {
 
             objectName: "staffIdPad"
             anchors.left: card.right
-            anchors.leftMargin: 24
+            anchors.leftMargin: Theme.spacingXLarge
             anchors.verticalCenter: card.verticalCenter
             visible: screen.screenState.codeResolved && !screen.screenState.emailMode
-            padding: 16
+            padding: Theme.spacingLarge
             Material.elevation: 6
             background: Rectangle {
                 radius: 16
-                color: "white"
-                border.color: "#E8E3EF"
+                color: Theme.surface
+                border.color: Theme.primaryOutline
             }
 
             NumberPad {

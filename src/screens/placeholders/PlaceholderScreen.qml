@@ -14,7 +14,7 @@ ScreenPage {
         objectName: "placeholderText"
         anchors.centerIn: parent
         text: screen.title + " - Coming Soon"
-        font.pixelSize: 18
-        color: "#616161"
+        font.pixelSize: Theme.fontTitleSmall
+        color: Theme.textSecondary
     }
 }

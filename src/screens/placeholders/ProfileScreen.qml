@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Tallyvane
 
 // Who is signed in; the two account actions are announced only.
@@ -10,38 +9,38 @@ ScreenPage {
 
     Column {
         anchors.top: parent.top
-        anchors.topMargin: 32
+        anchors.topMargin: Theme.spacingHuge
         anchors.horizontalCenter: parent.horizontalCenter
         width: Math.min(parent.width - 32, 520)
-        spacing: 12
+        spacing: Theme.spacing
 
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 120
             height: 120
             radius: 60
-            color: Material.color(Material.Blue)
+            color: Theme.info
             Label {
                 anchors.centerIn: parent
                 font.family: Icons.family
-                font.pixelSize: 72
+                font.pixelSize: Theme.iconAvatar
                 text: Icons.person
-                color: "white"
+                color: Theme.textOnPrimary
             }
         }
         Label {
             objectName: "profileName"
             anchors.horizontalCenter: parent.horizontalCenter
             text: AuthProvider.userName !== "" ? AuthProvider.userName : "User"
-            font.pixelSize: 24
+            font.pixelSize: Theme.fontHeadline
             font.bold: true
         }
         Label {
             objectName: "profileEmail"
             anchors.horizontalCenter: parent.horizontalCenter
             text: AuthProvider.userEmail
-            font.pixelSize: 16
-            color: "grey"
+            font.pixelSize: Theme.fontSubtitle
+            color: Theme.textHint
         }
         Item {
             width: 1
@@ -62,21 +61,21 @@ ScreenPage {
 
                 Label {
                     anchors.left: parent.left
-                    anchors.leftMargin: 16
+                    anchors.leftMargin: Theme.spacingLarge
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: Icons.family
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.fontHeadline
                     text: modelData.icon
-                    color: "#616161"
+                    color: Theme.textSecondary
                 }
                 Label {
                     anchors.right: parent.right
-                    anchors.rightMargin: 16
+                    anchors.rightMargin: Theme.spacingLarge
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: Icons.family
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.fontHeadline
                     text: Icons.chevronRight
-                    color: "#9e9e9e"
+                    color: Theme.textDisabled
                 }
             }
         }

@@ -14,17 +14,17 @@ ScreenPage {
         id: grid
 
         anchors.fill: parent
-        anchors.margins: 16
+        anchors.margins: Theme.spacingLarge
         cellWidth: width / 2
         cellHeight: 180
         interactive: contentHeight > height
         model: [
-            { title: "Sales Report", icon: Icons.trendingUp, colour: Material.color(Material.Green) },
-            { title: "Daily Summary", icon: Icons.calendarToday, colour: Material.color(Material.Blue) },
-            { title: "Product Report", icon: Icons.inventory, colour: Material.color(Material.Orange) },
-            { title: "Client Report", icon: Icons.people, colour: Material.color(Material.Purple) },
-            { title: "Payment Report", icon: Icons.payment, colour: Material.color(Material.Teal) },
-            { title: "Expense Report", icon: Icons.moneyOff, colour: Material.color(Material.Red) }
+            { title: "Sales Report", icon: Icons.trendingUp, colour: Theme.success },
+            { title: "Daily Summary", icon: Icons.calendarToday, colour: Theme.info },
+            { title: "Product Report", icon: Icons.inventory, colour: Theme.warning },
+            { title: "Client Report", icon: Icons.people, colour: Theme.accentSecondary },
+            { title: "Payment Report", icon: Icons.payment, colour: Theme.accentTertiary },
+            { title: "Expense Report", icon: Icons.moneyOff, colour: Theme.danger }
         ]
 
         delegate: Item {
@@ -36,24 +36,24 @@ ScreenPage {
             Pane {
                 objectName: "reportCard"
                 anchors.fill: parent
-                anchors.margins: 8
+                anchors.margins: Theme.spacingSmall
                 Material.elevation: 4
-                Material.background: "white"
+                Material.background: Theme.surface
 
                 Column {
                     anchors.centerIn: parent
-                    spacing: 12
+                    spacing: Theme.spacing
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
                         font.family: Icons.family
-                        font.pixelSize: 48
+                        font.pixelSize: Theme.iconLarge
                         text: modelData.icon
                         color: modelData.colour
                     }
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.title
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                         font.bold: true
                         horizontalAlignment: Text.AlignHCenter
                     }

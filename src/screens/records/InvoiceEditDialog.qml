@@ -23,9 +23,9 @@ AwaitedDialog {
         ColumnLayout {
             id: editColumn
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacingSmall
 
-            Label { text: "Client Name"; color: "#616161"; font.pixelSize: 12 }
+            Label { text: "Client Name"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             TextField {
                 objectName: "clientNameField"
                 Layout.fillWidth: true
@@ -33,7 +33,7 @@ AwaitedDialog {
                 Accessible.name: "Client Name"
                 onTextEdited: dialog.dialogState.clientName = text
             }
-            Label { text: "Amount (RM) - Auto-calculated"; color: "#616161"; font.pixelSize: 12 }
+            Label { text: "Amount (RM) - Auto-calculated"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             TextField {
                 objectName: "amountField"
                 Layout.fillWidth: true
@@ -41,7 +41,7 @@ AwaitedDialog {
                 text: dialog.dialogState.amountText
                 Accessible.name: "Amount (RM) - Auto-calculated"
             }
-            Label { text: "Status"; color: "#616161"; font.pixelSize: 12 }
+            Label { text: "Status"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             ComboBox {
                 objectName: "statusChoice"
                 Layout.fillWidth: true
@@ -57,7 +57,7 @@ AwaitedDialog {
                 objectName: "noLinesText"
                 visible: lineList.count === 0
                 text: "No items in this invoice"
-                color: "#9E9E9E"
+                color: Theme.textDisabled
                 font.italic: true
             }
             Repeater {
@@ -82,14 +82,14 @@ AwaitedDialog {
                         objectName: "removeLineButton"
                         glyph: Icons.deleteItem
                         tip: "Remove " + name
-                        glyphSize: 20
-                        Material.foreground: Material.color(Material.Red)
+                        glyphSize: Theme.fontTitle
+                        Material.foreground: Theme.danger
                         onClicked: dialog.dialogState.removeLine(index)
                     }
                 }
             }
             MenuSeparator { Layout.fillWidth: true }
-            Label { text: "Reason for Edit (Required)"; color: "#616161"; font.pixelSize: 12 }
+            Label { text: "Reason for Edit (Required)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             TextArea {
                 objectName: "reasonField"
                 Layout.fillWidth: true

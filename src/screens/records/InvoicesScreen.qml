@@ -10,7 +10,7 @@ ScreenPage {
 
     objectName: "invoicesScreen"
     title: "Invoices"
-    background: Rectangle { color: "#FAFAFA" }
+    background: Rectangle { color: Theme.background }
 
     InvoicesScreenState {
         id: invoices
@@ -57,15 +57,15 @@ ScreenPage {
         objectName: "createButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
-        width: 56
-        height: 56
+        anchors.margins: Theme.spacingLarge
+        width: Theme.primaryButtonSize
+        height: Theme.primaryButtonSize
         visible: invoices.canCreate && invoices.hasAccess
         text: Icons.add
         font.family: Icons.family
-        font.pixelSize: 24
-        Material.background: Material.color(Material.DeepPurple)
-        Material.foreground: "white"
+        font.pixelSize: Theme.fontHeadline
+        Material.background: Theme.primary
+        Material.foreground: Theme.textOnPrimary
         Accessible.name: "Create"
         ToolTip.visible: hovered
         ToolTip.text: "Create"

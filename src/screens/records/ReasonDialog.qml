@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -25,14 +24,14 @@ AwaitedDialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 8
+        spacing: Theme.spacingSmall
         Label {
             objectName: "questionText"
             Layout.fillWidth: true
             text: dialog.text
             wrapMode: Text.Wrap
         }
-        Label { text: dialog.reasonLabel; color: "#616161"; font.pixelSize: 12 }
+        Label { text: dialog.reasonLabel; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         TextField {
             id: reasonField
             objectName: "reasonField"
@@ -55,7 +54,7 @@ AwaitedDialog {
             objectName: "confirmButton"
             text: "Delete"
             enabled: dialog.dialogState.canConfirm
-            tint: Material.color(Material.Red)
+            tint: Theme.danger
             onClicked: dialog.answer(state => state.confirm())
         }
     }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -19,50 +18,50 @@ ItemDelegate {
     required property string trailingNote
 
     objectName: "recordCard"
-    leftPadding: 16
-    rightPadding: 16
-    topPadding: 12
-    bottomPadding: 12
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
+    topPadding: Theme.spacing
+    bottomPadding: Theme.spacing
     Accessible.name: title
 
     background: Rectangle {
         anchors.fill: parent
-        anchors.leftMargin: 8
-        anchors.rightMargin: 8
-        anchors.topMargin: 4
-        anchors.bottomMargin: 4
+        anchors.leftMargin: Theme.spacingSmall
+        anchors.rightMargin: Theme.spacingSmall
+        anchors.topMargin: Theme.spacingTiny
+        anchors.bottomMargin: Theme.spacingTiny
         radius: 6
-        color: card.down ? "#EDE7F6" : "white"
-        border.color: "#E0E0E0"
+        color: card.down ? Theme.primarySurface : Theme.surface
+        border.color: Theme.outline
     }
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
 
         Rectangle {
             objectName: "recordBadge"
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             radius: 20
-            color: card.badgeColour.a > 0 ? card.badgeColour : "#D1C4E9"
+            color: card.badgeColour.a > 0 ? card.badgeColour : Theme.primaryContainer
             Label {
                 anchors.centerIn: parent
                 text: card.badgeIcon !== "" ? Icons[card.badgeIcon] : card.badge
                 font.family: card.badgeIcon !== "" ? Icons.family : Qt.application.font.family
-                font.pixelSize: card.badgeIcon !== "" ? 22 : 16
+                font.pixelSize: card.badgeIcon !== "" ? Theme.fontTitleLarge : Theme.fontSubtitle
                 font.bold: true
-                color: card.badgeColour.a > 0 ? "white" : Material.color(Material.DeepPurple)
+                color: card.badgeColour.a > 0 ? Theme.textOnPrimary : Theme.primary
             }
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingHair
             Label {
                 objectName: "recordTitle"
                 Layout.fillWidth: true
                 text: card.title
                 font.bold: true
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSubtitle
                 elide: Text.ElideRight
             }
             Repeater {
@@ -70,13 +69,13 @@ ItemDelegate {
                 delegate: RowLayout {
                     required property var modelData
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Theme.spacingCompact
                     Label {
                         visible: modelData.icon !== ""
                         text: modelData.icon !== "" ? Icons[modelData.icon] : ""
                         font.family: Icons.family
-                        font.pixelSize: 16
-                        color: "#757575"
+                        font.pixelSize: Theme.fontSubtitle
+                        color: Theme.textHint
                     }
                     Label {
                         objectName: "recordLine"
@@ -91,21 +90,21 @@ ItemDelegate {
         }
         ColumnLayout {
             visible: card.trailing !== ""
-            spacing: 2
+            spacing: Theme.spacingHair
             Label {
                 objectName: "recordTrailing"
                 Layout.alignment: Qt.AlignRight
                 text: card.trailing
                 font.bold: true
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
             }
             Label {
                 objectName: "recordTrailingNote"
                 Layout.alignment: Qt.AlignRight
                 visible: card.trailingNote !== ""
                 text: card.trailingNote
-                color: "#F44336"
-                font.pixelSize: 12
+                color: Theme.danger
+                font.pixelSize: Theme.fontCaption
             }
         }
     }

@@ -36,7 +36,7 @@ AwaitedDialog {
         ColumnLayout {
             id: detailsColumn
             width: parent.width
-            spacing: 12
+            spacing: Theme.spacing
 
             Repeater {
                 model: dialog.rows
@@ -48,8 +48,8 @@ AwaitedDialog {
                     Component {
                         id: fieldRow
                         ColumnLayout {
-                            spacing: 2
-                            Label { text: modelData.label; color: "#616161"; font.pixelSize: 12 }
+                            spacing: Theme.spacingHair
+                            Label { text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                             TextArea {
                                 objectName: "detailField"
                                 Layout.fillWidth: true
@@ -63,7 +63,7 @@ AwaitedDialog {
                     Component {
                         id: pairRow
                         RowLayout {
-                            spacing: 8
+                            spacing: Theme.spacingSmall
                             Label {
                                 text: modelData.label
                                 font.bold: true
@@ -94,7 +94,7 @@ AwaitedDialog {
                 objectName: "noItemsText"
                 visible: dialog.hasItems && dialog.items.length === 0
                 text: "No items"
-                color: "#9E9E9E"
+                color: Theme.textDisabled
             }
             Repeater {
                 model: dialog.items
@@ -136,7 +136,7 @@ AwaitedDialog {
             enabled: !dialog.listState.isWriting
             text: "Delete"
             flat: true
-            Material.foreground: Material.color(Material.Red)
+            Material.foreground: Theme.danger
             onClicked: dialog.dialogState.remove()
         }
     }

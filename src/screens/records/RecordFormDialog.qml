@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -36,7 +35,7 @@ AwaitedDialog {
         ColumnLayout {
             id: formColumn
             width: parent.width
-            spacing: 12
+            spacing: Theme.spacing
 
             Repeater {
                 id: inputs
@@ -50,9 +49,9 @@ AwaitedDialog {
                     Component {
                         id: lineInput
                         ColumnLayout {
-                            spacing: 2
+                            spacing: Theme.spacingHair
                             function currentText() { return field.text }
-                            Label { text: modelData.label; color: "#616161"; font.pixelSize: 12 }
+                            Label { text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                             TextField {
                                 id: field
                                 objectName: "formField"
@@ -67,9 +66,9 @@ AwaitedDialog {
                     Component {
                         id: multilineInput
                         ColumnLayout {
-                            spacing: 2
+                            spacing: Theme.spacingHair
                             function currentText() { return area.text }
-                            Label { text: modelData.label; color: "#616161"; font.pixelSize: 12 }
+                            Label { text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                             TextArea {
                                 id: area
                                 objectName: "formField"
@@ -83,9 +82,9 @@ AwaitedDialog {
                     Component {
                         id: choiceInput
                         ColumnLayout {
-                            spacing: 2
+                            spacing: Theme.spacingHair
                             function currentText() { return choice.currentText }
-                            Label { text: modelData.label; color: "#616161"; font.pixelSize: 12 }
+                            Label { text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                             ComboBox {
                                 id: choice
                                 objectName: "formChoice"

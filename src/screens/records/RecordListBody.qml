@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -22,7 +21,7 @@ ColumnLayout {
 
         objectName: "searchField"
         Layout.fillWidth: true
-        Layout.margins: 12
+        Layout.margins: Theme.spacing
         visible: body.searchHint !== ""
         leftPadding: 44
         placeholderText: body.searchHint
@@ -31,18 +30,18 @@ ColumnLayout {
         onTextEdited: body.listState._searchQuery = text
         background: Rectangle {
             radius: 6
-            color: "white"
+            color: Theme.surface
             border.width: searchField.activeFocus ? 2 : 1
-            border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#9E9E9E"
+            border.color: searchField.activeFocus ? Theme.primary : Theme.textDisabled
         }
         Label {
             anchors.left: parent.left
-            anchors.leftMargin: 12
+            anchors.leftMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
             font.family: Icons.family
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontTitleLarge
             text: Icons.search
-            color: "#757575"
+            color: Theme.textHint
         }
     }
     Item {
@@ -60,8 +59,8 @@ ColumnLayout {
             anchors.centerIn: parent
             visible: !body.listState._isLoading && list.count === 0
             text: body.emptyText
-            font.pixelSize: 16
-            color: "#616161"
+            font.pixelSize: Theme.fontSubtitle
+            color: Theme.textSecondary
         }
         ListView {
             id: list

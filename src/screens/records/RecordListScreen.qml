@@ -11,7 +11,7 @@ ScreenPage {
 
     objectName: "recordListScreen"
     title: records.title
-    background: Rectangle { color: "#FAFAFA" }
+    background: Rectangle { color: Theme.background }
 
     RecordListScreenState {
         id: records
@@ -60,15 +60,15 @@ ScreenPage {
         objectName: "createButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
-        width: 56
-        height: 56
+        anchors.margins: Theme.spacingLarge
+        width: Theme.primaryButtonSize
+        height: Theme.primaryButtonSize
         visible: records.canCreate && records.hasAccess
         text: Icons.add
         font.family: Icons.family
-        font.pixelSize: 24
-        Material.background: Material.color(Material.DeepPurple)
-        Material.foreground: "white"
+        font.pixelSize: Theme.fontHeadline
+        Material.background: Theme.primary
+        Material.foreground: Theme.textOnPrimary
         Accessible.name: "Create"
         ToolTip.visible: hovered
         ToolTip.text: "Create"

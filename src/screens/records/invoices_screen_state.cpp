@@ -1,6 +1,7 @@
 #include "screens/records/invoices_screen_state.h"
 
 #include "core/money.h"
+#include "core/theme.h"
 #include "providers/pos_provider.h"
 #include "providers/screen_access.h"
 #include "screens/records/invoice_dialogs.h"
@@ -11,9 +12,6 @@
 using namespace RecordTexts;
 
 namespace {
-
-const QColor kGrey(QStringLiteral("#616161"));
-const QColor kRed(QStringLiteral("#F44336"));
 
 // The subtotal, discount and grand total an invoice shows: the grand total falls back on the
 // subtotal.
@@ -59,18 +57,18 @@ QColor InvoicesScreenState::_getStatusColor(const QString &status)
 {
     const QString lower = status.toLower();
     if (lower == QLatin1String("paid")) {
-        return QColor(QStringLiteral("#4CAF50"));
+        return Theme::success();
     }
     if (lower == QLatin1String("pending")) {
-        return QColor(QStringLiteral("#FF9800"));
+        return Theme::warning();
     }
     if (lower == QLatin1String("overdue")) {
-        return kRed;
+        return Theme::danger();
     }
     if (lower == QLatin1String("cancelled")) {
-        return QColor(QStringLiteral("#9E9E9E"));
+        return Theme::textDisabled();
     }
-    return QColor(QStringLiteral("#2196F3"));
+    return Theme::info();
 }
 
 QCoro::Task<HttpReply> InvoicesScreenState::fetch(QString search)
@@ -97,8 +95,8 @@ RecordCard InvoicesScreenState::cardFor(const Json &invoice, std::size_t positio
                     .title = textOr(invoice, "invoice_number", QStringLiteral("N/A")),
                     .badge = textOr(invoice, "invoice_number", QStringLiteral("IN")).left(2),
                     .badgeColour = colour};
-    card.lines = {{QString(), clientNameOf(invoice), kGrey},
-                  {QString(), QStringLiteral("Date: ") + textOr(invoice, "invoice_date", QStringLiteral("N/A")), kGrey},
+    card.lines = {{QString(), clientNameOf(invoice), Theme::textSecondary()},
+                  {QString(), QStringLiteral("Date: ") + textOr(invoice, "invoice_date", QStringLiteral("N/A")), Theme::textSecondary()},
                   {QString(), QStringLiteral("Status: ") + status, colour, true}};
     card.trailing = formatMoney(figures.grandTotal);
     if (figures.discount > 0) {
@@ -129,7 +127,7 @@ QCoro::Task<> InvoicesScreenState::_showInvoiceDetails(Json invoice)
         {QStringLiteral("Status"), textOr(invoice, "status", QStringLiteral("N/A"))},
         {QStringLiteral("Subtotal"), formatMoney(figures.subtotal)}};
     if (figures.discount > 0) {
-        rows.push_back({QStringLiteral("Discount"), formatMoney(figures.discount), false, false, kRed});
+        rows.push_back({QStringLiteral("Discount"), formatMoney(figures.discount), false, false, Theme::danger()});
     }
     rows.push_back({QStringLiteral("Grand Total"), formatMoney(figures.grandTotal), true});
     if (jsonMember(invoice, "payment_method").is_string() || jsonMember(invoice, "payment_method").is_number()) {

@@ -1,5 +1,7 @@
 #include "screens/records/record_card_model.h"
 
+#include "core/theme.h"
+
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -27,7 +29,7 @@ QVariant RecordCardModel::data(const QModelIndex &index, int role) const
     case BadgeIconRole:
         return card->badgeIcon;
     case BadgeColourRole:
-        return card->badgeColour.isValid() ? card->badgeColour : QColor(Qt::transparent);
+        return card->badgeColour.isValid() ? card->badgeColour : Theme::transparent();
     case LinesRole: {
         QVariantList lines;
         for (const RecordCardLine &line : card->lines) {

@@ -1,5 +1,7 @@
 #include "screens/records/record_dialogs.h"
 
+#include "core/theme.h"
+
 #include <QVariantMap>
 
 namespace {
@@ -29,7 +31,7 @@ QVariantList detailRows(const std::vector<RecordDetail> &rows)
                                  {QStringLiteral("value"), row.value},
                                  {QStringLiteral("bold"), row.bold},
                                  {QStringLiteral("multiline"), row.multiline},
-                                 {QStringLiteral("colour"), row.colour.isValid() ? row.colour : QColor(Qt::black)}});
+                                 {QStringLiteral("colour"), row.colour.isValid() ? row.colour : Theme::textEmphasis()}});
     }
     return shown;
 }

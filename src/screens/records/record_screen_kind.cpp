@@ -2,6 +2,7 @@
 
 #include "core/decimal.h"
 #include "core/json_text.h"
+#include "core/theme.h"
 #include "screens/records/record_texts.h"
 #include "services/api_service.h"
 
@@ -9,10 +10,6 @@ using namespace RecordTexts;
 using Input = RecordFormField::Input;
 
 namespace {
-
-const QColor kRed(QStringLiteral("#F44336"));
-const QColor kGreen(QStringLiteral("#4CAF50"));
-const QColor kGrey(QStringLiteral("#616161"));
 
 // The first character of a title, in upper case, for its badge.
 QString initialOf(const QString &title)
@@ -72,11 +69,11 @@ RecordScreenKind contactKind(const QString &word, const QString &title, const QS
         card.badge = initialOf(card.title);
         const QString email = textOr(record, "email", QString());
         if (!email.isEmpty()) {
-            card.lines.push_back({QStringLiteral("mail"), email, kGrey});
+            card.lines.push_back({QStringLiteral("mail"), email, Theme::textSecondary()});
         }
         const QString phone = textOr(record, "phone", QString());
         if (!phone.isEmpty()) {
-            card.lines.push_back({QStringLiteral("phone"), phone, kGrey});
+            card.lines.push_back({QStringLiteral("phone"), phone, Theme::textSecondary()});
         }
         return card;
     };
@@ -146,10 +143,10 @@ RecordScreenKind productsKind()
         RecordCard card{.key = RecordCard::keyOf(record, position),
                         .title = textOr(record, "name", QStringLiteral("Unknown"))};
         card.badge = initialOf(card.title);
-        card.lines.push_back({QString(), QStringLiteral("SKU: ") + textOr(record, "sku", QStringLiteral("N/A")), kGrey});
+        card.lines.push_back({QString(), QStringLiteral("SKU: ") + textOr(record, "sku", QStringLiteral("N/A")), Theme::textSecondary()});
         const bool low = numberOf(record, "stock_quantity").value_or(0.0) < 10;
         card.lines.push_back({QString(), QStringLiteral("Stock: ") + textOr(record, "stock_quantity", QStringLiteral("0")),
-                              low ? kRed : kGreen});
+                              low ? Theme::danger() : Theme::success()});
         card.trailing = moneyOf(record, "price");
         return card;
     };
@@ -205,7 +202,7 @@ RecordScreenKind quotesKind()
         RecordCard card{.key = RecordCard::keyOf(record, position),
                         .title = textOr(record, "quote_number", QStringLiteral("N/A")),
                         .badgeIcon = QStringLiteral("description")};
-        card.lines.push_back({QString(), clientNameOf(record), kGrey});
+        card.lines.push_back({QString(), clientNameOf(record), Theme::textSecondary()});
         card.trailing = moneyOf(record, "total_amount");
         return card;
     };

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -21,10 +20,10 @@ Dialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 12
+        spacing: Theme.spacing
 
         RowLayout {
-            spacing: 16
+            spacing: Theme.spacingLarge
             Image {
                 Layout.preferredWidth: 56
                 Layout.preferredHeight: 56
@@ -32,17 +31,17 @@ Dialog {
                 fillMode: Image.PreserveAspectFit
             }
             ColumnLayout {
-                spacing: 2
+                spacing: Theme.spacingHair
                 Label {
                     objectName: "aboutName"
                     text: "Tallyvane POS"
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontTitleLarge
                     font.bold: true
                 }
                 Label {
                     objectName: "aboutVersion"
                     text: "1.0.0"
-                    color: "#616161"
+                    color: Theme.textSecondary
                 }
             }
         }

@@ -13,7 +13,7 @@ ScreenPage {
     objectName: "settingsScreen"
     // The two-line title below stands in for the page's own.
     Accessible.name: "Settings"
-    background: Rectangle { color: "#FAFAFA" }
+    background: Rectangle { color: Theme.background }
 
     SettingsScreenState {
         id: settings
@@ -26,22 +26,22 @@ ScreenPage {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         Label {
             text: "Settings"
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             font.weight: Font.Medium
-            color: "white"
+            color: Theme.textOnPrimary
         }
         Label {
             text: "Build Date: March 8, 2026"
-            font.pixelSize: 12
-            color: "#D1C4E9"
+            font.pixelSize: Theme.fontCaption
+            color: Theme.primaryContainer
         }
     }
 
     component SectionHeader: Label {
-        Layout.topMargin: 16
+        Layout.topMargin: Theme.spacingLarge
         font.bold: true
-        font.pixelSize: 18
-        color: Material.color(Material.Blue)
+        font.pixelSize: Theme.fontTitleSmall
+        color: Theme.info
     }
 
     // One setting's text field with its label and icon; a secret one hides what is typed and
@@ -59,19 +59,19 @@ ScreenPage {
         property int hints: Qt.ImhNone
 
         Layout.fillWidth: true
-        spacing: 2
+        spacing: Theme.spacingHair
         // Nothing is typed over the form before the stored settings are on it.
         enabled: settingField.form.isLoaded
 
-        Label { text: settingField.label; color: "#616161"; font.pixelSize: 12 }
+        Label { text: settingField.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         RowLayout {
             Layout.fillWidth: true
             Label {
                 visible: settingField.glyph !== ""
                 text: settingField.glyph
                 font.family: Icons.family
-                font.pixelSize: 22
-                color: "#757575"
+                font.pixelSize: Theme.fontTitleLarge
+                color: Theme.textHint
             }
             Loader {
                 Layout.fillWidth: true
@@ -119,15 +119,15 @@ ScreenPage {
         ColumnLayout {
             width: Math.min(scroller.availableWidth - 32, 760)
             x: (scroller.availableWidth - width) / 2
-            spacing: 8
+            spacing: Theme.spacingSmall
 
             Label {
                 objectName: "settingsLoadFailure"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacingLarge
                 visible: settings.loadFailure !== ""
                 text: settings.loadFailure
-                color: "#D32F2F"
+                color: Theme.dangerStrong
                 font.bold: true
                 wrapMode: Text.Wrap
             }
@@ -173,9 +173,9 @@ ScreenPage {
                 objectName: "whatsappPart"
                 Layout.fillWidth: true
                 visible: settings._whatsappEnabled
-                spacing: 8
+                spacing: Theme.spacingSmall
 
-                Label { text: "Active Provider"; color: "#616161"; font.pixelSize: 12 }
+                Label { text: "Active Provider"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                 ComboBox {
                     objectName: "providerChoice"
                     enabled: settings.isLoaded
@@ -214,7 +214,7 @@ ScreenPage {
                 Flow {
                     objectName: "placeholderChips"
                     Layout.fillWidth: true
-                    spacing: 6
+                    spacing: Theme.spacingCompact
                     Repeater {
                         model: settings.placeholders
                         delegate: Rectangle {
@@ -223,14 +223,14 @@ ScreenPage {
                             width: chipText.implicitWidth + 16
                             height: chipText.implicitHeight + 8
                             radius: height / 2
-                            color: "#EDE7F6"
+                            color: Theme.primarySurface
                             Accessible.role: Accessible.StaticText
                             Accessible.name: modelData
                             Label {
                                 id: chipText
                                 anchors.centerIn: parent
                                 text: parent.modelData
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.fontCaption
                             }
                         }
                     }
@@ -241,24 +241,24 @@ ScreenPage {
                 id: saveButton
                 objectName: "saveSettingsButton"
                 Layout.fillWidth: true
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacingLarge
                 text: "Save Settings"
                 enabled: settings.canSave
                 icon.source: ""
                 highlighted: true
-                Material.accent: Material.DeepPurple
+                Material.accent: Theme.primary
                 contentItem: Row {
-                    spacing: 8
+                    spacing: Theme.spacingSmall
                     leftPadding: (saveButton.availableWidth - implicitWidth) / 2
                     Label {
                         text: Icons.save
                         font.family: Icons.family
-                        font.pixelSize: 20
-                        color: "white"
+                        font.pixelSize: Theme.fontTitle
+                        color: Theme.textOnPrimary
                     }
                     Label {
                         text: saveButton.text
-                        color: "white"
+                        color: Theme.textOnPrimary
                         font.bold: true
                     }
                 }
@@ -269,20 +269,20 @@ ScreenPage {
             ItemDelegate {
                 objectName: "aboutRow"
                 Layout.fillWidth: true
-                Layout.bottomMargin: 24
+                Layout.bottomMargin: Theme.spacingXLarge
                 Accessible.name: "Tallyvane POS"
                 contentItem: RowLayout {
-                    spacing: 16
+                    spacing: Theme.spacingLarge
                     Label {
                         text: Icons.info
                         font.family: Icons.family
-                        font.pixelSize: 24
-                        color: "#757575"
+                        font.pixelSize: Theme.fontHeadline
+                        color: Theme.textHint
                     }
                     ColumnLayout {
-                        spacing: 2
-                        Label { text: "Tallyvane POS"; font.pixelSize: 16 }
-                        Label { text: "Version 1.0.0"; color: "#616161" }
+                        spacing: Theme.spacingHair
+                        Label { text: "Tallyvane POS"; font.pixelSize: Theme.fontSubtitle }
+                        Label { text: "Version 1.0.0"; color: Theme.textSecondary }
                     }
                     Item { Layout.fillWidth: true }
                 }

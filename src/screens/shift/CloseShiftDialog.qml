@@ -16,14 +16,9 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.NoAutoClose
-    padding: 24
-    topPadding: 20
+    padding: Theme.spacingXLarge
+    topPadding: Theme.spacingWide
     height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
-
-    readonly property color blue: Material.color(Material.Blue)
-    readonly property color red: Material.color(Material.Red)
-    readonly property color green: Material.color(Material.Green)
-    readonly property color orange: Material.color(Material.Orange)
 
     Component { id: confirmationDialog; ConfirmationDialog {} }
     Connections {
@@ -43,8 +38,8 @@ Dialog {
         required property string label
         required property string value
         Layout.fillWidth: true
-        Label { text: parent.label; color: "#757575"; font.pixelSize: 13; Layout.fillWidth: true }
-        Label { text: parent.value; font.pixelSize: 13; font.weight: Font.DemiBold }
+        Label { text: parent.label; color: Theme.textHint; font.pixelSize: Theme.fontLabel; Layout.fillWidth: true }
+        Label { text: parent.value; font.pixelSize: Theme.fontLabel; font.weight: Font.DemiBold }
     }
 
     component MetricRow: RowLayout {
@@ -52,8 +47,8 @@ Dialog {
         required property string amount
         property color amountColour: Material.foreground
         Layout.fillWidth: true
-        Label { text: parent.label; font.pixelSize: 14; font.weight: Font.Medium; Layout.fillWidth: true }
-        Label { text: parent.amount; font.pixelSize: 14; font.bold: true; color: parent.amountColour }
+        Label { text: parent.label; font.pixelSize: Theme.fontBody; font.weight: Font.Medium; Layout.fillWidth: true }
+        Label { text: parent.amount; font.pixelSize: Theme.fontBody; font.bold: true; color: parent.amountColour }
     }
 
     component NoticeBox: Rectangle {
@@ -70,19 +65,19 @@ Dialog {
         RowLayout {
             id: boxRow
             anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
+            anchors.margins: Theme.spacing
+            spacing: Theme.spacingMedium
             Label {
                 Layout.alignment: Qt.AlignTop
                 font.family: Icons.family
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontTitleLarge
                 text: box.glyph
                 color: box.edge
             }
             ColumnLayout {
                 id: boxColumn
                 Layout.fillWidth: true
-                spacing: 4
+                spacing: Theme.spacingTiny
             }
         }
     }
@@ -95,13 +90,13 @@ Dialog {
     Component {
         id: loadingView
         ColumnLayout {
-            spacing: 16
+            spacing: Theme.spacingLarge
             BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: true }
             Label {
                 objectName: "fetchingLabel"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Fetching Shift Summary..."
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
             }
             Button {
                 objectName: "loadingCancelButton"
@@ -119,31 +114,31 @@ Dialog {
         // The counted cash's pad beside the report, in sight however far it is scrolled.
         GridLayout {
             columns: 2
-            rowSpacing: 12
-            columnSpacing: 16
+            rowSpacing: Theme.spacing
+            columnSpacing: Theme.spacingLarge
 
             // Title row.
             RowLayout {
                 Layout.fillWidth: true
                 Layout.columnSpan: 2
-                spacing: 10
+                spacing: Theme.spacingMedium
                 Label {
                     font.family: Icons.family
-                    font.pixelSize: 28
+                    font.pixelSize: Theme.fontDisplaySmall
                     text: Icons.summarize
-                    color: dialog.blue
+                    color: Theme.info
                 }
                 Label {
                     Layout.fillWidth: true
                     text: "Close Day / Z-Report"
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontTitle
                     font.bold: true
                 }
                 ToolButton {
                     objectName: "refreshMetricsButton"
                     enabled: !dialog.dialogState.busy
                     font.family: Icons.family
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontTitleLarge
                     text: Icons.refresh
                     ToolTip.visible: hovered
                     ToolTip.text: "Refresh Metrics"
@@ -165,20 +160,20 @@ Dialog {
                 ColumnLayout {
                     id: column
                     width: 480
-                    spacing: 10
+                    spacing: Theme.spacingMedium
 
                     NoticeBox {
                         objectName: "errorBox"
                         visible: dialog.dialogState.showErrorBox
-                        tint: "#FFEBEE"
-                        edge: dialog.red
+                        tint: Theme.dangerSurface
+                        edge: Theme.danger
                         glyph: Icons.error
                         Label {
                             objectName: "errorText"
                             Layout.fillWidth: true
                             text: dialog.dialogState.errorText
-                            color: dialog.red
-                            font.pixelSize: 13
+                            color: Theme.danger
+                            font.pixelSize: Theme.fontLabel
                             font.bold: true
                             wrapMode: Text.Wrap
                         }
@@ -186,14 +181,14 @@ Dialog {
                     NoticeBox {
                         objectName: "restrictedBox"
                         visible: dialog.dialogState.showRestricted
-                        tint: "#FFF3E0"
-                        edge: dialog.orange
+                        tint: Theme.warningSurface
+                        edge: Theme.warning
                         glyph: Icons.lock
                         Label {
                             Layout.fillWidth: true
                             text: "Restricted: This shift was opened by another staff member. Only the owner or a supervisor can close it."
-                            color: "#E65100"
-                            font.pixelSize: 12
+                            color: Theme.warningDeep
+                            font.pixelSize: Theme.fontCaption
                             font.bold: true
                             wrapMode: Text.Wrap
                         }
@@ -201,20 +196,20 @@ Dialog {
                     NoticeBox {
                         objectName: "serverUpdateBox"
                         visible: dialog.dialogState.showServerUpdate
-                        tint: "#FFEBEE"
-                        edge: dialog.red
+                        tint: Theme.dangerSurface
+                        edge: Theme.danger
                         glyph: Icons.warning
                         Label {
                             text: "SERVER UPDATE REQUIRED"
-                            color: dialog.red
-                            font.pixelSize: 13
+                            color: Theme.danger
+                            font.pixelSize: Theme.fontLabel
                             font.bold: true
                         }
                         Label {
                             Layout.fillWidth: true
                             text: "The server is running an old version. Summary metrics are unavailable until you update PosApiController."
-                            color: "#B71C1C"
-                            font.pixelSize: 10
+                            color: Theme.dangerDeep
+                            font.pixelSize: Theme.fontTiny
                             wrapMode: Text.Wrap
                         }
                     }
@@ -222,13 +217,13 @@ Dialog {
                     NoticeBox {
                         objectName: "openBillsBox"
                         visible: dialog.dialogState.openBills.length > 0 || dialog.dialogState.openBillsUnknown !== ""
-                        tint: "#FFF3E0"
-                        edge: dialog.orange
+                        tint: Theme.warningSurface
+                        edge: Theme.warning
                         glyph: Icons.restaurant
                         Label {
                             text: dialog.dialogState.openBills.length > 0 ? "Tables with open bills" : dialog.dialogState.openBillsUnknown
-                            color: "#E65100"
-                            font.pixelSize: 13
+                            color: Theme.warningDeep
+                            font.pixelSize: Theme.fontLabel
                             font.bold: true
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
@@ -263,22 +258,22 @@ Dialog {
                         Label {
                             Layout.fillWidth: true
                             text: "Total Cash & Digital Sales"
-                            color: "#455A64"
-                            font.pixelSize: 13
+                            color: Theme.textSubtle
+                            font.pixelSize: Theme.fontLabel
                             font.bold: true
                         }
                         Label {
                             text: dialog.dialogState.totalSalesText
-                            color: "#455A64"
-                            font.pixelSize: 13
+                            color: Theme.textSubtle
+                            font.pixelSize: Theme.fontLabel
                             font.bold: true
                         }
                     }
                     Label {
                         visible: dialog.dialogState.showBreakdown
                         text: "Breakdown:"
-                        color: "#757575"
-                        font.pixelSize: 10
+                        color: Theme.textHint
+                        font.pixelSize: Theme.fontTiny
                         font.bold: true
                     }
                     Repeater {
@@ -286,9 +281,9 @@ Dialog {
                         delegate: RowLayout {
                             required property var modelData
                             Layout.fillWidth: true
-                            Layout.leftMargin: 16
-                            Label { Layout.fillWidth: true; text: modelData.method; color: "#757575"; font.pixelSize: 12 }
-                            Label { text: modelData.amount; font.pixelSize: 12 }
+                            Layout.leftMargin: Theme.spacingLarge
+                            Label { Layout.fillWidth: true; text: modelData.method; color: Theme.textHint; font.pixelSize: Theme.fontCaption }
+                            Label { text: modelData.amount; font.pixelSize: Theme.fontCaption }
                         }
                     }
 
@@ -297,64 +292,64 @@ Dialog {
                     MetricRow {
                         label: "Total Discount Given"
                         amount: dialog.dialogState.totalDiscountText
-                        amountColour: "#E65100"
+                        amountColour: Theme.warningDeep
                     }
 
                     Rectangle {
                         objectName: "expectedCashCard"
                         Layout.fillWidth: true
-                        Layout.topMargin: 4
+                        Layout.topMargin: Theme.spacingTiny
                         implicitHeight: 64
                         radius: 12
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
-                            GradientStop { position: 0.0; color: "#1565C0" }
-                            GradientStop { position: 1.0; color: "#42A5F5" }
+                            GradientStop { position: 0.0; color: Theme.infoDark }
+                            GradientStop { position: 1.0; color: Theme.infoLight }
                         }
                         RowLayout {
                             anchors.fill: parent
-                            anchors.margins: 16
-                            Label { Layout.fillWidth: true; text: "Expected Cash"; color: "white"; font.pixelSize: 18; font.bold: true }
+                            anchors.margins: Theme.spacingLarge
+                            Label { Layout.fillWidth: true; text: "Expected Cash"; color: Theme.textOnPrimary; font.pixelSize: Theme.fontTitleSmall; font.bold: true }
                             Label {
                                 objectName: "expectedCashText"
                                 text: dialog.dialogState.expectedText
-                                color: "white"
-                                font.pixelSize: 18
+                                color: Theme.textOnPrimary
+                                font.pixelSize: Theme.fontTitleSmall
                                 font.bold: true
                             }
                         }
                     }
 
                     Label {
-                        Layout.topMargin: 6
+                        Layout.topMargin: Theme.spacingCompact
                         text: "Actual Counted Cash"
-                        color: dialog.blue
+                        color: Theme.info
                         font.bold: true
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                     }
                     Label {
                         text: "Enter the physical cash amount in the drawer."
-                        color: "#757575"
-                        font.pixelSize: 12
+                        color: Theme.textHint
+                        font.pixelSize: Theme.fontCaption
                     }
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: 60
                         radius: 10
-                        color: "#E3F2FD"
+                        color: Theme.infoSurface
                         RowLayout {
                             anchors.fill: parent
-                            anchors.leftMargin: 16
-                            anchors.rightMargin: 16
-                            Label { text: "RM "; color: dialog.blue; font.pixelSize: 22; font.bold: true }
+                            anchors.leftMargin: Theme.spacingLarge
+                            anchors.rightMargin: Theme.spacingLarge
+                            Label { text: "RM "; color: Theme.info; font.pixelSize: Theme.fontTitleLarge; font.bold: true }
                             TextField {
                                 id: countedCashField
                                 objectName: "countedCashField"
                                 Layout.fillWidth: true
                                 text: dialog.dialogState.countedCash
-                                font.pixelSize: 26
+                                font.pixelSize: Theme.fontHeadlineLarge
                                 font.bold: true
-                                color: dialog.blue
+                                color: Theme.info
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 SelectOnEntry.enabled: true
                                 background: null
@@ -374,22 +369,22 @@ Dialog {
                         objectName: "countedCashError"
                         visible: text !== ""
                         text: dialog.dialogState.countedCashError
-                        color: dialog.red
-                        font.pixelSize: 12
+                        color: Theme.danger
+                        font.pixelSize: Theme.fontCaption
                         font.bold: true
                     }
 
                     RowLayout {
                         Layout.fillWidth: true
-                        Layout.topMargin: 4
-                        Label { Layout.fillWidth: true; text: "Variance"; font.pixelSize: 16; font.weight: Font.DemiBold }
+                        Layout.topMargin: Theme.spacingTiny
+                        Label { Layout.fillWidth: true; text: "Variance"; font.pixelSize: Theme.fontSubtitle; font.weight: Font.DemiBold }
                         Rectangle {
                             objectName: "varianceChip"
-                            readonly property color tone: dialog.dialogState.varianceBalanced ? dialog.green : dialog.red
+                            readonly property color tone: dialog.dialogState.varianceBalanced ? Theme.success : Theme.danger
                             implicitWidth: varianceText.implicitWidth + 28
                             implicitHeight: varianceText.implicitHeight + 12
                             radius: height / 2
-                            color: dialog.dialogState.varianceBalanced ? "#E8F5E9" : "#FFEBEE"
+                            color: dialog.dialogState.varianceBalanced ? Theme.successSurface : Theme.dangerSurface
                             border.color: tone
                             Label {
                                 id: varianceText
@@ -397,17 +392,17 @@ Dialog {
                                 anchors.centerIn: parent
                                 text: dialog.dialogState.varianceText
                                 color: parent.tone
-                                font.pixelSize: 15
+                                font.pixelSize: Theme.fontBodyLarge
                                 font.bold: true
                             }
                         }
                     }
 
                     Label {
-                        Layout.topMargin: 4
+                        Layout.topMargin: Theme.spacingTiny
                         text: "Closing Note (Optional)"
-                        color: "#616161"
-                        font.pixelSize: 12
+                        color: Theme.textSecondary
+                        font.pixelSize: Theme.fontCaption
                     }
                     TextArea {
                         objectName: "noteField"
@@ -426,14 +421,14 @@ Dialog {
                             objectName: "debugLine"
                             Layout.fillWidth: true
                             text: dialog.dialogState.debugLine
-                            color: "#9E9E9E"
-                            font.pixelSize: 9
+                            color: Theme.textDisabled
+                            font.pixelSize: Theme.fontMicro
                             font.italic: true
                         }
                         ToolButton {
                             objectName: "refreshRawButton"
                             font.family: Icons.family
-                            font.pixelSize: 16
+                            font.pixelSize: Theme.fontSubtitle
                             text: Icons.refresh
                             implicitWidth: 32
                             implicitHeight: 32
@@ -447,26 +442,26 @@ Dialog {
                     MenuSeparator { Layout.fillWidth: true }
                     Label {
                         text: "TECHNICAL DEBUG (RAW DATA)"
-                        color: "#757575"
-                        font.pixelSize: 10
+                        color: Theme.textHint
+                        font.pixelSize: Theme.fontTiny
                         font.bold: true
                     }
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: rawText.implicitHeight + 16
                         radius: 6
-                        color: "#EEEEEE"
+                        color: Theme.divider
                         TextEdit {
                             id: rawText
                             objectName: "rawText"
                             anchors.fill: parent
-                            anchors.margins: 8
+                            anchors.margins: Theme.spacingSmall
                             readOnly: true
                             selectByMouse: true
                             wrapMode: TextEdit.WrapAnywhere
                             font.family: "monospace"
-                            font.pixelSize: 9
-                            color: "#424242"
+                            font.pixelSize: Theme.fontMicro
+                            color: Theme.textStrong
                             text: dialog.dialogState.rawText
                         }
                     }
@@ -483,8 +478,8 @@ Dialog {
             RowLayout {
                 Layout.fillWidth: true
                 Layout.columnSpan: 2
-                Layout.topMargin: 8
-                spacing: 8
+                Layout.topMargin: Theme.spacingSmall
+                spacing: Theme.spacingSmall
                 Item { Layout.fillWidth: true }
                 Button {
                     objectName: "cancelButton"
@@ -500,8 +495,8 @@ Dialog {
                     enabled: dialog.dialogState.canClose
                     text: "COMPLETE DAY CLOSE"
                     font.bold: true
-                    Material.background: dialog.blue
-                    Material.foreground: "white"
+                    Material.background: Theme.info
+                    Material.foreground: Theme.textOnPrimary
                     highlighted: true
                     contentItem: Item {
                         implicitWidth: closeLabel.implicitWidth
@@ -512,7 +507,7 @@ Dialog {
                             visible: !dialog.dialogState.busy
                             text: closeButton.text
                             font: closeButton.font
-                            color: closeButton.enabled ? "white" : "#9E9E9E"
+                            color: closeButton.enabled ? Theme.textOnPrimary : Theme.textDisabled
                         }
                         BusyIndicator {
                             anchors.centerIn: parent
@@ -521,7 +516,7 @@ Dialog {
                             width: 24
                             height: 24
                             padding: 0
-                            Material.accent: "white"
+                            Material.accent: Theme.textOnPrimary
                         }
                     }
                     onClicked: dialog.dialogState.completeDayClose()

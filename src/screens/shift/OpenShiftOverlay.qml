@@ -9,7 +9,7 @@ Page {
     id: overlay
 
     objectName: "openShiftOverlay"
-    background: Rectangle { color: "#F5F5F5" }
+    background: Rectangle { color: Theme.surfaceMuted }
 
     OpenShiftOverlayState {
         id: overlayState
@@ -17,14 +17,14 @@ Page {
     }
 
     header: ToolBar {
-        Material.background: "white"
+        Material.background: Theme.surface
         Material.elevation: 0
         Label {
             anchors.centerIn: parent
             text: "Open Day / Shift"
-            font.pixelSize: 20
+            font.pixelSize: Theme.fontTitle
             font.bold: true
-            color: "black"
+            color: Theme.textEmphasis
         }
     }
 
@@ -44,7 +44,7 @@ Page {
             x: (scroller.width - width) / 2
             y: Math.max(24, (scroller.height - height) / 2)
             width: Math.min(450, scroller.width - 32)
-            padding: 32
+            padding: Theme.spacingHuge
             background: Item {
                 // A soft shadow below the white card.
                 Rectangle {
@@ -53,85 +53,85 @@ Page {
                     anchors.topMargin: -2
                     anchors.bottomMargin: -10
                     radius: 30
-                    color: "#0A000000"
+                    color: Theme.shadowFaint
                 }
                 Rectangle {
                     anchors.fill: parent
                     anchors.margins: -2
                     anchors.bottomMargin: -5
                     radius: 26
-                    color: "#12000000"
+                    color: Theme.shadowSoft
                 }
                 Rectangle {
                     anchors.fill: parent
                     radius: 24
-                    color: "white"
+                    color: Theme.surface
                 }
             }
 
             ColumnLayout {
                 width: parent.width
-                spacing: 16
+                spacing: Theme.spacingLarge
 
                 Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     width: 112
                     height: 112
                     radius: 56
-                    color: "#E3F2FD"
+                    color: Theme.infoSurface
                     Label {
                         anchors.centerIn: parent
                         font.family: Icons.family
-                        font.pixelSize: 64
+                        font.pixelSize: Theme.iconXLarge
                         text: Icons.store
-                        color: Material.color(Material.Blue)
+                        color: Theme.info
                     }
                 }
                 Label {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Start Your Day"
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.fontHeadline
                     font.bold: true
                 }
                 Label {
                     Layout.fillWidth: true
                     text: "Enter the initial cash amount in the drawer to open the shift."
-                    color: "#757575"
-                    font.pixelSize: 14
+                    color: Theme.textHint
+                    font.pixelSize: Theme.fontBody
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                 }
                 Label {
-                    Layout.topMargin: 8
+                    Layout.topMargin: Theme.spacingSmall
                     text: "Opening Cash (RM)"
-                    color: "#616161"
-                    font.pixelSize: 13
+                    color: Theme.textSecondary
+                    font.pixelSize: Theme.fontLabel
                 }
                 Rectangle {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 72
                     radius: 16
-                    color: "#F5F5F5"
+                    color: Theme.surfaceMuted
 
                     Label {
                         id: walletIcon
                         anchors.left: parent.left
-                        anchors.leftMargin: 16
+                        anchors.leftMargin: Theme.spacingLarge
                         anchors.verticalCenter: parent.verticalCenter
                         font.family: Icons.family
-                        font.pixelSize: 26
+                        font.pixelSize: Theme.fontHeadlineLarge
                         text: Icons.accountBalanceWallet
-                        color: "#757575"
+                        color: Theme.textHint
                     }
                     Row {
                         anchors.centerIn: parent
-                        spacing: 4
+                        spacing: Theme.spacingTiny
                         Label {
                             anchors.baseline: cashField.baseline
                             text: "RM "
-                            font.pixelSize: 20
+                            font.pixelSize: Theme.fontTitle
                             font.bold: true
-                            color: Material.color(Material.Blue)
+                            color: Theme.info
                         }
                         TextField {
                             id: cashField
@@ -140,9 +140,9 @@ Page {
                             // Grows with the digits, so "RM " stays right before them.
                             width: Math.min(260, Math.max(72, contentWidth + leftPadding + rightPadding + 8))
                             text: "0.00"
-                            font.pixelSize: 32
+                            font.pixelSize: Theme.fontDisplayLarge
                             font.bold: true
-                            color: Material.color(Material.Blue)
+                            color: Theme.info
                             horizontalAlignment: Text.AlignHCenter
                             inputMethodHints: Qt.ImhFormattedNumbersOnly
                             SelectOnEntry.enabled: true
@@ -153,8 +153,8 @@ Page {
                 }
                 NumberPad {
                     Layout.fillWidth: true
-                    Layout.topMargin: 8
-                    keySize: 48
+                    Layout.topMargin: Theme.spacingSmall
+                    keySize: Theme.touchTarget
                     fields: [cashField]
                 }
                 Button {
@@ -162,18 +162,18 @@ Page {
 
                     objectName: "startShiftButton"
                     Layout.fillWidth: true
-                    Layout.topMargin: 8
-                    Layout.preferredHeight: 60
+                    Layout.topMargin: Theme.spacingSmall
+                    Layout.preferredHeight: Theme.largeActionHeight
                     enabled: !PosProvider.isLoading
                     text: "START SHIFT NOW"
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontSubtitle
                     font.bold: true
                     font.letterSpacing: 1.1
-                    Material.background: Material.color(Material.Blue)
-                    Material.foreground: "white"
+                    Material.background: Theme.info
+                    Material.foreground: Theme.textOnPrimary
                     background: Rectangle {
                         radius: 16
-                        color: startButton.enabled ? Material.color(Material.Blue) : "#90CAF9"
+                        color: startButton.enabled ? Theme.info : Theme.infoMuted
                     }
                     contentItem: Item {
                         Label {
@@ -181,7 +181,7 @@ Page {
                             visible: !PosProvider.isLoading
                             text: startButton.text
                             font: startButton.font
-                            color: "white"
+                            color: Theme.textOnPrimary
                         }
                         BusyIndicator {
                             objectName: "startShiftProgress"
@@ -191,7 +191,7 @@ Page {
                             width: 24
                             height: 24
                             padding: 0
-                            Material.accent: "white"
+                            Material.accent: Theme.textOnPrimary
                         }
                     }
                     onClicked: overlayState.startShift(cashField.text)

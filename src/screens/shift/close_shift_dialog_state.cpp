@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "core/json_text.h"
 #include "core/money.h"
+#include "core/theme.h"
 #include "core/time_limit.h"
 #include "models/table_floor.h"
 #include "providers/pos_provider.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QColor kFailureColour(QStringLiteral("#D32F2F"));
 const QString kNotAnAmount = QStringLiteral("Enter the counted cash as an amount, such as 1,234.50.");
 const QString kOpenBillsAsked = QStringLiteral("Checking the tables for open bills...");
 
@@ -353,7 +353,7 @@ QCoro::Task<> CloseShiftDialogState::_completeDayClose()
     }
     const std::optional<double> counted = countedAmount();
     if (!counted) {
-        Q_EMIT notice(kNotAnAmount, 4000, kFailureColour);
+        Q_EMIT notice(kNotAnAmount, 4000, Theme::dangerStrong());
         co_return;
     }
     const QPointer<CloseShiftDialogState> alive(this);
@@ -389,7 +389,7 @@ QCoro::Task<> CloseShiftDialogState::_completeDayClose()
         co_return;
     }
     Q_EMIT notice(m_pos.message().value_or(QStringLiteral("Failed to close shift. Please check network.")), 4000,
-                  kFailureColour);
+                  Theme::dangerStrong());
 }
 
 void CloseShiftDialogState::cancel()

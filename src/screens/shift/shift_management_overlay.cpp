@@ -1,12 +1,12 @@
 #include "screens/shift/shift_management_overlay.h"
 
 #include "core/decimal.h"
+#include "core/theme.h"
 #include "providers/pos_provider.h"
 
 #include <QPointer>
 
 namespace {
-const QColor kFailureColour(QStringLiteral("#D32F2F"));
 } // namespace
 
 OpenShiftOverlayState::OpenShiftOverlayState(QObject *parent)
@@ -44,5 +44,5 @@ QCoro::Task<> OpenShiftOverlayState::_startShift(QString openingCashText)
         co_return;
     }
     Q_EMIT notice(m_pos.message().value_or(QStringLiteral("Failed to open shift. Please check your connection.")),
-                  4000, kFailureColour);
+                  4000, Theme::dangerStrong());
 }

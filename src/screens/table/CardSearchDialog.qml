@@ -17,11 +17,11 @@ AwaitedDialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 8
+        spacing: Theme.spacingSmall
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingTiny
 
             TextField {
                 id: queryField
@@ -36,12 +36,12 @@ AwaitedDialog {
 
                 Label {
                     anchors.left: parent.left
-                    anchors.leftMargin: 8
+                    anchors.leftMargin: Theme.spacingSmall
                     anchors.verticalCenter: parent.verticalCenter
                     font.family: Icons.family
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontTitleLarge
                     text: Icons.search
-                    color: "#757575"
+                    color: Theme.textHint
                 }
             }
             // The send button, or the spinner in its place while a search runs.
@@ -73,7 +73,7 @@ AwaitedDialog {
             Layout.alignment: Qt.AlignHCenter
             visible: dialog.dialogState?.showsNoCards ?? false
             text: "No cards found."
-            color: "#757575"
+            color: Theme.textHint
         }
 
         ListView {
@@ -100,15 +100,15 @@ AwaitedDialog {
                 }
 
                 contentItem: Column {
-                    spacing: 2
+                    spacing: Theme.spacingHair
                     Label {
                         text: result.customNumber
                         font.bold: true
                     }
                     Label {
                         text: result.uidText
-                        font.pixelSize: 12
-                        color: "#757575"
+                        font.pixelSize: Theme.fontCaption
+                        color: Theme.textHint
                     }
                 }
             }

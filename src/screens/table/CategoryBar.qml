@@ -11,7 +11,7 @@ ListView {
 
     objectName: "categoryBar"
     clip: true
-    spacing: 8
+    spacing: Theme.spacingSmall
     boundsBehavior: Flickable.StopAtBounds
     model: tableState.categories
     ScrollBar.vertical: ScrollBar { visible: bar.orientation === ListView.Vertical }

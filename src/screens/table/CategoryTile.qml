@@ -14,9 +14,9 @@ ItemDelegate {
     property bool open: false
 
     objectName: "categoryTile"
-    implicitHeight: Math.max(56, categoryName.implicitHeight + 24)
+    implicitHeight: Math.max(Theme.primaryButtonSize, categoryName.implicitHeight + 24)
     implicitWidth: Math.min(220, categoryName.implicitWidth + 32)
-    padding: 12
+    padding: Theme.spacing
     Accessible.name: name
     Accessible.checkable: true
     Accessible.checked: open
@@ -41,9 +41,9 @@ ItemDelegate {
         id: categoryName
         objectName: "categoryName"
         text: tile.name
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontBodyLarge
         font.bold: true
-        color: tile.open ? "white" : Qt.darker(tile.colour, 1.4)
+        color: tile.open ? Theme.textOnPrimary : Qt.darker(tile.colour, 1.4)
         wrapMode: Text.Wrap
         verticalAlignment: Text.AlignVCenter
     }

@@ -17,7 +17,7 @@ AwaitedDialog {
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 4
+        spacing: Theme.spacingTiny
 
         ScrollView {
             Layout.fillWidth: true
@@ -42,7 +42,7 @@ AwaitedDialog {
             visible: !dialog.noteFits
             text: "A comment can be at most 1,000 characters."
             wrapMode: Text.Wrap
-            color: "#C62828"
+            color: Theme.dangerDark
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Tallyvane
 
 // Shows a KitchenPrinterErrorDialogState: the departments whose tickets did not print, and

@@ -31,7 +31,7 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         height: 1
-        color: "#EEEEEE"
+        color: Theme.divider
     }
 
     // The texts and the mark on top, the edits in a row of their own under them.
@@ -41,14 +41,14 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        columnSpacing: 4
-        rowSpacing: 6
+        columnSpacing: Theme.spacingTiny
+        rowSpacing: Theme.spacingCompact
 
         ColumnLayout {
             Layout.row: 0
             Layout.column: 0
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingHair
 
             RowLayout {
                 Layout.fillWidth: true
@@ -56,7 +56,7 @@ Item {
                     objectName: "lineName"
                     Layout.fillWidth: true
                     text: line.name
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     font.bold: true
                     wrapMode: Text.Wrap
                 }
@@ -64,7 +64,7 @@ Item {
                     objectName: "lineTotal"
                     Layout.alignment: Qt.AlignTop
                     text: line.lineTotalText
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     font.bold: true
                 }
             }
@@ -72,8 +72,8 @@ Item {
                 objectName: "lineDetail"
                 Layout.fillWidth: true
                 text: line.detail
-                font.pixelSize: 12
-                color: "#757575"
+                font.pixelSize: Theme.fontCaption
+                color: Theme.textHint
                 elide: Text.ElideRight
             }
             Label {
@@ -81,9 +81,9 @@ Item {
                 Layout.fillWidth: true
                 visible: line.noteText !== ""
                 text: line.noteText
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontCaption
                 font.italic: true
-                color: "#E65100"
+                color: Theme.warningDeep
                 wrapMode: Text.Wrap
             }
         }
@@ -94,9 +94,9 @@ Item {
             Layout.column: 1
             visible: line.queued
             font.family: Icons.family
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontTitleLarge
             text: Icons.sync
-            color: Material.color(Material.Orange)
+            color: Theme.warning
             Accessible.role: Accessible.StaticText
             Accessible.name: "Queued"
         }
@@ -107,9 +107,9 @@ Item {
             Layout.column: 1
             visible: line.sent && !line.queued
             font.family: Icons.family
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontTitleLarge
             text: Icons.checkCircle
-            color: Material.color(Material.Green)
+            color: Theme.success
             Accessible.role: Accessible.StaticText
             Accessible.name: "Sent"
         }
@@ -121,12 +121,12 @@ Item {
             Layout.alignment: Qt.AlignRight
             visible: line.editable
             enabled: !line.tableState._isSending
-            spacing: 8
+            spacing: Theme.spacingSmall
 
             component LineButton: IconButton {
-                glyphSize: 22
-                implicitWidth: 48
-                implicitHeight: 48
+                glyphSize: Theme.fontTitleLarge
+                implicitWidth: Theme.touchTarget
+                implicitHeight: Theme.touchTarget
                 padding: 0
             }
 
@@ -146,14 +146,14 @@ Item {
                 objectName: "noteButton"
                 glyph: line.hasNote ? Icons.chatBubble : Icons.chatBubbleOutline
                 tip: "Add/Edit note"
-                Material.foreground: line.hasNote ? Material.color(Material.Orange, Material.Shade800) : "#616161"
+                Material.foreground: line.hasNote ? Theme.warningStrong : Theme.textSecondary
                 onClicked: line.tableState.editNote(line.lineKey)
             }
             LineButton {
                 objectName: "removeLineButton"
                 glyph: Icons.deleteItem
                 tip: "Remove item"
-                Material.foreground: Material.color(Material.Red)
+                Material.foreground: Theme.danger
                 onClicked: line.tableState.removeLine(line.lineKey)
             }
         }

@@ -12,8 +12,8 @@ Rectangle {
     required property RestaurantTableScreenState tableState
 
     radius: 12
-    color: "white"
-    border.color: "#E0E0E0"
+    color: Theme.surface
+    border.color: Theme.outline
 
     // A button with an icon before its text; while busy a small spinner takes the icon's place.
     component ActionButton: Button {
@@ -21,11 +21,11 @@ Rectangle {
 
         required property string glyph
         property bool busy: false
-        property color tint: Material.color(Material.DeepPurple)
+        property color tint: Theme.primary
 
         Layout.fillWidth: true
         Layout.preferredWidth: 1
-        Layout.preferredHeight: 60
+        Layout.preferredHeight: Theme.largeActionHeight
         highlighted: true
         Material.accent: tint
         font.capitalization: Font.MixedCase
@@ -36,7 +36,7 @@ Rectangle {
             Row {
                 id: content
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: Theme.spacingCompact
                 Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
@@ -45,9 +45,9 @@ Rectangle {
                         anchors.centerIn: parent
                         visible: !action.busy
                         font.family: Icons.family
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitle
                         text: action.glyph
-                        color: action.enabled ? "white" : "#9E9E9E"
+                        color: action.enabled ? Theme.textOnPrimary : Theme.textDisabled
                     }
                     BusyIndicator {
                         objectName: "busyIndicator"
@@ -55,14 +55,14 @@ Rectangle {
                         visible: action.busy
                         running: visible
                         padding: 0
-                        Material.accent: action.enabled ? "white" : "#9E9E9E"
+                        Material.accent: action.enabled ? Theme.textOnPrimary : Theme.textDisabled
                     }
                 }
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     text: action.text
                     font: action.font
-                    color: action.enabled ? "white" : "#9E9E9E"
+                    color: action.enabled ? Theme.textOnPrimary : Theme.textDisabled
                 }
             }
         }
@@ -70,12 +70,12 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: Theme.spacing
+        spacing: Theme.spacingSmall
 
         Label {
             text: "Current Order"
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontTitleSmall
             font.bold: true
         }
 
@@ -99,15 +99,15 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: lines.count === 0
                 text: "No items"
-                font.pixelSize: 15
-                color: "#9E9E9E"
+                font.pixelSize: Theme.fontBodyLarge
+                color: Theme.textDisabled
             }
         }
 
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: "#E0E0E0"
+            color: Theme.outline
         }
 
         RowLayout {
@@ -115,21 +115,21 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 text: "Total"
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontTitleSmall
                 font.bold: true
             }
             Label {
                 objectName: "orderTotalText"
                 text: panel.tableState.orderTotalText
-                font.pixelSize: 20
+                font.pixelSize: Theme.fontTitle
                 font.bold: true
-                color: Material.color(Material.DeepPurple)
+                color: Theme.primary
             }
         }
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacingSmall
 
             ActionButton {
                 objectName: "kitchenButton"
@@ -137,7 +137,7 @@ Rectangle {
                 glyph: Icons.print
                 busy: panel.tableState._isSending
                 enabled: !panel.tableState._isSending && !panel.tableState._isProcessing
-                tint: Material.color(Material.Orange, Material.Shade800)
+                tint: Theme.warningStrong
                 onClicked: panel.tableState.sendToKitchen()
             }
             ActionButton {
@@ -145,7 +145,7 @@ Rectangle {
                 text: "Hold"
                 glyph: Icons.save
                 enabled: !panel.tableState._isSending && !panel.tableState._isProcessing
-                tint: Material.color(Material.BlueGrey)
+                tint: Theme.neutralAction
                 onClicked: panel.tableState.holdOrder()
             }
             ActionButton {
@@ -155,7 +155,7 @@ Rectangle {
                 glyph: Icons.pointOfSale
                 busy: panel.tableState._isProcessing
                 enabled: !panel.tableState._isProcessing && !panel.tableState._isSending
-                tint: Material.color(Material.Green, Material.Shade700)
+                tint: Theme.successStrong
                 onClicked: panel.tableState.chooseCashierAction("settle")
             }
         }

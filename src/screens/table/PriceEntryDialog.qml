@@ -16,30 +16,30 @@ AwaitedDialog {
     }
 
     objectName: "priceEntryDialog"
-    preferredWidth: 360
+    preferredWidth: Theme.compactDialogWidth
     Component.onCompleted: productName = dialogState.productName
     onOpened: priceField.forceActiveFocus()
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 12
+        spacing: Theme.spacing
 
         Label {
             objectName: "priceProductName"
             Layout.fillWidth: true
             text: dialog.productName
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSubtitle
             font.bold: true
             wrapMode: Text.Wrap
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 16
+            spacing: Theme.spacingLarge
 
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label { text: "Price (RM)"; color: "#616161"; font.pixelSize: 12 }
+                Label { text: "Price (RM)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                 TextField {
                     id: priceField
                     objectName: "priceField"
@@ -54,7 +54,7 @@ AwaitedDialog {
             ColumnLayout {
                 Layout.preferredWidth: 80
                 spacing: 0
-                Label { text: "Qty"; color: "#616161"; font.pixelSize: 12 }
+                Label { text: "Qty"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                 TextField {
                     id: quantityField
                     objectName: "quantityField"

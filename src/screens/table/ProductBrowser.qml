@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import Tallyvane
@@ -12,24 +11,24 @@ ColumnLayout {
 
     required property RestaurantTableScreenState tableState
 
-    spacing: 8
+    spacing: Theme.spacingSmall
 
     TextField {
         id: searchField
 
         objectName: "productSearchField"
         Layout.fillWidth: true
-        implicitHeight: 48
+        implicitHeight: Theme.touchTarget
         leftPadding: 44
-        rightPadding: clearButton.visible ? 52 : 12
-        topPadding: 10
-        bottomPadding: 10
+        rightPadding: clearButton.visible ? 52 : Theme.spacing
+        topPadding: Theme.spacingMedium
+        bottomPadding: Theme.spacingMedium
         placeholderText: "Search items or category"
         background: Rectangle {
             radius: 24
-            color: "white"
+            color: Theme.surface
             border.width: searchField.activeFocus ? 2 : 1
-            border.color: searchField.activeFocus ? Material.color(Material.DeepPurple) : "#E0E0E0"
+            border.color: searchField.activeFocus ? Theme.primary : Theme.outline
         }
         text: browser.tableState._searchQuery
         Accessible.name: placeholderText
@@ -37,23 +36,23 @@ ColumnLayout {
 
         Label {
             anchors.left: parent.left
-            anchors.leftMargin: 12
+            anchors.leftMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
             font.family: Icons.family
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontTitleLarge
             text: Icons.search
-            color: "#757575"
+            color: Theme.textHint
         }
         IconButton {
             id: clearButton
             objectName: "clearProductSearchButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: 48
-            implicitHeight: 48
+            implicitWidth: Theme.touchTarget
+            implicitHeight: Theme.touchTarget
             visible: browser.tableState._searchQuery !== ""
             glyph: Icons.clear
-            glyphSize: 20
+            glyphSize: Theme.fontTitle
             tip: "Clear search"
             onClicked: browser.tableState._searchQuery = ""
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -14,7 +13,7 @@ Item {
     required property string name
     required property string priceText
     property real inset: 4
-    property color accent: Material.color(Material.DeepPurple)
+    property color accent: Theme.primary
 
     signal clicked()
 
@@ -24,15 +23,15 @@ Item {
         objectName: "productTile"
         anchors.fill: parent
         anchors.margins: cell.inset
-        padding: 10
+        padding: Theme.spacingMedium
         topPadding: 14
         Accessible.name: cell.name + " " + cell.priceText
         onClicked: cell.clicked()
 
         background: Rectangle {
             radius: 10
-            color: !tile.enabled ? "#F5F5F5" : (tile.down ? Qt.rgba(cell.accent.r, cell.accent.g, cell.accent.b, 0.15) : "white")
-            border.color: "#E0E0E0"
+            color: !tile.enabled ? Theme.surfaceMuted : (tile.down ? Qt.rgba(cell.accent.r, cell.accent.g, cell.accent.b, 0.15) : Theme.surface)
+            border.color: Theme.outline
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -45,7 +44,7 @@ Item {
         }
 
         contentItem: ColumnLayout {
-            spacing: 2
+            spacing: Theme.spacingHair
             opacity: tile.enabled ? 1 : 0.5
 
             Label {
@@ -53,7 +52,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 text: cell.name
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.bold: true
                 wrapMode: Text.Wrap
                 fontSizeMode: Text.Fit
@@ -64,7 +63,7 @@ Item {
                 objectName: "productPrice"
                 Layout.fillWidth: true
                 text: cell.priceText
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.bold: true
                 color: Qt.darker(cell.accent, 1.2)
             }

@@ -21,7 +21,7 @@ ScreenPage {
     title: screenState.title
     backNavigation: true
     font.capitalization: Font.MixedCase
-    Material.accent: Material.DeepPurple
+    Material.accent: Theme.primary
 
     RestaurantTableScreenState {
         id: screenState
@@ -115,7 +115,7 @@ ScreenPage {
         }
     ]
 
-    background: Rectangle { color: "#F5F5F7" }
+    background: Rectangle { color: Theme.surfaceMuted }
 
     BusyIndicator {
         objectName: "tableProgress"
@@ -132,16 +132,16 @@ ScreenPage {
         text: screenState._errorMessage
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
-        font.pixelSize: 16
-        color: "#616161"
+        font.pixelSize: Theme.fontSubtitle
+        color: Theme.textSecondary
     }
 
     ColumnLayout {
         objectName: "tableContent"
         anchors.fill: parent
-        anchors.margins: 12
+        anchors.margins: Theme.spacing
         visible: !screenState._isLoading && !screenState.hasError
-        spacing: 8
+        spacing: Theme.spacingSmall
 
         TableCardBar {
             Layout.fillWidth: true
@@ -159,9 +159,9 @@ ScreenPage {
             visible: screenState.refusalText !== ""
             text: screenState.refusalText
             wrapMode: Text.Wrap
-            padding: 8
-            color: "#B71C1C"
-            background: Rectangle { color: "#FFEBEE"; radius: 4 }
+            padding: Theme.spacingSmall
+            color: Theme.dangerDeep
+            background: Rectangle { color: Theme.dangerSurface; radius: 4 }
         }
 
         // The menu and, on a wide window, the order beside it at its fixed width.
@@ -179,7 +179,7 @@ ScreenPage {
                 id: categories
                 orientation: screen.narrow ? ListView.Horizontal : ListView.Vertical
                 width: screen.narrow ? body.menuWidth : body.categoryWidth
-                height: screen.narrow ? 56 : body.height
+                height: screen.narrow ? Theme.primaryButtonSize : body.height
                 tableState: screenState
             }
 
@@ -198,7 +198,7 @@ ScreenPage {
                 x: body.menuWidth + 8
                 width: 1
                 height: body.height
-                color: "#E0E0E0"
+                color: Theme.outline
             }
 
             Loader {
@@ -218,7 +218,7 @@ ScreenPage {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 16
+        anchors.margins: Theme.spacingLarge
         visible: screen.narrow && screenState.lineCount > 0 && !screenState._isLoading && !screenState.hasError
         tableState: screenState
         onClicked: orderSheet.open()
@@ -234,7 +234,7 @@ ScreenPage {
         height: screen.Window.height * 0.72
         interactive: screen.narrow
         background: Rectangle {
-            color: "#F5F5F7"
+            color: Theme.surfaceMuted
             radius: 16
             // Square corners along the window's bottom edge.
             Rectangle {
@@ -251,17 +251,17 @@ ScreenPage {
             id: handle
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
-            anchors.topMargin: 8
+            anchors.topMargin: Theme.spacingSmall
             width: 40
             height: 4
             radius: 2
-            color: "#BDBDBD"
+            color: Theme.outlineStrong
         }
         OrderPanel {
             objectName: "sheetOrderPanel"
             anchors.fill: parent
-            anchors.margins: 12
-            anchors.topMargin: 20
+            anchors.margins: Theme.spacing
+            anchors.topMargin: Theme.spacingWide
             tableState: screenState
         }
     }

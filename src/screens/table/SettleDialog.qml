@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -29,9 +28,9 @@ AwaitedDialog {
         id: form
 
         width: dialog.narrow ? dialog.availableWidth : dialog.availableWidth - touchEntry.width - 16
-        spacing: 8
+        spacing: Theme.spacingSmall
 
-        Label { text: "Payment Method"; color: "#616161"; font.pixelSize: 12 }
+        Label { text: "Payment Method"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         ComboBox {
             objectName: "paymentMethodBox"
             Layout.fillWidth: true
@@ -40,7 +39,7 @@ AwaitedDialog {
             Accessible.name: "Payment Method"
             onActivated: index => dialog.settleState.paymentMethodIndex = index
         }
-        Label { text: "Discount Type"; color: "#616161"; font.pixelSize: 12 }
+        Label { text: "Discount Type"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         ComboBox {
             objectName: "discountTypeBox"
             Layout.fillWidth: true
@@ -49,7 +48,7 @@ AwaitedDialog {
             Accessible.name: "Discount Type"
             onActivated: index => dialog.settleState.discountTypeIndex = index
         }
-        Label { text: "Discount Value"; color: "#616161"; font.pixelSize: 12 }
+        Label { text: "Discount Value"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         TextField {
             id: discountField
             objectName: "discountField"
@@ -59,7 +58,7 @@ AwaitedDialog {
             Accessible.name: "Discount Value"
             onTextEdited: dialog.settleState.discountText = text
         }
-        Label { text: "Tender Amount"; color: "#616161"; font.pixelSize: 12 }
+        Label { text: "Tender Amount"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         TextField {
             id: tenderField
             objectName: "tenderField"
@@ -72,12 +71,12 @@ AwaitedDialog {
         }
         RowLayout {
             Layout.fillWidth: true
-            Layout.topMargin: 8
-            Label { text: "Grand Total"; font.pixelSize: 16; font.bold: true; Layout.fillWidth: true }
+            Layout.topMargin: Theme.spacingSmall
+            Label { text: "Grand Total"; font.pixelSize: Theme.fontSubtitle; font.bold: true; Layout.fillWidth: true }
             Label {
                 objectName: "grandTotalText"
                 text: dialog.settleState ? dialog.settleState.grandTotalText : ""
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSubtitle
                 font.bold: true
             }
         }
@@ -94,7 +93,7 @@ AwaitedDialog {
             Layout.fillWidth: true
             visible: text !== ""
             text: dialog.settleState ? dialog.settleState.refusal : ""
-            color: Material.color(Material.Red)
+            color: Theme.danger
             wrapMode: Text.Wrap
         }
     }

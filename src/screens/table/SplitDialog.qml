@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
@@ -29,7 +28,7 @@ AwaitedDialog {
             required property int count
 
             width: ListView.view.width
-            spacing: 4
+            spacing: Theme.spacingTiny
 
             Label {
                 Layout.fillWidth: true
@@ -50,7 +49,7 @@ AwaitedDialog {
                 Layout.preferredWidth: 28
                 horizontalAlignment: Text.AlignHCenter
                 text: row.count
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontSubtitle
                 font.bold: true
             }
             IconButton {

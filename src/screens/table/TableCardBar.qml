@@ -11,11 +11,11 @@ RowLayout {
 
     required property RestaurantTableScreenState tableState
 
-    spacing: 4
+    spacing: Theme.spacingTiny
 
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 2
+        spacing: Theme.spacingHair
 
         TextField {
             objectName: "cardField"
@@ -31,8 +31,8 @@ RowLayout {
             Layout.fillWidth: true
             visible: text !== ""
             text: bar.tableState.cardHelperText
-            font.pixelSize: 12
-            color: "#757575"
+            font.pixelSize: Theme.fontCaption
+            color: Theme.textHint
             wrapMode: Text.Wrap
         }
     }
@@ -53,7 +53,7 @@ RowLayout {
         objectName: "linkCardButton"
         glyph: Icons.link
         tip: "Validate & Link card"
-        Material.foreground: Material.color(Material.DeepPurple)
+        Material.foreground: Theme.primary
         onClicked: bar.tableState.cards.validateCard(bar.tableState.cardNumberText)
     }
 }

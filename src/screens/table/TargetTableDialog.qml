@@ -11,14 +11,14 @@ AwaitedDialog {
     readonly property TargetTableDialogState targetState: dialogState as TargetTableDialogState
 
     objectName: "targetTableDialog"
-    preferredWidth: 360
+    preferredWidth: Theme.compactDialogWidth
     Component.onCompleted: entries = targetState.entries
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: 4
+        spacing: Theme.spacingTiny
 
-        Label { text: "Target Table"; color: "#616161"; font.pixelSize: 12 }
+        Label { text: "Target Table"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         ComboBox {
             objectName: "targetTableBox"
             Layout.fillWidth: true

@@ -11,16 +11,16 @@ Button {
 
     objectName: "viewOrderButton"
     text: "VIEW ORDER - " + tableState.orderTotalText
-    implicitHeight: 56
+    implicitHeight: Theme.primaryButtonSize
     highlighted: true
-    Material.accent: Material.color(Material.DeepPurple)
+    Material.accent: Theme.primary
     Material.elevation: 6
     font.capitalization: Font.MixedCase
     font.bold: true
 
     background: Rectangle {
         radius: 28
-        color: button.down ? Qt.darker(Material.color(Material.DeepPurple), 1.2) : Material.color(Material.DeepPurple)
+        color: button.down ? Qt.darker(Theme.primary, 1.2) : Theme.primary
     }
 
     contentItem: Item {
@@ -39,9 +39,9 @@ Button {
                     anchors.left: parent.left
                     anchors.bottom: parent.bottom
                     font.family: Icons.family
-                    font.pixelSize: 24
+                    font.pixelSize: Theme.fontHeadline
                     text: Icons.shoppingCart
-                    color: "white"
+                    color: Theme.textOnPrimary
                 }
                 Rectangle {
                     objectName: "lineCountBadge"
@@ -52,14 +52,14 @@ Button {
                     width: Math.max(18, countText.implicitWidth + 8)
                     height: 18
                     radius: 9
-                    color: Material.color(Material.Red)
+                    color: Theme.danger
                     Label {
                         id: countText
                         objectName: "lineCountText"
                         anchors.centerIn: parent
                         text: button.tableState.lineCount
-                        color: "white"
-                        font.pixelSize: 11
+                        color: Theme.textOnPrimary
+                        font.pixelSize: Theme.fontOverline
                         font.bold: true
                     }
                 }
@@ -68,7 +68,7 @@ Button {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font
-                color: "white"
+                color: Theme.textOnPrimary
             }
         }
     }

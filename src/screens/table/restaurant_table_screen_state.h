@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme.h"
 #include "models/waiter_records.h"
 #include "screens/table/table_bill_actions.h"
 #include "screens/table/table_busy_gate.h"
@@ -90,7 +91,7 @@ public:
     static constexpr double NarrowWidth = 780;
     static constexpr int NoticeMsec = 4000;
     // The order beside the menu is this wide whatever the menu shows.
-    static constexpr double OrderPanelWidth = 360;
+    static constexpr double OrderPanelWidth = Theme::orderPanelWidth();
     // A product tile is at least this wide; the grid takes as many as fit.
     static constexpr double ProductTileMinWidth = 150;
 

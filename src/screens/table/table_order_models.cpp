@@ -1,6 +1,7 @@
 #include "screens/table/table_order_models.h"
 
 #include "core/money.h"
+#include "core/theme.h"
 
 #include <array>
 
@@ -29,10 +30,7 @@ QHash<int, QByteArray> WaiterCategoryModel::roleNames() const
 
 QColor WaiterCategoryModel::colourOf(qint64 categoryId)
 {
-    // Material 700 shades: white text stays readable on each, and neighbours differ.
-    static const std::array<QColor, 10> palette{
-        QColor(0x7B1FA2), QColor(0x00796B), QColor(0xE64A19), QColor(0x1976D2), QColor(0x689F38),
-        QColor(0xC2185B), QColor(0x5D4037), QColor(0x0097A7), QColor(0x827717), QColor(0x455A64)};
+    const auto &palette = Theme::categoryColours();
     const auto slot = std::size_t(((categoryId % qint64(palette.size())) + qint64(palette.size())) % qint64(palette.size()));
     return palette[slot];
 }
