@@ -1,7 +1,7 @@
-#include "app/notices.h"
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "await_task.h"
+#include "navigation/notices.h"
 #include "quick_lookup.h"
 #include "waits.h"
 

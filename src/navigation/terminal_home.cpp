@@ -1,4 +1,4 @@
-#include "app/terminal_home.h"
+#include "navigation/terminal_home.h"
 
 namespace {
 TerminalHome *s_instance = nullptr;

@@ -1,4 +1,4 @@
-#include "app/notices.h"
+#include "navigation/notices.h"
 
 void Notices::show(const QString &text, int durationMs, const QColor &colour)
 {
