@@ -172,7 +172,7 @@ private Q_SLOTS:
 
         QCOMPARE(launch.role == WindowRole::Display, display);
         QCOMPARE(launch.main.fullScreen, false);
-        QCOMPARE(launch.display.windowId, windowId);
+        QCOMPARE(launch.displayWindowId, windowId);
         QCOMPARE(variant(launch.display.domain), domain);
         QCOMPARE(variant(launch.display.companyName), companyName);
         const QVariantList actualTargets = {variant(launch.display.targetX), variant(launch.display.targetY),
