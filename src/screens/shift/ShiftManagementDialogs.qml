@@ -29,8 +29,8 @@ Item {
         }
     }
 
-    // The dialog lives over the window, not in the screen: it goes with the screen that opened
-    // it (at a sign-out, for one), together with the state it shows.
+    // The dialog lives over the window, not in a screen: it goes with this item (which the
+    // shell makes anew when a session ends), together with the state it shows.
     property var shownDialog: null
     Component.onDestruction: if (shownDialog) shownDialog.destroy()
 
