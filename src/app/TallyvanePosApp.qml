@@ -4,8 +4,8 @@ import QtQuick.Window
 import Tallyvane
 
 // The root application: the navigation stack following Navigator's route table, the notice
-// bar under it, and the dialogs that live over the window. The screens make room for a notice instead of lying under it, so that
-// no notice ever covers an action.
+// bar under it, and the dialogs that live over the window. The screens make room for a notice
+// instead of lying under it, so that no notice ever covers an action.
 Item {
     id: app
 
@@ -57,9 +57,9 @@ Item {
         }
     }
 
-    // The close-day dialog lives over the window, and the drawer of whichever screen is shown
-    // asks for it here. The dialogs are made anew when a session ends, so that an open one goes
-    // with the screens, as their own dialogs do.
+    // The close-day dialog lives over the window: the drawer of whichever screen is shown and
+    // the counter's Close Shift button ask for it here. The dialogs are made anew when a session
+    // ends, so that an open one goes with the screens, as their own dialogs do.
     Loader {
         id: shiftDialogs
         sourceComponent: ShiftManagementDialogs {}
