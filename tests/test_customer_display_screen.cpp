@@ -48,7 +48,7 @@ QCoro::Task<> untilOpened(Gate *gate)
 // into the placement's journal as "wait <ms>", beside the placement operations and "show".
 struct DisplayWindow
 {
-    explicit DisplayWindow(CustomerDisplayStart start = {})
+    explicit DisplayWindow(DisplayLaunchArgument start = {})
     {
         controller.journal = &placement.journal;
         state = std::make_unique<CustomerDisplayScreenState>(std::move(start), controller, placement,
@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, companyName);
         QFETCH(QString, expected);
-        CustomerDisplayStart start;
+        DisplayLaunchArgument start;
         if (companyName.isValid()) {
             start.companyName = companyName.toString();
         }
@@ -145,7 +145,7 @@ private Q_SLOTS:
     {
         QFETCH(int, missing);
         QFETCH(bool, hasTarget);
-        CustomerDisplayStart start{.targetX = 1920.0, .targetY = 0.0, .targetW = 1920.0, .targetH = 1080.0};
+        DisplayLaunchArgument start{.targetX = 1920.0, .targetY = 0.0, .targetW = 1920.0, .targetH = 1080.0};
         std::optional<double> *edges[] = {&start.targetX, &start.targetY, &start.targetW, &start.targetH};
         if (missing >= 0) {
             edges[missing]->reset();
@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, domain);
         QFETCH(QString, logoUrl);
-        CustomerDisplayStart start;
+        DisplayLaunchArgument start;
         if (domain.isValid()) {
             start.domain = domain.toString();
         }
@@ -384,7 +384,7 @@ private Q_SLOTS:
         QFETCH(QStringList, log);
         const auto target = [&](int i) { return qIsNaN(targets[i]) ? std::nullopt : std::optional<double>(targets[i]); };
         DisplayWindow window(
-            {.windowId = "7", .targetX = target(0), .targetY = target(1), .targetW = target(2), .targetH = target(3)});
+            {.targetX = target(0), .targetY = target(1), .targetW = target(2), .targetH = target(3)});
         window.placement.failing = failing;
         window.placement.fullScreenFromQuery = 1;
 
@@ -479,7 +479,7 @@ private Q_SLOTS:
         FakeWindowController controller;
         FakeWindowPlacement placement;
         auto state = std::make_unique<CustomerDisplayScreenState>(
-            CustomerDisplayStart{}, controller, placement,
+            DisplayLaunchArgument{}, controller, placement,
             [&gate](std::chrono::milliseconds) { return untilOpened(&gate); });
         state->start();
         placement.journal.clear();

@@ -6,6 +6,7 @@
 #include "platform/process_window_host.h"
 #include "platform/window_channel_address.h"
 #include "services/api_service.h"
+#include "services/display_launch_argument.h"
 #include "services/display_service.h"
 #include "test_http_server.h"
 #include "waits.h"
@@ -60,12 +61,12 @@ class TestDisplayProcess : public QObject
     // The display process started by this test's host without a domain or target.
     qint64 displayProcessId() const
     {
-        return displayProcessId(DisplayService::launchArgument(QString(), m_marker, std::nullopt));
+        return displayProcessId(DisplayLaunchArgument{.domain = QString(), .companyName = m_marker}.toArgument());
     }
 
     std::shared_ptr<SecondaryWindow> openDisplay()
     {
-        auto creation = m_host->createWindow(DisplayService::launchArgument(QString(), m_marker, std::nullopt));
+        auto creation = m_host->createWindow(DisplayLaunchArgument{.domain = QString(), .companyName = m_marker}.toArgument());
         return TestAwait::result(std::move(creation), 30000);
     }
 
@@ -155,7 +156,7 @@ private Q_SLOTS:
 
         TestAwait::result(display.toggleCustomerDisplay(), 30000);
         QVERIFY(display.isOpen());
-        const qint64 pid = displayProcessId(DisplayService::launchArgument(api.baseUrl(), m_marker, std::nullopt));
+        const qint64 pid = displayProcessId(DisplayLaunchArgument{.domain = api.baseUrl(), .companyName = m_marker}.toArgument());
         QVERIFY(pid > 0);
         ::kill(pid_t(pid), signal);
         QTRY_VERIFY(!display.isOpen());

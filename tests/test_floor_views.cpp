@@ -1,7 +1,7 @@
-#include "app/notices.h"
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "await_task.h"
+#include "navigation/notices.h"
 #include "quick_lookup.h"
 #include "waits.h"
 
@@ -88,7 +88,8 @@ class TestFloorViews : public QObject
         });
     }
 
-    bool showFloor(QSize size = {1280, 800})
+    // The floor alone, or the view that holds it (the shell, at the floor's route).
+    bool showFloor(QSize size = {1280, 800}, const QString &view = QStringLiteral("qrc:/Tallyvane/screens/floor/RestaurantScreen.qml"))
     {
         m_app->setShift(m_open, m_canSettle);
         // A broken binding or an unknown name in the views fails the test.
@@ -96,7 +97,7 @@ class TestFloorViews : public QObject
         m_view = std::make_unique<QQuickView>();
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setSource(QUrl("qrc:/Tallyvane/screens/floor/RestaurantScreen.qml"));
+        m_view->setSource(QUrl(view));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
             return false;
@@ -216,7 +217,9 @@ private Q_SLOTS:
 
     void closeDayDialogShowsTheVarianceAndClosesTheShift()
     {
-        QVERIFY(showFloor());
+        // In the shell, which owns the close-day dialog that the drawer asks for.
+        m_app->navigator.resetTo(QStringLiteral("/restaurant"));
+        QVERIFY(showFloor({1280, 800}, QStringLiteral("qrc:/Tallyvane/app/TallyvanePosApp.qml")));
         QTRY_VERIFY(isShown(item("floorView")));
         QSignalSpy shown(notices(), &Notices::shown);
 

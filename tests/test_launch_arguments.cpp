@@ -172,7 +172,7 @@ private Q_SLOTS:
 
         QCOMPARE(launch.role == WindowRole::Display, display);
         QCOMPARE(launch.main.fullScreen, false);
-        QCOMPARE(launch.display.windowId, windowId);
+        QCOMPARE(launch.displayWindowId, windowId);
         QCOMPARE(variant(launch.display.domain), domain);
         QCOMPARE(variant(launch.display.companyName), companyName);
         const QVariantList actualTargets = {variant(launch.display.targetX), variant(launch.display.targetY),
@@ -186,6 +186,40 @@ private Q_SLOTS:
                                                                     : actualLog[i] == log[i];
             QVERIFY2(matches, qPrintable(QStringLiteral("line %1: \"%2\", expected \"%3\"").arg(i).arg(actualLog[i], log[i])));
         }
+    }
+
+    // What the main window encodes, the display process reads back as it was.
+    void encodedArgumentReadsBack_data()
+    {
+        QTest::addColumn<QVariant>("companyName");
+        QTest::addColumn<QVariantList>("targets");
+
+        QTest::newRow("all values") << QVariant(QStringLiteral("Kedai Kopi \u00c9toile")) << QVariantList{-1280.5, 0.0, 1280.0, 1024.0};
+        QTest::newRow("no name, no target") << QVariant() << kNoTargets;
+    }
+    void encodedArgumentReadsBack()
+    {
+        QFETCH(QVariant, companyName);
+        QFETCH(QVariantList, targets);
+        const auto number = [&](int i) {
+            return targets[i].isNull() ? std::nullopt : std::optional<double>(targets[i].toDouble());
+        };
+        DisplayLaunchArgument sent{.domain = QStringLiteral("http://127.0.0.1:8000/api/"),
+                                   .targetX = number(0), .targetY = number(1), .targetW = number(2), .targetH = number(3)};
+        if (!companyName.isNull()) {
+            sent.companyName = companyName.toString();
+        }
+
+        const DisplayLaunchReading reading = DisplayLaunchArgument::fromArgument(sent.toArgument());
+
+        QVERIFY(reading.values);
+        QVERIFY(!reading.base64Error);
+        QVERIFY(!reading.jsonError);
+        QCOMPARE(variant(reading.values->domain), QVariant(QStringLiteral("http://127.0.0.1:8000/api/")));
+        QCOMPARE(variant(reading.values->companyName), companyName);
+        const QVariantList readTargets = {variant(reading.values->targetX), variant(reading.values->targetY),
+                                          variant(reading.values->targetW), variant(reading.values->targetH)};
+        QCOMPARE(readTargets, targets);
     }
 
     void mainWindowOptions_data()

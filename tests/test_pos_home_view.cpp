@@ -78,7 +78,9 @@ class TestPosHomeView : public QObject
         TestAwait::result(m_app->database->insertProduct({{"id", id}, {"name", name}, {"sku", nullptr}, {"price", price}}));
     }
 
-    bool showCounter()
+    // The counter alone, or in the shell at the counter's route (the shell owns the close-day
+    // dialog that the Close Shift button asks for).
+    bool showCounter(const QString &view = QStringLiteral("qrc:/Tallyvane/screens/counter/PosHomeScreen.qml"))
     {
         m_app->setShift(m_open);
         TestAwait::result(m_app->pos->fetchProducts(std::nullopt, true));
@@ -87,7 +89,7 @@ class TestPosHomeView : public QObject
         m_view = std::make_unique<QQuickView>();
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setSource(QUrl("qrc:/Tallyvane/screens/counter/PosHomeScreen.qml"));
+        m_view->setSource(QUrl(view));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
             return false;
@@ -95,6 +97,12 @@ class TestPosHomeView : public QObject
         m_view->resize(1366, 768);
         m_view->show();
         return QTest::qWaitForWindowExposed(m_view.get(), TestWaits::BoundMs);
+    }
+
+    bool showCounterInTheShell()
+    {
+        m_app->navigator.resetTo(QStringLiteral("/pos"));
+        return showCounter(QStringLiteral("qrc:/Tallyvane/app/TallyvanePosApp.qml"));
     }
 
     QQuickItem *item(const QString &name) const { return itemNamed(m_view->contentItem(), name); }
@@ -419,7 +427,7 @@ private Q_SLOTS:
         m_open = false;
         m_tables = Json::array({{{"id", 1}, {"name", "Patio 2"}, {"status", "occupied"}, {"grand_total", 42.3}},
                                 {{"id", 2}, {"name", "Patio 3"}, {"status", "available"}, {"grand_total", nullptr}}});
-        QVERIFY(showCounter());
+        QVERIFY(showCounterInTheShell());
         QTRY_VERIFY(isShown(item("openShiftOverlay")));
         QCOMPARE(textOf(item("openingCashField")), QStringLiteral("0.00"));
         // The first key takes the field and types over its 0.00.
@@ -455,7 +463,7 @@ private Q_SLOTS:
     void openBillsKeepTheDayOpenOnNo()
     {
         m_tables = Json::array({{{"id", 1}, {"name", "Patio 2"}, {"status", "occupied"}, {"grand_total", 42.3}}});
-        QVERIFY(showCounter());
+        QVERIFY(showCounterInTheShell());
         click(item("closeShiftButton"));
         QTRY_VERIFY(isShown(item("openBillRow")));
         click(item("completeDayCloseButton"));
@@ -484,7 +492,7 @@ private Q_SLOTS:
 
     void closeShiftOpensTheCloseDayDialog()
     {
-        QVERIFY(showCounter());
+        QVERIFY(showCounterInTheShell());
         click(item("closeShiftButton"));
         QTRY_VERIFY(dialogNamed("closeShiftDialog"));
     }

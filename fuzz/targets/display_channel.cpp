@@ -9,7 +9,7 @@ TALLYVANE_FUZZ_TARGET(display_channel)
     DisplayWindow::discardDebugLog();
     DisplayWindow::Controller controller;
     DisplayWindow::Placement placement;
-    CustomerDisplayScreenState state(CustomerDisplayStart{.windowId = QStringLiteral("1")}, controller, placement,
+    CustomerDisplayScreenState state(DisplayLaunchArgument{}, controller, placement,
                                      DisplayWindow::noWait);
     state.start();
 

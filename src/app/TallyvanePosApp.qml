@@ -3,9 +3,9 @@ import QtQuick.Controls
 import QtQuick.Window
 import Tallyvane
 
-// The root application: the navigation stack following Navigator's route table, and the
-// notice bar under it. The screens make room for a notice instead of lying under it, so that
-// no notice ever covers an action.
+// The root application: the navigation stack following Navigator's route table, the notice
+// bar under it, and the dialogs that live over the window. The screens make room for a notice
+// instead of lying under it, so that no notice ever covers an action.
 Item {
     id: app
 
@@ -54,6 +54,31 @@ Item {
         target: Notices
         function onShown(text, durationMs, colour) {
             snackbar.show(text, durationMs, colour)
+        }
+    }
+
+    // The close-day dialog lives over the window: the drawer of whichever screen is shown and
+    // the counter's Close Shift button ask for it here. The dialogs are made anew when a session
+    // ends, so that an open one goes with the screens, as their own dialogs do.
+    Loader {
+        id: shiftDialogs
+        sourceComponent: ShiftManagementDialogs {}
+    }
+
+    Connections {
+        target: ShellRequests
+        function onCloseShiftDialogRequested() {
+            shiftDialogs.item.showCloseShiftDialog()
+        }
+    }
+
+    Connections {
+        target: AuthProvider
+        function onChanged() {
+            if (!AuthProvider.isLoggedIn) {
+                shiftDialogs.active = false
+                shiftDialogs.active = true
+            }
         }
     }
 

@@ -5,9 +5,7 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 
-#include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
@@ -68,13 +66,6 @@ AppConfig::AppConfig(const QString &settingsFile)
         // The terminal still runs on the defaults.
         Diagnostics::print(QStringLiteral("Warning: Could not write the settings file ") + settingsFile);
     }
-}
-
-QString AppConfig::defaultSettingsFile()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    PrivateFiles::ensureFolder(folder);
-    return QDir(folder).filePath(QStringLiteral("settings.ini"));
 }
 
 TouchKeyboardSetting AppConfig::touchKeyboard(const QString &settingsFile)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/terminal_home.h"
 #include "app/touch_keyboard.h"
+#include "core/settings_file.h"
+#include "navigation/terminal_home.h"
 #include "services/api_service.h"
 
 #include <QString>
@@ -19,7 +20,6 @@ public:
     // Reads settingsFile, writing the defaults into it on first use.
     explicit AppConfig(const QString &settingsFile = defaultSettingsFile());
 
-    static QString defaultSettingsFile();
     // terminal/touch_keyboard, read alone and quietly: the input method is chosen before the
     // application object, and so before anything else is read. Auto when unset or unknown.
     static TouchKeyboardSetting touchKeyboard(const QString &settingsFile = defaultSettingsFile());

@@ -6,6 +6,7 @@
 #include "core/diagnostics.h"
 #include "platform/process_window_client.h"
 #include "platform/qt_window_placement.h"
+#include "screens/display/customer_display_screen_state.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -25,14 +26,14 @@ QCoro::Task<> connectOrQuit(ProcessWindowClient &client, QString channel)
 
 } // namespace
 
-int runDisplayRole(const CustomerDisplayStart &start)
+int runDisplayRole(const QString &windowId, const DisplayLaunchArgument &start)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     QQuickView view;
     addAppQmlImportPath(*view.engine());
     QtWindowPlacement placement(view);
-    ProcessWindowClient client(start.windowId, view);
+    ProcessWindowClient client(windowId, view);
     CustomerDisplayScreenState state(start, client, placement);
     view.setTitle(state.businessName());
     view.setResizeMode(QQuickView::SizeRootObjectToView);

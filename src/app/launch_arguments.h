@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/display/customer_display_screen_state.h"
+#include "services/display_launch_argument.h"
 
 #include <QList>
 #include <QString>
@@ -30,7 +30,9 @@ struct MainWindowStart
 struct LaunchArguments
 {
     WindowRole role = WindowRole::Main;
-    CustomerDisplayStart display;
+    // The display role's window id (the argument after "multi_window") and launch argument.
+    QString displayWindowId;
+    DisplayLaunchArgument display;
     MainWindowStart main;
     // The first argument of the main role that is none of its options; the program refuses to
     // start then, rather than start other than asked.

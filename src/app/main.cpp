@@ -50,5 +50,5 @@ int main(int argc, char *argv[])
         return 2;
     }
     appendToDebugLog(launch.debugLog);
-    return launch.role == WindowRole::Display ? runDisplayRole(launch.display) : runMainRole(launch.main);
+    return launch.role == WindowRole::Display ? runDisplayRole(launch.displayWindowId, launch.display) : runMainRole(launch.main);
 }

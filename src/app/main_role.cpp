@@ -2,14 +2,15 @@
 
 #include "app/app_config.h"
 #include "app/launch_arguments.h"
-#include "app/navigator.h"
 #include "app/qml_import_path.h"
 #include "app/screenshot_seam.h"
-#include "app/session_navigation.h"
 #include "app/single_instances.h"
-#include "app/terminal_home.h"
 #include "core/data_directory.h"
 #include "core/diagnostics.h"
+#include "core/settings_file.h"
+#include "navigation/navigator.h"
+#include "navigation/session_navigation.h"
+#include "navigation/terminal_home.h"
 #include "platform/main_window_area.h"
 #include "platform/pcsc_card_reader.h"
 #include "platform/process_window_host.h"
@@ -68,7 +69,7 @@ int runMainRole(const MainWindowStart &start)
     PcscCardReader cardReader;
     HardwareService hardware(cardReader);
     TerminalHome home(config.home(), nullptr);
-    BusinessSettingsStore businessSettings(AppConfig::defaultSettingsFile(), *store);
+    BusinessSettingsStore businessSettings(defaultSettingsFile(), *store);
     SingleInstances{store.get(), &api,       &database, &display,         &auth,
                     &pos,        &navigator, &hardware, &home, &businessSettings}
         .install();

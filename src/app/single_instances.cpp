@@ -1,7 +1,7 @@
 #include "app/single_instances.h"
 
-#include "app/navigator.h"
-#include "app/terminal_home.h"
+#include "navigation/navigator.h"
+#include "navigation/terminal_home.h"
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"

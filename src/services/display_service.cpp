@@ -7,6 +7,7 @@
 #include "platform/secondary_window.h"
 #include "platform/secure_store.h"
 #include "services/api_service.h"
+#include "services/display_launch_argument.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -47,6 +48,19 @@ Json moveArgument(const DisplayTarget &target)
     argument["w"] = target.width;
     argument["h"] = target.height;
     return argument;
+}
+
+DisplayLaunchArgument launchArgument(const QString &domain, const std::optional<QString> &companyName,
+                                     const std::optional<DisplayTarget> &target)
+{
+    DisplayLaunchArgument launch{.domain = domain, .companyName = companyName};
+    if (target) {
+        launch.targetX = target->x;
+        launch.targetY = target->y;
+        launch.targetW = target->width;
+        launch.targetH = target->height;
+    }
+    return launch;
 }
 
 QString errorText(const std::exception &error)
@@ -115,20 +129,6 @@ QString DisplayService::correctedCompanyName(QString name)
     name.replace(QStringLiteral("tembiraku"), QStringLiteral("Tembirau"));
     name.replace(QStringLiteral("Tembiraku"), QStringLiteral("Tembirau"));
     return name;
-}
-
-QString DisplayService::launchArgument(const QString &domain, const std::optional<QString> &companyName,
-                                       const std::optional<DisplayTarget> &target)
-{
-    Json argument = Json::object();
-    argument["args"] = "customer_display";
-    argument["domain"] = domain.toStdString();
-    argument["companyName"] = companyName ? Json(companyName->toStdString()) : Json();
-    argument["targetX"] = target ? Json(target->x) : Json();
-    argument["targetY"] = target ? Json(target->y) : Json();
-    argument["targetW"] = target ? Json(target->width) : Json();
-    argument["targetH"] = target ? Json(target->height) : Json();
-    return QString::fromLatin1(JsonText::dump(argument).toUtf8().toBase64());
 }
 
 QCoro::Task<std::optional<QString>> DisplayService::companyName()
@@ -215,7 +215,7 @@ QCoro::Task<> DisplayService::toggleCustomerDisplay()
     const std::optional<DisplayTarget> target = discoverTarget();
     std::shared_ptr<SecondaryWindow> window;
     try {
-        auto creation = m_host.createWindow(launchArgument(domain, name, target));
+        auto creation = m_host.createWindow(launchArgument(domain, name, target).toArgument());
         window = co_await std::move(creation);
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Customer display error: ") + errorText(error));

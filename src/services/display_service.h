@@ -54,9 +54,6 @@ public:
     static std::optional<DisplayInfo> chooseTarget(const QList<DisplayInfo> &displays, const DisplayInfo &primary);
     // The business name as shown to customers (a known misspelling corrected).
     static QString correctedCompanyName(QString name);
-    // Base64 of the JSON launch argument of the display process.
-    static QString launchArgument(const QString &domain, const std::optional<QString> &companyName,
-                                  const std::optional<DisplayTarget> &target);
 
 Q_SIGNALS:
     void openChanged();

@@ -30,11 +30,8 @@ Drawer {
     AppDrawerState {
         id: drawerState
         onDialogRequested: dialog => confirmation.createObject(drawer.parent, { dialogState: dialog }).open()
-        onCloseShiftDialogRequested: shiftDialogs.showCloseShiftDialog()
-    }
-
-    ShiftManagementDialogs {
-        id: shiftDialogs
+        // The close-day dialog is the shell's: it lives over the window, not in this screen.
+        onCloseShiftDialogRequested: ShellRequests.closeShiftDialogRequested()
     }
 
     Component {

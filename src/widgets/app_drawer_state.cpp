@@ -1,7 +1,7 @@
 #include "widgets/app_drawer_state.h"
 
-#include "app/navigator.h"
-#include "app/terminal_home.h"
+#include "navigation/navigator.h"
+#include "navigation/terminal_home.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "providers/screen_access.h"

@@ -25,10 +25,10 @@
 // standard output for the supervisor to time its kills by.
 
 #include "app/app_config.h"
-#include "app/navigator.h"
 #include "core/delay.h"
 #include "fault_run.h"
 #include "fault_till.h"
+#include "navigation/navigator.h"
 #include "screens/table/restaurant_table_screen_state.h"
 #include "screens/table/table_kitchen_dispatch.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/navigator.h"
-#include "app/session_navigation.h"
-#include "app/terminal_home.h"
 #include "fake_card_reader.h"
 #include "fake_connectivity_monitor.h"
 #include "fake_displays.h"
 #include "fake_secondary_window.h"
 #include "fake_secure_store.h"
+#include "navigation/navigator.h"
+#include "navigation/session_navigation.h"
+#include "navigation/terminal_home.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"

@@ -11,8 +11,8 @@ namespace {
 // The display window as its process builds it, without a main window to talk to.
 struct CustomerDisplayScene
 {
-    explicit CustomerDisplayScene(CustomerDisplayStart start)
-        : controller(start.windowId)
+    explicit CustomerDisplayScene(DisplayLaunchArgument start)
+        : controller(QStringLiteral("1"))
         , state(std::move(start), controller, placement)
     {
         state.start();
@@ -65,14 +65,13 @@ SceneSetup show(std::shared_ptr<CustomerDisplayScene> scene)
 SceneSetup idle()
 {
     // No server address: no logo box, the business name stands alone.
-    return show(std::make_shared<CustomerDisplayScene>(CustomerDisplayStart{.windowId = QStringLiteral("1"),
-                                                                            .companyName = kBusiness}));
+    return show(std::make_shared<CustomerDisplayScene>(DisplayLaunchArgument{.companyName = kBusiness}));
 }
 
 SceneSetup order()
 {
     auto scene = std::make_shared<CustomerDisplayScene>(
-        CustomerDisplayStart{.windowId = QStringLiteral("1"), .domain = kDomain, .companyName = kBusiness});
+        DisplayLaunchArgument{.domain = kDomain, .companyName = kBusiness});
     Json cart = Json::object();
     cart["items"] = eightLines();
     cart["total"] = 84.6;
@@ -83,7 +82,7 @@ SceneSetup order()
 SceneSetup paying()
 {
     auto scene = std::make_shared<CustomerDisplayScene>(
-        CustomerDisplayStart{.windowId = QStringLiteral("1"), .domain = kDomain, .companyName = kBusiness});
+        DisplayLaunchArgument{.domain = kDomain, .companyName = kBusiness});
     Json cart = Json::object();
     cart["items"] = eightLines();
     cart["total"] = 84.6;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/navigator.h"
-#include "app/terminal_home.h"
 #include "demo_back_office.h"
+#include "navigation/navigator.h"
+#include "navigation/terminal_home.h"
 #include "platform/memory_secure_store.h"
 #include "platform/pcsc_card_reader.h"
 #include "platform/process_window_host.h"

@@ -36,7 +36,7 @@ QCoro::Task<> prepareDrawer(std::shared_ptr<DemoServices> scene, QQuickView *vie
 {
     auto floor = prepareFloor(scene, view);
     co_await std::move(floor);
-    QObject *drawer = view->rootObject()->property("drawer").value<QObject *>();
+    QObject *drawer = view->rootObject()->findChild<QObject *>(QStringLiteral("appDrawer"));
     QMetaObject::invokeMethod(drawer, "open");
     auto opening = waitUntil([drawer] { return drawer->property("position").toDouble() >= 1.0; });
     co_await std::move(opening);
@@ -134,12 +134,21 @@ QCoro::Task<> prepareLocalCopy(std::shared_ptr<DemoServices> scene, QQuickView *
 
 using Prepare = QCoro::Task<> (*)(std::shared_ptr<DemoServices>, QQuickView *);
 
-std::function<SceneSetup()> floorScene(bool shiftOpen, QSize size, Prepare prepare)
+// The floor alone, or in the shell at the floor's route as the main window shows it (the shell
+// owns the close-day dialog).
+enum class FloorView { Alone, InShell };
+
+std::function<SceneSetup()> floorScene(bool shiftOpen, QSize size, Prepare prepare, FloorView shown = FloorView::Alone)
 {
-    return [shiftOpen, size, prepare] {
+    return [shiftOpen, size, prepare, shown] {
         auto scene = std::make_shared<DemoServices>(shiftOpen);
         SceneSetup setup;
-        setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/floor/RestaurantScreen.qml"));
+        if (shown == FloorView::InShell) {
+            scene->navigator.resetTo(QStringLiteral("/restaurant"));
+            setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/app/TallyvanePosApp.qml"));
+        } else {
+            setup.view = QUrl(QStringLiteral("qrc:/Tallyvane/screens/floor/RestaurantScreen.qml"));
+        }
         setup.size = size;
         setup.prepare = [scene, prepare](QQuickView &view) { return prepare(scene, &view); };
         setup.owner = std::move(scene);
@@ -156,7 +165,7 @@ QList<Scene> floorScenes()
         {QStringLiteral("floor-narrow"), floorScene(true, {480, 960}, prepareFloor)},
         {QStringLiteral("floor-drawer"), floorScene(true, {1920, 1080}, prepareDrawer)},
         {QStringLiteral("open-shift-overlay"), floorScene(false, {1920, 1080}, prepareOverlay)},
-        {QStringLiteral("close-day-dialog"), floorScene(true, {1920, 1080}, prepareCloseDay)},
+        {QStringLiteral("close-day-dialog"), floorScene(true, {1920, 1080}, prepareCloseDay, FloorView::InShell)},
         {QStringLiteral("floor-queued-orders"), floorScene(true, {1366, 768}, prepareQueuedOrders)},
         {QStringLiteral("floor-local-copy"), floorScene(true, {1366, 768}, prepareLocalCopy)},
     };

@@ -1,7 +1,7 @@
 #include "login_scenes.h"
 
-#include "app/navigator.h"
 #include "core/data_directory.h"
+#include "navigation/navigator.h"
 #include "platform/memory_secure_store.h"
 #include "platform/process_window_host.h"
 #include "platform/screen_displays.h"

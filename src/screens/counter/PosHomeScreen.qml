@@ -25,7 +25,6 @@ ScreenPage {
 
     Component { id: checkoutDialog; CheckoutDialog {} }
     Component { id: successDialog; SaleSuccessDialog {} }
-    ShiftManagementDialogs { id: shiftDialogs }
 
     // The shift state, once, after the first frame.
     Connections {
@@ -104,7 +103,8 @@ ScreenPage {
             objectName: "closeShiftButton"
             glyph: Icons.lockClock
             tip: "Close Shift"
-            onClicked: shiftDialogs.showCloseShiftDialog()
+            // The close-day dialog is the shell's, as it is for the drawer.
+            onClicked: ShellRequests.closeShiftDialogRequested()
         },
         IconButton {
             objectName: "logoutButton"

@@ -95,7 +95,7 @@ QVariantMap orderLineOf(const Json &item)
 
 } // namespace
 
-CustomerDisplayScreenState::CustomerDisplayScreenState(CustomerDisplayStart start, WindowController &controller,
+CustomerDisplayScreenState::CustomerDisplayScreenState(DisplayLaunchArgument start, WindowController &controller,
                                                        WindowPlacement &placement, Delay delay, QObject *parent)
     : QObject(parent)
     , m_start(std::move(start))

@@ -2,6 +2,7 @@
 
 #include "core/delay.h"
 #include "core/json.h"
+#include "services/display_launch_argument.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,19 +14,6 @@
 
 class WindowController;
 class WindowPlacement;
-
-// What the display window is started with. Absent values were missing or unusable
-// in the launch argument.
-struct CustomerDisplayStart
-{
-    QString windowId;
-    std::optional<QString> domain;
-    std::optional<QString> companyName;
-    std::optional<double> targetX;
-    std::optional<double> targetY;
-    std::optional<double> targetW;
-    std::optional<double> targetH;
-};
 
 // State of the customer-facing window: what it was started with, the order and
 // figures the main window sends it, and the placement of its own window.
@@ -56,7 +44,7 @@ class CustomerDisplayScreenState : public QObject
 
 public:
     // controller and placement belong to this window's process and outlive the state.
-    CustomerDisplayScreenState(CustomerDisplayStart start, WindowController &controller, WindowPlacement &placement,
+    CustomerDisplayScreenState(DisplayLaunchArgument start, WindowController &controller, WindowPlacement &placement,
                                Delay delay = waitFor, QObject *parent = nullptr);
     // Removes the handler of incoming calls when start() installed it.
     ~CustomerDisplayScreenState() override;
@@ -107,7 +95,7 @@ private:
     void _syncCart(const Json &argument);
     QCoro::Task<> _setFullScreenFromCall(bool on);
 
-    CustomerDisplayStart m_start;
+    DisplayLaunchArgument m_start;
     WindowController &m_controller;
     WindowPlacement &m_placement;
     Delay m_delay;

@@ -1,10 +1,10 @@
 #include "screens/floor/restaurant_screen_state.h"
 
-#include "app/navigator.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/json_text.h"
 #include "core/theme.h"
+#include "navigation/navigator.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "services/display_service.h"

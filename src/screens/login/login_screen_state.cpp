@@ -1,10 +1,10 @@
 #include "screens/login/login_screen_state.h"
 
-#include "app/navigator.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "navigation/navigator.h"
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"

@@ -13,8 +13,8 @@ Item {
         dialogsState.showCloseShiftDialog()
     }
 
-    // The window's overlay as of the last time this item was on screen: the drawer holding it
-    // has closed, and left the window, by the time it asks for the dialog.
+    // The window's overlay as of the last time this item was on screen: whatever holds it may
+    // have left the window by the time it asks for the dialog.
     property Item lastOverlay: null
     readonly property Item currentOverlay: Overlay.overlay
     onCurrentOverlayChanged: if (currentOverlay) lastOverlay = currentOverlay
@@ -29,8 +29,8 @@ Item {
         }
     }
 
-    // The dialog lives over the window, not in the screen: it goes with the screen that opened
-    // it (at a sign-out, for one), together with the state it shows.
+    // The dialog lives over the window, not in a screen: it goes with this item (which the
+    // shell makes anew when a session ends), together with the state it shows.
     property var shownDialog: null
     Component.onDestruction: if (shownDialog) shownDialog.destroy()
 

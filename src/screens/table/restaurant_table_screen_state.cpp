@@ -1,10 +1,10 @@
 #include "screens/table/restaurant_table_screen_state.h"
 
-#include "app/app_config.h"
-#include "app/navigator.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "core/settings_file.h"
+#include "navigation/navigator.h"
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
@@ -100,7 +100,7 @@ RestaurantTableScreenState::RestaurantTableScreenState(QObject *parent)
                                  DisplayService::instance(), Navigator::instance(), HardwareService::instance(),
                                  LocalKitchenPrinterService::Limits{}, parent)
 {
-    m_kitchen.loadBackupPrintersWith([] { return BackupPrinters::fromSettingsFile(AppConfig::defaultSettingsFile()); });
+    m_kitchen.loadBackupPrintersWith([] { return BackupPrinters::fromSettingsFile(defaultSettingsFile()); });
 }
 
 RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,

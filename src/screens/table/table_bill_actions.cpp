@@ -1,7 +1,7 @@
 #include "screens/table/table_bill_actions.h"
 
-#include "app/navigator.h"
 #include "core/errors.h"
+#include "navigation/navigator.h"
 #include "providers/pos_provider.h"
 #include "screens/table/table_busy_gate.h"
 #include "screens/table/table_order.h"

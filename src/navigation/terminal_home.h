@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/single_instance.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
 
 // Where a signed-in user lands: the restaurant floor, or the retail counter of a shop terminal,
 // which the drawer then lists as well. Chosen once by whoever installs the terminal.
-class TerminalHome : public QObject
+class TerminalHome : public QObject, public SingleInstance<TerminalHome>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,10 +22,6 @@ public:
     // No default argument: QML 6.4 would build a second one of its own with a default
     // constructor instead of asking create() for this one.
     TerminalHome(Kind kind, QObject *parent);
-
-    static TerminalHome *create(QQmlEngine *, QJSEngine *);
-    static TerminalHome &instance();
-    static void setInstance(TerminalHome *home);
 
     Kind kind() const { return m_kind; }
     bool isRetail() const { return m_kind == Kind::Retail; }

@@ -1,6 +1,6 @@
-#include "app/session_navigation.h"
+#include "navigation/session_navigation.h"
 
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 #include "providers/auth_provider.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/notices.h"
+#include "navigation/notices.h"
 
 #include "core/theme.h"
 

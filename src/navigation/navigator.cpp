@@ -1,34 +1,12 @@
-#include "app/navigator.h"
+#include "navigation/navigator.h"
 
 #include "core/diagnostics.h"
 
 #include <QUrl>
 
-namespace {
-Navigator *s_instance = nullptr;
-} // namespace
-
 Navigator::Navigator(QObject *parent)
     : QObject(parent)
 {
-}
-
-Navigator *Navigator::create(QQmlEngine *, QJSEngine *)
-{
-    Q_ASSERT(s_instance);
-    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
-    return s_instance;
-}
-
-Navigator &Navigator::instance()
-{
-    Q_ASSERT(s_instance);
-    return *s_instance;
-}
-
-void Navigator::setInstance(Navigator *navigator)
-{
-    s_instance = navigator;
 }
 
 const QList<Navigator::Route> &Navigator::routes()

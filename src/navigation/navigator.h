@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/single_instance.h"
+
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -8,7 +10,7 @@
 
 // The one navigation stack of the main window, by route name. The view's StackView follows
 // its signals; screens (and tests) call it instead of touching the view.
-class Navigator : public QObject
+class Navigator : public QObject, public SingleInstance<Navigator>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,10 +22,6 @@ public:
     // No default argument: QML 6.4 would build a second navigator of its own with a default
     // constructor instead of asking create() for this one.
     explicit Navigator(QObject *parent);
-
-    static Navigator *create(QQmlEngine *, QJSEngine *);
-    static Navigator &instance();
-    static void setInstance(Navigator *navigator);
 
     // One line of the route table: the view a route shows (a file of the app's QML module)
     // and, for the screens still to come, the title their placeholder shows.

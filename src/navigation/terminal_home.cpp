@@ -1,0 +1,12 @@
+#include "navigation/terminal_home.h"
+
+TerminalHome::TerminalHome(Kind kind, QObject *parent)
+    : QObject(parent)
+    , m_kind(kind)
+{
+}
+
+QString TerminalHome::route() const
+{
+    return isRetail() ? QStringLiteral("/pos") : QStringLiteral("/restaurant");
+}
