@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/json.h"
+#include "services/database/database_error.h"
+#include "services/database/database_schema.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -14,25 +15,11 @@
 #include <string>
 #include <vector>
 
-class QThreadPool;
-
-// Rows cross the interface as JSON objects: column name -> integer, real, text or null.
-using Rows = std::vector<Json>;
-
-// A failure of the local database (file not writable, constraint or type error, a key that
-// is not a column). The message is the database layer's error text.
-class DatabaseError : public std::exception
-{
-public:
-    explicit DatabaseError(QString message);
-
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_message;
-    std::string m_what;
-};
+class CatalogueTables;
+class DatabaseWorker;
+class FloorTables;
+class KitchenTicketTables;
+class RetailOrderTables;
 
 // Values of pending_restaurant_orders.action.
 namespace PendingAction {
@@ -42,16 +29,6 @@ inline constexpr const char *KitchenOnly = "kitchen_only"; // save done, kitchen
 inline constexpr const char *KitchenConfirm = "kitchen_confirm"; // printed here, the confirmation still owed
 } // namespace PendingAction
 
-// Values of the sync_status columns.
-namespace SyncStatus {
-inline constexpr int Pending = 0;
-inline constexpr int Delivered = 1;
-// The server refused the row for good (pending_restaurant_orders, with its reason in refusal);
-// kept until staff retry or discard it.
-inline constexpr int Refused = 2;
-// Discarded by staff after a refusal; kept as a record.
-inline constexpr int Discarded = 3;
-} // namespace SyncStatus
 
 // The local SQLite database "pos_offline.db" (schema version 1). The connection lives on a
 // worker thread of its own; every operation is queued there when it is called, runs one at a
@@ -62,14 +39,12 @@ inline constexpr int Discarded = 3;
 // GCC 12 note for callers: build a Rows{...} or Json{{...}} initializer list in a variable before
 // the co_await (as an argument inside the co_await expression it does not compile), and do not
 // pass lambdas or aggregates by value to a coroutine inside a co_await expression (miscompiled).
-struct DatabaseCallers;
-
 class DatabaseHelper : public QObject
 {
     Q_OBJECT
 public:
     static constexpr const char *FileName = "pos_offline.db";
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = DatabaseSchema::Version;
 
     explicit DatabaseHelper(QString directory, QObject *parent = nullptr);
     // Finishes the queued work and closes the connection on the worker (blocks until then),
@@ -91,7 +66,7 @@ public:
     QCoro::Task<> insertProducts(Rows rows); // one transaction: all rows or none
     // The writes to products asked for so far. Statements run in the order asked, so a copy of
     // the products read while this count stays the same is still what the table holds.
-    quint64 productWrites() const { return m_productWrites; }
+    quint64 productWrites() const;
     QCoro::Task<Rows> getCategories();
     QCoro::Task<> insertCategory(Json row);   // replaces a row with the same id
     QCoro::Task<> insertCategories(Rows rows); // one transaction: all rows or none
@@ -150,14 +125,10 @@ public:
     void postToWorkerForTesting(std::function<void()> job);
 
 private:
-    struct Worker;
-
-    template<typename T, typename Job>
-    QCoro::Task<T> run(Job job);
-
     QString m_filePath;
-    quint64 m_productWrites = 0;
-    std::shared_ptr<DatabaseCallers> m_callers;
-    std::shared_ptr<Worker> m_worker;
-    std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<DatabaseWorker> m_worker;
+    std::unique_ptr<CatalogueTables> m_catalogue;
+    std::unique_ptr<FloorTables> m_floor;
+    std::unique_ptr<RetailOrderTables> m_retailOrders;
+    std::unique_ptr<KitchenTicketTables> m_kitchenTickets;
 };
