@@ -7,7 +7,6 @@
 #include "services/database/kitchen_ticket_tables.h"
 #include "services/database/queued_rows.h"
 #include "services/database/retail_order_tables.h"
-#include "services/database/row_inserter.h"
 
 #include <QDir>
 
@@ -92,81 +91,3 @@ QString DatabaseHelper::newIdempotencyKey()
 {
     return QueuedRows::newIdempotencyKey();
 }
-
-QCoro::Task<qint64> DatabaseHelper::createPendingRestaurantOrder(Json row)
-{
-    QueuedRows::giveIdempotencyKey(row);
-    return m_worker->run<qint64>([row = std::move(row)](QSqlDatabase &db) {
-        return RowInserter(db, DatabaseTables::PendingRestaurantOrders, RowInserter::Conflict::Fail).insert(row);
-    });
-}
-
-QCoro::Task<Rows> DatabaseHelper::getPendingRestaurantOrders()
-{
-    return m_worker->run<Rows>([](QSqlDatabase &db) { return QueuedRows::pending(db, DatabaseTables::PendingRestaurantOrders, QStringLiteral("id")); });
-}
-
-QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderSynced(qint64 id)
-{
-    return m_worker->run<void>([id](QSqlDatabase &db) {
-        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ? WHERE id = ?"),
-               {SyncStatus::Delivered, id});
-    });
-}
-
-QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderSaved(qint64 id, QByteArray version)
-{
-    return m_worker->run<void>([id, version](QSqlDatabase &db) {
-        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET action = ?, table_version = ? WHERE id = ?"),
-               {QString::fromLatin1(PendingAction::KitchenOnly), QString::fromLatin1(version), id});
-    });
-}
-
-QCoro::Task<> DatabaseHelper::rewritePendingRestaurantOrder(qint64 id, Json save)
-{
-    return m_worker->run<void>([id, save = std::move(save)](QSqlDatabase &db) {
-        DatabaseRows::update(db,
-               QStringLiteral("UPDATE pending_restaurant_orders SET items_json = ?, idempotency_key = ?, "
-                              "table_version = ?, merge_json = ? WHERE id = ?"),
-               {QString::fromStdString(save.at("items_json").get<std::string>()),
-                QString::fromStdString(save.at("idempotency_key").get<std::string>()),
-                save.at("table_version").is_string() ? QVariant(QString::fromStdString(save.at("table_version").get<std::string>()))
-                                                     : QVariant(),
-                QString::fromStdString(save.at("merge_json").get<std::string>()), id});
-    });
-}
-
-QCoro::Task<> DatabaseHelper::markPendingRestaurantOrderRefused(qint64 id, QString reason)
-{
-    return m_worker->run<void>([id, reason](QSqlDatabase &db) {
-        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = ? WHERE id = ?"),
-               {SyncStatus::Refused, reason, id});
-    });
-}
-
-QCoro::Task<Rows> DatabaseHelper::getRefusedRestaurantOrders()
-{
-    return m_worker->run<Rows>([](QSqlDatabase &db) {
-        return DatabaseRows::select(db, QStringLiteral("SELECT * FROM pending_restaurant_orders WHERE sync_status = ? ORDER BY id"),
-                      {SyncStatus::Refused});
-    });
-}
-
-QCoro::Task<> DatabaseHelper::requeueRefusedRestaurantOrder(qint64 id, QString itemsJson)
-{
-    return m_worker->run<void>([id, itemsJson](QSqlDatabase &db) {
-        DatabaseRows::update(db,
-               QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, items_json = ?, "
-                              "table_version = NULL, merge_json = NULL WHERE id = ? AND sync_status = ?"),
-               {SyncStatus::Pending, itemsJson, id, SyncStatus::Refused});
-    });
-}
-
-QCoro::Task<> DatabaseHelper::discardRefusedRestaurantOrder(qint64 id)
-{
-    return m_worker->run<void>([id](QSqlDatabase &db) {
-        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ? WHERE id = ? AND sync_status = ?"),
-               {SyncStatus::Discarded, id, SyncStatus::Refused});
-    });
-}
-

@@ -21,14 +21,6 @@ class FloorTables;
 class KitchenTicketTables;
 class RetailOrderTables;
 
-// Values of pending_restaurant_orders.action.
-namespace PendingAction {
-inline constexpr const char *Save = "save";          // hold the order
-inline constexpr const char *Kitchen = "kitchen";    // hold it and send it to the kitchen
-inline constexpr const char *KitchenOnly = "kitchen_only"; // save done, kitchen call still owed
-inline constexpr const char *KitchenConfirm = "kitchen_confirm"; // printed here, the confirmation still owed
-} // namespace PendingAction
-
 
 // The local SQLite database "pos_offline.db" (schema version 1). The connection lives on a
 // worker thread of its own; every operation is queued there when it is called, runs one at a
@@ -77,7 +69,7 @@ public:
     // and no other operation ever sees an empty floor in between.
     QCoro::Task<> replaceTables(Rows rows);
 
-    // Queued rows (orders, pending_restaurant_orders) each carry an idempotency_key: a random
+    // Queued rows (orders, and the restaurant queue's) each carry an idempotency_key: a random
     // UUID given when the row is queued, stored with it, and sent with every replay of it.
 
     // One transaction: the order row (with a new idempotency_key) into orders, then per item
@@ -93,26 +85,8 @@ public:
     // sync_status 1, synced_at now, for all of them in one transaction (one commit to wait for).
     QCoro::Task<> markOrdersSynced(std::vector<qint64> localIds);
 
-    // Keeps the row's idempotency_key when it brings one (the key its online attempt sent),
-    // else gives it a new one; returns the new id.
-    QCoro::Task<qint64> createPendingRestaurantOrder(Json row);
     // A new random key, as queued rows get.
     static QString newIdempotencyKey();
-    QCoro::Task<Rows> getPendingRestaurantOrders(); // in id order, keyed first as getPendingOrders
-    QCoro::Task<> markPendingRestaurantOrderSynced(qint64 id); // sync_status 1
-    // action := PendingAction::KitchenOnly: the save of a "kitchen" row went through but the
-    // kitchen call did not, so the next replay sends only the kitchen call, naming the
-    // version the save made.
-    QCoro::Task<> markPendingRestaurantOrderSaved(qint64 id, QByteArray version);
-    // A row's save as it is about to be sent again, merged (TableOrderSave::toQueueRow).
-    QCoro::Task<> rewritePendingRestaurantOrder(qint64 id, Json save);
-    // sync_status Refused with the server's reason: the row no longer holds its table back.
-    QCoro::Task<> markPendingRestaurantOrderRefused(qint64 id, QString reason);
-    QCoro::Task<Rows> getRefusedRestaurantOrders(); // in id order
-    // A refused row back in the queue with these lines, sent as they are (Retry), or set aside
-    // for good (Discard).
-    QCoro::Task<> requeueRefusedRestaurantOrder(qint64 id, QString itemsJson);
-    QCoro::Task<> discardRefusedRestaurantOrder(qint64 id);
 
     // The kitchen tickets a table was last sent (the payloads as the server laid them out),
     // kept for a reprint in place of those before; an empty list when there are none.
@@ -123,6 +97,9 @@ public:
     // Test seam: queues job on the worker thread behind the operations already called
     // (for example one that holds the worker busy until the test releases it).
     void postToWorkerForTesting(std::function<void()> job);
+
+    // The worker, for the owners of tables outside this facade (the restaurant order queue).
+    DatabaseWorker &worker() { return *m_worker; }
 
 private:
     QString m_filePath;

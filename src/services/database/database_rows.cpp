@@ -9,6 +9,24 @@
 #include <cstdint>
 #include <limits>
 
+namespace {
+
+// Prepares the statement, binds the arguments in order and executes it.
+void run(QSqlQuery &query, const QString &sql, const QVariantList &arguments)
+{
+    if (!query.prepare(sql)) {
+        DatabaseRows::fail(query.lastError());
+    }
+    for (int i = 0; i < arguments.size(); ++i) {
+        query.bindValue(i, arguments.at(i));
+    }
+    if (!query.exec()) {
+        DatabaseRows::fail(query.lastError());
+    }
+}
+
+} // namespace
+
 namespace DatabaseRows {
 
 void fail(const QSqlError &error)
@@ -96,15 +114,7 @@ Rows select(const QSqlDatabase &db, const QString &sql, const QVariantList &argu
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        fail(query.lastError());
-    }
-    for (int i = 0; i < arguments.size(); ++i) {
-        query.bindValue(i, arguments.at(i));
-    }
-    if (!query.exec()) {
-        fail(query.lastError());
-    }
+    run(query, sql, arguments);
     const QSqlRecord record = query.record();
     std::vector<std::string> names;
     names.reserve(std::size_t(record.count()));
@@ -128,15 +138,7 @@ Rows select(const QSqlDatabase &db, const QString &sql, const QVariantList &argu
 void update(const QSqlDatabase &db, const QString &sql, const QVariantList &arguments)
 {
     QSqlQuery query(db);
-    if (!query.prepare(sql)) {
-        fail(query.lastError());
-    }
-    for (int i = 0; i < arguments.size(); ++i) {
-        query.bindValue(i, arguments.at(i));
-    }
-    if (!query.exec()) {
-        fail(query.lastError());
-    }
+    run(query, sql, arguments);
 }
 
 } // namespace DatabaseRows
