@@ -420,6 +420,24 @@ private Q_SLOTS:
         QVERIFY(!m_sync->isSyncing());
     }
 
+    // Screens reach the sync engine through the queue: the first engine that offered itself
+    // and is still alive delivers; with none, the table's orders stay queued and nothing is sent.
+    void queueDeliversThroughTheEngineAlive()
+    {
+        queueRestaurantOrder(4, "save");
+        m_server->setDefaultReply({.rawBody = R"({"success":true})"});
+        auto later = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, *m_connectivity);
+        m_sync.reset();
+        QVERIFY(!TestAwait::result(m_restaurantQueue->deliverFor(4)));
+        m_restaurantQueue->deliverInBackground();
+        QVERIFY(m_server->requests().isEmpty());
+
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, *m_connectivity);
+        QVERIFY(TestAwait::result(m_restaurantQueue->deliverFor(4)));
+        QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/4/save"});
+        QVERIFY(pendingRestaurantIds().isEmpty());
+    }
+
     // The table's push never replays rows another restaurant push is sending; pulls and the
     // retail push touch other rows and may run beside it.
     void pushForOneTableBesideAnotherStep_data()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "services/database/database_error.h"
+#include "services/database/rows.h"
+#include "services/database/sync_status.h"
 #include "services/database/database_schema.h"
 
 #include <QCoroTask>

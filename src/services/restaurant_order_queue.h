@@ -2,6 +2,8 @@
 #pragma once
 
 #include "services/database/database_error.h"
+#include "services/database/rows.h"
+#include "services/database/sync_status.h"
 #include "services/table_order_saving.h"
 
 #include <QCoroTask>

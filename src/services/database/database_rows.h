@@ -2,6 +2,7 @@
 #pragma once
 
 #include "services/database/database_error.h"
+#include "services/database/rows.h"
 #include "services/database/table_def.h"
 
 #include <QVariant>

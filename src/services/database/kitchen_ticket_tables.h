@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "services/database/database_error.h"
+#include "core/json.h"
 
 #include <QCoroTask>
 

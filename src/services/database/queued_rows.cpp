@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/database/queued_rows.h"
+#include "services/database/sync_status.h"
 
 #include "core/json.h"
 #include "services/database/database_rows.h"

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "services/database/database_error.h"
+#include "services/database/rows.h"
 #include "services/database/table_def.h"
+
+#include <QString>
 
 class QSqlDatabase;
 

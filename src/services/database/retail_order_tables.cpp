@@ -8,6 +8,7 @@
 #include "services/database/queued_rows.h"
 #include "services/database/row_inserter.h"
 #include "services/database/sql_transaction.h"
+#include "services/database/sync_status.h"
 
 #include <array>
 #include <string_view>
