@@ -562,7 +562,8 @@ private Q_SLOTS:
         QFETCH(Fault, fault);
         route(QStringLiteral("GET restaurant/tables"),
               faulty(fault, {{"success", true}, {"data", Json::array({{{"id", 7}, {"name", "T7"}}})}}));
-        RestaurantScreenState floor(*m_app->api, *m_app->pos, *m_app->restaurantQueue, *m_app->display, *m_app->hardware, m_app->navigator);
+        RestaurantScreenState floor(*m_app->api, *m_app->pos, *m_app->restaurantQueue, *m_app->display, *m_app->hardware,
+                                    m_app->navigator);
         TestAwait::result(floor._loadTables());
         QVERIFY(!floor.isLoading());
         QCOMPARE(floor.errorMessage(), QStringLiteral("Server unreachable and no local cache found."));

@@ -94,7 +94,8 @@ class TestPosProvider : public QObject
 
     void makeProvider(std::chrono::milliseconds autoSyncInterval = PosProvider::DefaultAutoSyncInterval)
     {
-        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_restaurantQueue, *m_display, *m_connectivity, autoSyncInterval);
+        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_restaurantQueue, *m_display, *m_connectivity,
+                                              autoSyncInterval);
     }
 
     QStringList requestedPaths() const

@@ -99,8 +99,8 @@ std::optional<Json> permissionsOf(const Json &body)
 
 } // namespace
 
-PosProvider::PosProvider(ApiService &api, DatabaseHelper &database, RestaurantOrderQueue &restaurantQueue, DisplayService &display,
-                         ConnectivityMonitor &connectivity, std::chrono::milliseconds autoSyncInterval,
+PosProvider::PosProvider(ApiService &api, DatabaseHelper &database, RestaurantOrderQueue &restaurantQueue,
+                         DisplayService &display, ConnectivityMonitor &connectivity, std::chrono::milliseconds autoSyncInterval,
                          QObject *parent)
     : QObject(parent)
     , m_api(api)

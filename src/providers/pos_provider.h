@@ -61,8 +61,8 @@ class PosProvider : public QObject
 public:
     static constexpr std::chrono::milliseconds DefaultAutoSyncInterval = std::chrono::minutes(5);
 
-    PosProvider(ApiService &api, DatabaseHelper &database, RestaurantOrderQueue &restaurantQueue, DisplayService &display,
-                ConnectivityMonitor &connectivity, std::chrono::milliseconds autoSyncInterval = DefaultAutoSyncInterval, QObject *parent = nullptr);
+    PosProvider(ApiService &api, DatabaseHelper &database, RestaurantOrderQueue &restaurantQueue,
+                DisplayService &display, ConnectivityMonitor &connectivity, std::chrono::milliseconds autoSyncInterval = DefaultAutoSyncInterval, QObject *parent = nullptr);
 
     static PosProvider *create(QQmlEngine *, QJSEngine *);
     static PosProvider &instance();

@@ -85,7 +85,10 @@ QCoro::Task<> DatabaseHelper::keepKitchenTickets(qint64 tableId, Json payloads)
     return m_kitchenTickets->keepKitchenTickets(tableId, std::move(payloads));
 }
 QCoro::Task<Json> DatabaseHelper::getKitchenTickets(qint64 tableId) { return m_kitchenTickets->getKitchenTickets(tableId); }
-QCoro::Task<> DatabaseHelper::forgetKitchenTickets(qint64 tableId) { return m_kitchenTickets->forgetKitchenTickets(tableId); }
+QCoro::Task<> DatabaseHelper::forgetKitchenTickets(qint64 tableId)
+{
+    return m_kitchenTickets->forgetKitchenTickets(tableId);
+}
 
 QString DatabaseHelper::newIdempotencyKey()
 {

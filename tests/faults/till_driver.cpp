@@ -172,7 +172,8 @@ class Waiter : public QObject
 public:
     Waiter(FaultTill &till, qint64 tableId)
         : m_navigator(nullptr)
-        , m_table(till.api, till.pos, till.database, till.restaurantQueue, till.display, m_navigator, LocalKitchenPrinterService::Limits{})
+        , m_table(till.api, till.pos, till.database, till.restaurantQueue, till.display, m_navigator,
+                  LocalKitchenPrinterService::Limits{})
     {
         m_table.setTableId(tableId);
         m_table.setTableName(QString::number(tableId));

@@ -15,7 +15,8 @@ DemoServices::DemoServices(bool shiftOpen)
     , pos(api, database, restaurantQueue, display, connectivity)
     , hardware(cardReader)
 {
-    SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware, &home, &businessSettings, &restaurantQueue}
+    SingleInstances{&store,     &api,  &database,         &display,        &auth, &pos, &navigator,
+                    &hardware, &home, &businessSettings, &restaurantQueue}
         .install();
 }
 

@@ -73,7 +73,8 @@ QCoro::Task<std::vector<WaiterCartItem>> queuedLinesOfTable(RestaurantOrderQueue
             if (order->save.tableId != tableId || !order->mergeable) {
                 continue;
             }
-            if (order->action != QLatin1String(PendingAction::Save) && order->action != QLatin1String(PendingAction::Kitchen)) {
+            if (order->action != QLatin1String(PendingAction::Save)
+                && order->action != QLatin1String(PendingAction::Kitchen)) {
                 continue;
             }
             const bool forKitchen = order->action == QLatin1String(PendingAction::Kitchen);
@@ -94,7 +95,8 @@ QCoro::Task<std::vector<WaiterCartItem>> queuedLinesOfTable(RestaurantOrderQueue
 
 RestaurantTableScreenState::RestaurantTableScreenState(QObject *parent)
     : RestaurantTableScreenState(ApiService::instance(), PosProvider::instance(), DatabaseHelper::instance(),
-                                 RestaurantOrderQueue::instance(), DisplayService::instance(), Navigator::instance(), HardwareService::instance(),
+                                 RestaurantOrderQueue::instance(), DisplayService::instance(), Navigator::instance(),
+                                 HardwareService::instance(),
                                  LocalKitchenPrinterService::Limits{}, parent)
 {
     m_kitchen.loadBackupPrintersWith([] { return BackupPrinters::fromSettingsFile(AppConfig::defaultSettingsFile()); });

@@ -13,7 +13,8 @@ CatalogueTables::CatalogueTables(DatabaseWorker &worker)
 
 QCoro::Task<Rows> CatalogueTables::getProducts()
 {
-    return m_worker.run<Rows>([](QSqlDatabase &db) { return DatabaseRows::select(db, QStringLiteral("SELECT * FROM products")); });
+    return m_worker.run<Rows>(
+        [](QSqlDatabase &db) { return DatabaseRows::select(db, QStringLiteral("SELECT * FROM products")); });
 }
 
 QCoro::Task<> CatalogueTables::insertProduct(Json row)
@@ -30,7 +31,8 @@ QCoro::Task<> CatalogueTables::insertProducts(Rows rows)
 
 QCoro::Task<Rows> CatalogueTables::getCategories()
 {
-    return m_worker.run<Rows>([](QSqlDatabase &db) { return DatabaseRows::select(db, QStringLiteral("SELECT * FROM categories")); });
+    return m_worker.run<Rows>(
+        [](QSqlDatabase &db) { return DatabaseRows::select(db, QStringLiteral("SELECT * FROM categories")); });
 }
 
 QCoro::Task<> CatalogueTables::insertCategory(Json row)

@@ -25,8 +25,8 @@ QCoro::Task<> KitchenTicketTables::keepKitchenTickets(qint64 tableId, Json paylo
 QCoro::Task<Json> KitchenTicketTables::getKitchenTickets(qint64 tableId)
 {
     return m_worker.run<Json>([tableId](QSqlDatabase &db) {
-        const Rows rows = DatabaseRows::select(db, QStringLiteral("SELECT payloads_json FROM kitchen_tickets WHERE table_id = ?"),
-                                               {tableId});
+        const Rows rows = DatabaseRows::select(
+            db, QStringLiteral("SELECT payloads_json FROM kitchen_tickets WHERE table_id = ?"), {tableId});
         if (rows.empty()) {
             return Json::array();
         }
