@@ -43,8 +43,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     AppServices services;
-    RestaurantScreenState state(*services.api, *services.pos, *services.display, *services.hardware,
-                                services.navigator);
+    RestaurantScreenState state(*services.api, *services.pos, *services.restaurantQueue, *services.display,
+                                *services.hardware, services.navigator);
     services.server.enqueue({.body = floor()});
     TestAwait::result(state._loadTables());
     if (state.tables().size() != std::size_t(kTables)) {

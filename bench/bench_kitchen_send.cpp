@@ -150,7 +150,8 @@ bool runCase(QCoreApplication &app, const Case &benchCase)
         }
         return ScriptedReply{}; // save and confirm
     });
-    RestaurantTableScreenState state(*services.api, *services.pos, *services.database, *services.display, services.navigator,
+    RestaurantTableScreenState state(*services.api, *services.pos, *services.database, *services.restaurantQueue,
+                                     *services.display, services.navigator,
                                      LocalKitchenPrinterService::Limits{});
     state.setTableId(kTable);
     state.setTableName(QStringLiteral("T1"));

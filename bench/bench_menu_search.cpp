@@ -47,7 +47,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     AppServices services;
-    RestaurantTableScreenState state(*services.api, *services.pos, *services.database, *services.display, services.navigator,
+    RestaurantTableScreenState state(*services.api, *services.pos, *services.database, *services.restaurantQueue,
+                                     *services.display, services.navigator,
                                      LocalKitchenPrinterService::Limits{});
     state.setTableId(kTable);
     state.setTableName(QStringLiteral("T1"));

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     for (int number = 1; number <= Sales; ++number) {
         FaultRun::queueSale(push.till->database, number, product);
     }
-    SyncService sync(push.till->api, push.till->database, push.till->connectivity);
+    SyncService sync(push.till->api, push.till->database, push.till->restaurantQueue, push.till->connectivity);
     clock.restart();
     QCoro::waitFor(sync.syncOrders());
     const qint64 pushTime = clock.nsecsElapsed();

@@ -6,6 +6,7 @@
 #include "fake_secure_store.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 #include "services/sync_service.h"
 #include "test_http_server.h"
 
@@ -135,8 +136,9 @@ int main(int argc, char *argv[])
     FakeSecureStore store;
     ApiService api(store, ApiConfig{.builtInBaseUrl = server->url() + QStringLiteral("/api/")});
     DatabaseHelper database(directory.path());
+    RestaurantOrderQueue restaurantQueue(database, api);
     FakeConnectivityMonitor connectivity({ConnectionKind::Ethernet});
-    SyncService sync(api, database, connectivity);
+    SyncService sync(api, database, restaurantQueue, connectivity);
     StallMeter stalls;
 
     qint64 syncMs = 0;

@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 #include "services/sync_service.h"
 
 #include <QFile>
@@ -29,6 +30,7 @@ class TestBackofficeE2e : public QObject
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<DatabaseHelper> m_database;
+    std::unique_ptr<RestaurantOrderQueue> m_restaurantQueue;
     std::unique_ptr<SyncService> m_sync;
     Json m_seed;
 
@@ -84,12 +86,14 @@ private Q_SLOTS:
         TestAwait::result(m_api->_waitInit());
         m_auth = std::make_unique<AuthProvider>(*m_api, m_store);
         m_database = std::make_unique<DatabaseHelper>(m_terminalData.path());
-        m_sync = std::make_unique<SyncService>(*m_api, *m_database, m_connectivity);
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, m_connectivity);
     }
 
     void cleanupTestCase()
     {
         m_sync.reset();
+        m_restaurantQueue.reset();
         m_database.reset();
         m_auth.reset();
         m_api.reset();
@@ -167,7 +171,8 @@ private Q_SLOTS:
         // first sale has local id 1 again, the same lines and the same payment, yet is a new sale.
         QTemporaryDir recreatedData;
         DatabaseHelper recreated(recreatedData.path());
-        SyncService sync(*m_api, recreated, m_connectivity);
+        RestaurantOrderQueue recreatedQueue(recreated, *m_api);
+        SyncService sync(*m_api, recreated, recreatedQueue, m_connectivity);
         QCOMPARE(queueCashSale(recreated), qint64(1));
         const std::size_t invoicesBefore = invoices().size();
 
@@ -187,9 +192,9 @@ private Q_SLOTS:
                           {"action", "kitchen"},
                           {"created_at", "2026-12-15T09:05:00.000"},
                           {"sync_status", 0}};
-        TestAwait::result(m_database->createPendingRestaurantOrder(row));
+        TestAwait::result(m_restaurantQueue->enqueueRow(row));
         TestAwait::result(m_sync->syncRestaurantOrders());
-        QVERIFY(TestAwait::result(m_database->getPendingRestaurantOrders()).empty());
+        QVERIFY(TestAwait::result(m_restaurantQueue->pendingRows()).empty());
 
         const Json cart = tableDetails(3).at("cart");
         QCOMPARE(cart.size(), 1u);

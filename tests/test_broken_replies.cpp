@@ -238,12 +238,12 @@ class TestBrokenReplies : public QObject
     void route(const QString &route, ScriptedReply reply) { m_routes.insert(route, std::move(reply)); }
 
     Rows pendingOrders() { return TestAwait::result(m_app->database->getPendingOrders()); }
-    Rows pendingRestaurantRows() { return TestAwait::result(m_app->database->getPendingRestaurantOrders()); }
+    Rows pendingRestaurantRows() { return TestAwait::result(m_app->restaurantQueue->pendingRows()); }
 
     std::unique_ptr<RestaurantTableScreenState> tableState()
     {
         auto state = std::make_unique<RestaurantTableScreenState>(
-            *m_app->api, *m_app->pos, *m_app->database, *m_app->display, m_app->navigator,
+            *m_app->api, *m_app->pos, *m_app->database, *m_app->restaurantQueue, *m_app->display, m_app->navigator,
             LocalKitchenPrinterService::Limits{std::chrono::seconds(1), std::chrono::seconds(1)});
         state->setTableId(kTable);
         state->setTableName(QStringLiteral("T5"));
@@ -527,12 +527,12 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->createOrder(
             {{"total", 4.5}, {"payment_method", "cash"}, {"created_at", "2026-12-15T10:00:00.000"}, {"sync_status", 0}},
             {{{"product_id", 3}, {"quantity", 1}, {"price", 4.5}}}));
-        TestAwait::result(m_app->database->createPendingRestaurantOrder(queuedKitchenOrder(kTable)));
+        TestAwait::result(m_app->restaurantQueue->enqueueRow(queuedKitchenOrder(kTable)));
         TestAwait::result(m_app->database->insertCategories({{{"id", 1}, {"name", "Mains"}}}));
         TestAwait::result(m_app->database->replaceTables({{{"id", kTable}, {"name", "T5"}, {"status", "occupied"}}}));
         TestAwait::result(m_app->database->insertProducts({localProduct()}));
 
-        SyncService sync(*m_app->api, *m_app->database, m_app->connectivity);
+        SyncService sync(*m_app->api, *m_app->database, *m_app->restaurantQueue, m_app->connectivity);
         TestAwait::result(sync.runAutoSync(), TestWaits::BoundMs * 3);
         const bool tableDelivered = TestAwait::result(sync.pushRestaurantOrdersFor(kTable));
 
@@ -562,7 +562,8 @@ private Q_SLOTS:
         QFETCH(Fault, fault);
         route(QStringLiteral("GET restaurant/tables"),
               faulty(fault, {{"success", true}, {"data", Json::array({{{"id", 7}, {"name", "T7"}}})}}));
-        RestaurantScreenState floor(*m_app->api, *m_app->pos, *m_app->display, *m_app->hardware, m_app->navigator);
+        RestaurantScreenState floor(*m_app->api, *m_app->pos, *m_app->restaurantQueue, *m_app->display, *m_app->hardware,
+                                    m_app->navigator);
         TestAwait::result(floor._loadTables());
         QVERIFY(!floor.isLoading());
         QCOMPARE(floor.errorMessage(), QStringLiteral("Server unreachable and no local cache found."));

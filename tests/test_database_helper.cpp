@@ -1,7 +1,10 @@
 #include "await_task.h"
 #include "database_file.h"
 #include "json_compare.h"
+#include "fake_secure_store.h"
+#include "services/api_service.h"
 #include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -90,19 +93,38 @@ QString keyOf(const Json &row)
     return key != row.end() && key->is_string() ? QString::fromStdString(key->get<std::string>()) : QString();
 }
 
+// The restaurant queue over a database, with a server client that is never asked here.
+struct RestaurantQueueOver
+{
+    explicit RestaurantQueueOver(DatabaseHelper &db)
+        : api(store, ApiConfig{.builtInBaseUrl = QStringLiteral("http://127.0.0.1:9/api/")})
+        , queue(db, api)
+    {
+    }
+
+    FakeSecureStore store;
+    ApiService api;
+    RestaurantOrderQueue queue;
+};
+
 // Queues one row in the named queue ("orders" or "pending_restaurant_orders"); returns its id.
 qint64 queueOne(DatabaseHelper &db, const QString &queue)
 {
     if (queue == QLatin1String("orders")) {
         return TestAwait::result(db.createOrder(orderRow(4.0), Rows{Json{{"product_id", 3}, {"quantity", 1}, {"price", 4.0}}}));
     }
-    return TestAwait::result(db.createPendingRestaurantOrder(pendingRow(5, PendingAction::Kitchen)));
+    RestaurantQueueOver restaurant(db);
+    return TestAwait::result(restaurant.queue.enqueueRow(pendingRow(5, PendingAction::Kitchen)));
 }
 
 // The pending rows of the named queue, as the sync engine reads them.
 Rows pendingIn(DatabaseHelper &db, const QString &queue)
 {
-    return TestAwait::result(queue == QLatin1String("orders") ? db.getPendingOrders() : db.getPendingRestaurantOrders());
+    if (queue == QLatin1String("orders")) {
+        return TestAwait::result(db.getPendingOrders());
+    }
+    RestaurantQueueOver restaurant(db);
+    return TestAwait::result(restaurant.queue.pendingRows());
 }
 
 void addQueueRows()
@@ -135,6 +157,18 @@ class TestDatabaseHelper : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DatabaseHelper> m_db;
+    std::unique_ptr<RestaurantQueueOver> m_restaurant;
+    const DatabaseHelper *m_restaurantDatabase = nullptr;
+
+    // The restaurant queue over the database open now (a test may open the file again).
+    RestaurantOrderQueue &restaurantQueue()
+    {
+        if (!m_restaurant || m_restaurantDatabase != m_db.get()) {
+            m_restaurant = std::make_unique<RestaurantQueueOver>(*m_db);
+            m_restaurantDatabase = m_db.get();
+        }
+        return m_restaurant->queue;
+    }
 
 private Q_SLOTS:
     void init()
@@ -146,6 +180,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_restaurant.reset();
         m_db.reset();
         m_dir.reset();
     }
@@ -391,7 +426,7 @@ private Q_SLOTS:
         QVERIFY(errorOf(m_db->insertProduct(Json{{"id", "one"}})).has_value());
         QVERIFY(errorOf(m_db->insertCategory(Json{{"id", 1}, {"title", "x"}})).has_value());
         QVERIFY(errorOf(m_db->insertTable(Json{{"id", 1}, {"seats", 4}})).has_value());
-        QVERIFY(errorOf(m_db->createPendingRestaurantOrder(Json{{"table", 1}})).has_value());
+        QVERIFY(errorOf(restaurantQueue().enqueueRow(Json{{"table", 1}})).has_value());
         // The connection is still usable afterwards.
         QCOMPARE(TestAwait::result(m_db->getProducts()).size(), std::size_t(0));
     }
@@ -570,21 +605,21 @@ private Q_SLOTS:
         QCOMPARE(QString::fromLatin1(PendingAction::KitchenOnly), QStringLiteral("kitchen_only"));
         QCOMPARE(QString::fromLatin1(PendingAction::KitchenConfirm), QStringLiteral("kitchen_confirm"));
 
-        const qint64 first = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(5, PendingAction::Save)));
+        const qint64 first = TestAwait::result(restaurantQueue().enqueueRow(pendingRow(5, PendingAction::Save)));
         Json kitchen = pendingRow(6, PendingAction::Kitchen);
         kitchen["card_number"] = "CARD-1";
-        const qint64 second = TestAwait::result(m_db->createPendingRestaurantOrder(kitchen));
+        const qint64 second = TestAwait::result(restaurantQueue().enqueueRow(kitchen));
         QCOMPARE(second, first + 1);
 
-        Rows rows = TestAwait::result(m_db->getPendingRestaurantOrders());
+        Rows rows = TestAwait::result(restaurantQueue().pendingRows());
         QCOMPARE(rows.size(), std::size_t(2));
         QVERIFY(!QUuid::fromString(keyOf(rows[1])).isNull());
         rows[1].erase("idempotency_key");
         const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0,\"refusal\":null,\"table_version\":null,\"merge_json\":null}").arg(second);
         QCOMPARE(QString::fromStdString(rows[1].dump()), expectedRow);
 
-        TestAwait::result(m_db->markPendingRestaurantOrderSynced(first));
-        rows = TestAwait::result(m_db->getPendingRestaurantOrders());
+        TestAwait::result(restaurantQueue().markDelivered(first));
+        rows = TestAwait::result(restaurantQueue().pendingRows());
         QCOMPARE(ids(rows), QStringList{QString::number(second)});
         QCOMPARE(inspectValue(m_db->filePath(),
                               QStringLiteral("SELECT sync_status FROM pending_restaurant_orders WHERE id = %1").arg(first))
@@ -594,11 +629,11 @@ private Q_SLOTS:
 
     void markPendingRestaurantOrderSaved()
     {
-        const qint64 id = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(6, PendingAction::Kitchen)));
-        const qint64 other = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(7, PendingAction::Kitchen)));
-        TestAwait::result(m_db->markPendingRestaurantOrderSaved(id, QByteArrayLiteral("\"41\"")));
+        const qint64 id = TestAwait::result(restaurantQueue().enqueueRow(pendingRow(6, PendingAction::Kitchen)));
+        const qint64 other = TestAwait::result(restaurantQueue().enqueueRow(pendingRow(7, PendingAction::Kitchen)));
+        TestAwait::result(restaurantQueue().markSaved(id, QByteArrayLiteral("\"41\"")));
 
-        const Rows rows = TestAwait::result(m_db->getPendingRestaurantOrders());
+        const Rows rows = TestAwait::result(restaurantQueue().pendingRows());
         QCOMPARE(rows.size(), std::size_t(2)); // still owed: the kitchen call
         QCOMPARE(rows[0]["id"].get<qint64>(), id);
         QCOMPARE(rows[0]["action"].get<std::string>(), std::string(PendingAction::KitchenOnly));
@@ -608,8 +643,8 @@ private Q_SLOTS:
         QCOMPARE(rows[1]["id"].get<qint64>(), other);
         QCOMPARE(rows[1]["action"].get<std::string>(), std::string(PendingAction::Kitchen));
 
-        TestAwait::result(m_db->markPendingRestaurantOrderSynced(id));
-        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), QStringList{QString::number(other)});
+        TestAwait::result(restaurantQueue().markDelivered(id));
+        QCOMPARE(ids(TestAwait::result(restaurantQueue().pendingRows())), QStringList{QString::number(other)});
     }
 
     // ---- idempotency keys of queued rows ----
@@ -710,7 +745,7 @@ private Q_SLOTS:
         QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), Json::array());
         QCOMPARE(TestAwait::result(m_db->getKitchenTickets(5)), other);
         if (legacyFile) {
-            QCOMPARE(TestAwait::result(m_db->getPendingRestaurantOrders()).size(), std::size_t(1));
+            QCOMPARE(TestAwait::result(restaurantQueue().pendingRows()).size(), std::size_t(1));
         }
     }
 
@@ -729,8 +764,8 @@ private Q_SLOTS:
         if (legacyFile) {
             writeLegacyDatabase(m_db->filePath());
         }
-        const qint64 refused = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(6, PendingAction::Save)));
-        const qint64 other = TestAwait::result(m_db->createPendingRestaurantOrder(pendingRow(6, PendingAction::Save)));
+        const qint64 refused = TestAwait::result(restaurantQueue().enqueueRow(pendingRow(6, PendingAction::Save)));
+        const qint64 other = TestAwait::result(restaurantQueue().enqueueRow(pendingRow(6, PendingAction::Save)));
         const auto ids = [](const Rows &rows) {
             QList<qint64> list;
             for (const Json &row : rows) {
@@ -738,35 +773,35 @@ private Q_SLOTS:
             }
             return list;
         };
-        const QList<qint64> before = ids(TestAwait::result(m_db->getPendingRestaurantOrders()));
+        const QList<qint64> before = ids(TestAwait::result(restaurantQueue().pendingRows()));
 
-        TestAwait::result(m_db->markPendingRestaurantOrderRefused(refused, QStringLiteral("Product 8 does not exist.")));
+        TestAwait::result(restaurantQueue().markRefused(refused, QStringLiteral("Product 8 does not exist.")));
 
         QList<qint64> expected = before;
         expected.removeOne(refused);
-        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), expected);
-        const Rows listed = TestAwait::result(m_db->getRefusedRestaurantOrders());
+        QCOMPARE(ids(TestAwait::result(restaurantQueue().pendingRows())), expected);
+        const Rows listed = TestAwait::result(restaurantQueue().refusedRows());
         QCOMPARE(ids(listed), QList<qint64>{refused});
         QCOMPARE(listed[0].at("refusal").get<std::string>(), std::string("Product 8 does not exist."));
         QCOMPARE(listed[0].at("items_json"), pendingRow(6, PendingAction::Save).at("items_json"));
 
         const QString retried = QStringLiteral(R"([{"product_id":4,"quantity":1,"price":2,"note":""}])");
-        TestAwait::result(m_db->requeueRefusedRestaurantOrder(refused, retried));
-        const Rows pending = TestAwait::result(m_db->getPendingRestaurantOrders());
+        TestAwait::result(restaurantQueue().requeueRefused(refused, retried));
+        const Rows pending = TestAwait::result(restaurantQueue().pendingRows());
         QCOMPARE(ids(pending), before);
         const auto back = std::find_if(pending.begin(), pending.end(),
                                        [refused](const Json &row) { return row.at("id").get<qint64>() == refused; });
         QVERIFY(back != pending.end());
         QCOMPARE(QString::fromStdString(back->at("items_json").get<std::string>()), retried);
-        QVERIFY(TestAwait::result(m_db->getRefusedRestaurantOrders()).empty());
+        QVERIFY(TestAwait::result(restaurantQueue().refusedRows()).empty());
         // Only a refused row can be discarded: a pending one stays in the queue.
-        TestAwait::result(m_db->discardRefusedRestaurantOrder(other));
-        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), before);
+        TestAwait::result(restaurantQueue().discardRefused(other));
+        QCOMPARE(ids(TestAwait::result(restaurantQueue().pendingRows())), before);
 
-        TestAwait::result(m_db->markPendingRestaurantOrderRefused(refused, QStringLiteral("Gone.")));
-        TestAwait::result(m_db->discardRefusedRestaurantOrder(refused));
-        QCOMPARE(ids(TestAwait::result(m_db->getPendingRestaurantOrders())), expected);
-        QVERIFY(TestAwait::result(m_db->getRefusedRestaurantOrders()).empty());
+        TestAwait::result(restaurantQueue().markRefused(refused, QStringLiteral("Gone.")));
+        TestAwait::result(restaurantQueue().discardRefused(refused));
+        QCOMPARE(ids(TestAwait::result(restaurantQueue().pendingRows())), expected);
+        QVERIFY(TestAwait::result(restaurantQueue().refusedRows()).empty());
         // Kept as a record.
         QCOMPARE(inspectValue(m_db->filePath(),
                               QStringLiteral("SELECT sync_status FROM pending_restaurant_orders WHERE id = %1").arg(refused))
@@ -824,7 +859,8 @@ private Q_SLOTS:
         QVERIFY(errorOf(helper.getProducts()).has_value());
         QVERIFY(errorOf(helper.insertProduct(product(1, "x", "y"))).has_value());
         QVERIFY(errorOf(helper.createOrder(orderRow(1.0), Rows{})).has_value());
-        QVERIFY(errorOf(helper.getPendingRestaurantOrders()).has_value());
+        RestaurantQueueOver restaurant(helper);
+        QVERIFY(errorOf(restaurant.queue.pendingRows()).has_value());
 
         if (kind == QLatin1String("read-only")) {
             QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

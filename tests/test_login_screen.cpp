@@ -19,6 +19,7 @@
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
+#include "services/restaurant_order_queue.h"
 #include "test_http_server.h"
 #include "waits.h"
 
@@ -87,6 +88,7 @@ class TestLoginScreen : public QObject
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<QTemporaryDir> m_databaseDir;
     std::unique_ptr<DatabaseHelper> m_database;
+    std::unique_ptr<RestaurantOrderQueue> m_restaurantQueue;
     std::unique_ptr<FakeConnectivityMonitor> m_connectivity;
     std::unique_ptr<PosProvider> m_pos;
     std::unique_ptr<Navigator> m_navigator;
@@ -150,7 +152,7 @@ class TestLoginScreen : public QObject
         m_cardReader = std::make_unique<FakeCardReader>();
         m_hardware = std::make_unique<HardwareService>(*m_cardReader);
         SingleInstances{m_store.get(), m_api.get(), m_database.get(), m_display.get(), m_auth.get(), m_pos.get(),
-                        m_navigator.get(), m_hardware.get(), &m_home}
+                        m_navigator.get(), m_hardware.get(), &m_home, nullptr, m_restaurantQueue.get()}
             .install();
 
         // A broken binding or an unknown name in a view fails the test.
@@ -231,8 +233,9 @@ private Q_SLOTS:
         m_auth = std::make_unique<AuthProvider>(*m_api, *m_store);
         m_databaseDir = std::make_unique<QTemporaryDir>();
         m_database = std::make_unique<DatabaseHelper>(m_databaseDir->path());
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
         m_connectivity = std::make_unique<FakeConnectivityMonitor>();
-        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_display, *m_connectivity);
+        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_restaurantQueue, *m_display, *m_connectivity);
         m_navigator = std::make_unique<Navigator>(nullptr);
     }
 
@@ -244,6 +247,7 @@ private Q_SLOTS:
         m_navigator.reset();
         m_pos.reset();
         m_connectivity.reset();
+        m_restaurantQueue.reset();
         m_database.reset();
         m_databaseDir.reset();
         m_auth.reset();

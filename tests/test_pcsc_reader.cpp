@@ -160,8 +160,8 @@ private Q_SLOTS:
         }
         PcscCardReader reader(10s);
         HardwareService hardware(reader);
-        RestaurantTableScreenState screen(*app.api, *app.pos, *app.database, *app.display, app.navigator, hardware,
-                                          LocalKitchenPrinterService::Limits{});
+        RestaurantTableScreenState screen(*app.api, *app.pos, *app.database, *app.restaurantQueue, *app.display,
+                                          app.navigator, hardware, LocalKitchenPrinterService::Limits{});
         QSignalSpy notices(&screen, &RestaurantTableScreenState::notice);
 
         TestAwait::result(screen.cards()->_scanNfcCard());
@@ -191,8 +191,8 @@ private Q_SLOTS:
         AppServices app;
         PcscCardReader reader(300ms);
         HardwareService hardware(reader);
-        RestaurantTableScreenState screen(*app.api, *app.pos, *app.database, *app.display, app.navigator, hardware,
-                                          LocalKitchenPrinterService::Limits{});
+        RestaurantTableScreenState screen(*app.api, *app.pos, *app.database, *app.restaurantQueue, *app.display,
+                                          app.navigator, hardware, LocalKitchenPrinterService::Limits{});
         screen.setCardNumberText(QStringLiteral("typed before"));
         QSignalSpy notices(&screen, &RestaurantTableScreenState::notice);
         OutputCapture output;

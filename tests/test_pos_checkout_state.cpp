@@ -305,7 +305,8 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         DatabaseHelper unusable(m_app->dataDir.filePath("plain/data"));
-        PosProvider brokenPos(*m_app->api, unusable, *m_app->display, m_app->connectivity);
+        RestaurantOrderQueue unusableQueue(unusable, *m_app->api);
+        PosProvider brokenPos(*m_app->api, unusable, unusableQueue, *m_app->display, m_app->connectivity);
         brokenPos.addToCart({1, QStringLiteral("Soap"), 1.1});
         CheckoutDialogState dialog(brokenPos.retailCart());
         dialog.setTenderText(QStringLiteral("2"));

@@ -10,6 +10,7 @@
 #include "providers/pos_provider.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 #include "services/display_service.h"
 #include "test_http_server.h"
 #include "waits.h"
@@ -84,6 +85,7 @@ class TestPosProvider : public QObject
     std::unique_ptr<FakeSecureStore> m_store;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<DatabaseHelper> m_database;
+    std::unique_ptr<RestaurantOrderQueue> m_restaurantQueue;
     std::unique_ptr<FakeConnectivityMonitor> m_connectivity;
     std::unique_ptr<FakeSecondaryWindowHost> m_windowHost;
     std::unique_ptr<FakeDisplays> m_displays;
@@ -92,7 +94,8 @@ class TestPosProvider : public QObject
 
     void makeProvider(std::chrono::milliseconds autoSyncInterval = PosProvider::DefaultAutoSyncInterval)
     {
-        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_display, *m_connectivity, autoSyncInterval);
+        m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_restaurantQueue, *m_display, *m_connectivity,
+                                              autoSyncInterval);
     }
 
     QStringList requestedPaths() const
@@ -204,6 +207,7 @@ private Q_SLOTS:
         m_api = std::make_unique<ApiService>(*m_store, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
         TestAwait::result(m_api->_waitInit());
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
         m_connectivity = std::make_unique<FakeConnectivityMonitor>(ConnectionKinds{ConnectionKind::Ethernet});
         m_windowHost = std::make_unique<FakeSecondaryWindowHost>();
         m_displays = std::make_unique<FakeDisplays>();
@@ -217,6 +221,7 @@ private Q_SLOTS:
         m_displays.reset();
         m_windowHost.reset();
         m_connectivity.reset();
+        m_restaurantQueue.reset();
         m_database.reset();
         m_api.reset();
         m_store.reset();
@@ -648,7 +653,8 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         DatabaseHelper unusable(m_dir->filePath("plain/data"));
-        PosProvider pos(*m_api, unusable, *m_display, *m_connectivity);
+        RestaurantOrderQueue unusableQueue(unusable, *m_api);
+        PosProvider pos(*m_api, unusable, unusableQueue, *m_display, *m_connectivity);
         pos.addToCart(product(1, "Tea", 3.5));
         OutputCapture output;
         QSignalSpy changed(&pos, &PosProvider::cartChanged);

@@ -73,7 +73,7 @@ class TestRestaurantScreen : public QObject
 
     void makeState()
     {
-        m_state = std::make_unique<RestaurantScreenState>(*m_app->api, *m_app->pos, *m_app->display,
+        m_state = std::make_unique<RestaurantScreenState>(*m_app->api, *m_app->pos, *m_app->restaurantQueue, *m_app->display,
                                                           *m_app->hardware, m_app->navigator);
     }
 
@@ -734,7 +734,7 @@ private:
         row["action"] = "save";
         row["created_at"] = createdAt.toStdString();
         row["sync_status"] = 0;
-        return TestAwait::result(m_app->database->createPendingRestaurantOrder(row));
+        return TestAwait::result(m_app->restaurantQueue->enqueueRow(row));
     }
     static QString minutesAgo(int minutes)
     {
@@ -760,7 +760,7 @@ private:
         Rows products{Json{{"id", 8}, {"name", "Nasi Kerabu"}, {"price", 14.0}, {"category_id", 1}}};
         TestAwait::result(m_app->database->insertProducts(products));
         const qint64 refused = queueOrder(2, R"([{"product_id":8,"quantity":2,"price":14,"note":""}])", minutesAgo(135));
-        TestAwait::result(m_app->database->markPendingRestaurantOrderRefused(refused, QStringLiteral("Product 8 does not exist.")));
+        TestAwait::result(m_app->restaurantQueue->markRefused(refused, QStringLiteral("Product 8 does not exist.")));
         queueOrder(9, R"([{"product_id":5,"quantity":1,"price":3,"note":""}])", minutesAgo(4));
         loadFloor(searchableFloor());
         // The floor reads them after its tables; callers check what it read.
@@ -859,7 +859,7 @@ private Q_SLOTS:
         QCOMPARE(question, QStringLiteral("Patio 2: 2 x Nasi Kerabu (Product 8 does not exist.) will never reach the "
                                           "kitchen or the bill. Discard it?"));
         QCOMPARE(m_state->queue()->refusedCount(), confirmed ? 0 : 1);
-        QCOMPARE(TestAwait::result(m_app->database->getRefusedRestaurantOrders()).size(), confirmed ? 0u : 1u);
+        QCOMPARE(TestAwait::result(m_app->restaurantQueue->refusedRows()).size(), confirmed ? 0u : 1u);
         QCOMPARE(output.joined().contains(QStringLiteral("Refused queued order %1 discarded by staff: Patio 2: 2 x Nasi Kerabu").arg(refused)),
                  confirmed);
         // The waiting order is no business of Discard.

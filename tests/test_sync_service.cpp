@@ -5,6 +5,7 @@
 #include "fake_secure_store.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 #include "services/sync_service.h"
 #include "test_http_server.h"
 #include "waits.h"
@@ -51,6 +52,7 @@ class TestSyncService : public QObject
     std::unique_ptr<FakeSecureStore> m_store;
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<DatabaseHelper> m_database;
+    std::unique_ptr<RestaurantOrderQueue> m_restaurantQueue;
     std::unique_ptr<FakeConnectivityMonitor> m_connectivity;
     std::unique_ptr<SyncService> m_sync;
 
@@ -67,14 +69,16 @@ class TestSyncService : public QObject
     void restart()
     {
         m_sync.reset();
+        m_restaurantQueue.reset();
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
-        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity);
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, *m_connectivity);
     }
 
     QList<qint64> pendingRestaurantIds()
     {
         QList<qint64> ids;
-        for (const Json &row : TestAwait::result(m_database->getPendingRestaurantOrders())) {
+        for (const Json &row : TestAwait::result(m_restaurantQueue->pendingRows())) {
             ids << row["id"].get<qint64>();
         }
         return ids;
@@ -82,7 +86,7 @@ class TestSyncService : public QObject
 
     qint64 queueRestaurantOrder(qint64 tableId, const char *action, const char *itemsJson = kLines)
     {
-        return TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(tableId, action, itemsJson)));
+        return TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(tableId, action, itemsJson)));
     }
 
     // A step of the engine started by its name, to run while the test holds its reply.
@@ -115,13 +119,15 @@ private Q_SLOTS:
         m_api = std::make_unique<ApiService>(*m_store, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
         TestAwait::result(m_api->_waitInit());
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
         m_connectivity = std::make_unique<FakeConnectivityMonitor>(ConnectionKinds{ConnectionKind::Ethernet});
-        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_connectivity);
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, *m_connectivity);
     }
     void cleanup()
     {
         m_sync.reset();
         m_connectivity.reset();
+        m_restaurantQueue.reset();
         m_database.reset();
         m_api.reset();
         m_store.reset();
@@ -232,7 +238,8 @@ private Q_SLOTS:
         QTemporaryDir freshFolder;
         DatabaseHelper fresh(freshFolder.path());
         QCOMPARE(TestAwait::result(fresh.createOrder(order(2), oneItem(2))), qint64(1));
-        SyncService sameTerminal(*m_api, fresh, *m_connectivity);
+        RestaurantOrderQueue freshQueue(fresh, *m_api);
+        SyncService sameTerminal(*m_api, fresh, freshQueue, *m_connectivity);
         TestAwait::result(sameTerminal.syncOrders());
 
         const auto &requests = m_server->requests();
@@ -280,9 +287,9 @@ private Q_SLOTS:
         QFETCH(QStringList, paths);
         QFETCH(QStringList, keySuffixes);
         QFETCH(bool, delivered);
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, action.toUtf8().constData(), kLines, "C-77")));
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(4, action.toUtf8().constData(), kLines, "C-77")));
         const QByteArray rowKey = QByteArray::fromStdString(
-            TestAwait::result(m_database->getPendingRestaurantOrders()).at(0).at("idempotency_key").get<std::string>());
+            TestAwait::result(m_restaurantQueue->pendingRows()).at(0).at("idempotency_key").get<std::string>());
         m_server->setDefaultReply({.status = status, .body = Json{{"success", success}}});
         TestAwait::result(m_sync->syncRestaurantOrders());
         QCOMPARE(requestedPaths(), paths);
@@ -331,7 +338,7 @@ private Q_SLOTS:
 
         TestAwait::result(m_sync->syncRestaurantOrders());
 
-        const Rows refused = TestAwait::result(m_database->getRefusedRestaurantOrders());
+        const Rows refused = TestAwait::result(m_restaurantQueue->refusedRows());
         if (outcome == QLatin1String("refused")) {
             // Marked with the server's reason; the table's later row and the other table go on.
             QCOMPARE(refused.size(), 1u);
@@ -413,6 +420,24 @@ private Q_SLOTS:
         QVERIFY(!m_sync->isSyncing());
     }
 
+    // Screens reach the sync engine through the queue: the first engine that offered itself
+    // and is still alive delivers; with none, the table's orders stay queued and nothing is sent.
+    void queueDeliversThroughTheEngineAlive()
+    {
+        queueRestaurantOrder(4, "save");
+        m_server->setDefaultReply({.rawBody = R"({"success":true})"});
+        auto later = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, *m_connectivity);
+        m_sync.reset();
+        QVERIFY(!TestAwait::result(m_restaurantQueue->deliverFor(4)));
+        m_restaurantQueue->deliverInBackground();
+        QVERIFY(m_server->requests().isEmpty());
+
+        m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, *m_connectivity);
+        QVERIFY(TestAwait::result(m_restaurantQueue->deliverFor(4)));
+        QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/4/save"});
+        QVERIFY(pendingRestaurantIds().isEmpty());
+    }
+
     // The table's push never replays rows another restaurant push is sending; pulls and the
     // retail push touch other rows and may run beside it.
     void pushForOneTableBesideAnotherStep_data()
@@ -474,23 +499,23 @@ private Q_SLOTS:
 
     void failedKitchenCallNeverSavesTwice()
     {
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "kitchen", kLines)));
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(4, "kitchen", kLines)));
         m_server->enqueue({.body = {{"success", true}}});
         m_server->enqueue({.status = 500});
         TestAwait::result(m_sync->syncRestaurantOrders());
-        const Rows pending = TestAwait::result(m_database->getPendingRestaurantOrders());
+        const Rows pending = TestAwait::result(m_restaurantQueue->pendingRows());
         QCOMPARE(pending.size(), std::size_t(1));
 
         m_server->clearRequests();
         TestAwait::result(m_sync->syncRestaurantOrders());
         QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/4/kitchen"});
-        QVERIFY(TestAwait::result(m_database->getPendingRestaurantOrders()).empty());
+        QVERIFY(TestAwait::result(m_restaurantQueue->pendingRows()).empty());
     }
 
     void restaurantStepsCarryStableKeysOfTheirOwn()
     {
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "kitchen", kLines)));
-        const Json rowKey = jsonMember(TestAwait::result(m_database->getPendingRestaurantOrders()).at(0), "idempotency_key");
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(4, "kitchen", kLines)));
+        const Json rowKey = jsonMember(TestAwait::result(m_restaurantQueue->pendingRows()).at(0), "idempotency_key");
         QVERIFY(rowKey.is_string());
         m_server->enqueue({.body = {{"success", true}}});
         m_server->setDefaultReply({.status = 502});
@@ -512,6 +537,7 @@ private Q_SLOTS:
     void legacyRowsAreKeyedAndTheKeyStoredBeforeTheirFirstSend()
     {
         m_sync.reset();
+        m_restaurantQueue.reset();
         m_database.reset();
         writeLegacyDatabase(QDir(m_dir->path()).filePath(DatabaseHelper::FileName));
         restart();
@@ -541,21 +567,21 @@ private Q_SLOTS:
 
     void unreadableQueueRowStopsThePass()
     {
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(1, "save", "not json")));
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(2, "save", kLines)));
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(1, "save", "not json")));
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(2, "save", kLines)));
         TestAwait::result(m_sync->syncRestaurantOrders());
         QVERIFY(m_server->requests().isEmpty());
-        QCOMPARE(TestAwait::result(m_database->getPendingRestaurantOrders()).size(), std::size_t(2));
+        QCOMPARE(TestAwait::result(m_restaurantQueue->pendingRows()).size(), std::size_t(2));
         QVERIFY(!m_sync->isSyncing());
     }
 
     void lineThatIsNotAnObjectFailsOnlyItsRow()
     {
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(1, "save", "[1,2]")));
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(2, "save", kLines)));
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(1, "save", "[1,2]")));
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(2, "save", kLines)));
         TestAwait::result(m_sync->syncRestaurantOrders());
         QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/2/save"});
-        QCOMPARE(TestAwait::result(m_database->getPendingRestaurantOrders()).size(), std::size_t(1));
+        QCOMPARE(TestAwait::result(m_restaurantQueue->pendingRows()).size(), std::size_t(1));
     }
 
     void productsArePulled()
@@ -641,7 +667,7 @@ private Q_SLOTS:
     {
         m_connectivity->setKinds({ConnectionKind::Vpn});
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "save", kLines)));
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(4, "save", kLines)));
         TestAwait::result(m_sync->runAutoSync());
         TestAwait::result(m_sync->syncOrders());
         TestAwait::result(m_sync->syncRestaurantOrders());
@@ -737,7 +763,7 @@ private Q_SLOTS:
     void fullSyncRunsEveryStepInOrder()
     {
         TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
-        TestAwait::result(m_database->createPendingRestaurantOrder(pendingRow(4, "save", kLines)));
+        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(4, "save", kLines)));
         m_server->setDefaultReply({.body = {{"success", true}, {"data", Json::array()}}});
         TestAwait::result(m_sync->runAutoSync());
         QCOMPARE(requestedPaths(), (QStringList{"POST /api/pos/checkout", "POST /api/restaurant/tables/4/save",

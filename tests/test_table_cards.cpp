@@ -561,7 +561,7 @@ private Q_SLOTS:
         QFETCH(QStringList, requests);
         QFETCH(QStringList, notices);
         m_replies.insert(QStringLiteral("search"), found(Json::array({card(9, "OTHER", "04FFFF"), chosen})));
-        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->display,
+        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->restaurantQueue, *m_app->display,
                                           m_app->navigator, *m_app->hardware, LocalKitchenPrinterService::Limits{});
         screen.setCardNumberText(QStringLiteral("typed before"));
         QSignalSpy shown(&screen, &RestaurantTableScreenState::notice);
@@ -585,7 +585,7 @@ private Q_SLOTS:
 
     void dismissedSearchLeavesTheField()
     {
-        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->display,
+        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->restaurantQueue, *m_app->display,
                                           m_app->navigator, *m_app->hardware, LocalKitchenPrinterService::Limits{});
         screen.setCardNumberText(QStringLiteral("typed before"));
         connect(screen.cards(), &TableCardLink::cardSearchRequested, this,
@@ -600,7 +600,7 @@ private Q_SLOTS:
     // A screen made without a card reader answers the scan button with its error line only.
     void screenWithoutAReaderScansNothing()
     {
-        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->display,
+        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->restaurantQueue, *m_app->display,
                                           m_app->navigator, LocalKitchenPrinterService::Limits{});
         QSignalSpy shown(&screen, &RestaurantTableScreenState::notice);
         OutputCapture output;
@@ -615,7 +615,7 @@ private Q_SLOTS:
     void readerKeysFillTheScreensField()
     {
         m_replies.insert(QStringLiteral("uid/04A1B2C3"), found(card(1, "VIP-0001", "04A1B2C3")));
-        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->display,
+        RestaurantTableScreenState screen(*m_app->api, *m_app->pos, *m_app->database, *m_app->restaurantQueue, *m_app->display,
                                           m_app->navigator, *m_app->hardware, LocalKitchenPrinterService::Limits{});
         QSignalSpy shown(&screen, &RestaurantTableScreenState::notice);
 

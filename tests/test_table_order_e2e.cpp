@@ -182,7 +182,7 @@ class TestTableOrderE2e : public QObject
         return TestAwait::result(m_app->api->getRestaurantTableDetails(m_state->tableId())).body.at("data").at("cart");
     }
 
-    Rows queuedRows() { return TestAwait::result(m_app->database->getPendingRestaurantOrders()); }
+    Rows queuedRows() { return TestAwait::result(m_app->restaurantQueue->pendingRows()); }
 
     // The back office's testing route, as the signed-in cashier; the reply's status.
     int setPrinterFault(const QString &printer, const char *fault)
@@ -202,7 +202,7 @@ class TestTableOrderE2e : public QObject
     // The table's screen state, made anew and loaded.
     void openTable(qint64 id, QString name, LocalKitchenPrinterService::Limits limits)
     {
-        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database, *m_app->restaurantQueue,
                                                                *m_app->display, m_app->navigator, limits);
         m_state->setTableId(id);
         m_state->setTableName(name);
@@ -521,7 +521,7 @@ private Q_SLOTS:
         row["created_at"] = isoNow().toStdString();
         row["sync_status"] = 0;
         row["idempotency_key"] = key.toStdString();
-        TestAwait::result(m_app->database->createPendingRestaurantOrder(std::move(row)));
+        TestAwait::result(m_app->restaurantQueue->enqueueRow(std::move(row)));
 
         TestAwait::result(m_state->_loadTableData());
         QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + " x2"});
@@ -720,12 +720,12 @@ private Q_SLOTS:
         gone["items_json"] = R"([{"product_id":987654,"quantity":1,"price":9.5,"note":""}])";
         gone["action"] = "save";
         gone["created_at"] = "2026-12-19T10:00:00.000";
-        TestAwait::result(m_app->database->createPendingRestaurantOrder(gone));
+        TestAwait::result(m_app->restaurantQueue->enqueueRow(gone));
 
         TestAwait::result(m_app->pos->forceSync());
 
         QVERIFY(queuedRows().empty());
-        const Rows refused = TestAwait::result(m_app->database->getRefusedRestaurantOrders());
+        const Rows refused = TestAwait::result(m_app->restaurantQueue->refusedRows());
         QCOMPARE(refused.size(), 1u);
         QCOMPARE(textOf(refused.front().at("refusal")), QStringLiteral("Product 987654 does not exist."));
         TestAwait::result(m_state->_loadTableData());

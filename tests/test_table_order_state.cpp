@@ -112,7 +112,7 @@ class TestTableOrderState : public QObject
         LocalKitchenPrinterService::Limits limits{std::chrono::seconds(3), std::chrono::seconds(3)};
         // The loopback printers' status replies always count, however slow the machine.
         limits.statusWait = std::chrono::milliseconds(TestWaits::BoundMs);
-        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+        m_state = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database, *m_app->restaurantQueue,
                                                                *m_app->display, m_app->navigator, limits);
         m_state->setTableId(kTable);
         m_state->setTableName(QStringLiteral("T5"));
@@ -143,12 +143,12 @@ class TestTableOrderState : public QObject
         earlier["action"] = "save";
         earlier["created_at"] = "2026-12-15T10:00:00.000";
         earlier["sync_status"] = 0;
-        TestAwait::result(m_app->database->createPendingRestaurantOrder(earlier));
+        TestAwait::result(m_app->restaurantQueue->enqueueRow(earlier));
     }
 
     void tap(qint64 productId) { m_state->addProduct(productId); }
 
-    Rows queuedRows() { return TestAwait::result(m_app->database->getPendingRestaurantOrders()); }
+    Rows queuedRows() { return TestAwait::result(m_app->restaurantQueue->pendingRows()); }
 
     // Answers the dialog of the given type as soon as the state asks for it.
     template<typename Dialog, typename Signal>
@@ -545,13 +545,13 @@ private Q_SLOTS:
     {
         queueEarlierHold();
         const qint64 refused = queuedRows().front().at("id").get<qint64>();
-        TestAwait::result(m_app->database->markPendingRestaurantOrderRefused(refused, QStringLiteral("Product 8 does not exist.")));
+        TestAwait::result(m_app->restaurantQueue->markRefused(refused, QStringLiteral("Product 8 does not exist.")));
         Json other = Json::object();
         other["table_id"] = kTable + 1;
         other["items_json"] = "[]";
         other["action"] = "save";
-        const qint64 otherTable = TestAwait::result(m_app->database->createPendingRestaurantOrder(other));
-        TestAwait::result(m_app->database->markPendingRestaurantOrderRefused(otherTable, QStringLiteral("Elsewhere.")));
+        const qint64 otherTable = TestAwait::result(m_app->restaurantQueue->enqueueRow(other));
+        TestAwait::result(m_app->restaurantQueue->markRefused(otherTable, QStringLiteral("Elsewhere.")));
 
         load();
 

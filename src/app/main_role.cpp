@@ -24,6 +24,7 @@
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
+#include "services/restaurant_order_queue.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -62,8 +63,9 @@ int runMainRole(const MainWindowStart &start)
     DisplayService display(api, *store, windowHost, displays);
     AuthProvider auth(api, *store);
     DatabaseHelper database(dataDirectory());
+    RestaurantOrderQueue restaurantQueue(database, api);
     SystemConnectivityMonitor connectivity;
-    PosProvider pos(api, database, display, connectivity);
+    PosProvider pos(api, database, restaurantQueue, display, connectivity);
     Navigator navigator(nullptr);
     SessionNavigation sessionNavigation(auth, navigator);
     PcscCardReader cardReader;
@@ -71,7 +73,7 @@ int runMainRole(const MainWindowStart &start)
     TerminalHome home(config.home(), nullptr);
     BusinessSettingsStore businessSettings(defaultSettingsFile(), *store);
     SingleInstances{store.get(), &api,       &database, &display,         &auth,
-                    &pos,        &navigator, &hardware, &home, &businessSettings}
+                    &pos,        &navigator, &hardware, &home, &businessSettings, &restaurantQueue}
         .install();
 
     // Made last so the views are gone before the objects they read.

@@ -10,6 +10,7 @@
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
+#include "services/restaurant_order_queue.h"
 
 void SingleInstances::install() const
 {
@@ -23,6 +24,7 @@ void SingleInstances::install() const
     HardwareService::setInstance(hardware);
     TerminalHome::setInstance(home);
     BusinessSettingsStore::setInstance(businessSettings);
+    RestaurantOrderQueue::setInstance(restaurantQueue);
 }
 
 void SingleInstances::clear()

@@ -8,6 +8,7 @@ class DisplayService;
 class HardwareService;
 class Navigator;
 class PosProvider;
+class RestaurantOrderQueue;
 class SecureStore;
 class TerminalHome;
 
@@ -25,6 +26,7 @@ struct SingleInstances
     HardwareService *hardware = nullptr;
     TerminalHome *home = nullptr;
     BusinessSettingsStore *businessSettings = nullptr;
+    RestaurantOrderQueue *restaurantQueue = nullptr;
 
     void install() const;
     // Forgets them all, so that nothing reaches objects that are about to go.

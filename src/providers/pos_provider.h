@@ -16,7 +16,6 @@
 #include "services/sync_service.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -30,6 +29,7 @@
 class ApiService;
 class DatabaseHelper;
 class DisplayService;
+class RestaurantOrderQueue;
 
 // The observable state the selling screens share, one QML singleton over a class per concern: the
 // catalogue copy (CatalogueCopy), the retail cart with its local-first checkout (RetailCart),
@@ -62,7 +62,7 @@ class PosProvider : public QObject
 public:
     static constexpr std::chrono::milliseconds DefaultAutoSyncInterval = std::chrono::minutes(5);
 
-    PosProvider(ApiService &api, DatabaseHelper &database, DisplayService &display,
+    PosProvider(ApiService &api, DatabaseHelper &database, RestaurantOrderQueue &restaurantQueue, DisplayService &display,
                 ConnectivityMonitor &connectivity, std::chrono::milliseconds autoSyncInterval = DefaultAutoSyncInterval, QObject *parent = nullptr);
 
     static PosProvider *create(QQmlEngine *, QJSEngine *);
@@ -108,27 +108,6 @@ public:
     QCoro::Task<Json> loadTableMenuOffline() { return m_catalogue.loadTableMenuOffline(); }
     QCoro::Task<std::vector<RestaurantTableFloor>> loadTablesOffline() { return m_catalogue.loadTablesOffline(); }
 
-    // Restaurant orders queued by the table screen. True when none of this table's queued
-    // orders is left pending; never throws.
-    QCoro::Task<bool> pushRestaurantOrdersFor(qint64 tableId);
-    // Starts delivering the queued restaurant orders and returns at once.
-    void deliverRestaurantOrdersInBackground();
-    // The restaurant orders not delivered: waiting ones, then refused ones, each as queued
-    // (a row of pending_restaurant_orders), and the names of the products in the local copy.
-    // Throws what the database throws.
-    struct UndeliveredOrders
-    {
-        std::vector<Json> orders;
-        QHash<qint64, QString> productNames;
-    };
-    QCoro::Task<UndeliveredOrders> undeliveredRestaurantOrders();
-    // A refused order back in the queue, carrying the table's unsent lines as the server
-    // holds them now beside its own (online only), and a push started; or set aside for
-    // good, with what it was (description) in the log. Throw what the server or the
-    // database throws.
-    QCoro::Task<> retryRestaurantOrder(qint64 id);
-    QCoro::Task<> discardRestaurantOrder(qint64 id, QString description);
-
     // Read-only: whether a sync is running right now.
     const SyncService &syncService() const { return m_sync; }
     // Shared by the floor and the table screens: when the server last answered their loads.
@@ -173,8 +152,6 @@ private:
     QString messageText() const { return m_shift.messageText(); }
     QVariantMap permissionMap() const { return m_shift.permissionMap(); }
 
-    ApiService &m_api;
-    DatabaseHelper &m_database;
     SyncService m_sync;
     ServerContact m_serverContact;
     LoadingFlag m_loading;

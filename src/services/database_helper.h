@@ -1,6 +1,9 @@
 #pragma once
 
-#include "core/json.h"
+#include "services/database/database_error.h"
+#include "services/database/rows.h"
+#include "services/database/sync_status.h"
+#include "services/database/database_schema.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -14,44 +17,12 @@
 #include <string>
 #include <vector>
 
-class QThreadPool;
+class CatalogueTables;
+class DatabaseWorker;
+class FloorTables;
+class KitchenTicketTables;
+class RetailOrderTables;
 
-// Rows cross the interface as JSON objects: column name -> integer, real, text or null.
-using Rows = std::vector<Json>;
-
-// A failure of the local database (file not writable, constraint or type error, a key that
-// is not a column). The message is the database layer's error text.
-class DatabaseError : public std::exception
-{
-public:
-    explicit DatabaseError(QString message);
-
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.c_str(); }
-
-private:
-    QString m_message;
-    std::string m_what;
-};
-
-// Values of pending_restaurant_orders.action.
-namespace PendingAction {
-inline constexpr const char *Save = "save";          // hold the order
-inline constexpr const char *Kitchen = "kitchen";    // hold it and send it to the kitchen
-inline constexpr const char *KitchenOnly = "kitchen_only"; // save done, kitchen call still owed
-inline constexpr const char *KitchenConfirm = "kitchen_confirm"; // printed here, the confirmation still owed
-} // namespace PendingAction
-
-// Values of the sync_status columns.
-namespace SyncStatus {
-inline constexpr int Pending = 0;
-inline constexpr int Delivered = 1;
-// The server refused the row for good (pending_restaurant_orders, with its reason in refusal);
-// kept until staff retry or discard it.
-inline constexpr int Refused = 2;
-// Discarded by staff after a refusal; kept as a record.
-inline constexpr int Discarded = 3;
-} // namespace SyncStatus
 
 // The local SQLite database "pos_offline.db" (schema version 1). The connection lives on a
 // worker thread of its own; every operation is queued there when it is called, runs one at a
@@ -62,14 +33,12 @@ inline constexpr int Discarded = 3;
 // GCC 12 note for callers: build a Rows{...} or Json{{...}} initializer list in a variable before
 // the co_await (as an argument inside the co_await expression it does not compile), and do not
 // pass lambdas or aggregates by value to a coroutine inside a co_await expression (miscompiled).
-struct DatabaseCallers;
-
 class DatabaseHelper : public QObject
 {
     Q_OBJECT
 public:
     static constexpr const char *FileName = "pos_offline.db";
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = DatabaseSchema::Version;
 
     explicit DatabaseHelper(QString directory, QObject *parent = nullptr);
     // Finishes the queued work and closes the connection on the worker (blocks until then),
@@ -91,7 +60,7 @@ public:
     QCoro::Task<> insertProducts(Rows rows); // one transaction: all rows or none
     // The writes to products asked for so far. Statements run in the order asked, so a copy of
     // the products read while this count stays the same is still what the table holds.
-    quint64 productWrites() const { return m_productWrites; }
+    quint64 productWrites() const;
     QCoro::Task<Rows> getCategories();
     QCoro::Task<> insertCategory(Json row);   // replaces a row with the same id
     QCoro::Task<> insertCategories(Rows rows); // one transaction: all rows or none
@@ -102,7 +71,7 @@ public:
     // and no other operation ever sees an empty floor in between.
     QCoro::Task<> replaceTables(Rows rows);
 
-    // Queued rows (orders, pending_restaurant_orders) each carry an idempotency_key: a random
+    // Queued rows (orders, and the restaurant queue's) each carry an idempotency_key: a random
     // UUID given when the row is queued, stored with it, and sent with every replay of it.
 
     // One transaction: the order row (with a new idempotency_key) into orders, then per item
@@ -118,26 +87,8 @@ public:
     // sync_status 1, synced_at now, for all of them in one transaction (one commit to wait for).
     QCoro::Task<> markOrdersSynced(std::vector<qint64> localIds);
 
-    // Keeps the row's idempotency_key when it brings one (the key its online attempt sent),
-    // else gives it a new one; returns the new id.
-    QCoro::Task<qint64> createPendingRestaurantOrder(Json row);
     // A new random key, as queued rows get.
     static QString newIdempotencyKey();
-    QCoro::Task<Rows> getPendingRestaurantOrders(); // in id order, keyed first as getPendingOrders
-    QCoro::Task<> markPendingRestaurantOrderSynced(qint64 id); // sync_status 1
-    // action := PendingAction::KitchenOnly: the save of a "kitchen" row went through but the
-    // kitchen call did not, so the next replay sends only the kitchen call, naming the
-    // version the save made.
-    QCoro::Task<> markPendingRestaurantOrderSaved(qint64 id, QByteArray version);
-    // A row's save as it is about to be sent again, merged (TableOrderSave::toQueueRow).
-    QCoro::Task<> rewritePendingRestaurantOrder(qint64 id, Json save);
-    // sync_status Refused with the server's reason: the row no longer holds its table back.
-    QCoro::Task<> markPendingRestaurantOrderRefused(qint64 id, QString reason);
-    QCoro::Task<Rows> getRefusedRestaurantOrders(); // in id order
-    // A refused row back in the queue with these lines, sent as they are (Retry), or set aside
-    // for good (Discard).
-    QCoro::Task<> requeueRefusedRestaurantOrder(qint64 id, QString itemsJson);
-    QCoro::Task<> discardRefusedRestaurantOrder(qint64 id);
 
     // The kitchen tickets a table was last sent (the payloads as the server laid them out),
     // kept for a reprint in place of those before; an empty list when there are none.
@@ -149,15 +100,14 @@ public:
     // (for example one that holds the worker busy until the test releases it).
     void postToWorkerForTesting(std::function<void()> job);
 
+    // The worker, for the owners of tables outside this facade (the restaurant order queue).
+    DatabaseWorker &worker() { return *m_worker; }
+
 private:
-    struct Worker;
-
-    template<typename T, typename Job>
-    QCoro::Task<T> run(Job job);
-
     QString m_filePath;
-    quint64 m_productWrites = 0;
-    std::shared_ptr<DatabaseCallers> m_callers;
-    std::shared_ptr<Worker> m_worker;
-    std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<DatabaseWorker> m_worker;
+    std::unique_ptr<CatalogueTables> m_catalogue;
+    std::unique_ptr<FloorTables> m_floor;
+    std::unique_ptr<RetailOrderTables> m_retailOrders;
+    std::unique_ptr<KitchenTicketTables> m_kitchenTickets;
 };

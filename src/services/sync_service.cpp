@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/catalogue_reader.h"
 #include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 #include "services/table_order_saving.h"
 
 #include <QPointer>
@@ -18,14 +19,6 @@
 
 
 namespace {
-
-std::optional<QString> optionalText(const Json &value)
-{
-    if (value.is_null()) {
-        return std::nullopt;
-    }
-    return QString::fromStdString(value.get<std::string>());
-}
 
 const Json &listOf(const Json &body, std::string_view key)
 {
@@ -76,7 +69,7 @@ Json tableRow(const Json &element)
             {"grand_total", total}};
 }
 
-// The key a queued row was stored with; it names that one sale or order for ever.
+// The key a queued order was stored with; it names that one sale or order for ever.
 QString idempotencyKeyOf(const Json &row)
 {
     return QString::fromStdString(row.at("idempotency_key").get<std::string>());
@@ -188,13 +181,16 @@ private:
     QueueClaim m_claim;
 };
 
-SyncService::SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
-                         QObject *parent)
+SyncService::SyncService(ApiService &api, DatabaseHelper &database, RestaurantOrderQueue &queue,
+                         ConnectivityMonitor &connectivity, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_database(database)
+    , m_queue(queue)
     , m_connectivity(connectivity)
 {
+    m_queue.offerDelivery(this, {.forTable = [this](qint64 tableId) { return pushRestaurantOrdersFor(tableId); },
+                                 .inBackground = [this] { startRestaurantPush(); }});
 }
 
 QCoro::Task<bool> SyncService::isOnline()
@@ -310,9 +306,9 @@ QCoro::Task<bool> SyncService::pushRestaurantOrdersFor(qint64 tableId)
     // Read again rather than trusting the pass: rows another push is replaying now are still
     // pending, and they must go before anything newer of this table.
     try {
-        const Rows pending = co_await m_database.getPendingRestaurantOrders();
+        const std::vector<QueuedTableOrder> pending = co_await m_queue.pending();
         co_return std::none_of(pending.begin(), pending.end(),
-                               [tableId](const Json &row) { return row.at("table_id").get<qint64>() == tableId; });
+                               [tableId](const QueuedTableOrder &order) { return order.save.tableId == tableId; });
     } catch (...) {
         co_return false;
     }
@@ -361,21 +357,21 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
 {
     const QPointer<SyncService> self(this);
     try {
-        const Rows rows = co_await m_database.getPendingRestaurantOrders();
+        const std::vector<QueuedTableOrder> orders = co_await m_queue.pending();
         std::set<qint64> heldBack;
-        for (const Json &row : rows) {
+        for (const QueuedTableOrder &order : orders) {
             if (!self) {
                 co_return;
             }
-            const qint64 tableId = row.at("table_id").get<qint64>();
+            const qint64 tableId = order.save.tableId;
             if ((onlyTable && tableId != *onlyTable) || heldBack.contains(tableId)) {
                 continue;
             }
             // A row that cannot be read ends the pass (the exception leaves the loop).
-            if (!Json::parse(row.at("items_json").get<std::string>()).is_array()) {
-                throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(row.at("id").get<qint64>()));
+            if (!order.lines.is_array()) {
+                throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(order.id));
             }
-            const ReplayOutcome outcome = co_await replayRestaurantOrder(row);
+            const ReplayOutcome outcome = co_await replayRestaurantOrder(order);
             if (outcome == ReplayOutcome::SignInNeeded) {
                 // Every row would be refused alike; the sync after the next sign-in goes on.
                 co_return;
@@ -388,36 +384,36 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
     }
 }
 
-QCoro::Task<std::pair<HttpReply, QString>> SyncService::replaySave(qint64 id, const Json &row)
+QCoro::Task<std::pair<HttpReply, QString>> SyncService::replaySave(const QueuedTableOrder &order)
 {
-    std::optional<TableOrderSave> save = TableOrderSave::fromQueueRow(row);
-    if (save) {
+    const qint64 id = order.id;
+    if (order.mergeable) {
         // A merged save is kept before it goes, so a crash re-sends that body under its key.
-        DatabaseHelper &database = m_database;
-        auto saving = TableOrderSaving::save(m_api, *save, [&database, id](const TableOrderSave &merged) -> QCoro::Task<> {
-            auto rewriting = database.rewritePendingRestaurantOrder(id, merged.toQueueRow());
+        TableOrderSave save = order.save;
+        RestaurantOrderQueue &queue = m_queue;
+        auto saving = TableOrderSaving::save(m_api, save, [&queue, id](const TableOrderSave &merged) -> QCoro::Task<> {
+            auto rewriting = queue.rewriteSave(id, merged);
             co_await std::move(rewriting);
         });
         TableOrderSaving::Saved saved = co_await std::move(saving);
-        co_return std::pair{std::move(saved.reply), save->idempotencyKey};
+        co_return std::pair{std::move(saved.reply), save.idempotencyKey};
     }
-    Json items = Json::parse(row.at("items_json").get<std::string>());
+    Json items = order.lines;
     if (!items.is_array() || !std::all_of(items.begin(), items.end(), [](const Json &line) { return line.is_object(); })) {
         throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
     }
     // Each step has a key of its own, made from the row's.
-    auto saving = m_api.saveRestaurantOrder(row.at("table_id").get<qint64>(), std::move(items),
-                                            optionalText(jsonMember(row, "card_number")),
-                                            idempotencyKeyOf(row) + QStringLiteral(":save"));
+    auto saving = m_api.saveRestaurantOrder(order.save.tableId, std::move(items), order.save.cardNumber,
+                                            order.save.idempotencyKey + QStringLiteral(":save"));
     HttpReply reply = co_await std::move(saving);
-    co_return std::pair{std::move(reply), idempotencyKeyOf(row)};
+    co_return std::pair{std::move(reply), order.save.idempotencyKey};
 }
 
-QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Json row)
+QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(QueuedTableOrder order)
 {
-    const qint64 id = row.at("id").get<qint64>();
-    const qint64 tableId = row.at("table_id").get<qint64>();
-    const std::optional<ReplaySteps> steps = replayStepsOf(JsonText::text(jsonMember(row, "action")));
+    const qint64 id = order.id;
+    const qint64 tableId = order.save.tableId;
+    const std::optional<ReplaySteps> steps = replayStepsOf(order.action);
     if (!steps) {
         co_return ReplayOutcome::Pending;
     }
@@ -425,10 +421,10 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Json 
     QString reason;
     try {
         // The version the kitchen steps name: the one the save made.
-        QByteArray version = JsonText::text(jsonMember(row, "table_version")).toLatin1();
-        QString rowKey = idempotencyKeyOf(row);
+        QByteArray version = order.save.version.value_or(QByteArray());
+        QString rowKey = order.save.idempotencyKey;
         if (steps->save) {
-            auto saving = replaySave(id, row);
+            auto saving = replaySave(order);
             auto [reply, key] = co_await std::move(saving);
             rowKey = key;
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
@@ -437,7 +433,7 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Json 
             version = reply.etag;
             if (steps->kitchen) {
                 // Saved: from now on only the kitchen call is owed, so the lines are never saved twice.
-                co_await m_database.markPendingRestaurantOrderSaved(id, version);
+                co_await m_queue.markSaved(id, version);
                 if (!self) {
                     co_return ReplayOutcome::Pending;
                 }
@@ -457,7 +453,7 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Json 
                 co_return ReplayOutcome::Pending;
             }
         }
-        co_await m_database.markPendingRestaurantOrderSynced(id);
+        co_await m_queue.markDelivered(id);
         co_return ReplayOutcome::Delivered;
     } catch (const HttpError &error) {
         const RowRefusal refusal = error.status() ? rowRefusalOf(*error.status()) : RowRefusal::Passing;
@@ -475,7 +471,7 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Json 
     // Kept with the server's reason for staff to retry or discard; nothing of it is deleted.
     Diagnostics::print(QStringLiteral("Queued order %1 of table %2 refused: %3").arg(id).arg(tableId).arg(reason));
     try {
-        auto marking = m_database.markPendingRestaurantOrderRefused(id, reason);
+        auto marking = m_queue.markRefused(id, reason);
         co_await std::move(marking);
     } catch (...) {
         co_return ReplayOutcome::Pending;

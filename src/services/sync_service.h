@@ -13,6 +13,8 @@
 class ApiService;
 class ConnectivityMonitor;
 class DatabaseHelper;
+class RestaurantOrderQueue;
+struct QueuedTableOrder;
 
 // Moves data between the local database and the server: pushes the queued retail and
 // restaurant orders, pulls menu categories, the catalogue and the floor. Never reports
@@ -22,8 +24,9 @@ class SyncService : public QObject
 {
     Q_OBJECT
 public:
-    SyncService(ApiService &api, DatabaseHelper &database, ConnectivityMonitor &connectivity,
-                QObject *parent = nullptr);
+    // Offers itself to the queue as the engine that delivers it (see RestaurantOrderQueue).
+    SyncService(ApiService &api, DatabaseHelper &database, RestaurantOrderQueue &queue,
+                ConnectivityMonitor &connectivity, QObject *parent = nullptr);
 
     // A step (push or pull) is running.
     bool isSyncing() const { return m_runningSteps > 0; }
@@ -58,14 +61,15 @@ private:
         Refused,      // marked refused: it will never succeed, and holds nothing back
         SignInNeeded, // the server wants another sign-in: the pass ends
     };
-    QCoro::Task<ReplayOutcome> replayRestaurantOrder(Json row);
+    QCoro::Task<ReplayOutcome> replayRestaurantOrder(QueuedTableOrder order);
     // A row's save step: merged onto the table's other changes when it has what a merge needs,
     // else its items as they are. The reply of the save the server took, and the row's key as
     // it is now (a merge gives it another).
-    QCoro::Task<std::pair<HttpReply, QString>> replaySave(qint64 id, const Json &row);
+    QCoro::Task<std::pair<HttpReply, QString>> replaySave(const QueuedTableOrder &order);
 
     ApiService &m_api;
     DatabaseHelper &m_database;
+    RestaurantOrderQueue &m_queue;
     ConnectivityMonitor &m_connectivity;
     // Steps running now. A pull may run beside a push, so each step counts itself in and out
     // and never ends another's.

@@ -35,45 +35,6 @@ bool kitchenBusy(const HttpError &error)
 
 } // namespace
 
-Json TableOrderSave::toQueueRow() const
-{
-    Json row = Json::object();
-    row["table_id"] = tableId;
-    row["items_json"] = JsonText::dump(WaiterCartItem::toOrderLines(lines)).toStdString();
-    row["card_number"] = cardNumber ? Json(cardNumber->toStdString()) : Json(nullptr);
-    row["idempotency_key"] = idempotencyKey.toStdString();
-    row["table_version"] = version ? Json(version->toStdString()) : Json(nullptr);
-    const Json merge = {{"loaded", WaiterCartItem::toCartLines(loaded)}, {"lines", WaiterCartItem::toCartLines(lines)}};
-    row["merge_json"] = JsonText::dump(merge).toStdString();
-    return row;
-}
-
-std::optional<TableOrderSave> TableOrderSave::fromQueueRow(const Json &row)
-{
-    const Json &mergeText = jsonMember(row, "merge_json");
-    if (!mergeText.is_string()) {
-        return std::nullopt;
-    }
-    const Json merge = Json::parse(mergeText.get<std::string>(), nullptr, false);
-    if (!merge.is_object()) {
-        return std::nullopt;
-    }
-    TableOrderSave save;
-    save.tableId = row.at("table_id").get<qint64>();
-    save.loaded = WaiterCartItem::fromCartLines(jsonMember(merge, "loaded"));
-    save.lines = WaiterCartItem::fromCartLines(jsonMember(merge, "lines"));
-    const Json &card = jsonMember(row, "card_number");
-    if (card.is_string()) {
-        save.cardNumber = QString::fromStdString(card.get<std::string>());
-    }
-    save.idempotencyKey = JsonText::text(jsonMember(row, "idempotency_key"));
-    const Json &version = jsonMember(row, "table_version");
-    if (version.is_string()) {
-        save.version = QByteArray::fromStdString(version.get<std::string>());
-    }
-    return save;
-}
-
 QCoro::Task<std::pair<std::vector<WaiterCartItem>, QByteArray>> TableOrderSaving::readServerLines(ApiService &api,
                                                                                                   qint64 tableId)
 {

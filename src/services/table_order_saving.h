@@ -27,12 +27,6 @@ struct TableOrderSave
     // the lines were not made on a load from the server.
     std::optional<QByteArray> version;
 
-    // As a queued row keeps it: table_id, items_json (the body's lines), card_number,
-    // idempotency_key, table_version and merge_json (the loaded and wanted lines).
-    Json toQueueRow() const;
-    // None for a row queued without merge_json (before rows had it, or put back by Retry):
-    // its items go as they are.
-    static std::optional<TableOrderSave> fromQueueRow(const Json &row);
 };
 
 // Saves the lines (the step's key is the save's key with ":save"). When the table changed on

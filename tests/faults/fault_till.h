@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/display_service.h"
+#include "services/restaurant_order_queue.h"
 
 #include <chrono>
 
@@ -19,15 +20,17 @@ struct FaultTill
     FaultTill(const QString &apiUrl, const QString &dataDirectory, std::chrono::milliseconds httpTimeout)
         : api(store, ApiConfig{.builtInBaseUrl = apiUrl + QStringLiteral("/"), .httpTimeout = httpTimeout})
         , database(dataDirectory)
+        , restaurantQueue(database, api)
         , display(api, store, windowHost, displays)
         , auth(api, store)
-        , pos(api, database, display, connectivity)
+        , pos(api, database, restaurantQueue, display, connectivity)
     {
     }
 
     MemorySecureStore store;
     ApiService api;
     DatabaseHelper database;
+    RestaurantOrderQueue restaurantQueue;
     FakeConnectivityMonitor connectivity{ConnectionKinds{ConnectionKind::Ethernet}};
     FakeSecondaryWindowHost windowHost;
     FakeDisplays displays;

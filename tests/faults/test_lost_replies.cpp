@@ -35,7 +35,7 @@ class TestLostReplies : public QObject
     Json m_seed;
 
     // A kitchen send queued by the table screen: save this line, then the kitchen call.
-    void queueKitchenSend(DatabaseHelper &database, qint64 tableId, const FaultRun::Dish &dish, int quantity)
+    void queueKitchenSend(RestaurantOrderQueue &restaurantQueue, qint64 tableId, const FaultRun::Dish &dish, int quantity)
     {
         Json line = Json::object();
         line["product_id"] = dish.id;
@@ -49,7 +49,7 @@ class TestLostReplies : public QObject
         row["action"] = "kitchen";
         row["created_at"] = isoNow().toStdString();
         row["sync_status"] = 0;
-        TestAwait::result(database.createPendingRestaurantOrder(std::move(row)));
+        TestAwait::result(restaurantQueue.enqueueRow(std::move(row)));
     }
 
 private Q_SLOTS:
@@ -97,7 +97,7 @@ private Q_SLOTS:
         // Interleaved across tables, as a busy floor queues them; a table's sends keep their order.
         for (int quantity = 1; quantity <= SendsPerTable; ++quantity) {
             for (const auto &[tableId, name] : tables) {
-                queueKitchenSend(till.database, tableId, dish, quantity);
+                queueKitchenSend(till.restaurantQueue, tableId, dish, quantity);
             }
         }
 
@@ -105,7 +105,7 @@ private Q_SLOTS:
         for (; passes < SyncPasses; ++passes) {
             FaultRun::syncWhenIdle(till.pos);
             const bool salesLeft = !TestAwait::result(till.database.getPendingOrders()).empty();
-            const bool sendsLeft = !TestAwait::result(till.database.getPendingRestaurantOrders()).empty();
+            const bool sendsLeft = !TestAwait::result(till.restaurantQueue.pendingRows()).empty();
             if (!salesLeft && !sendsLeft) {
                 break;
             }

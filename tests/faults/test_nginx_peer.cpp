@@ -49,7 +49,7 @@ class TestNginxPeer : public QObject
     }
 
     int pendingSales() { return int(TestAwait::result(m_app->database->getPendingOrders()).size()); }
-    int pendingSends() { return int(TestAwait::result(m_app->database->getPendingRestaurantOrders()).size()); }
+    int pendingSends() { return int(TestAwait::result(m_app->restaurantQueue->pendingRows()).size()); }
 
     // The tickets printed for this test's table.
     int tickets() const
@@ -87,7 +87,8 @@ private Q_SLOTS:
 
         const QVariantList table = inspect(FaultRun::backofficeDatabase(m_backoffice->dataDirectory()), QStringLiteral("SELECT id, name FROM restaurant_tables WHERE status = 'available' ORDER BY id LIMIT 1")).at(0);
         m_tableName = table.at(1).toString();
-        m_table = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database, *m_app->display,
+        m_table = std::make_unique<RestaurantTableScreenState>(*m_app->api, *m_app->pos, *m_app->database,
+                                                               *m_app->restaurantQueue, *m_app->display,
                                                                m_app->navigator, LocalKitchenPrinterService::Limits{});
         m_table->setTableId(table.at(0).toLongLong());
         m_table->setTableName(m_tableName);

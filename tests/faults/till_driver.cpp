@@ -172,7 +172,8 @@ class Waiter : public QObject
 public:
     Waiter(FaultTill &till, qint64 tableId)
         : m_navigator(nullptr)
-        , m_table(till.api, till.pos, till.database, till.display, m_navigator, LocalKitchenPrinterService::Limits{})
+        , m_table(till.api, till.pos, till.database, till.restaurantQueue, till.display, m_navigator,
+                  LocalKitchenPrinterService::Limits{})
     {
         m_table.setTableId(tableId);
         m_table.setTableName(QString::number(tableId));
@@ -300,7 +301,7 @@ QCoro::Task<int> drain(FaultTill &till)
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         co_await till.pos.forceSync();
         const Rows sales = co_await till.database.getPendingOrders();
-        const Rows sends = co_await till.database.getPendingRestaurantOrders();
+        const Rows sends = co_await till.restaurantQueue.pendingRows();
         if (sales.empty() && sends.empty()) {
             co_return 0;
         }

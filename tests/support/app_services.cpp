@@ -16,9 +16,10 @@ AppServices::AppServices(TerminalHome::Kind homeKind, std::chrono::milliseconds 
                                                         .httpTimeout = httpTimeout});
     TestAwait::result(api->_waitInit());
     database = std::make_unique<DatabaseHelper>(dataDir.path());
+    restaurantQueue = std::make_unique<RestaurantOrderQueue>(*database, *api);
     display = std::make_unique<DisplayService>(*api, store, windowHost, displays);
     auth = std::make_unique<AuthProvider>(*api, store);
-    pos = std::make_unique<PosProvider>(*api, *database, *display, connectivity);
+    pos = std::make_unique<PosProvider>(*api, *database, *restaurantQueue, *display, connectivity);
     hardware = std::make_unique<HardwareService>(cardReader);
     sessionNavigation = std::make_unique<SessionNavigation>(*auth, navigator);
 }
@@ -33,7 +34,7 @@ AppServices::~AppServices()
 void AppServices::install()
 {
     SingleInstances{&store, api.get(), database.get(), display.get(), auth.get(),
-                    pos.get(), &navigator, hardware.get(), &home, &businessSettings}
+                    pos.get(), &navigator, hardware.get(), &home, &businessSettings, restaurantQueue.get()}
         .install();
     m_installed = true;
 }

@@ -13,6 +13,7 @@
 #include "services/api_service.h"
 #include "services/business_settings_store.h"
 #include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
 #include "test_http_server.h"
@@ -46,6 +47,7 @@ public:
     FakeSecureStore store;
     std::unique_ptr<ApiService> api;
     std::unique_ptr<DatabaseHelper> database;
+    std::unique_ptr<RestaurantOrderQueue> restaurantQueue;
     FakeConnectivityMonitor connectivity;
     FakeSecondaryWindowHost windowHost;
     FakeDisplays displays;

@@ -8,13 +8,15 @@ DemoServices::DemoServices(bool shiftOpen)
     : office(shiftOpen)
     , api(store, ApiConfig{.builtInBaseUrl = office.apiUrl()})
     , database(dataDir.path())
+    , restaurantQueue(database, api)
     , windowHost(QCoreApplication::applicationFilePath())
     , display(api, store, windowHost, displays)
     , auth(api, store)
-    , pos(api, database, display, connectivity)
+    , pos(api, database, restaurantQueue, display, connectivity)
     , hardware(cardReader)
 {
-    SingleInstances{&store, &api, &database, &display, &auth, &pos, &navigator, &hardware, &home, &businessSettings}
+    SingleInstances{&store,     &api,  &database,         &display,        &auth, &pos, &navigator,
+                    &hardware, &home, &businessSettings, &restaurantQueue}
         .install();
 }
 

@@ -15,6 +15,7 @@
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
+#include "services/restaurant_order_queue.h"
 
 #include <QTemporaryDir>
 
@@ -32,6 +33,7 @@ struct DemoServices
     MemorySecureStore store;
     ApiService api;
     DatabaseHelper database;
+    RestaurantOrderQueue restaurantQueue;
     ScreenDisplays displays;
     ProcessWindowHost windowHost;
     DisplayService display;

@@ -67,14 +67,14 @@ QCoro::Task<> prepareCloseDay(std::shared_ptr<DemoServices> scene, QQuickView *v
     dialogState->setProperty("note", QStringLiteral("RM 5 from the float used for change"));
 }
 
-QCoro::Task<> queueOrder(DatabaseHelper &database, qint64 tableId, const char *items, int minutesAgo)
+QCoro::Task<> queueOrder(RestaurantOrderQueue &restaurantQueue, qint64 tableId, const char *items, int minutesAgo)
 {
     Json row = Json::object();
     row["table_id"] = tableId;
     row["items_json"] = items;
     row["action"] = "save";
     row["created_at"] = QDateTime::currentDateTime().addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs).toStdString();
-    auto queueing = database.createPendingRestaurantOrder(row);
+    auto queueing = restaurantQueue.enqueueRow(row);
     const qint64 id = co_await std::move(queueing);
     Q_UNUSED(id);
 }
@@ -82,15 +82,15 @@ QCoro::Task<> queueOrder(DatabaseHelper &database, qint64 tableId, const char *i
 // Two orders waiting, one refused, and their list open.
 QCoro::Task<> prepareQueuedOrders(std::shared_ptr<DemoServices> scene, QQuickView *view)
 {
-    auto first = queueOrder(scene->database, 1, R"([{"product_id":1,"quantity":2,"price":12.5,"note":""}])", 6);
+    auto first = queueOrder(scene->restaurantQueue, 1, R"([{"product_id":1,"quantity":2,"price":12.5,"note":""}])", 6);
     co_await std::move(first);
-    auto second = queueOrder(scene->database, 3, R"([{"product_id":2,"quantity":1,"price":9,"note":""}])", 2);
+    auto second = queueOrder(scene->restaurantQueue, 3, R"([{"product_id":2,"quantity":1,"price":9,"note":""}])", 2);
     co_await std::move(second);
-    auto refused = queueOrder(scene->database, 2, R"([{"product_id":8,"quantity":1,"price":14,"note":""}])", 75);
+    auto refused = queueOrder(scene->restaurantQueue, 2, R"([{"product_id":8,"quantity":1,"price":14,"note":""}])", 75);
     co_await std::move(refused);
-    auto reading = scene->database.getPendingRestaurantOrders();
+    auto reading = scene->restaurantQueue.pendingRows();
     const Rows rows = co_await std::move(reading);
-    auto refusing = scene->database.markPendingRestaurantOrderRefused(rows.back().at("id").get<qint64>(),
+    auto refusing = scene->restaurantQueue.markRefused(rows.back().at("id").get<qint64>(),
                                                                       QStringLiteral("Product 8 does not exist."));
     co_await std::move(refusing);
     auto floor = prepareFloor(scene, view);

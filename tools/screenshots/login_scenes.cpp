@@ -11,6 +11,7 @@
 #include "screens/login/login_screen_state.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 #include "services/display_service.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,8 @@ struct LoginScene
         , display(api, store, windowHost, displays)
         , auth(api, store)
         , database(dataDirectory())
-        , pos(api, database, display, connectivity)
+        , restaurantQueue(database, api)
+        , pos(api, database, restaurantQueue, display, connectivity)
         , navigator(nullptr)
     {
         for (const auto &[key, value] : saved) {
@@ -49,6 +51,7 @@ struct LoginScene
     DisplayService display;
     AuthProvider auth;
     DatabaseHelper database;
+    RestaurantOrderQueue restaurantQueue;
     SystemConnectivityMonitor connectivity;
     PosProvider pos;
     Navigator navigator{nullptr};

@@ -2,8 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json_text.h"
-#include "providers/pos_provider.h"
-#include "services/database_helper.h"
+#include "services/restaurant_order_queue.h"
 
 #include <QHash>
 #include <QPointer>
@@ -13,10 +12,9 @@
 
 namespace {
 
-// "2 x Nasi Lemak, 1 x Teh Tarik" from a row's items_json, named by the cached menu.
-QString linesTextOf(const std::string &itemsJson, const QHash<qint64, QString> &productNames)
+// "2 x Nasi Lemak, 1 x Teh Tarik" from an order's lines, named by the cached menu.
+QString linesTextOf(const Json &items, const QHash<qint64, QString> &productNames)
 {
-    const Json items = Json::parse(itemsJson, nullptr, false);
     if (!items.is_array()) {
         return QStringLiteral("(lines unreadable)");
     }
@@ -64,9 +62,10 @@ QHash<int, QByteArray> QueuedOrderModel::roleNames() const
             {AgeTextRole, "ageText"}, {RefusedRole, "refused"},     {ReasonRole, "reasonText"}};
 }
 
-QueuedOrdersState::QueuedOrdersState(PosProvider &pos, std::function<QString(qint64)> tableName, QObject *parent)
+QueuedOrdersState::QueuedOrdersState(RestaurantOrderQueue &queue, std::function<QString(qint64)> tableName,
+                                     QObject *parent)
     : QObject(parent)
-    , m_pos(pos)
+    , m_restaurantQueue(queue)
     , m_tableName(std::move(tableName))
     , m_model(this)
 {
@@ -108,9 +107,9 @@ QCoro::Task<> QueuedOrdersState::_reload()
 {
     const QPointer<QueuedOrdersState> alive(this);
     const quint64 read = ++m_readsStarted;
-    PosProvider::UndeliveredOrders undelivered;
+    RestaurantOrderQueue::Undelivered undelivered;
     try {
-        auto reading = m_pos.undeliveredRestaurantOrders();
+        auto reading = m_restaurantQueue.undelivered();
         undelivered = co_await std::move(reading);
     } catch (const std::exception &error) {
         if (alive) {
@@ -121,20 +120,20 @@ QCoro::Task<> QueuedOrdersState::_reload()
     if (!alive || read != m_readsStarted) {
         co_return;
     }
-    const std::vector<Json> &orders = undelivered.orders;
+    const std::vector<QueuedTableOrder> &orders = undelivered.orders;
     const QHash<qint64, QString> &productNames = undelivered.productNames;
     const QDateTime now = QDateTime::currentDateTime();
     std::vector<QueuedOrderRow> rows;
     m_waiting = 0;
     m_refused = 0;
-    for (const Json &order : orders) {
+    for (const QueuedTableOrder &order : orders) {
         QueuedOrderRow row;
-        row.id = order.at("id").get<qint64>();
-        row.tableName = m_tableName(order.at("table_id").get<qint64>());
-        row.linesText = linesTextOf(order.at("items_json").get<std::string>(), productNames);
-        row.ageText = ageText(JsonText::text(jsonMember(order, "created_at")), now);
-        if (jsonMember(order, "sync_status") == Json(SyncStatus::Refused)) {
-            row.refusal = JsonText::text(jsonMember(order, "refusal"));
+        row.id = order.id;
+        row.tableName = m_tableName(order.save.tableId);
+        row.linesText = linesTextOf(order.lines, productNames);
+        row.ageText = ageText(order.createdAt, now);
+        if (order.syncStatus == SyncStatus::Refused) {
+            row.refusal = order.refusal;
             ++m_refused;
         } else {
             ++m_waiting;
@@ -155,7 +154,7 @@ QCoro::Task<> QueuedOrdersState::_retry(qint64 orderId)
     const QPointer<QueuedOrdersState> alive(this);
     QString failure;
     try {
-        auto retrying = m_pos.retryRestaurantOrder(orderId);
+        auto retrying = m_restaurantQueue.retry(orderId);
         co_await std::move(retrying);
     } catch (const std::exception &error) {
         failure = Errors::userText(error);
@@ -202,7 +201,7 @@ QCoro::Task<> QueuedOrdersState::_discard(qint64 orderId)
     }
     QString failure;
     try {
-        auto discarding = m_pos.discardRestaurantOrder(orderId, description);
+        auto discarding = m_restaurantQueue.discard(orderId, description);
         co_await std::move(discarding);
     } catch (const std::exception &error) {
         failure = Errors::userText(error);

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-class PosProvider;
+class RestaurantOrderQueue;
 
 // One restaurant order not delivered, as staff see it.
 struct QueuedOrderRow
@@ -65,7 +65,7 @@ class QueuedOrdersState : public QObject
 
 public:
     // tableName: the name shown for a table id.
-    QueuedOrdersState(PosProvider &pos, std::function<QString(qint64)> tableName, QObject *parent = nullptr);
+    QueuedOrdersState(RestaurantOrderQueue &queue, std::function<QString(qint64)> tableName, QObject *parent = nullptr);
 
     int waitingCount() const { return m_waiting; }
     int refusedCount() const { return m_refused; }
@@ -90,7 +90,7 @@ Q_SIGNALS:
     void notice(const QString &text);
 
 private:
-    PosProvider &m_pos;
+    RestaurantOrderQueue &m_restaurantQueue;
     std::function<QString(qint64)> m_tableName;
     int m_waiting = 0;
     int m_refused = 0;

@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
+#include "services/restaurant_order_queue.h"
 
 #include <QPointer>
 
@@ -41,13 +42,15 @@ std::vector<RestaurantTableFloor> tablesOf(const Json &body)
 } // namespace
 
 RestaurantScreenState::RestaurantScreenState(QObject *parent)
-    : RestaurantScreenState(ApiService::instance(), PosProvider::instance(), DisplayService::instance(),
+    : RestaurantScreenState(ApiService::instance(), PosProvider::instance(), RestaurantOrderQueue::instance(),
+                            DisplayService::instance(),
                             HardwareService::instance(), Navigator::instance(), parent)
 {
 }
 
-RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, DisplayService &display,
-                                             HardwareService &hardware, Navigator &navigator, QObject *parent)
+RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, RestaurantOrderQueue &restaurantQueue,
+                                             DisplayService &display, HardwareService &hardware, Navigator &navigator,
+                                             QObject *parent)
     : QObject(parent)
     , _apiService(api)
     , m_pos(pos)
@@ -55,7 +58,7 @@ RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, 
     , m_hardware(hardware)
     , m_navigator(navigator)
     , m_tiles(this)
-    , m_queue(pos, [this](qint64 tableId) { return tableName(tableId); }, this)
+    , m_queue(restaurantQueue, [this](qint64 tableId) { return tableName(tableId); }, this)
 {
     // A sync may have delivered or refused queued orders.
     connect(&m_pos, &PosProvider::syncFinished, &m_queue, &QueuedOrdersState::reload);

@@ -51,8 +51,9 @@ private:
 public:
     // For the view: the shared services, PosProvider and Navigator.
     explicit RestaurantScreenState(QObject *parent = nullptr);
-    RestaurantScreenState(ApiService &api, PosProvider &pos, DisplayService &display, HardwareService &hardware,
-                          Navigator &navigator, QObject *parent = nullptr);
+    RestaurantScreenState(ApiService &api, PosProvider &pos, RestaurantOrderQueue &restaurantQueue,
+                          DisplayService &display, HardwareService &hardware, Navigator &navigator,
+                          QObject *parent = nullptr);
 
     // The table order screen a tile opens.
     static constexpr const char *TableRoute = "/restaurant/table";

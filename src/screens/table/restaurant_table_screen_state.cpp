@@ -10,6 +10,7 @@
 #include "services/database_helper.h"
 #include "services/display_service.h"
 #include "services/hardware_service.h"
+#include "services/restaurant_order_queue.h"
 #include "services/table_order_saving.h"
 #include "widgets/confirmation_dialog_state.h"
 
@@ -39,20 +40,20 @@ std::vector<Record> recordsOf(const Json &data, std::string_view key)
 }
 
 // What the screen says of this table's refused orders; empty when there are none.
-QCoro::Task<QString> refusalOfTable(DatabaseHelper &database, qint64 tableId)
+QCoro::Task<QString> refusalOfTable(RestaurantOrderQueue &queue, qint64 tableId)
 {
-    Rows refused;
+    std::vector<QueuedTableOrder> refused;
     try {
-        auto reading = database.getRefusedRestaurantOrders();
+        auto reading = queue.refused();
         refused = co_await std::move(reading);
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Queue read error: ") + Errors::userText(error));
     }
-    std::erase_if(refused, [tableId](const Json &row) { return jsonMember(row, "table_id") != Json(tableId); });
+    std::erase_if(refused, [tableId](const QueuedTableOrder &order) { return order.save.tableId != tableId; });
     if (refused.empty()) {
         co_return QString();
     }
-    const QString reason = JsonText::text(jsonMember(refused.back(), "refusal"));
+    const QString reason = refused.back().refusal;
     const QString what = refused.size() == 1 ? QStringLiteral("An order of this table was refused by the server")
                                              : QStringLiteral("%1 orders of this table were refused by the server")
                                                    .arg(refused.size());
@@ -62,25 +63,22 @@ QCoro::Task<QString> refusalOfTable(DatabaseHelper &database, qint64 tableId)
 // The lines this terminal's queue still has to save on the table, newest first: a queued
 // kitchen send's as sent. Rows whose save went through show theirs among the server's; rows
 // queued before rows kept their lines this way show none.
-QCoro::Task<std::vector<WaiterCartItem>> queuedLinesOfTable(DatabaseHelper &database, qint64 tableId)
+QCoro::Task<std::vector<WaiterCartItem>> queuedLinesOfTable(RestaurantOrderQueue &queue, qint64 tableId)
 {
     std::vector<WaiterCartItem> lines;
     try {
-        auto reading = database.getPendingRestaurantOrders();
-        const Rows rows = co_await std::move(reading);
-        for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-            const std::optional<TableOrderSave> save = jsonMember(*row, "table_id") == Json(tableId)
-                                                           ? TableOrderSave::fromQueueRow(*row)
-                                                           : std::nullopt;
-            if (!save) {
+        auto reading = queue.pending();
+        const std::vector<QueuedTableOrder> orders = co_await std::move(reading);
+        for (auto order = orders.rbegin(); order != orders.rend(); ++order) {
+            if (order->save.tableId != tableId || !order->mergeable) {
                 continue;
             }
-            const Json &action = jsonMember(*row, "action");
-            if (action != Json(PendingAction::Save) && action != Json(PendingAction::Kitchen)) {
+            if (order->action != QLatin1String(PendingAction::Save)
+                && order->action != QLatin1String(PendingAction::Kitchen)) {
                 continue;
             }
-            const bool forKitchen = action == Json(PendingAction::Kitchen);
-            for (WaiterCartItem line : save->lines) {
+            const bool forKitchen = order->action == QLatin1String(PendingAction::Kitchen);
+            for (WaiterCartItem line : order->save.lines) {
                 if (!line.invoiceItemId) {
                     line.sent = forKitchen;
                     lines.push_back(std::move(line));
@@ -97,28 +95,31 @@ QCoro::Task<std::vector<WaiterCartItem>> queuedLinesOfTable(DatabaseHelper &data
 
 RestaurantTableScreenState::RestaurantTableScreenState(QObject *parent)
     : RestaurantTableScreenState(ApiService::instance(), PosProvider::instance(), DatabaseHelper::instance(),
-                                 DisplayService::instance(), Navigator::instance(), HardwareService::instance(),
+                                 RestaurantOrderQueue::instance(), DisplayService::instance(), Navigator::instance(),
+                                 HardwareService::instance(),
                                  LocalKitchenPrinterService::Limits{}, parent)
 {
     m_kitchen.loadBackupPrintersWith([] { return BackupPrinters::fromSettingsFile(defaultSettingsFile()); });
 }
 
 RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,
-                                                       DisplayService &display, Navigator &navigator,
+                                                       RestaurantOrderQueue &restaurantQueue, DisplayService &display,
+                                                       Navigator &navigator,
                                                        LocalKitchenPrinterService::Limits printerLimits, QObject *parent)
-    : RestaurantTableScreenState(api, pos, database, display, navigator, HardwareService::withoutReader(),
+    : RestaurantTableScreenState(api, pos, database, restaurantQueue, display, navigator, HardwareService::withoutReader(),
                                  printerLimits, parent)
 {
 }
 
 RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,
-                                                       DisplayService &display, Navigator &navigator,
-                                                       HardwareService &hardware,
+                                                       RestaurantOrderQueue &restaurantQueue, DisplayService &display,
+                                                       Navigator &navigator, HardwareService &hardware,
                                                        LocalKitchenPrinterService::Limits printerLimits, QObject *parent)
     : QObject(parent)
     , _apiService(api)
     , m_pos(pos)
     , m_database(database)
+    , m_restaurantQueue(restaurantQueue)
     , m_display(display)
     , m_printer(std::make_shared<LocalKitchenPrinterService>(printerLimits))
     , m_categoryModel(this)
@@ -126,8 +127,8 @@ RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvi
     , m_cards(api, hardware, this)
     , m_gate(this)
     , m_order(m_gate, display, this)
-    , m_kitchen(TableParts{*this, m_order, m_gate, api, pos, m_printer}, database, this)
-    , m_bill(TableParts{*this, m_order, m_gate, api, pos, m_printer}, navigator, this)
+    , m_kitchen(TableParts{*this, m_order, m_gate, api, pos, restaurantQueue, m_printer}, database, this)
+    , m_bill(TableParts{*this, m_order, m_gate, api, pos, restaurantQueue, m_printer}, navigator, this)
 {
     const auto showNotice = [this](const QString &text) { show(text); };
     connect(&m_cards, &TableCardLink::cardNumberFound, this, &RestaurantTableScreenState::setCardNumberText);
@@ -258,12 +259,12 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
     _errorMessage.reset();
     Q_EMIT loadingChanged();
 
-    auto readingRefusals = refusalOfTable(m_database, m_tableId);
+    auto readingRefusals = refusalOfTable(m_restaurantQueue, m_tableId);
     m_refusalText = co_await std::move(readingRefusals);
     if (!current()) {
         co_return false;
     }
-    auto readingQueue = queuedLinesOfTable(m_database, m_tableId);
+    auto readingQueue = queuedLinesOfTable(m_restaurantQueue, m_tableId);
     std::vector<WaiterCartItem> queuedLines = co_await std::move(readingQueue);
     if (!current()) {
         co_return false;

@@ -28,6 +28,7 @@ class DisplayService;
 class HardwareService;
 class Navigator;
 class PosProvider;
+class RestaurantOrderQueue;
 
 // The order screen of one restaurant table: which table, waiter or cashier mode, the card
 // field, and the menu (from the server, else the cached copy, which a banner then names) with
@@ -78,11 +79,13 @@ class RestaurantTableScreenState : public QObject, public TableSession
 public:
     // For the view: the shared services and PosProvider.
     explicit RestaurantTableScreenState(QObject *parent = nullptr);
-    RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database, DisplayService &display,
+    RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,
+                               RestaurantOrderQueue &restaurantQueue, DisplayService &display,
                                Navigator &navigator, LocalKitchenPrinterService::Limits printerLimits,
                                QObject *parent = nullptr);
     // The same with a card reader; the one above has none.
-    RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database, DisplayService &display,
+    RestaurantTableScreenState(ApiService &api, PosProvider &pos, DatabaseHelper &database,
+                               RestaurantOrderQueue &restaurantQueue, DisplayService &display,
                                Navigator &navigator, HardwareService &hardware,
                                LocalKitchenPrinterService::Limits printerLimits, QObject *parent = nullptr);
     ~RestaurantTableScreenState() override;
@@ -225,6 +228,7 @@ private:
     ApiService &_apiService;
     PosProvider &m_pos;
     DatabaseHelper &m_database;
+    RestaurantOrderQueue &m_restaurantQueue;
     DisplayService &m_display;
     // Shared with a print run, which may outlive the screen.
     std::shared_ptr<LocalKitchenPrinterService> m_printer;

@@ -9,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/local_kitchen_printer_service.h"
+#include "services/restaurant_order_queue.h"
 #include "services/table_order_saving.h"
 
 #include <QPointer>
@@ -125,7 +126,7 @@ void TableBillActions::closeScreen()
 QCoro::Task<bool> TableBillActions::saveBeforeBillAction(QString failureText)
 {
     const QPointer<TableBillActions> alive(this);
-    PosProvider &pos = m_parts.pos;
+    RestaurantOrderQueue &restaurantQueue = m_parts.queue;
     ApiService &api = m_parts.api;
     const qint64 table = m_parts.table.tableId();
     const std::vector<WaiterCartItem> handed = m_parts.order.unsentLines();
@@ -138,7 +139,7 @@ QCoro::Task<bool> TableBillActions::saveBeforeBillAction(QString failureText)
     QString failure;
     try {
         // Queued lines replayed after a settlement or a move would land on the wrong bill.
-        auto pushing = pos.pushRestaurantOrdersFor(table);
+        auto pushing = restaurantQueue.deliverFor(table);
         const bool earlierDelivered = co_await std::move(pushing);
         if (!alive) {
             co_return false;

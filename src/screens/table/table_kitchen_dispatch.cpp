@@ -11,6 +11,7 @@
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/local_kitchen_printer_service.h"
+#include "services/restaurant_order_queue.h"
 #include "services/print_marks.h"
 
 #include <QPointer>
@@ -62,27 +63,22 @@ TableKitchenDispatch::TableKitchenDispatch(TableParts parts, DatabaseHelper &dat
 {
 }
 
-QCoro::Task<qint64> TableKitchenDispatch::keepOwed(DatabaseHelper &database, const QueuedOrder &order)
+QCoro::Task<qint64> TableKitchenDispatch::keepOwed(RestaurantOrderQueue &queue, const QueuedOrder &order)
 {
-    Json row = order.save.toQueueRow();
-    row["action"] = order.action;
-    row["created_at"] = isoNow().toStdString();
-    row["sync_status"] = 0;
-    auto writing = database.createPendingRestaurantOrder(std::move(row));
+    auto writing = queue.enqueue(order.save, QString::fromLatin1(order.action));
     co_return co_await std::move(writing);
 }
 
-QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(DatabaseHelper &database, PosProvider &pos,
-                                                               QueuedOrder order)
+QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(RestaurantOrderQueue &queue, QueuedOrder order)
 {
     try {
-        auto writing = keepOwed(database, order);
+        auto writing = keepOwed(queue, order);
         co_await std::move(writing);
     } catch (const std::exception &error) {
         co_return Errors::userText(error);
     }
     // Delivered as soon as the server takes it; nobody waits for that here.
-    pos.deliverRestaurantOrdersInBackground();
+    queue.deliverInBackground();
     co_return std::nullopt;
 }
 
@@ -126,7 +122,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
     // What the send needs once the screen may be gone.
     const QPointer<TableKitchenDispatch> alive(this);
     ApiService &api = m_parts.api;
-    PosProvider &pos = m_parts.pos;
+    RestaurantOrderQueue &restaurantQueue = m_parts.queue;
     DatabaseHelper &database = m_database;
     const std::vector<WaiterCartItem> lines = std::move(handOver->lines);
     QueuedOrder order = std::move(handOver->order);
@@ -136,7 +132,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
     std::optional<qint64> confirmOwed; // the kept row of a confirmation still owed
     try {
         // Rows of this table still queued go first: the server must see its orders in order.
-        auto pushing = pos.pushRestaurantOrdersFor(order.save.tableId);
+        auto pushing = restaurantQueue.deliverFor(order.save.tableId);
         const bool earlierDelivered = co_await std::move(pushing);
         if (!earlierDelivered) {
             throw AppException(QStringLiteral("Earlier orders of this table are still queued."));
@@ -169,7 +165,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         // Printed: a replay owes only the confirmation. The row is kept before it is asked
         // for, so a till stopped here confirms when it starts again instead of printing twice.
         order.action = PendingAction::KitchenConfirm;
-        auto keeping = keepOwed(database, order);
+        auto keeping = keepOwed(restaurantQueue, order);
         confirmOwed = co_await std::move(keeping);
         auto keepingTickets = keepForReprint(database, order.save.tableId, payloads);
         co_await std::move(keepingTickets);
@@ -179,7 +175,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         if (!confirmed.succeeded()) {
             throw AppException(QStringLiteral("The server did not confirm the kitchen tickets."));
         }
-        auto settling = database.markPendingRestaurantOrderSynced(*confirmOwed);
+        auto settling = restaurantQueue.markDelivered(*confirmOwed);
         co_await std::move(settling);
         if (alive) {
             // Sent, whatever the reload brings: a reload that fails keeps the shown lines, and
@@ -202,9 +198,9 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
     if (queued) {
         std::optional<QString> failure;
         if (confirmOwed) {
-            pos.deliverRestaurantOrdersInBackground();
+            restaurantQueue.deliverInBackground();
         } else {
-            auto writing = queue(database, pos, order);
+            auto writing = queue(restaurantQueue, order);
             failure = co_await std::move(writing);
         }
         if (alive) {
@@ -229,14 +225,13 @@ QCoro::Task<> TableKitchenDispatch::hold()
     }
     const QPointer<TableKitchenDispatch> alive(this);
     ApiService &api = m_parts.api;
-    PosProvider &pos = m_parts.pos;
-    DatabaseHelper &database = m_database;
+    RestaurantOrderQueue &restaurantQueue = m_parts.queue;
     QueuedOrder order = std::move(handOver->order);
 
     bool held = false;
     bool merged = false;
     try {
-        auto pushing = pos.pushRestaurantOrdersFor(order.save.tableId);
+        auto pushing = restaurantQueue.deliverFor(order.save.tableId);
         const bool earlierDelivered = co_await std::move(pushing);
         if (earlierDelivered) {
             auto saving = TableOrderSaving::save(api, order.save);
@@ -254,7 +249,7 @@ QCoro::Task<> TableKitchenDispatch::hold()
         Q_EMIT notice(merged ? mergedNotice() : QStringLiteral("Order held successfully."));
         m_parts.order.markHeld(handOver->lines);
     } else {
-        auto writing = queue(database, pos, order);
+        auto writing = queue(restaurantQueue, order);
         const std::optional<QString> failure = co_await std::move(writing);
         if (!alive) {
             co_return;

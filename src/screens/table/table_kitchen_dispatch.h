@@ -74,10 +74,10 @@ private:
     // nothingNew notice) when no line is unsent; otherwise the screen is sending from here on.
     std::optional<HandOver> beginHandOver(const char *action, const QString &nothingNew);
     // Writes the queued row (throws when it cannot); its id. Nothing delivers it yet.
-    static QCoro::Task<qint64> keepOwed(DatabaseHelper &database, const QueuedOrder &order);
+    static QCoro::Task<qint64> keepOwed(RestaurantOrderQueue &queue, const QueuedOrder &order);
     // Writes the queued row and starts its delivery; the error's text when writing failed.
     // Static: it runs on when the screen has closed meanwhile.
-    static QCoro::Task<std::optional<QString>> queue(DatabaseHelper &database, PosProvider &pos, QueuedOrder order);
+    static QCoro::Task<std::optional<QString>> queue(RestaurantOrderQueue &queue, QueuedOrder order);
     // The print step's printer error dialog; none when dismissed or the screen closed.
     QCoro::Task<std::optional<KitchenPrintAction>> showPrinterErrorDialog(std::vector<LocalKitchenPrintResult> failed,
                                                                           bool backupOffered);

@@ -12,6 +12,7 @@
 class ApiService;
 class LocalKitchenPrinterService;
 class PosProvider;
+class RestaurantOrderQueue;
 class TableBusyGate;
 class TableOrder;
 
@@ -40,6 +41,7 @@ struct TableParts
     TableBusyGate &gate;
     ApiService &api;
     PosProvider &pos;
+    RestaurantOrderQueue &queue;
     // Shared with a print run, which may outlive the screen.
     std::shared_ptr<LocalKitchenPrinterService> printer;
 };

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "services/database/row_batch.h"
+#include "services/database/row_inserter.h"
+#include "services/database/sql_transaction.h"
+
+// Jobs for the worker: one row, or many rows in one transaction, replacing rows with the same key.
+namespace ReplaceJobs {
+
+inline auto oneRow(const TableDef &table, Json row)
+{
+    return [&table, row = std::move(row)](QSqlDatabase &db) {
+        RowInserter(db, table, RowInserter::Conflict::Replace).insert(row);
+    };
+}
+
+inline auto manyRows(const TableDef &table, Rows rows)
+{
+    return [&table, batch = RowBatch(std::move(rows))](QSqlDatabase &db) {
+        SqlTransaction transaction(db);
+        RowInserter::replaceAll(db, table, batch.rows());
+        transaction.commit();
+    };
+}
+
+} // namespace ReplaceJobs

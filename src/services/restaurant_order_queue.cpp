@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "services/restaurant_order_queue.h"
+
+#include "core/diagnostics.h"
+#include "core/errors.h"
+#include "core/iso_time.h"
+#include "core/json_text.h"
+#include "services/api_service.h"
+#include "services/database/database_rows.h"
+#include "services/database/database_schema.h"
+#include "services/database/database_worker.h"
+#include "services/database/queued_rows.h"
+#include "services/database/row_inserter.h"
+#include "services/database_helper.h"
+
+#include <algorithm>
+
+namespace {
+
+RestaurantOrderQueue *s_instance = nullptr;
+
+Json rowOf(const TableOrderSave &save)
+{
+    Json row = Json::object();
+    row["table_id"] = save.tableId;
+    row["items_json"] = JsonText::dump(WaiterCartItem::toOrderLines(save.lines)).toStdString();
+    row["card_number"] = save.cardNumber ? Json(save.cardNumber->toStdString()) : Json(nullptr);
+    row["idempotency_key"] = save.idempotencyKey.toStdString();
+    row["table_version"] = save.version ? Json(save.version->toStdString()) : Json(nullptr);
+    const Json merge = {{"loaded", WaiterCartItem::toCartLines(save.loaded)},
+                        {"lines", WaiterCartItem::toCartLines(save.lines)}};
+    row["merge_json"] = JsonText::dump(merge).toStdString();
+    return row;
+}
+
+std::vector<QueuedTableOrder> ordersOf(const Rows &rows)
+{
+    std::vector<QueuedTableOrder> orders;
+    orders.reserve(rows.size());
+    std::transform(rows.begin(), rows.end(), std::back_inserter(orders), &RestaurantOrderQueue::orderOf);
+    return orders;
+}
+
+// A refused row back in the queue with these lines; a row no longer refused is left alone.
+auto requeueJob(qint64 id, QString itemsJson)
+{
+    return [id, itemsJson = std::move(itemsJson)](QSqlDatabase &db) {
+        DatabaseRows::update(db,
+                             QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, items_json = ?, "
+                                            "table_version = NULL, merge_json = NULL WHERE id = ? AND sync_status = ?"),
+                             {SyncStatus::Pending, itemsJson, id, SyncStatus::Refused});
+    };
+}
+
+QVariant textOrNull(const std::optional<QByteArray> &text)
+{
+    return text ? QVariant(QString::fromLatin1(*text)) : QVariant();
+}
+
+} // namespace
+
+RestaurantOrderQueue::RestaurantOrderQueue(DatabaseHelper &database, ApiService &api, QObject *parent)
+    : QObject(parent)
+    , m_database(database)
+    , m_api(api)
+{
+}
+
+RestaurantOrderQueue &RestaurantOrderQueue::instance()
+{
+    Q_ASSERT(s_instance);
+    return *s_instance;
+}
+
+void RestaurantOrderQueue::setInstance(RestaurantOrderQueue *queue)
+{
+    s_instance = queue;
+}
+
+// merge_json is none for a row queued before rows had it, or put back by Retry: its items go
+// as they are.
+QueuedTableOrder RestaurantOrderQueue::orderOf(const Json &row)
+{
+    QueuedTableOrder order;
+    order.id = row.at("id").get<qint64>();
+    order.save.tableId = row.at("table_id").get<qint64>();
+    const Json &card = jsonMember(row, "card_number");
+    if (card.is_string()) {
+        order.save.cardNumber = QString::fromStdString(card.get<std::string>());
+    }
+    order.save.idempotencyKey = JsonText::text(jsonMember(row, "idempotency_key"));
+    const Json &version = jsonMember(row, "table_version");
+    if (version.is_string()) {
+        order.save.version = QByteArray::fromStdString(version.get<std::string>());
+    }
+    const Json &mergeText = jsonMember(row, "merge_json");
+    if (mergeText.is_string()) {
+        const Json merge = Json::parse(mergeText.get<std::string>(), nullptr, false);
+        if (merge.is_object()) {
+            order.mergeable = true;
+            order.save.loaded = WaiterCartItem::fromCartLines(jsonMember(merge, "loaded"));
+            order.save.lines = WaiterCartItem::fromCartLines(jsonMember(merge, "lines"));
+        }
+    }
+    const Json &items = jsonMember(row, "items_json");
+    order.lines = items.is_string() ? Json::parse(items.get<std::string>(), nullptr, false) : Json(Json::value_t::discarded);
+    order.action = JsonText::text(jsonMember(row, "action"));
+    order.createdAt = JsonText::text(jsonMember(row, "created_at"));
+    const Json &status = jsonMember(row, "sync_status");
+    order.syncStatus = status.is_number_integer() ? status.get<int>() : SyncStatus::Pending;
+    order.refusal = JsonText::text(jsonMember(row, "refusal"));
+    return order;
+}
+
+QCoro::Task<qint64> RestaurantOrderQueue::enqueue(const TableOrderSave &save, QString action)
+{
+    Json row = rowOf(save);
+    row["action"] = action.toStdString();
+    row["created_at"] = isoNow().toStdString();
+    row["sync_status"] = SyncStatus::Pending;
+    return enqueueRow(std::move(row));
+}
+
+QCoro::Task<qint64> RestaurantOrderQueue::enqueueRow(Json row)
+{
+    QueuedRows::giveIdempotencyKey(row);
+    return m_database.worker().run<qint64>([row = std::move(row)](QSqlDatabase &db) {
+        return RowInserter(db, DatabaseTables::PendingRestaurantOrders, RowInserter::Conflict::Fail).insert(row);
+    });
+}
+
+QCoro::Task<Rows> RestaurantOrderQueue::pendingRows()
+{
+    return m_database.worker().run<Rows>([](QSqlDatabase &db) {
+        return QueuedRows::pending(db, DatabaseTables::PendingRestaurantOrders, QStringLiteral("id"));
+    });
+}
+
+QCoro::Task<Rows> RestaurantOrderQueue::refusedRows()
+{
+    return m_database.worker().run<Rows>([](QSqlDatabase &db) {
+        return DatabaseRows::select(db, QStringLiteral("SELECT * FROM pending_restaurant_orders WHERE sync_status = ? ORDER BY id"),
+                                    {SyncStatus::Refused});
+    });
+}
+
+QCoro::Task<std::vector<QueuedTableOrder>> RestaurantOrderQueue::pending()
+{
+    auto reading = pendingRows();
+    co_return ordersOf(co_await std::move(reading));
+}
+
+QCoro::Task<std::vector<QueuedTableOrder>> RestaurantOrderQueue::refused()
+{
+    auto reading = refusedRows();
+    co_return ordersOf(co_await std::move(reading));
+}
+
+QCoro::Task<> RestaurantOrderQueue::markDelivered(qint64 id)
+{
+    return m_database.worker().run<void>([id](QSqlDatabase &db) {
+        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ? WHERE id = ?"),
+                             {SyncStatus::Delivered, id});
+    });
+}
+
+QCoro::Task<> RestaurantOrderQueue::markSaved(qint64 id, QByteArray version)
+{
+    return m_database.worker().run<void>([id, version](QSqlDatabase &db) {
+        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET action = ?, table_version = ? WHERE id = ?"),
+                             {QString::fromLatin1(PendingAction::KitchenOnly), QString::fromLatin1(version), id});
+    });
+}
+
+QCoro::Task<> RestaurantOrderQueue::rewriteSave(qint64 id, const TableOrderSave &save)
+{
+    const Json row = rowOf(save);
+    const QVariantList values{QString::fromStdString(row.at("items_json").get<std::string>()), save.idempotencyKey,
+                              textOrNull(save.version), QString::fromStdString(row.at("merge_json").get<std::string>()),
+                              id};
+    return m_database.worker().run<void>([values](QSqlDatabase &db) {
+        DatabaseRows::update(db,
+                             QStringLiteral("UPDATE pending_restaurant_orders SET items_json = ?, idempotency_key = ?, "
+                                            "table_version = ?, merge_json = ? WHERE id = ?"),
+                             values);
+    });
+}
+
+QCoro::Task<> RestaurantOrderQueue::markRefused(qint64 id, QString reason)
+{
+    return m_database.worker().run<void>([id, reason](QSqlDatabase &db) {
+        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = ? WHERE id = ?"),
+                             {SyncStatus::Refused, reason, id});
+    });
+}
+
+QCoro::Task<> RestaurantOrderQueue::requeueRefused(qint64 id, QString itemsJson)
+{
+    return m_database.worker().run<void>(requeueJob(id, std::move(itemsJson)));
+}
+
+QCoro::Task<> RestaurantOrderQueue::discardRefused(qint64 id)
+{
+    return m_database.worker().run<void>([id](QSqlDatabase &db) {
+        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ? WHERE id = ? AND sync_status = ?"),
+                             {SyncStatus::Discarded, id, SyncStatus::Refused});
+    });
+}
+
+QCoro::Task<RestaurantOrderQueue::Undelivered> RestaurantOrderQueue::undelivered()
+{
+    // Through locals: the queue may go while the reads wait, the database answers anyway.
+    DatabaseHelper &database = m_database;
+    auto readingWaiting = pending();
+    auto readingRefused = refused();
+    Undelivered undelivered;
+    undelivered.orders = co_await std::move(readingWaiting);
+    const std::vector<QueuedTableOrder> refusedOrders = co_await std::move(readingRefused);
+    undelivered.orders.insert(undelivered.orders.end(), refusedOrders.begin(), refusedOrders.end());
+    auto readingProducts = database.getProducts();
+    const Rows products = co_await std::move(readingProducts);
+    for (const Json &product : products) {
+        const Json &id = jsonMember(product, "id");
+        if (id.is_number_integer()) {
+            undelivered.productNames.insert(id.get<qint64>(), JsonText::text(jsonMember(product, "name")));
+        }
+    }
+    co_return undelivered;
+}
+
+QCoro::Task<> RestaurantOrderQueue::retry(qint64 id)
+{
+    const QPointer<RestaurantOrderQueue> self(this);
+    DatabaseHelper &database = m_database;
+    ApiService &api = m_api;
+    auto reading = refused();
+    const std::vector<QueuedTableOrder> refusedOrders = co_await std::move(reading);
+    const auto order = std::find_if(refusedOrders.begin(), refusedOrders.end(),
+                                    [id](const QueuedTableOrder &each) { return each.id == id; });
+    if (order == refusedOrders.end()) {
+        co_return;
+    }
+    // A save replaces the table's unsent lines with those it carries: the old row would wipe
+    // what was held on the table since. It goes again with the table's unsent lines of now.
+    auto asking = api.getRestaurantTableDetails(order->save.tableId);
+    const HttpReply reply = co_await std::move(asking);
+    const Json &cart = jsonMember(jsonMember(reply.body, "data"), "cart");
+    if (!reply.succeeded() || !cart.is_array()) {
+        throw AppException(QStringLiteral("The table could not be read from the server."));
+    }
+    Json items = Json::array();
+    for (const Json &line : cart) {
+        const WaiterCartItem held = WaiterCartItem::fromJson(line);
+        if (!held.sent) {
+            items.push_back(held.toOrderLine());
+        }
+    }
+    if (order->lines.is_discarded()) {
+        throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
+    }
+    for (const Json &line : order->lines) {
+        items.push_back(line);
+    }
+    auto requeueing = database.worker().run<void>(requeueJob(id, JsonText::dump(items)));
+    co_await std::move(requeueing);
+    if (self) {
+        deliverInBackground();
+    }
+}
+
+QCoro::Task<> RestaurantOrderQueue::discard(qint64 id, QString description)
+{
+    auto discarding = discardRefused(id);
+    co_await std::move(discarding);
+    Diagnostics::print(QStringLiteral("Refused queued order %1 discarded by staff: %2").arg(id).arg(description));
+}
+
+QCoro::Task<bool> RestaurantOrderQueue::deliverFor(qint64 tableId)
+{
+    if (!m_deliveryEngine) {
+        return []() -> QCoro::Task<bool> { co_return false; }();
+    }
+    return m_delivery.forTable(tableId);
+}
+
+void RestaurantOrderQueue::deliverInBackground()
+{
+    if (m_deliveryEngine) {
+        m_delivery.inBackground();
+    }
+}
+
+void RestaurantOrderQueue::offerDelivery(QObject *engine, Delivery delivery)
+{
+    if (m_deliveryEngine) {
+        return;
+    }
+    m_deliveryEngine = engine;
+    m_delivery = std::move(delivery);
+}
