@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tallyvane
 
-// Opens the trading-day dialogs over the window; the app shell holds the one instance.
+// Opens the trading-day dialogs over the window.
 Item {
     id: dialogs
 
@@ -13,10 +13,18 @@ Item {
         dialogsState.showCloseShiftDialog()
     }
 
+    // The window's overlay as of the last time this item was on screen: whatever holds it may
+    // have left the window by the time it asks for the dialog.
+    property Item lastOverlay: null
+    readonly property Item currentOverlay: Overlay.overlay
+    onCurrentOverlayChanged: if (currentOverlay) lastOverlay = currentOverlay
+    Component.onCompleted: if (currentOverlay) lastOverlay = currentOverlay
+
     ShiftManagementDialogsState {
         id: dialogsState
         onDialogRequested: dialog => {
-            dialogs.shownDialog = closeShiftDialog.createObject(Overlay.overlay, { dialogState: dialog })
+            dialogs.shownDialog = closeShiftDialog.createObject(dialogs.lastOverlay ? dialogs.lastOverlay : dialogs,
+                                                                { dialogState: dialog })
             dialogs.shownDialog.open()
         }
     }
