@@ -13,8 +13,8 @@ Item {
         dialogsState.showCloseShiftDialog()
     }
 
-    // The window's overlay as of the last time this item was on screen: whatever holds it may
-    // have left the window by the time it asks for the dialog.
+    // The window's overlay as of the last time this item was on screen; the dialog state that
+    // asks for the dialog is no item and cannot reach it.
     property Item lastOverlay: null
     readonly property Item currentOverlay: Overlay.overlay
     onCurrentOverlayChanged: if (currentOverlay) lastOverlay = currentOverlay
