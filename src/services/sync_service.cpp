@@ -479,87 +479,90 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Queue
     co_return ReplayOutcome::Refused;
 }
 
-QCoro::Task<bool> SyncService::syncCategories()
+QCoro::Task<bool> SyncService::pull(PullStep pullStep)
 {
     const QPointer<SyncService> self(this);
     const bool online = co_await isOnline();
     if (!self || !online) {
         co_return false;
     }
+    // The step lives in this frame, which outlasts the pull it hands it to.
     RunningStep step(*this);
     try {
-        const HttpReply reply = co_await m_api.getRestaurantCategories();
-        if (step.serviceGone() || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
-            co_return false;
-        }
-        Rows rows;
-        for (const Json &element : listOf(reply.body, "data")) {
-            const Json &category = recordOf(element, "category");
-            rows.push_back({{"id", jsonMember(category, "id")}, {"name", jsonMember(category, "name")}});
-        }
-        co_await m_database.insertCategories(std::move(rows));
-        co_return true;
+        auto pulling = (this->*pullStep)(&step);
+        const bool pulled = co_await std::move(pulling);
+        co_return pulled;
     } catch (...) {
         co_return false;
     }
+}
+
+QCoro::Task<bool> SyncService::syncCategories()
+{
+    return pull(&SyncService::pullCategories);
+}
+
+QCoro::Task<bool> SyncService::pullCategories(const RunningStep *step)
+{
+    const HttpReply reply = co_await m_api.getRestaurantCategories();
+    if (step->serviceGone() || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
+        co_return false;
+    }
+    Rows rows;
+    for (const Json &element : listOf(reply.body, "data")) {
+        const Json &category = recordOf(element, "category");
+        rows.push_back({{"id", jsonMember(category, "id")}, {"name", jsonMember(category, "name")}});
+    }
+    co_await m_database.insertCategories(std::move(rows));
+    co_return true;
 }
 
 QCoro::Task<bool> SyncService::syncProducts()
 {
-    const QPointer<SyncService> self(this);
-    const bool online = co_await isOnline();
-    if (!self || !online) {
+    return pull(&SyncService::pullProducts);
+}
+
+QCoro::Task<bool> SyncService::pullProducts(const RunningStep *step)
+{
+    // The catalogue becomes rows while it is parsed (on a worker when it is large).
+    BodyDecoder toRows = [updatedAt = isoNow()](const QByteArray &bytes) {
+        return CatalogueReader::read(bytes, updatedAt);
+    };
+    auto fetching = m_api.getProducts(std::nullopt, std::move(toRows));
+    HttpReply reply = co_await std::move(fetching);
+    if (step->serviceGone() || reply.status != 200 || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
         co_return false;
     }
-    RunningStep step(*this);
-    try {
-        // The catalogue becomes rows while it is parsed (on a worker when it is large).
-        BodyDecoder toRows = [updatedAt = isoNow()](const QByteArray &bytes) {
-            return CatalogueReader::read(bytes, updatedAt);
-        };
-        auto fetching = m_api.getProducts(std::nullopt, std::move(toRows));
-        HttpReply reply = co_await std::move(fetching);
-        if (step.serviceGone() || reply.status != 200 || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
-            co_return false;
-        }
-        Json &data = reply.body["data"];
-        if (!data.is_array()) {
-            co_return false;
-        }
-        Rows rows;
-        rows.reserve(data.size());
-        for (Json &row : data) {
-            recordOf(row, "product");
-            rows.push_back(std::move(row));
-        }
-        co_await m_database.insertProducts(std::move(rows));
-        co_return true;
-    } catch (...) {
+    Json &data = reply.body["data"];
+    if (!data.is_array()) {
         co_return false;
     }
+    Rows rows;
+    rows.reserve(data.size());
+    for (Json &row : data) {
+        recordOf(row, "product");
+        rows.push_back(std::move(row));
+    }
+    co_await m_database.insertProducts(std::move(rows));
+    co_return true;
 }
 
 QCoro::Task<bool> SyncService::syncTables()
 {
-    const QPointer<SyncService> self(this);
-    const bool online = co_await isOnline();
-    if (!self || !online) {
+    return pull(&SyncService::pullTables);
+}
+
+QCoro::Task<bool> SyncService::pullTables(const RunningStep *step)
+{
+    const HttpReply reply = co_await m_api.getRestaurantTables();
+    if (step->serviceGone() || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
         co_return false;
     }
-    RunningStep step(*this);
-    try {
-        const HttpReply reply = co_await m_api.getRestaurantTables();
-        if (step.serviceGone() || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
-            co_return false;
-        }
-        Rows rows;
-        for (const Json &table : listOf(reply.body, "data")) {
-            rows.push_back(tableRow(table));
-        }
-        // One transaction: readers never see an empty floor, a failed pull keeps the old one.
-        co_await m_database.replaceTables(std::move(rows));
-        co_return true;
-    } catch (...) {
-        co_return false;
+    Rows rows;
+    for (const Json &table : listOf(reply.body, "data")) {
+        rows.push_back(tableRow(table));
     }
+    // One transaction: readers never see an empty floor, a failed pull keeps the old one.
+    co_await m_database.replaceTables(std::move(rows));
+    co_return true;
 }

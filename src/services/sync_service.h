@@ -50,6 +50,14 @@ public:
 private:
     class RunningStep;
 
+    // A pull runs only online and counts as a running step; any failure means nothing pulled.
+    // The step says whether the service went while the pull waited.
+    using PullStep = QCoro::Task<bool> (SyncService::*)(const RunningStep *step);
+    QCoro::Task<bool> pull(PullStep pullStep);
+    QCoro::Task<bool> pullCategories(const RunningStep *step);
+    QCoro::Task<bool> pullProducts(const RunningStep *step);
+    QCoro::Task<bool> pullTables(const RunningStep *step);
+
     // True when the server booked the sale; never throws.
     QCoro::Task<bool> deliverOrder(Json order, std::vector<Json> lines);
     // Under the restaurant queue's claim: replays the pending rows (of one table, or all).
