@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
     RestaurantScreenState state(*services.api, *services.pos, *services.restaurantQueue, *services.display,
                                 *services.hardware, services.navigator);
     services.server.enqueue({.body = floor()});
-    TestAwait::result(state._loadTables());
+    TestAwait::result(state.loadTablesTask());
     if (state.tables().size() != std::size_t(kTables)) {
         std::fprintf(stderr, "the floor did not load\n");
         return 1;

@@ -93,7 +93,7 @@ QCoro::Task<> measure(RestaurantTableScreenState *state, Json payloads, Figures 
         state->addProduct(kProduct);
         printerDialogAt = successAt = 0;
         timer.start();
-        auto sending = state->_saveAndSendToKitchen();
+        auto sending = state->saveAndSendToKitchen();
         co_await std::move(sending);
         if ((printerDialogAt == 0) == dialogExpected || successAt == 0) {
             std::fprintf(stderr, "round %d: the send did not end with its dialogs\n", round);
@@ -161,7 +161,7 @@ bool runCase(QCoreApplication &app, const Case &benchCase)
     // In the application's own event loop: a test's polling wait would add its naps to every
     // hop between the steps.
     auto running = [&]() -> QCoro::Task<> {
-        auto loading = state._loadTableData();
+        auto loading = state.loadTableDataTask();
         co_await std::move(loading);
         auto measuring = measure(&state, payloads, &figures);
         co_await std::move(measuring);

@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     state.setTableId(kTable);
     state.setTableName(QStringLiteral("T1"));
     services.server.enqueue({.body = tableDetails()});
-    TestAwait::result(state._loadTableData());
+    TestAwait::result(state.loadTableDataTask());
     state.selectCategory(kCategory);
     if (state.hasError() || state.productModel()->rowCount() != kProducts) {
         std::fprintf(stderr, "the menu did not load\n");

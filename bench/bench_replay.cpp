@@ -37,7 +37,7 @@ struct Stand
         }
         seededInvoices = FaultRun::lastInvoiceId(backoffice.dataDirectory());
         till = std::make_unique<FaultTill>(backoffice.apiUrl(), data.path(), 15s);
-        TestAwait::result(till->api._waitInit());
+        TestAwait::result(till->api.waitInit());
         return TestAwait::result(till->auth.login(backoffice.apiUrl(), FaultRun::cashierLogin(seed), std::nullopt));
     }
 

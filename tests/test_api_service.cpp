@@ -66,7 +66,7 @@ class TestApiService : public QObject
     std::unique_ptr<ApiService> readyService()
     {
         auto api = std::make_unique<ApiService>(*m_store, config());
-        TestAwait::result(api->_waitInit());
+        TestAwait::result(api->waitInit());
         return api;
     }
 
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         m_store->holdReads(true);
         ApiService api(*m_store, config(1h));
-        auto waiting = api._waitInit();
+        auto waiting = api.waitInit();
         QVERIFY(!waiting.isReady());
         QTest::qWait(0);
         QVERIFY(!waiting.isReady());
@@ -125,7 +125,7 @@ private Q_SLOTS:
         m_store->holdReads(true);
         OutputCapture output;
         ApiService api(*m_store, config(20ms));
-        auto waiting = api._waitInit();
+        auto waiting = api.waitInit();
         QVERIFY(QTest::qWaitFor([&] { return waiting.isReady(); }, TestWaits::BoundMs));
         QCOMPARE(output.lines(), QStringList{"Warning: ApiService initialization safety timer triggered."});
         // The late answer of the store does not complete initialisation a second time.
@@ -145,7 +145,7 @@ private Q_SLOTS:
         TestAwait::result(api.updateBaseUrl(m_server->url() + "/new-tenant"));
         m_store->holdReads(false);
         m_store->release();
-        TestAwait::result(api._waitInit());
+        TestAwait::result(api.waitInit());
         QCOMPARE(api.baseUrl(), m_server->url() + "/new-tenant/api/");
         TestAwait::result(api.login("ann", std::nullopt));
         QCOMPARE(m_server->requests().at(0).path, QStringLiteral("/new-tenant/api/login"));
@@ -277,7 +277,7 @@ private Q_SLOTS:
         ApiConfig c = config();
         c.builtInBaseUrl = closedPortUrl();
         ApiService api(*m_store, c);
-        TestAwait::result(api._waitInit());
+        TestAwait::result(api.waitInit());
         OutputCapture output;
         QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(api.login("ann", std::nullopt)));
         QVERIFY(output.lines().contains("HTTP Error Status: null"));
@@ -409,7 +409,7 @@ private Q_SLOTS:
         ApiConfig c = config();
         c.builtInBaseUrl = closedPortUrl();
         ApiService api(*m_store, c);
-        TestAwait::result(api._waitInit());
+        TestAwait::result(api.waitInit());
         QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(api.logout()));
         QCOMPARE(m_store->stored("auth_token"), std::optional<QString>("abc"));
     }
@@ -468,7 +468,7 @@ private Q_SLOTS:
         ApiConfig c = config();
         c.httpTimeout = 50ms;
         ApiService api(*m_store, c);
-        TestAwait::result(api._waitInit());
+        TestAwait::result(api.waitInit());
         m_server->enqueue({.hold = true});
         try {
             TestAwait::result(api.logout());

@@ -32,7 +32,7 @@ private Q_SLOTS:
         m_server = std::make_unique<TestHttpServer>();
         m_store = std::make_unique<FakeSecureStore>();
         m_api = std::make_unique<ApiService>(*m_store, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
-        TestAwait::result(m_api->_waitInit());
+        TestAwait::result(m_api->waitInit());
         m_auth = std::make_unique<AuthProvider>(*m_api, *m_store);
     }
     void cleanup()

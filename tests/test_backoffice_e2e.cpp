@@ -83,7 +83,7 @@ private Q_SLOTS:
         // The built-in address is never used: the resolver hands out the server's own.
         m_api = std::make_unique<ApiService>(m_store, ApiConfig{.builtInBaseUrl = QStringLiteral("http://127.0.0.1:9/api/"),
                                                                .resolverBaseUrl = m_backoffice.serverUrl()});
-        TestAwait::result(m_api->_waitInit());
+        TestAwait::result(m_api->waitInit());
         m_auth = std::make_unique<AuthProvider>(*m_api, m_store);
         m_database = std::make_unique<DatabaseHelper>(m_terminalData.path());
         m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);

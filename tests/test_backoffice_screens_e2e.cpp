@@ -77,7 +77,7 @@ class TestBackofficeScreensE2e : public QObject
     template<typename ListState>
     void offersNoEditOrDelete(ListState &list)
     {
-        TestAwait::result(list._load());
+        TestAwait::result(list.load());
         QVERIFY(!list.records().empty());
         QVERIFY(!list.canCreate());
         QPointer<RecordDetailsDialogState> details;
@@ -119,14 +119,14 @@ private Q_SLOTS:
         QVERIFY(m_app->pos->canEditInvoices());
         InvoicesScreenState screen(*m_app->api, *m_app->pos);
         QSignalSpy notices(&screen, &RecordListState::notice);
-        TestAwait::result(screen._load());
+        TestAwait::result(screen.load());
         const int corrected = indexWhere(screen.records(), [](const Json &invoice) { return invoice.at("items").size() >= 2; });
         QVERIFY(corrected >= 0);
         const Json invoice = screen.records().at(std::size_t(corrected));
 
         QPointer<InvoiceEditDialogState> edit;
         connect(&screen, &InvoicesScreenState::editRequested, this, [&](auto *dialog) { edit = dialog; });
-        (void)screen._showEditInvoiceDialog(invoice);
+        (void)screen.showEditInvoiceDialog(invoice);
         QVERIFY(edit);
         edit->removeLine(0);
         edit->setReason(QStringLiteral("  Customer sent the dish back "));
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(qRound64(stored.at("grand_total").get<double>() * 100), qRound64(left * 100));
 
         // Another invoice goes, with its own reason.
-        TestAwait::result(screen._load());
+        TestAwait::result(screen.load());
         const int deleted = indexWhere(screen.records(), [&](const Json &each) { return each.at("id") != invoice.at("id"); });
         QVERIFY(deleted >= 0);
         const Json gone = screen.records().at(std::size_t(deleted));
@@ -193,10 +193,10 @@ private Q_SLOTS:
     {
         signInAs("waiter");
         InvoicesScreenState invoices(*m_app->api, *m_app->pos);
-        TestAwait::result(invoices._load());
+        TestAwait::result(invoices.load());
         RecordListScreenState clients(*m_app->api, *m_app->auth);
         clients.setKind(QStringLiteral("clients"));
-        TestAwait::result(clients._load());
+        TestAwait::result(clients.load());
 
         QVERIFY(!invoices.hasAccess());
         QVERIFY(!clients.hasAccess());

@@ -215,7 +215,7 @@ class TestBackofficeServer : public QObject
         auto terminal = std::make_unique<Terminal>();
         terminal->api = std::make_unique<ApiService>(terminal->store,
                                                      ApiConfig{.builtInBaseUrl = backoffice.apiUrl() + "/"});
-        TestAwait::result(terminal->api->_waitInit());
+        TestAwait::result(terminal->api->waitInit());
         const HttpReply reply = TestAwait::result(terminal->api->login(login, std::move(password)));
         TestAwait::result(terminal->api->saveToken(QString::fromStdString(reply.body.at("token").get<std::string>())));
         return terminal;
@@ -432,7 +432,7 @@ private Q_SLOTS:
         QFETCH(QString, heldPermission);
         FakeSecureStore store;
         ApiService api(store, ApiConfig{.builtInBaseUrl = m_backoffice.apiUrl() + "/"});
-        TestAwait::result(api._waitInit());
+        TestAwait::result(api.waitInit());
         const std::optional<QString> typed = password.isEmpty() ? std::nullopt : std::optional<QString>(password);
         Json first;
         try {

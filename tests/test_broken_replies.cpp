@@ -564,12 +564,12 @@ private Q_SLOTS:
               faulty(fault, {{"success", true}, {"data", Json::array({{{"id", 7}, {"name", "T7"}}})}}));
         RestaurantScreenState floor(*m_app->api, *m_app->pos, *m_app->restaurantQueue, *m_app->display, *m_app->hardware,
                                     m_app->navigator);
-        TestAwait::result(floor._loadTables());
+        TestAwait::result(floor.loadTablesTask());
         QVERIFY(!floor.isLoading());
         QCOMPARE(floor.errorMessage(), QStringLiteral("Server unreachable and no local cache found."));
 
         TestAwait::result(m_app->database->replaceTables({{{"id", kTable}, {"name", "T5"}, {"status", "occupied"}}}));
-        TestAwait::result(floor._loadTables());
+        TestAwait::result(floor.loadTablesTask());
         QVERIFY(!floor.isLoading());
         QCOMPARE(floor.errorMessage(), QString());
         QCOMPARE(floor.tileModel()->rowCount({}), 1);
@@ -584,12 +584,12 @@ private Q_SLOTS:
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), faulty(fault, tableDetails(Json::array())));
         auto state = tableState();
         QSignalSpy notices(state.get(), &RestaurantTableScreenState::notice);
-        QVERIFY(!TestAwait::result(state->_loadTableData()));
+        QVERIFY(!TestAwait::result(state->loadTableDataTask()));
         checkNoFlagUp(*state);
         QCOMPARE(state->errorMessage(), QStringLiteral("Offline: No cached menu found. Please sync while online first."));
 
         TestAwait::result(m_app->database->insertCategories({{{"id", 1}, {"name", "Mains"}}}));
-        QVERIFY(!TestAwait::result(state->_loadTableData()));
+        QVERIFY(!TestAwait::result(state->loadTableDataTask()));
         checkNoFlagUp(*state);
         QCOMPARE(state->errorMessage(), QString());
         QCOMPARE(noticeTexts(notices), QStringList{QStringLiteral("Offline mode: Using cached menu.")});
@@ -643,7 +643,7 @@ private Q_SLOTS:
         route(QStringLiteral("POST restaurant/tables/%1/kitchen/confirm").arg(kTable), {});
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = tableDetails(Json::array())});
         auto state = tableState();
-        QVERIFY(TestAwait::result(state->_loadTableData()));
+        QVERIFY(TestAwait::result(state->loadTableDataTask()));
         route(failingRoute, faulty(fault, {{"success", true}, {"print_payloads", Json::array()}}));
         QSignalSpy notices(state.get(), &RestaurantTableScreenState::notice);
         connect(state.get(), &RestaurantTableScreenState::messageRequested, this,
@@ -651,9 +651,9 @@ private Q_SLOTS:
         state->addProduct(10);
 
         if (send) {
-            TestAwait::result(state->_saveAndSendToKitchen(), TestWaits::BoundMs * 2);
+            TestAwait::result(state->saveAndSendToKitchen(), TestWaits::BoundMs * 2);
         } else {
-            TestAwait::result(state->_holdOrder(), TestWaits::BoundMs * 2);
+            TestAwait::result(state->holdOrderTask(), TestWaits::BoundMs * 2);
         }
         checkNoFlagUp(*state);
         QCOMPARE(noticeTexts(notices).value(0), notice);
@@ -695,7 +695,7 @@ private Q_SLOTS:
         const QString detailsRoute = QStringLiteral("GET restaurant/tables/%1").arg(kTable);
         route(detailsRoute, {.body = tableDetails(Json::array({sentLine()}))});
         auto state = tableState();
-        QVERIFY(TestAwait::result(state->_loadTableData()));
+        QVERIFY(TestAwait::result(state->loadTableDataTask()));
         route(QStringLiteral("POST restaurant/tables/%1/checkout").arg(kTable),
               faulty(fault, {{"success", true}, {"message", "Bill settled."}}));
         connect(state.get(), &RestaurantTableScreenState::settleRequested, this,
@@ -703,7 +703,7 @@ private Q_SLOTS:
         QSignalSpy notices(state.get(), &RestaurantTableScreenState::notice);
         m_app->server.clearRequests();
 
-        TestAwait::result(state->_settleBill(), TestWaits::BoundMs * 2);
+        TestAwait::result(state->settleBill(), TestWaits::BoundMs * 2);
         checkNoFlagUp(*state);
         QCOMPARE(noticeTexts(notices), shown);
         int detailLoads = 0;

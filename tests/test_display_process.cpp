@@ -149,7 +149,7 @@ private Q_SLOTS:
         config.builtInBaseUrl = server.url() + QStringLiteral("/api/");
         config.resolverBaseUrl = server.url() + QStringLiteral("/");
         ApiService api(store, config);
-        TestAwait::result(api._waitInit());
+        TestAwait::result(api.waitInit());
         FakeDisplays displays;
         displays.fail = true; // no target: the display opens centred
         DisplayService display(api, store, *m_host, displays);

@@ -64,7 +64,7 @@ private Q_SLOTS:
         config.builtInBaseUrl = m_server->url() + QStringLiteral("/api/");
         config.resolverBaseUrl = m_server->url() + QStringLiteral("/");
         m_api = std::make_unique<ApiService>(*m_store, config);
-        TestAwait::result(m_api->_waitInit());
+        TestAwait::result(m_api->waitInit());
         m_host = std::make_unique<FakeSecondaryWindowHost>();
         m_displays = std::make_unique<FakeDisplays>();
         m_service = std::make_unique<DisplayService>(*m_api, *m_store, *m_host, *m_displays);

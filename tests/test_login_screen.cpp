@@ -117,7 +117,7 @@ class TestLoginScreen : public QObject
         auto screen = openScreen();
         answerResolver({{"success", true}, {"url", resolvedUrl().toStdString()}, {"client_name", kBusiness.toStdString()}});
         screen->setClientCode(" KOPI42 ");
-        TestAwait::result(screen->_resolveCode());
+        TestAwait::result(screen->resolveCodeTask());
         screen->setLoginMode(mode);
         m_server->clearRequests();
         return screen;
@@ -226,7 +226,7 @@ private Q_SLOTS:
         config.builtInBaseUrl = m_server->url() + "/built-in/api/";
         config.resolverBaseUrl = m_server->url();
         m_api = std::make_unique<ApiService>(*m_store, config);
-        TestAwait::result(m_api->_waitInit());
+        TestAwait::result(m_api->waitInit());
         m_windowHost = std::make_unique<FakeSecondaryWindowHost>();
         m_displays = std::make_unique<FakeDisplays>();
         m_display = std::make_unique<DisplayService>(*m_api, *m_store, *m_windowHost, *m_displays);
@@ -305,7 +305,7 @@ private Q_SLOTS:
         auto screen = openScreen();
         screen->setClientCode(code);
 
-        TestAwait::result(screen->_resolveCode());
+        TestAwait::result(screen->resolveCodeTask());
 
         QCOMPARE(screen->message(), std::optional<QString>(message));
         QVERIFY(!screen->codeResolved());
@@ -323,14 +323,14 @@ private Q_SLOTS:
     {
         auto screen = openScreen();
         screen->setClientCode(" ");
-        TestAwait::result(screen->_resolveCode());
+        TestAwait::result(screen->resolveCodeTask());
         QVERIFY(screen->hasMessage());
         answerResolver({{"success", true}, {"url", resolvedUrl().toStdString()}, {"client_name", kBusiness.toStdString()}});
         screen->setClientCode("  KOPI 42 ");
         QList<bool> loading;
         connect(screen.get(), &LoginScreenState::changed, this, [&] { loading << screen->loading(); });
 
-        TestAwait::result(screen->_resolveCode());
+        TestAwait::result(screen->resolveCodeTask());
 
         QCOMPARE(requestedPaths(), QStringList{"GET /api/pos/resolve/KOPI%2042"});
         QVERIFY(screen->codeResolved());
@@ -369,7 +369,7 @@ private Q_SLOTS:
         auto screen = openScreen();
         screen->setClientCode("KOPI42");
 
-        TestAwait::result(screen->_resolveCode());
+        TestAwait::result(screen->resolveCodeTask());
 
         QVERIFY(screen->codeResolved());
         QCOMPARE(screen->clientName(),
@@ -447,7 +447,7 @@ private Q_SLOTS:
         screen->setPassword(password);
         OutputCapture output;
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         QCOMPARE(screen->message(), std::optional<QString>(message));
         QVERIFY(!screen->loading());
@@ -495,7 +495,7 @@ private Q_SLOTS:
         }
         answerResolver(resolution);
         screen->setClientCode(" KOPI42 ");
-        TestAwait::result(screen->_resolveCode());
+        TestAwait::result(screen->resolveCodeTask());
         screen->setLoginMode(mode);
         screen->setLoginText(login);
         screen->setPassword(password);
@@ -503,7 +503,7 @@ private Q_SLOTS:
         m_server->clearRequests();
         OutputCapture output;
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         QVERIFY(m_auth->isLoggedIn());
         QCOMPARE(screen->message(), std::optional<QString>());
@@ -555,7 +555,7 @@ private Q_SLOTS:
         screen->setLoginText("1042");
         OutputCapture output;
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         QCOMPARE(screen->message(), std::optional<QString>("Login Failed: Check email/staff ID and password."));
         QVERIFY(!screen->loading());
@@ -575,7 +575,7 @@ private Q_SLOTS:
         m_store->failWritesTo("api_domain");
         OutputCapture output;
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         QVERIFY(m_auth->isLoggedIn());
         QCOMPARE(signInKeysWritten(), QStringList{"api_client_code"});
@@ -599,7 +599,7 @@ private Q_SLOTS:
         screen->setLoginText("1042");
         answerSignIn({});
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         QTRY_VERIFY(m_display->isOpen());
         QCOMPARE(m_windowHost->launchArguments.size(), 1);
@@ -622,7 +622,7 @@ private Q_SLOTS:
         answerSignIn(permissions);
         answer("/api/products", {.body = {{"success", true}, {"data", {{{"id", 7}, {"name", "Teh Tarik"}, {"price", 3.5}}}}}});
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         QCOMPARE(m_pos->products().size(), fetched ? size_t(1) : size_t(0));
         QVERIFY(!screen->loading());
@@ -637,7 +637,7 @@ private Q_SLOTS:
         screen->setLoginText("1042");
         answerSignIn({});
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         const QStringList pulls{"GET /api/restaurant/categories", "GET /api/products", "GET /api/restaurant/tables"};
         QTRY_VERIFY(requestedPaths().contains(pulls.last()));
@@ -673,7 +673,7 @@ private Q_SLOTS:
         QSignalSpy replaced(m_navigator.get(), &Navigator::replaced);
         QSignalSpy pushed(m_navigator.get(), &Navigator::pushed);
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         QCOMPARE(m_navigator->currentRoute(), routeAfter);
         QCOMPARE(replaced.size(), replacements);
@@ -761,7 +761,7 @@ private Q_SLOTS:
         screen->setClientCode("KOPI42");
         if (resolve) {
             answerResolver({{"success", true}, {"url", resolvedUrl().toStdString()}});
-            TestAwait::result(screen->_resolveCode());
+            TestAwait::result(screen->resolveCodeTask());
             QVERIFY(screen->codeResolved());
         }
         m_store->holdReads(false);
@@ -782,7 +782,7 @@ private Q_SLOTS:
             screen->setLoginText("aminah@kopi.test");
             screen->setPassword("pw");
             answerSignIn({});
-            TestAwait::result(screen->_doLogin());
+            TestAwait::result(screen->doLoginTask());
             QVERIFY(m_auth->isLoggedIn());
         }
 
@@ -803,7 +803,7 @@ private Q_SLOTS:
             auto screen = resolvedScreen();
             screen->setLoginText("1042");
             answerSignIn({});
-            TestAwait::result(screen->_doLogin());
+            TestAwait::result(screen->doLoginTask());
         }
         TestAwait::result(m_auth->logout());
 
@@ -823,7 +823,7 @@ private Q_SLOTS:
         screen->setLoginText("1042");
         answerSignIn({});
 
-        TestAwait::result(screen->_doLogin());
+        TestAwait::result(screen->doLoginTask());
 
         QVERIFY(screen->rememberMe());
         QCOMPARE(signInKeysWritten(), kSignInKeys);
@@ -929,7 +929,7 @@ private Q_SLOTS:
         {
             auto screen = resolvedScreen();
             screen->setLoginText("1042");
-            TestAwait::result(screen->_doLogin());
+            TestAwait::result(screen->doLoginTask());
         }
         QQuickWindow *window = startApplication();
         QVERIFY(window);

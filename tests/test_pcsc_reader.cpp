@@ -164,7 +164,7 @@ private Q_SLOTS:
                                           app.navigator, hardware, LocalKitchenPrinterService::Limits{});
         QSignalSpy notices(&screen, &RestaurantTableScreenState::notice);
 
-        TestAwait::result(screen.cards()->_scanNfcCard());
+        TestAwait::result(screen.cards()->scanNfcCardTask());
 
         QCOMPARE(screen.cardNumberText(), number);
         QCOMPARE(texts(notices), (QStringList{QStringLiteral("Please scan the NFC card now."),
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QSignalSpy notices(&screen, &RestaurantTableScreenState::notice);
         OutputCapture output;
 
-        TestAwait::result(screen.cards()->_scanNfcCard());
+        TestAwait::result(screen.cards()->scanNfcCardTask());
 
         QCOMPARE(output.lines(), QStringList{error});
         QCOMPARE(texts(notices), QStringList{QStringLiteral("Please scan the NFC card now.")});

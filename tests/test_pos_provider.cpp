@@ -205,7 +205,7 @@ private Q_SLOTS:
         m_server = std::make_unique<TestHttpServer>();
         m_store = std::make_unique<FakeSecureStore>();
         m_api = std::make_unique<ApiService>(*m_store, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
-        TestAwait::result(m_api->_waitInit());
+        TestAwait::result(m_api->waitInit());
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
         m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
         m_connectivity = std::make_unique<FakeConnectivityMonitor>(ConnectionKinds{ConnectionKind::Ethernet});

@@ -74,7 +74,7 @@ class TestRecordScreens : public QObject
     {
         auto state = screen(kind);
         m_app->server.enqueue({.body = {{"success", true}, {kind.toStdString(), std::move(records)}}});
-        TestAwait::result(state->_load());
+        TestAwait::result(state->load());
         m_app->server.clearRequests();
         return state;
     }
@@ -95,7 +95,7 @@ class TestRecordScreens : public QObject
     {
         auto state = std::make_unique<InvoicesScreenState>(*m_app->api, *m_app->pos);
         m_app->server.enqueue({.body = {{"success", true}, {"invoices", std::move(records)}}});
-        TestAwait::result(state->_load());
+        TestAwait::result(state->load());
         m_app->server.clearRequests();
         return state;
     }
@@ -219,7 +219,7 @@ private Q_SLOTS:
         m_app->server.clearRequests();
         QSignalSpy notices(state.get(), &RecordListState::notice);
 
-        TestAwait::result(state->_load());
+        TestAwait::result(state->load());
         state->setSearchQuery(QStringLiteral("ais"));
 
         QVERIFY(!state->hasAccess());
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QFETCH(QString, search);
         auto state = screen(kind);
         state->setSearchQuery(search);
-        TestAwait::result(state->_load());
+        TestAwait::result(state->load());
         const RecordedRequest &last = m_app->server.requests().last();
         QTEST(last.path, "path");
         QTEST(last.rawQuery, "query");
@@ -275,7 +275,7 @@ private Q_SLOTS:
         auto state = loaded(QStringLiteral("clients"), Json::array({{{"id", 1}, {"name", "Aisyah"}}}));
         QSignalSpy notices(state.get(), &RecordListState::notice);
         m_app->server.enqueue({.status = status, .rawBody = body});
-        TestAwait::result(state->_load());
+        TestAwait::result(state->load());
         QCOMPARE(state->cardModel()->rowCount(), 1);
         QCOMPARE(lastNotice(notices), notice);
         QVERIFY(!state->isLoading());
@@ -360,7 +360,7 @@ private Q_SLOTS:
         QSignalSpy notices(state.get(), &RecordListState::notice);
         QPointer<RecordFormDialogState> form;
         connect(state.get(), &RecordListScreenState::formRequested, this, [&](auto *dialog) { form = dialog; });
-        creating ? state->showCreateDialog() : (void)state->_showEditDialog(state->records().at(0));
+        creating ? state->showCreateDialog() : (void)state->showEditDialog(state->records().at(0));
         QVERIFY(form);
         QCOMPARE(form->title(), creating ? QStringLiteral("Create Product") : QStringLiteral("Edit Product"));
         m_app->server.enqueue({.body = {{"success", true}}}); // the write
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QSignalSpy notices(state.get(), &RecordListState::notice);
         QPointer<RecordFormDialogState> form;
         connect(state.get(), &RecordListScreenState::formRequested, this, [&](auto *dialog) { form = dialog; });
-        (void)state->_showEditDialog(state->records().at(0));
+        (void)state->showEditDialog(state->records().at(0));
         m_app->server.enqueue({.status = 422, .body = {{"message", "Name taken"}}});
         form->submit(texts);
         QTRY_VERIFY(!notices.isEmpty());
@@ -414,7 +414,7 @@ private Q_SLOTS:
         auto state = loaded(QStringLiteral("clients"), Json::array({{{"id", 4}, {"name", "A"}}}));
         QPointer<RecordFormDialogState> form;
         connect(state.get(), &RecordListScreenState::formRequested, this, [&](auto *dialog) { form = dialog; });
-        (void)state->_showEditDialog(state->records().at(0));
+        (void)state->showEditDialog(state->records().at(0));
         m_app->server.enqueue({.body = {{"success", true}}, .hold = true});
         form->submit({"B", "", "", ""});
         QVERIFY(m_app->server.waitForRequests(1));
@@ -504,7 +504,7 @@ private Q_SLOTS:
     void statusColours()
     {
         QFETCH(QString, status);
-        QTEST(InvoicesScreenState::_getStatusColor(status), "colour");
+        QTEST(InvoicesScreenState::getStatusColor(status), "colour");
     }
 
     void invoiceCards_data()
@@ -611,7 +611,7 @@ private Q_SLOTS:
         QSignalSpy notices(state.get(), &RecordListState::notice);
         QPointer<InvoiceEditDialogState> edit;
         connect(state.get(), &InvoicesScreenState::editRequested, this, [&](auto *dialog) { edit = dialog; });
-        (void)state->_showEditInvoiceDialog(state->records().at(0));
+        (void)state->showEditInvoiceDialog(state->records().at(0));
         QVERIFY(edit);
         QCOMPARE(edit->clientName(), QStringLiteral("Walk-in"));
         edit->removeLine(1);
@@ -649,7 +649,7 @@ private Q_SLOTS:
         QSignalSpy notices(state.get(), &RecordListState::notice);
         QPointer<InvoiceEditDialogState> edit;
         connect(state.get(), &InvoicesScreenState::editRequested, this, [&](auto *dialog) { edit = dialog; });
-        (void)state->_showEditInvoiceDialog(state->records().at(0));
+        (void)state->showEditInvoiceDialog(state->records().at(0));
         edit->removeLine(0);
         edit->setReason(QStringLiteral("Wrong dish"));
         m_app->server.enqueue({.status = 409, .body = {{"message", "Invoice is locked"}}});
@@ -717,7 +717,7 @@ private Q_SLOTS:
         auto state = invoices(Json::array({twoLineInvoice()}));
         QPointer<ReasonDialogState> question;
         connect(state.get(), &InvoicesScreenState::reasonRequested, this, [&](auto *dialog) { question = dialog; });
-        auto deleting = state->_deleteInvoice(state->records().at(0), nullptr);
+        auto deleting = state->deleteInvoice(state->records().at(0), nullptr);
         QVERIFY(question);
         m_app->server.enqueue({.body = {{"success", true}}, .hold = true});
         question->setReason(QStringLiteral("Duplicate"));

@@ -80,7 +80,7 @@ class TestRestaurantScreen : public QObject
     void loadFloor(const Json &tables)
     {
         m_app->server.enqueue(tablesReply(tables));
-        TestAwait::result(m_state->_loadTables());
+        TestAwait::result(m_state->loadTablesTask());
     }
 
     void storeLocalFloor(const Json &tables)
@@ -130,7 +130,7 @@ private Q_SLOTS:
     {
         loadFloor(Json::array({table(1, "A1")}));
         m_app->server.enqueue({.body = {{"success", true}}});
-        TestAwait::result(m_state->_loadTables());
+        TestAwait::result(m_state->loadTablesTask());
         QVERIFY(m_state->tables().empty());
         QVERIFY(!m_state->hasError());
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
         loadFloor(Json::array({table(1, "A1"), table(2, "A2")}));
 
         m_app->server.enqueue({.body = Json::parse(body.toStdString())});
-        TestAwait::result(m_state->_loadTables());
+        TestAwait::result(m_state->loadTablesTask());
 
         QVERIFY(m_state->hasError());
         QCOMPARE(m_state->errorMessage(), message);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         OutputCapture output;
 
         m_app->server.enqueue({.status = status, .rawBody = rawBody});
-        TestAwait::result(m_state->_loadTables());
+        TestAwait::result(m_state->loadTablesTask());
 
         QCOMPARE(names(m_state->tables()), QStringLiteral("Cached 5,Cached 6"));
         QVERIFY(!m_state->hasError());
@@ -196,7 +196,7 @@ private Q_SLOTS:
     {
         loadFloor(Json::array({table(1, "Old")}));
         m_app->server.enqueue({.status = 503});
-        TestAwait::result(m_state->_loadTables());
+        TestAwait::result(m_state->loadTablesTask());
         QVERIFY(m_state->hasError());
         QCOMPARE(m_state->errorMessage(), QStringLiteral("Server unreachable and no local cache found."));
 
@@ -211,7 +211,7 @@ private Q_SLOTS:
         loadFloor(Json::array({table(1, "A1")}));
         m_app->server.enqueue({.body = {{"success", false}}, .delay = std::chrono::milliseconds(100)});
         QSignalSpy changed(m_state.get(), &RestaurantScreenState::loadingChanged);
-        auto loading = m_state->_loadTables();
+        auto loading = m_state->loadTablesTask();
         QVERIFY(m_state->isLoading());
         QVERIFY(!m_state->hasError());
         TestAwait::result(std::move(loading));
@@ -222,7 +222,7 @@ private Q_SLOTS:
     void screenClosedWhileLoadingIsLeftAlone()
     {
         m_app->server.enqueue({.status = 500, .delay = std::chrono::milliseconds(100)});
-        auto loading = m_state->_loadTables();
+        auto loading = m_state->loadTablesTask();
         m_state.reset();
         TestAwait::result(std::move(loading));
     }
@@ -328,7 +328,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         loadFloor(searchableFloor());
         m_state->setSearchQuery(query);
-        QCOMPARE(names(m_state->_filteredTables()), shown);
+        QCOMPARE(names(m_state->filteredTables()), shown);
         QCOMPARE(names(m_state->tileModel()->rows()), shown);
     }
 
@@ -435,13 +435,13 @@ private Q_SLOTS:
 
         for (const QString &event : events) {
             if (event == QLatin1String("enter")) {
-                m_state->_handleKeyEvent(false, true, QStringLiteral("\r"));
+                m_state->handleKeyEvent(false, true, QStringLiteral("\r"));
             } else if (event == QLatin1String("none")) {
-                m_state->_handleKeyEvent(false, false, QString());
+                m_state->handleKeyEvent(false, false, QString());
             } else if (event.startsWith(QLatin1String("r:"))) {
-                m_state->_handleKeyEvent(true, false, event.mid(2));
+                m_state->handleKeyEvent(true, false, event.mid(2));
             } else {
-                m_state->_handleKeyEvent(false, false, event);
+                m_state->handleKeyEvent(false, false, event);
             }
         }
 
@@ -458,17 +458,17 @@ private Q_SLOTS:
         m_app->cardReader.hold = true;
         QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
 
-        auto scanning = m_state->_scanNfcSearch();
+        auto scanning = m_state->scanNfcSearchTask();
         QVERIFY(m_state->isScanning());
         // A second press while scanning does nothing.
-        TestAwait::result(m_state->_scanNfcSearch());
+        TestAwait::result(m_state->scanNfcSearchTask());
         m_app->cardReader.release();
         TestAwait::result(std::move(scanning));
 
         QCOMPARE(m_app->cardReader.reads, 1);
         QVERIFY(!m_state->isScanning());
         QCOMPARE(m_state->searchQuery(), QStringLiteral("04A1B2C3D4"));
-        QCOMPARE(names(m_state->_filteredTables()), QStringLiteral("A1"));
+        QCOMPARE(names(m_state->filteredTables()), QStringLiteral("A1"));
         QCOMPARE(noticeTexts(notices), QStringList{"NFC Scanned: 04A1B2C3D4"});
     }
 
@@ -479,7 +479,7 @@ private Q_SLOTS:
         QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
         OutputCapture output;
 
-        TestAwait::result(m_state->_scanNfcSearch());
+        TestAwait::result(m_state->scanNfcSearchTask());
 
         // The reader reported it itself.
         QVERIFY(output.joined().contains(QStringLiteral("NFC Error: ")));
@@ -523,7 +523,7 @@ private Q_SLOTS:
         });
         QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
 
-        TestAwait::result(m_state->_sync());
+        TestAwait::result(m_state->syncTask());
 
         QCOMPARE(noticeTexts(notices), (QStringList{"Starting Background Sync...", "Sync Complete"}));
         QCOMPARE(notices.at(0).at(1).toInt(), 2000);
@@ -538,7 +538,7 @@ private Q_SLOTS:
     {
         m_app->server.setDefaultReply({.status = 500});
         QSignalSpy notices(m_state.get(), &RestaurantScreenState::notice);
-        TestAwait::result(m_state->_sync());
+        TestAwait::result(m_state->syncTask());
         QCOMPARE(noticeTexts(notices), (QStringList{"Starting Background Sync...", "Sync Complete"}));
         QCOMPARE(m_state->errorMessage(), QStringLiteral("Server unreachable and no local cache found."));
     }
@@ -669,7 +669,7 @@ private Q_SLOTS:
         connect(m_state.get(), &RestaurantScreenState::loadingChanged, this,
                 [&] { loading << m_state->isLoading(); });
 
-        auto earlier = m_state->_loadTables();
+        auto earlier = m_state->loadTablesTask();
         QVERIFY(TestAwait::result(m_app->pos->openShift(100.0)));
         QVERIFY2(!earlier.isReady(), "the earlier load ended before the opening: give its reply a longer delay");
 
@@ -814,7 +814,7 @@ private Q_SLOTS:
         });
         QSignalSpy notices(m_state->queue(), &QueuedOrdersState::notice);
 
-        TestAwait::result(m_state->queue()->_retry(refused));
+        TestAwait::result(m_state->queue()->retryTask(refused));
 
         if (!tableReadable) {
             QCOMPARE(m_state->queue()->refusedCount(), 1);
@@ -854,7 +854,7 @@ private Q_SLOTS:
                 }, Qt::QueuedConnection);
         OutputCapture output;
 
-        TestAwait::result(m_state->queue()->_discard(refused));
+        TestAwait::result(m_state->queue()->discardTask(refused));
 
         QCOMPARE(question, QStringLiteral("Patio 2: 2 x Nasi Kerabu (Product 8 does not exist.) will never reach the "
                                           "kitchen or the bill. Discard it?"));

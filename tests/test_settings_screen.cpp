@@ -46,7 +46,7 @@ class TestSettingsScreen : public QObject
     std::unique_ptr<SettingsScreenState> openedScreen()
     {
         auto state = screen();
-        TestAwait::result(state->_open());
+        TestAwait::result(state->openTask());
         return state;
     }
 
@@ -78,7 +78,7 @@ private Q_SLOTS:
         m_store = std::make_unique<BusinessSettingsStore>(settingsFile(), *m_secrets);
         m_server = std::make_unique<TestHttpServer>();
         m_api = std::make_unique<ApiService>(*m_secrets, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
-        TestAwait::result(m_api->_waitInit());
+        TestAwait::result(m_api->waitInit());
         m_auth = std::make_unique<AuthProvider>(*m_api, *m_secrets);
         signInWith({QStringLiteral("edit_settings")});
     }
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QFETCH(bool, on);
         SettingsScreenState state(*m_store, *m_auth, nullptr);
         const Json flag = Json::parse(value.toStdString());
-        state._loadSettings({{"toyyibpay_sandbox_mode", flag}, {"wasms_enabled", flag}});
+        state.loadSettings({{"toyyibpay_sandbox_mode", flag}, {"wasms_enabled", flag}});
         QCOMPARE(state.sandboxMode(), on);
         QCOMPARE(state.whatsappEnabled(), on);
     }
@@ -131,7 +131,7 @@ private Q_SLOTS:
     void unknownProviderChoosesNone()
     {
         SettingsScreenState state(*m_store, *m_auth, nullptr);
-        state._loadSettings({{"whatsapp_provider", "twilio"}});
+        state.loadSettings({{"whatsapp_provider", "twilio"}});
         QCOMPARE(state.providerIndex(), -1);
         state.setWhatsappProvider(QStringLiteral("360messenger"));
         QCOMPARE(state.providerIndex(), 1);
@@ -152,7 +152,7 @@ private Q_SLOTS:
         state->setWhatsappEnabled(true);
         state->setWhatsappProvider(QStringLiteral("360messenger"));
 
-        TestAwait::result(state->_saveSettings());
+        TestAwait::result(state->saveSettings());
 
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Settings saved successfully"));
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
         // Saving again without typing a key keeps the stored one; clearing a flag writes 0.
         reopened->setSandboxMode(false);
-        TestAwait::result(reopened->_saveSettings());
+        TestAwait::result(reopened->saveSettings());
         QCOMPARE(m_secrets->stored(QStringLiteral("toyyibpay_secret_key")), QStringLiteral("tp-SECRET-1"));
         QVERIFY(!openedScreen()->sandboxMode());
     }
@@ -195,7 +195,7 @@ private Q_SLOTS:
         state->setText(QStringLiteral("company_name"), QStringLiteral("Kedai Aisyah"));
         state->setText(QStringLiteral("wasms_api_key"), QStringLiteral("wa-SECRET-2"));
 
-        TestAwait::result(state->_saveSettings());
+        TestAwait::result(state->saveSettings());
 
         QCOMPARE(notices.size(), 1);
         QVERIFY(notices.first().at(0).toString().startsWith(QStringLiteral("Settings could not be saved: ")));
@@ -213,11 +213,11 @@ private Q_SLOTS:
         auto state = screen();
         QSignalSpy notices(state.get(), &SettingsScreenState::notice);
         const QStringList written = m_secrets->writtenKeys();
-        auto opening = TestAwait::start(state->_open());
+        auto opening = TestAwait::start(state->openTask());
         QVERIFY(!state->isLoaded());
         QVERIFY(!state->canSave());
 
-        TestAwait::result(state->_saveSettings());
+        TestAwait::result(state->saveSettings());
 
         nothingWasSaved(notices, written);
         m_secrets->holdReads(false);
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(state->isLoaded());
         QCOMPARE(state->text(QStringLiteral("company_name")), QStringLiteral("Kedai Aisyah"));
         QVERIFY(state->canSave());
-        TestAwait::result(state->_saveSettings());
+        TestAwait::result(state->saveSettings());
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().at(0).toString(), QStringLiteral("Settings saved successfully"));
         QVERIFY(settingsFileText().contains("Kedai Aisyah"));
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(state->loadFailure(), QStringLiteral("Settings could not be read: The keyring is locked."));
         QVERIFY(!state->isLoaded());
         QVERIFY(!state->canSave());
-        TestAwait::result(state->_saveSettings());
+        TestAwait::result(state->saveSettings());
 
         nothingWasSaved(notices, written);
     }

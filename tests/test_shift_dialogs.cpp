@@ -60,7 +60,7 @@ class TestShiftDialogs : public QObject
     {
         m_app->server.enqueue({.body = statusReply(std::move(summary), canManageSession)});
         auto state = dialog();
-        TestAwait::result(state->_fetch());
+        TestAwait::result(state->fetchTask());
         return state;
     }
 
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QSignalSpy notices(&overlay, &OpenShiftOverlayState::notice);
         m_app->server.enqueue({.body = {{"success", true}}});
 
-        TestAwait::result(overlay._startShift(typed));
+        TestAwait::result(overlay.startShiftTask(typed));
 
         QCOMPARE(m_app->server.requests().last().path, QStringLiteral("/api/pos/open-shift"));
         QCOMPARE(m_app->server.requests().last().json()["opening_cash"].get<double>(), sent);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QSignalSpy notices(&overlay, &OpenShiftOverlayState::notice);
         m_app->server.enqueue({.status = status, .rawBody = body});
 
-        TestAwait::result(overlay._startShift(QStringLiteral("10")));
+        TestAwait::result(overlay.startShiftTask(QStringLiteral("10")));
 
         QVERIFY(opened.isEmpty());
         QCOMPARE(notices.size(), 1);
@@ -140,9 +140,9 @@ private Q_SLOTS:
         QSignalSpy opened(&overlay, &OpenShiftOverlayState::shiftOpened);
         m_app->server.enqueue({.body = {{"success", true}}, .delay = 100ms});
 
-        auto first = overlay._startShift(QStringLiteral("5"));
+        auto first = overlay.startShiftTask(QStringLiteral("5"));
         QVERIFY(m_app->pos->isLoading());
-        TestAwait::result(overlay._startShift(QStringLiteral("5")));
+        TestAwait::result(overlay.startShiftTask(QStringLiteral("5")));
         TestAwait::result(std::move(first));
 
         QCOMPARE(m_app->server.requests().size(), 1);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         auto state = dialog();
         state->setCountedCash(QStringLiteral("999"));
 
-        auto fetching = state->_fetch();
+        auto fetching = state->fetchTask();
         QVERIFY(state->loading());
         TestAwait::result(std::move(fetching));
 
@@ -168,7 +168,7 @@ private Q_SLOTS:
         // Refresh Metrics replaces what was typed since.
         state->setCountedCash(QStringLiteral("120"));
         m_app->server.enqueue({.body = statusReply({{"expected_cash", 90}, {"opened_by", "Aisyah"}})});
-        TestAwait::result(state->_fetch());
+        TestAwait::result(state->fetchTask());
         QCOMPARE(state->countedCash(), QStringLiteral("90.00"));
     }
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
         auto state = dialog(50ms);
         state->setCountedCash(QStringLiteral("12"));
 
-        TestAwait::result(state->_fetch());
+        TestAwait::result(state->fetchTask());
 
         QVERIFY(!state->loading());
         QCOMPARE(state->fetchError().value_or(QString()),
@@ -205,7 +205,7 @@ private Q_SLOTS:
     {
         m_app->server.enqueue({.status = 500});
         auto state = dialog();
-        TestAwait::result(state->_fetch());
+        TestAwait::result(state->fetchTask());
 
         QVERIFY(!state->fetchError());
         QVERIFY(state->rawText().startsWith(QStringLiteral("Raw Response: {error: ")));
@@ -345,7 +345,7 @@ private Q_SLOTS:
 
         // The button is disabled; a press that slips through sends nothing.
         m_app->server.clearRequests();
-        TestAwait::result(state->_completeDayClose());
+        TestAwait::result(state->completeDayCloseTask());
         QVERIFY(m_app->server.requests().isEmpty());
     }
 
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QCOMPARE(state->errorText(), QStringLiteral("Calculation Error: Division by zero"));
 
         m_app->server.enqueue({.body = {{"success", false}, {"message", "Till still has open tables"}}});
-        TestAwait::result(state->_completeDayClose());
+        TestAwait::result(state->completeDayCloseTask());
         QCOMPARE(state->errorText(), QStringLiteral("Till still has open tables"));
     }
 
@@ -391,7 +391,7 @@ private Q_SLOTS:
         QSignalSpy finished(state.get(), &CloseShiftDialogState::finished);
         m_app->server.enqueue({.body = {{"success", true}}});
 
-        TestAwait::result(state->_completeDayClose());
+        TestAwait::result(state->completeDayCloseTask());
 
         const RecordedRequest &request = m_app->server.requests().last();
         QCOMPARE(request.path, QStringLiteral("/api/pos/close-shift"));
@@ -451,7 +451,7 @@ private Q_SLOTS:
         auto state = fetchedDialog(fullSummary());
         const bool serverDown = tables.status == 503;
         m_app->server.enqueue(tables);
-        TestAwait::result(state->_fetchOpenBills());
+        TestAwait::result(state->fetchOpenBills());
         QStringList shown;
         for (const QVariant &bill : state->openBills()) {
             shown << bill.toMap().value("name").toString() + " " + bill.toMap().value("amount").toString();
@@ -471,7 +471,7 @@ private Q_SLOTS:
         });
         m_app->server.enqueue({.body = {{"success", true}}});
         const qsizetype requestsBefore = m_app->server.requests().size();
-        TestAwait::result(state->_completeDayClose());
+        TestAwait::result(state->completeDayCloseTask());
         if (serverDown) {
             QCOMPARE(asked.size(), 1);
         } else {
@@ -512,7 +512,7 @@ private Q_SLOTS:
         m_app->server.clearRequests();
         m_app->server.enqueue({.body = {{"success", true}}});
 
-        TestAwait::result(state->_completeDayClose());
+        TestAwait::result(state->completeDayCloseTask());
 
         if (sent >= 0) {
             QVERIFY(state->countedCashError().isEmpty());
@@ -554,7 +554,7 @@ private Q_SLOTS:
         QSignalSpy finished(state.get(), &CloseShiftDialogState::finished);
         m_app->server.enqueue({.status = status, .rawBody = body});
 
-        TestAwait::result(state->_completeDayClose());
+        TestAwait::result(state->completeDayCloseTask());
 
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.first().at(0).toString(), notice);
@@ -570,7 +570,7 @@ private Q_SLOTS:
     {
         auto state = fetchedDialog(fullSummary());
         m_app->server.enqueue({.body = {{"success", true}}, .delay = 100ms});
-        auto closing = state->_completeDayClose();
+        auto closing = state->completeDayCloseTask();
         state.reset();
         TestAwait::result(std::move(closing));
         QVERIFY(!m_app->pos->isOpen());

@@ -269,7 +269,7 @@ private Q_SLOTS:
         QSignalSpy found(m_link.get(), &TableCardLink::cardNumberFound);
         QSignalSpy shown(m_link.get(), &TableCardLink::notice);
 
-        TestAwait::result(m_link->_lookUpUid(QStringLiteral("04A1B2")));
+        TestAwait::result(m_link->lookUpUid(QStringLiteral("04A1B2")));
 
         QCOMPARE(cardRequests(), QStringList{"uid/04A1B2"});
         QCOMPARE(texts(found), numbers);
@@ -290,8 +290,8 @@ private Q_SLOTS:
         QSignalSpy found(m_link.get(), &TableCardLink::cardNumberFound);
         QSignalSpy shown(m_link.get(), &TableCardLink::notice);
 
-        auto earlier = m_link->_lookUpUid(QStringLiteral("04AAAAAA"));
-        auto newer = m_link->_lookUpUid(QStringLiteral("04BBBBBB"));
+        auto earlier = m_link->lookUpUid(QStringLiteral("04AAAAAA"));
+        auto newer = m_link->lookUpUid(QStringLiteral("04BBBBBB"));
         TestAwait::result(std::move(newer));
         QCOMPARE(texts(found), QStringList{"VIP-0002"});
         TestAwait::result(std::move(earlier));
@@ -310,7 +310,7 @@ private Q_SLOTS:
         connect(m_link.get(), &TableCardLink::notice, this, [&shown](const QString &text) { shown << text; });
         connect(m_link.get(), &TableCardLink::cardNumberFound, this, [&found] { ++found; });
 
-        auto lookingUp = m_link->_lookUpUid(QStringLiteral("04A1B2"));
+        auto lookingUp = m_link->lookUpUid(QStringLiteral("04A1B2"));
         QVERIFY(m_app->server.waitForRequests(1));
         m_link.reset();
         m_app->server.releaseHeldReplies();
@@ -330,10 +330,10 @@ private Q_SLOTS:
         QSignalSpy found(m_link.get(), &TableCardLink::cardNumberFound);
         QSignalSpy shown(m_link.get(), &TableCardLink::notice);
 
-        auto scanning = m_link->_scanNfcCard();
+        auto scanning = m_link->scanNfcCardTask();
         QCOMPARE(texts(shown), QStringList{"Please scan the NFC card now."});
         // A second press while the reader waits does nothing.
-        TestAwait::result(m_link->_scanNfcCard());
+        TestAwait::result(m_link->scanNfcCardTask());
         m_app->cardReader.release();
         TestAwait::result(std::move(scanning));
 
@@ -345,7 +345,7 @@ private Q_SLOTS:
 
         // The reader is free again.
         m_app->cardReader.hold = false;
-        TestAwait::result(m_link->_scanNfcCard());
+        TestAwait::result(m_link->scanNfcCardTask());
         QCOMPARE(m_app->cardReader.reads, 2);
     }
 
@@ -356,7 +356,7 @@ private Q_SLOTS:
         QSignalSpy shown(m_link.get(), &TableCardLink::notice);
         OutputCapture output;
 
-        TestAwait::result(m_link->_scanNfcCard());
+        TestAwait::result(m_link->scanNfcCardTask());
 
         QCOMPARE(texts(shown), QStringList{"Please scan the NFC card now."});
         QCOMPARE(output.lines(), QStringList{"NFC Error: Exception: no card in time"});
@@ -398,7 +398,7 @@ private Q_SLOTS:
         QSignalSpy found(m_link.get(), &TableCardLink::cardNumberFound);
         QSignalSpy shown(m_link.get(), &TableCardLink::notice);
 
-        TestAwait::result(m_link->_validateCard(field));
+        TestAwait::result(m_link->validateCardTask(field));
 
         QCOMPARE(cardRequests(), requests);
         QCOMPARE(texts(shown), notices);
@@ -413,11 +413,11 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         ApiService api(m_app->store, ApiConfig{.builtInBaseUrl = QStringLiteral("http://127.0.0.1:%1/api/").arg(port)});
-        TestAwait::result(api._waitInit());
+        TestAwait::result(api.waitInit());
         TableCardLink link(api, *m_app->hardware, nullptr);
         QSignalSpy shown(&link, &TableCardLink::notice);
 
-        TestAwait::result(link._validateCard(QStringLiteral("VIP-0001")));
+        TestAwait::result(link.validateCardTask(QStringLiteral("VIP-0001")));
 
         QCOMPARE(shown.size(), 1);
         QVERIFY2(texts(shown).first().startsWith(QLatin1String("Connection refused")), qPrintable(texts(shown).first()));
@@ -430,8 +430,8 @@ private Q_SLOTS:
         m_replies.insert(QStringLiteral("custom-number/VIP-0002"), found(Json::object()));
         QSignalSpy shown(m_link.get(), &TableCardLink::notice);
 
-        auto earlier = m_link->_validateCard(QStringLiteral("VIP-0001"));
-        auto newer = m_link->_validateCard(QStringLiteral("VIP-0002"));
+        auto earlier = m_link->validateCardTask(QStringLiteral("VIP-0001"));
+        auto newer = m_link->validateCardTask(QStringLiteral("VIP-0002"));
         TestAwait::result(std::move(newer));
         TestAwait::result(std::move(earlier));
 
@@ -445,7 +445,7 @@ private Q_SLOTS:
     {
         const auto dialog = searchDialog(QStringLiteral("   "));
 
-        TestAwait::result(dialog->_search());
+        TestAwait::result(dialog->searchTask());
 
         QVERIFY(cardRequests().isEmpty());
         QVERIFY(!dialog->isSearching());
@@ -459,7 +459,7 @@ private Q_SLOTS:
                          found(Json::array({card(1, "VIP-0001", "04A1B2"), card(2, nullptr, nullptr), card(3, 1001, nullptr)})));
         const auto dialog = searchDialog(QStringLiteral(" lim "));
 
-        auto searching = dialog->_search();
+        auto searching = dialog->searchTask();
         QVERIFY(dialog->isSearching());
         QVERIFY(!dialog->showsNoCards());
         TestAwait::result(std::move(searching));
@@ -475,7 +475,7 @@ private Q_SLOTS:
         m_replies.insert(QStringLiteral("search"), found(Json::array()));
         const auto dialog = searchDialog(QStringLiteral("nobody"));
 
-        TestAwait::result(dialog->_search());
+        TestAwait::result(dialog->searchTask());
 
         QVERIFY(dialog->showsNoCards());
         // Emptying the query takes the text away.
@@ -496,9 +496,9 @@ private Q_SLOTS:
         m_app->server.enqueue(found(Json::array({card(1, "VIP-0001", "04A1B2")})));
         m_app->server.enqueue(reply);
         const auto dialog = searchDialog(QStringLiteral("vip"));
-        TestAwait::result(dialog->_search());
+        TestAwait::result(dialog->searchTask());
 
-        TestAwait::result(dialog->_search());
+        TestAwait::result(dialog->searchTask());
 
         QCOMPARE(cardRequests().size(), 2);
         QCOMPARE(shownCards(*dialog), QStringList{"VIP-0001 UID: 04A1B2"});
@@ -512,10 +512,10 @@ private Q_SLOTS:
         m_app->server.enqueue(found(Json::array({card(2, "MBR-1001", "04C3D4")})));
         const auto dialog = searchDialog(QStringLiteral("vip"));
 
-        auto earlier = dialog->_search();
+        auto earlier = dialog->searchTask();
         QVERIFY(m_app->server.waitForRequests(1));
         dialog->setQuery(QStringLiteral("mbr"));
-        auto newer = dialog->_search();
+        auto newer = dialog->searchTask();
         TestAwait::result(std::move(newer));
         QVERIFY(!dialog->isSearching());
         TestAwait::result(std::move(earlier));
@@ -530,7 +530,7 @@ private Q_SLOTS:
         m_app->server.enqueue({.body = {{"success", true}, {"data", Json::array()}}, .hold = true});
         auto dialog = searchDialog(QStringLiteral("vip"));
 
-        auto searching = dialog->_search();
+        auto searching = dialog->searchTask();
         QVERIFY(m_app->server.waitForRequests(1));
         dialog.reset();
         m_app->server.releaseHeldReplies();
@@ -569,11 +569,11 @@ private Q_SLOTS:
         connect(screen.cards(), &TableCardLink::cardSearchRequested, this,
                 [&dialog](CardSearchDialogState *asked) { dialog = asked; });
 
-        auto choosing = screen.cards()->_searchCardsDialog();
+        auto choosing = screen.cards()->searchCardsDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Search Proximity Card"));
         dialog->setQuery(QStringLiteral("vip"));
-        TestAwait::result(dialog->_search());
+        TestAwait::result(dialog->searchTask());
         dialog->choose(1);
         TestAwait::result(std::move(choosing));
 
@@ -591,7 +591,7 @@ private Q_SLOTS:
         connect(screen.cards(), &TableCardLink::cardSearchRequested, this,
                 [](CardSearchDialogState *dialog) { dialog->dismiss(); });
 
-        TestAwait::result(screen.cards()->_searchCardsDialog());
+        TestAwait::result(screen.cards()->searchCardsDialog());
 
         QCOMPARE(screen.cardNumberText(), QStringLiteral("typed before"));
         QVERIFY(cardRequests().isEmpty());
@@ -605,7 +605,7 @@ private Q_SLOTS:
         QSignalSpy shown(&screen, &RestaurantTableScreenState::notice);
         OutputCapture output;
 
-        TestAwait::result(screen.cards()->_scanNfcCard());
+        TestAwait::result(screen.cards()->scanNfcCardTask());
 
         QCOMPARE(output.lines(), QStringList{"NFC Error: Exception: No card reader on this terminal."});
         QCOMPARE(texts(shown), QStringList{"Please scan the NFC card now."});
@@ -620,9 +620,9 @@ private Q_SLOTS:
         QSignalSpy shown(&screen, &RestaurantTableScreenState::notice);
 
         for (const QChar c : QStringLiteral("04A1B2C3")) {
-            screen.cards()->_handleKeyEvent(false, false, QString(c));
+            screen.cards()->handleKeyEvent(false, false, QString(c));
         }
-        screen.cards()->_handleKeyEvent(false, true, QStringLiteral("\r"));
+        screen.cards()->handleKeyEvent(false, true, QStringLiteral("\r"));
 
         QTRY_COMPARE(screen.cardNumberText(), QStringLiteral("VIP-0001"));
         QTRY_COMPARE(texts(shown), (QStringList{"NFC Scanned: 04A1B2C3", "Card linked via NFC."}));

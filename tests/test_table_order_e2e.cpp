@@ -206,7 +206,7 @@ class TestTableOrderE2e : public QObject
                                                                *m_app->display, m_app->navigator, limits);
         m_state->setTableId(id);
         m_state->setTableName(name);
-        TestAwait::result(m_state->_loadTableData());
+        TestAwait::result(m_state->loadTableDataTask());
     }
 
     // Takes the success dialog's text and closes it, as its OK button does.
@@ -248,7 +248,7 @@ class TestTableOrderE2e : public QObject
         }
         QString success;
         answerSuccessDialog(&success);
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
         QVERIFY2(success.startsWith(QStringLiteral("Done sent.")), qPrintable(success));
     }
 
@@ -272,7 +272,7 @@ class TestTableOrderE2e : public QObject
         sendToKitchen({m_kitchenDish.id});
         const Json target = seededTable(1);
         occupy(target, m_drink);
-        TestAwait::result(m_state->_loadTableData());
+        TestAwait::result(m_state->loadTableDataTask());
         chooseTargetWhenAsked(target);
         return target;
     }
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QString success;
         answerSuccessDialog(&success);
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
         // A ticket is written once its printer has read to the end of the connection.
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QString success;
         answerSuccessDialog(&success);
 
-        auto sending = m_state->_saveAndSendToKitchen();
+        auto sending = m_state->saveAndSendToKitchen();
         QTRY_VERIFY(dialog);
         const QString text = dialog->text();
         const quint16 drinksPort = m_backoffice->printerPort(QStringLiteral("Drinks"));
@@ -454,7 +454,7 @@ private Q_SLOTS:
         QString success;
         answerSuccessDialog(&success);
 
-        auto sending = m_state->_saveAndSendToKitchen();
+        auto sending = m_state->saveAndSendToKitchen();
         if (!cause.isEmpty()) {
             QTRY_VERIFY(dialog);
             QVERIFY2(dialog->text().contains(QStringLiteral("- Drinks (127.0.0.1:%1)\n  %2")
@@ -480,7 +480,7 @@ private Q_SLOTS:
         orderKitchenDishAndDrink();
         QString success;
         answerSuccessDialog(&success);
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
         QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size() + tickets(QStringLiteral("Drinks")).size(), 2);
 
         TestAwait::result(m_state->kitchen().reprintLastTickets());
@@ -523,12 +523,12 @@ private Q_SLOTS:
         row["idempotency_key"] = key.toStdString();
         TestAwait::result(m_app->restaurantQueue->enqueueRow(std::move(row)));
 
-        TestAwait::result(m_state->_loadTableData());
+        TestAwait::result(m_state->loadTableDataTask());
         QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + " x2"});
         m_state->addProduct(m_drink.id);
         QString success;
         answerSuccessDialog(&success);
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QVERIFY2(success.startsWith(QStringLiteral("Done sent.")), qPrintable(success));
         QCOMPARE(describe(serverCart()), sentLines());
@@ -552,12 +552,12 @@ private Q_SLOTS:
             }
         });
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
         QCOMPARE(describe(m_state->cart()), sentLines());
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
         QCOMPARE(texts(notices), QStringList{"No new items to send."});
         QVERIFY(queuedRows().empty());
     }
@@ -590,7 +590,7 @@ private Q_SLOTS:
         holdPrinterErrorDialog(&dialog, &dialogsShown);
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        auto sending = m_state->_saveAndSendToKitchen();
+        auto sending = m_state->saveAndSendToKitchen();
         if (stopWhileDialogOpen) {
             QTRY_VERIFY(dialog);
             // The kitchen's ticket is on paper before the back office goes.
@@ -617,7 +617,7 @@ private Q_SLOTS:
         QVERIFY(queuedRows().empty());
         QCOMPARE(describe(serverCart()), sentLines());
         verifyTickets(1, drinksTickets);
-        TestAwait::result(m_state->_loadTableData());
+        TestAwait::result(m_state->loadTableDataTask());
         QCOMPARE(describe(m_state->cart()), sentLines());
         QCOMPARE(floorTable().at("status"), Json("occupied"));
     }
@@ -638,7 +638,7 @@ private Q_SLOTS:
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         QString success;
         answerSuccessDialog(&success);
-        TestAwait::result(send ? m_state->_saveAndSendToKitchen() : m_state->_holdOrder());
+        TestAwait::result(send ? m_state->saveAndSendToKitchen() : m_state->holdOrderTask());
 
         QCOMPARE(texts(notices), QStringList{TableKitchenDispatch::mergedNotice()});
         const QString sent = send ? QStringLiteral(" sent") : QString();
@@ -657,7 +657,7 @@ private Q_SLOTS:
     void bothChangedOneLineTheLaterSaveWins()
     {
         m_state->addProduct(m_kitchenDish.id);
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
         const qint64 line = m_state->cart().front().lineKey;
         const HttpReply read = TestAwait::result(m_app->api->getRestaurantTableDetails(m_state->tableId()));
         std::vector<WaiterCartItem> theirs = WaiterCartItem::fromCartLines(read.body.at("data").at("cart"));
@@ -673,7 +673,7 @@ private Q_SLOTS:
                     .succeeded());
 
         m_state->changeQuantity(line, +4);
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
 
         QCOMPARE(describe(serverCart()), (QStringList{m_kitchenDish.name + " x5", m_drink.name + " x1"}));
     }
@@ -688,7 +688,7 @@ private Q_SLOTS:
         TestAwait::result(m_app->pos->forceSync());
         m_backoffice->kill();
         m_state->addProduct(m_kitchenDish.id);
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
         openTable(tableId, name, LocalKitchenPrinterService::Limits{});
         // The first hold is on the screen, marked queued, and counts in its total.
         QCOMPARE(m_state->cart().size(), 1u);
@@ -697,7 +697,7 @@ private Q_SLOTS:
         m_state->addProduct(m_drink.id);
         QCOMPARE(m_state->cart().size(), 2u);
         QCOMPARE(m_state->orderTotalText(), formatMoney(m_kitchenDish.price + m_drink.price));
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
         QCOMPARE(queuedRows().size(), 2u);
 
         QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
@@ -706,7 +706,7 @@ private Q_SLOTS:
 
         QVERIFY(queuedRows().empty());
         QCOMPARE(describe(serverCart()), (QStringList{m_kitchenDish.name + " x1", m_drink.name + " x1"}));
-        TestAwait::result(m_state->_loadTableData());
+        TestAwait::result(m_state->loadTableDataTask());
         QCOMPARE(describe(m_state->cart()), (QStringList{m_kitchenDish.name + " x1", m_drink.name + " x1"}));
     }
 
@@ -728,12 +728,12 @@ private Q_SLOTS:
         const Rows refused = TestAwait::result(m_app->restaurantQueue->refusedRows());
         QCOMPARE(refused.size(), 1u);
         QCOMPARE(textOf(refused.front().at("refusal")), QStringLiteral("Product 987654 does not exist."));
-        TestAwait::result(m_state->_loadTableData());
+        TestAwait::result(m_state->loadTableDataTask());
         QVERIFY2(m_state->refusalText().contains(QStringLiteral("Product 987654 does not exist.")),
                  qPrintable(m_state->refusalText()));
 
         m_state->addProduct(m_kitchenDish.id);
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
         QVERIFY(queuedRows().empty());
         QCOMPARE(describe(serverCart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1")});
     }
@@ -757,7 +757,7 @@ private Q_SLOTS:
                 },
                 Qt::QueuedConnection);
 
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
 
         QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
         QTRY_COMPARE(tickets(QStringLiteral("Receipt")).size(), 1);
@@ -799,7 +799,7 @@ private Q_SLOTS:
                 },
                 Qt::QueuedConnection);
 
-        TestAwait::result(m_state->_splitBill());
+        TestAwait::result(m_state->splitBill());
 
         QCOMPARE(describe(serverCart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1 sent")});
         QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1 sent")});
@@ -815,7 +815,7 @@ private Q_SLOTS:
         const Json target = chooseOccupiedTarget();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_mergeWithTable());
+        TestAwait::result(m_state->mergeWithTable());
 
         QCOMPARE(notices.size(), 1);
         QStringList merged = describe(serverCartOf(target));
@@ -835,11 +835,11 @@ private Q_SLOTS:
         orderKitchenDishAndDrink();
         QString success;
         answerSuccessDialog(&success);
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
         const Json target = seededTable(1);
         chooseTargetWhenAsked(target);
 
-        TestAwait::result(m_state->_transferToTable());
+        TestAwait::result(m_state->transferToTable());
 
         QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
         QCOMPARE(describe(serverCartOf(target)), sentLines());
@@ -854,7 +854,7 @@ private Q_SLOTS:
         const Json target = chooseOccupiedTarget();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_transferToTable());
+        TestAwait::result(m_state->transferToTable());
 
         QCOMPARE(notices.size(), 1);
         QVERIFY2(texts(notices).front().contains(textOf(target.at("name"))), qPrintable(texts(notices).front()));

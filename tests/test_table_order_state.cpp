@@ -131,7 +131,7 @@ class TestTableOrderState : public QObject
         return found;
     }
 
-    void load() { TestAwait::result(m_state->_loadTableData()); }
+    void load() { TestAwait::result(m_state->loadTableDataTask()); }
 
     // A hold of this table queued before, still waiting for the server.
     void queueEarlierHold()
@@ -303,7 +303,7 @@ private Q_SLOTS:
     void onlyTheNewestOfOverlappingLoadsSetsTheScreen()
     {
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = details(Json::array({cartLine(10, "Old", 1, 1, true, 1)})), .hold = true});
-        auto first = m_state->_loadTableData();
+        auto first = m_state->loadTableDataTask();
         QVERIFY(m_app->server.waitForRequests(1));
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = details(Json::array({cartLine(10, "New", 1, 1, true, 2)}))});
         load();
@@ -393,7 +393,7 @@ private Q_SLOTS:
         // A comment makes the line its own: the next tap starts a new line above it.
         answerWith<ItemCommentDialogState>(&RestaurantTableScreenState::itemCommentRequested,
                                            [](ItemCommentDialogState *dialog) { dialog->save(QStringLiteral(" less spicy ")); });
-        TestAwait::result(m_state->_editItemNote(m_state->cart().front().lineKey));
+        TestAwait::result(m_state->editItemNote(m_state->cart().front().lineKey));
         tap(10);
         // A product in the order only as a sent line gets a new line; the sent one keeps its quantity.
         tap(20);
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(!ItemCommentDialogState::fits(longest + QLatin1Char('a')));
         answerWith<ItemCommentDialogState>(&RestaurantTableScreenState::itemCommentRequested,
                                            [longest](ItemCommentDialogState *dialog) { dialog->save(longest + QLatin1Char('a')); });
-        TestAwait::result(m_state->_editItemNote(line));
+        TestAwait::result(m_state->editItemNote(line));
         QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x9998"});
     }
 
@@ -465,8 +465,8 @@ private Q_SLOTS:
             QVERIFY(!dialog->add(QStringLiteral("0"), QStringLiteral("1")));
             dialog->add(QStringLiteral("30"), QStringLiteral("2"));
         });
-        TestAwait::result(m_state->_addToCart(m_state->products().back()));
-        TestAwait::result(m_state->_addToCart(m_state->products().back()));
+        TestAwait::result(m_state->addToCart(m_state->products().back()));
+        TestAwait::result(m_state->addToCart(m_state->products().back()));
         QCOMPARE(describe(m_state->cart()), (QStringList{"Market Fish x2", "Market Fish x2"}));
         QCOMPARE(m_state->cart().front().price, 30.0);
     }
@@ -476,7 +476,7 @@ private Q_SLOTS:
         load();
         answerWith<PriceEntryDialogState>(&RestaurantTableScreenState::priceEntryRequested,
                                           [](PriceEntryDialogState *dialog) { dialog->dismiss(); });
-        TestAwait::result(m_state->_addToCart(m_state->products().back()));
+        TestAwait::result(m_state->addToCart(m_state->products().back()));
         QVERIFY(m_state->cart().empty());
     }
 
@@ -506,7 +506,7 @@ private Q_SLOTS:
         ItemCommentDialogState *open = nullptr;
         connect(m_state.get(), &RestaurantTableScreenState::itemCommentRequested, this,
                 [&open](ItemCommentDialogState *dialog) { open = dialog; });
-        auto editing = m_state->_editItemNote(nasi);
+        auto editing = m_state->editItemNote(nasi);
         QVERIFY(open);
         tap(20); // a new line above it while the dialog is open
         open->save(QStringLiteral("no onion"));
@@ -523,7 +523,7 @@ private Q_SLOTS:
         const qint64 sent = m_state->cart().front().lineKey;
         m_state->removeLine(sent);
         m_state->changeQuantity(sent, -1);
-        TestAwait::result(m_state->_editItemNote(sent));
+        TestAwait::result(m_state->editItemNote(sent));
         QCOMPARE(texts(notices), (QStringList{"Sent items cannot be removed.", "Cannot edit note for sent items."}));
         QCOMPARE(describe(m_state->cart()), QStringList{"Teh Tarik x3 sent"});
     }
@@ -535,7 +535,7 @@ private Q_SLOTS:
         const int requests = int(m_app->server.requests().size());
         answerWith<ConfirmationDialogState>(&RestaurantTableScreenState::confirmationRequested,
                                             [](ConfirmationDialogState *dialog) { dialog->answer(false); });
-        TestAwait::result(m_state->_refresh());
+        TestAwait::result(m_state->refreshTask());
         QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
         QCOMPARE(int(m_app->server.requests().size()), requests);
     }
@@ -558,7 +558,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->refusalText(), QStringLiteral("An order of this table was refused by the server: Product 8 does not "
                                                         "exist. Retry or discard it from the floor's queued orders."));
         tap(10);
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
         QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/save")).size(), 1);
         QVERIFY(queuedRows().empty());
     }
@@ -581,7 +581,7 @@ private Q_SLOTS:
             dialog->dismiss();
         });
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
         QCOMPARE(bar.jobs, QList<QByteArray>{"B1"});
@@ -639,7 +639,7 @@ private Q_SLOTS:
         route(QStringLiteral("POST restaurant/tables/5/kitchen"), {.status = 503});
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(texts(notices), QStringList{"Offline: Order queued for kitchen. It will sync automatically."});
         QCOMPARE(describe(m_state->cart()), (QStringList{"Mee Goreng x1 sent", "Nasi Lemak x1 sent"}));
@@ -684,7 +684,7 @@ private Q_SLOTS:
             dialog->dismiss();
         });
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(dialogTexts.size(), 1);
         QVERIFY2(dialogTexts.front().startsWith(QStringLiteral("These department printers are unavailable:\n- Bar (127.0.0.1:%1)\n  ").arg(barPort.port())),
@@ -737,7 +737,7 @@ private Q_SLOTS:
         });
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).size(), confirms);
         QCOMPARE(texts(notices), notice.isEmpty() ? QStringList{} : QStringList{notice});
@@ -755,7 +755,7 @@ private Q_SLOTS:
         load();
         tap(10);
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::printerErrorRequested);
-        auto sending = m_state->_saveAndSendToKitchen();
+        auto sending = m_state->saveAndSendToKitchen();
         QTRY_COMPARE(asked.size(), 1); // emitted at once when the database answers before the action waits
         m_state.reset();
         TestAwait::result(std::move(sending));
@@ -788,7 +788,7 @@ private Q_SLOTS:
                                                        dialog->cancel();
                                                    });
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(dialogTexts,
                  QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (127.0.0.1:%1)\n  %2\n"
@@ -814,7 +814,7 @@ private Q_SLOTS:
         });
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(texts(notices), QStringList{"Kitchen: paper low"});
         QCOMPARE(success, QStringLiteral("Done sent. 1 item has been sent to kitchen."));
@@ -860,7 +860,7 @@ private Q_SLOTS:
             dialog->dismiss();
         });
 
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(offered, backupPrints ? QList<bool>{true} : (QList<bool>{true, false}));
         QVERIFY(dialogTexts.front().contains(QStringLiteral("- Bar (127.0.0.1:%1)").arg(barPort)));
@@ -883,8 +883,8 @@ private Q_SLOTS:
         load();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         const int requests = int(m_app->server.requests().size());
-        TestAwait::result(m_state->_saveAndSendToKitchen());
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->saveAndSendToKitchen());
+        TestAwait::result(m_state->holdOrderTask());
         QCOMPARE(texts(notices), (QStringList{"No new items to send.", "No new items to hold."}));
         QCOMPARE(int(m_app->server.requests().size()), requests);
     }
@@ -894,14 +894,14 @@ private Q_SLOTS:
         load();
         tap(10);
         route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503, .hold = true});
-        auto holding = m_state->_holdOrder();
+        auto holding = m_state->holdOrderTask();
         QVERIFY(m_app->server.waitForRequests(int(m_app->server.requests().size()) + 1));
         QVERIFY(m_state->isSending());
         const qint64 line = m_state->cart().front().lineKey;
         tap(20);
         m_state->changeQuantity(line, +1);
         m_state->removeLine(line);
-        TestAwait::result(m_state->_saveAndSendToKitchen()); // a second start does nothing
+        TestAwait::result(m_state->saveAndSendToKitchen()); // a second start does nothing
         QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
         QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/save")).size(), 1);
         m_app->server.releaseHeldReplies();
@@ -918,7 +918,7 @@ private Q_SLOTS:
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
               {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 1, false, 40)}), 9)});
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
         QCOMPARE(texts(notices), QStringList{"Order held successfully."});
         QCOMPARE(m_state->cart().front().invoiceItemId, std::optional<qint64>(40));
         QVERIFY(queuedRows().empty());
@@ -935,8 +935,8 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->insertCategories(Rows{{{"id", 1}, {"name", "Mains"}}}));
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_holdOrder());
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
+        TestAwait::result(m_state->holdOrderTask());
 
         QCOMPARE(texts(notices).first(), QStringLiteral("Order held successfully."));
         QCOMPARE(texts(notices).last(), QStringLiteral("No new items to hold."));
@@ -957,8 +957,8 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->insertCategories(Rows{{{"id", 1}, {"name", "Mains"}}}));
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_holdOrder());
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
+        TestAwait::result(m_state->holdOrderTask());
 
         QCOMPARE(texts(notices), (QStringList{"Offline: Order held locally. It will sync automatically.",
                                               "Offline mode: Using cached menu.", "No new items to hold."}));
@@ -987,7 +987,7 @@ private Q_SLOTS:
         route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503});
         tap(10);
 
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
 
         // Only the earlier row's replay reached the server.
         const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
@@ -1006,7 +1006,7 @@ private Q_SLOTS:
         queueEarlierHold();
         tap(10);
 
-        TestAwait::result(m_state->_holdOrder());
+        TestAwait::result(m_state->holdOrderTask());
 
         const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
         QCOMPARE(saves.size(), 2);
@@ -1069,7 +1069,7 @@ private Q_SLOTS:
         load();
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
         QCOMPARE(texts(notices), QStringList{"No active order to settle."});
         QCOMPARE(asked.size(), 0);
         QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/checkout")).isEmpty());
@@ -1100,7 +1100,7 @@ private Q_SLOTS:
         });
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
 
         const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
         QCOMPARE(saves.size(), 1);
@@ -1146,7 +1146,7 @@ private Q_SLOTS:
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
 
         QCOMPARE(texts(notices), QStringList{notice});
         QCOMPARE(asked.size(), 0);
@@ -1221,7 +1221,7 @@ private Q_SLOTS:
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         const int loadsBefore = detailLoads();
 
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
 
         QCOMPARE(notices.size(), 1);
         if (!notice.isEmpty()) {
@@ -1245,7 +1245,7 @@ private Q_SLOTS:
         settleWhenAsked();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
 
         const QStringList shown = texts(notices);
         QCOMPARE(shown.size(), 2);
@@ -1275,7 +1275,7 @@ private Q_SLOTS:
         settleWhenAsked();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
 
         QCOMPARE(texts(notices), (QStringList{"Bill settled.", notice}));
         QTRY_COMPARE(receipts.jobs, QList<QByteArray>{printed});
@@ -1295,10 +1295,10 @@ private Q_SLOTS:
         TestAwait::result(m_state->kitchen().reprintLastTickets());
         QCOMPARE(texts(notices), QStringList{"No kitchen ticket of this table to reprint."});
         tap(10);
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
         m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K2")});
         tap(11);
-        TestAwait::result(m_state->_saveAndSendToKitchen());
+        TestAwait::result(m_state->saveAndSendToKitchen());
         // The bill as the server holds it now.
         loadOpenBill();
         notices.clear();
@@ -1315,7 +1315,7 @@ private Q_SLOTS:
         loadOpenBill();
         openOnNavigator();
         settleWhenAsked();
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
         QVERIFY(screenClosed());
         makeState();
         loadOpenBill();
@@ -1355,7 +1355,7 @@ private Q_SLOTS:
         });
         const qsizetype before = displayedCarts(*window).size();
 
-        TestAwait::result(m_state->_settleBill());
+        TestAwait::result(m_state->settleBill());
 
         // The first is the order as read again before the dialog opened.
         const QStringList carts = displayedCarts(*window).mid(before + 1);
@@ -1382,7 +1382,7 @@ private Q_SLOTS:
         loadOpenBill();
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
         QSignalSpy picked(m_state.get(), &RestaurantTableScreenState::targetTableRequested);
-        auto settling = m_state->_settleBill();
+        auto settling = m_state->settleBill();
         QTRY_COMPARE(asked.size(), 1); // emitted at once when the database answers before the action waits
         QVERIFY(m_state->isProcessing());
         for (const char *action : {"settle", "split", "merge", "transfer", "print_receipt"}) {
@@ -1415,12 +1415,12 @@ private Q_SLOTS:
         route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503, .hold = true});
         QSignalSpy asked(m_state.get(), &RestaurantTableScreenState::settleRequested);
         const int requests = int(m_app->server.requests().size());
-        auto step = running == QLatin1String("hold") ? m_state->_holdOrder() : m_state->_settleBill();
+        auto step = running == QLatin1String("hold") ? m_state->holdOrderTask() : m_state->settleBill();
         QVERIFY(m_app->server.waitForRequests(requests + 1));
         const int loadsBefore = detailLoads();
         const std::vector<WaiterCartItem> shown = m_state->cart();
 
-        TestAwait::result(m_state->_refresh());
+        TestAwait::result(m_state->refreshTask());
 
         QCOMPARE(detailLoads(), loadsBefore);
         QCOMPARE(m_state->cart().front().lineKey, shown.front().lineKey);
@@ -1507,7 +1507,7 @@ private Q_SLOTS:
         loadOpenBill();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_printReceipt());
+        TestAwait::result(m_state->printReceiptTask());
 
         QCOMPARE(notices.size(), 1);
         QVERIFY2(texts(notices).front().startsWith(notice), qPrintable(texts(notices).front()));
@@ -1538,7 +1538,7 @@ private Q_SLOTS:
                                                dialog->select(2);
                                                dialog->confirm();
                                            });
-        const auto chosen = TestAwait::result(m_state->_pickTargetTable(QStringLiteral("Merge With Table")));
+        const auto chosen = TestAwait::result(m_state->pickTargetTableTask(QStringLiteral("Merge With Table")));
         QCOMPARE(entries, (QStringList{"T6 (available)", "Patio (occupied)", "T6 (old name) (available)"}));
         QCOMPARE(preselected, 0);
         QVERIFY(chosen);
@@ -1591,7 +1591,7 @@ private Q_SLOTS:
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         const int loadsBefore = detailLoads();
 
-        TestAwait::result(m_state->_splitBill());
+        TestAwait::result(m_state->splitBill());
 
         QCOMPARE(labels, (QStringList{"Nasi Lemak (max 2)", "Teh Tarik (max 3)"}));
         const auto splits = requestsTo(QStringLiteral("restaurant/tables/5/split"));
@@ -1617,7 +1617,7 @@ private Q_SLOTS:
         });
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
-        TestAwait::result(m_state->_splitBill());
+        TestAwait::result(m_state->splitBill());
 
         QCOMPARE(requestsTo(QStringLiteral("restaurant/tables/5/save")).size(), 1);
         QCOMPARE(labels, QStringList{"Nasi Lemak (max 1)"});
@@ -1629,7 +1629,7 @@ private Q_SLOTS:
     {
         load();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
-        TestAwait::result(m_state->_splitBill());
+        TestAwait::result(m_state->splitBill());
         QCOMPARE(texts(notices), QStringList{"No saved order items available to split."});
     }
 
@@ -1672,7 +1672,7 @@ private Q_SLOTS:
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         const int loadsBefore = detailLoads();
 
-        TestAwait::result(action == QLatin1String("merge") ? m_state->_mergeWithTable() : m_state->_transferToTable());
+        TestAwait::result(action == QLatin1String("merge") ? m_state->mergeWithTable() : m_state->transferToTable());
 
         const auto sent = requestsTo(path);
         QCOMPARE(sent.size(), 1);

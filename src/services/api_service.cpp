@@ -216,7 +216,7 @@ void ApiService::completeInitialisation()
     Q_EMIT initialisationCompleted();
 }
 
-QCoro::Task<> ApiService::_waitInit()
+QCoro::Task<> ApiService::waitInit()
 {
     if (m_initialised) {
         co_return;
@@ -301,7 +301,7 @@ QCoro::Task<> ApiService::logout()
 
 QCoro::Task<HttpReply> ApiService::sendAfterInit(HttpRequest request)
 {
-    co_await _waitInit();
+    co_await waitInit();
     auto sending = m_client.send(std::move(request));
     co_return co_await std::move(sending);
 }

@@ -39,7 +39,7 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     bool isInitialised() const { return m_initialised; }
 
-    QCoro::Task<> _waitInit();
+    QCoro::Task<> waitInit();
     QCoro::Task<> saveToken(QString token);
     // Refuses (InsecureServerAddress) an address that is neither HTTPS nor on this machine.
     QCoro::Task<> updateBaseUrl(QString url);

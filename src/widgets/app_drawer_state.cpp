@@ -84,10 +84,10 @@ void AppDrawerState::chooseShiftEntry()
 
 void AppDrawerState::logout()
 {
-    _logout();
+    logoutTask();
 }
 
-QCoro::Task<> AppDrawerState::_logout()
+QCoro::Task<> AppDrawerState::logoutTask()
 {
     const QPointer<AppDrawerState> alive(this);
     auto *dialog = new ConfirmationDialogState(QStringLiteral("Confirm Logout"),

@@ -54,7 +54,7 @@ public:
 
     // Asks first; on yes signs out and shows the login route.
     Q_INVOKABLE void logout();
-    QCoro::Task<> _logout();
+    QCoro::Task<> logoutTask();
 
 Q_SIGNALS:
     void entriesChanged();

@@ -83,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(proxy.listen());
         QTemporaryDir data;
         FaultTill till(proxy.url(QStringLiteral("/api")), data.path(), 300ms);
-        TestAwait::result(till.api._waitInit());
+        TestAwait::result(till.api.waitInit());
         bool signedIn = false;
         for (int attempt = 0; attempt < 20 && !signedIn; ++attempt) {
             signedIn = TestAwait::result(till.auth.login(proxy.url(QStringLiteral("/api")),

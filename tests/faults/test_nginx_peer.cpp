@@ -92,7 +92,7 @@ private Q_SLOTS:
                                                                m_app->navigator, LocalKitchenPrinterService::Limits{});
         m_table->setTableId(table.at(0).toLongLong());
         m_table->setTableName(m_tableName);
-        TestAwait::result(m_table->_loadTableData());
+        TestAwait::result(m_table->loadTableDataTask());
         QVERIFY(!m_table->hasError());
         // The success dialog after a send is answered at once.
         connect(m_table.get(), &RestaurantTableScreenState::messageRequested, this,
@@ -112,7 +112,7 @@ private Q_SLOTS:
         sell(1);
         QTRY_COMPARE(pendingSales(), 0);
         m_table->addProduct(m_dish.id);
-        TestAwait::result(m_table->_saveAndSendToKitchen());
+        TestAwait::result(m_table->saveAndSendToKitchen());
         QCOMPARE(pendingSends(), 0);
         FaultRun::syncWhenIdle(*m_app->pos);
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         sell(2);
         QSignalSpy notices(m_table.get(), &RestaurantTableScreenState::notice);
         m_table->addProduct(m_dish.id);
-        TestAwait::result(m_table->_saveAndSendToKitchen());
+        TestAwait::result(m_table->saveAndSendToKitchen());
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
         FaultRun::syncWhenIdle(*m_app->pos);

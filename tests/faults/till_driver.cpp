@@ -196,7 +196,7 @@ public:
     QCoro::Task<bool> open(qint64 dishId)
     {
         for (int attempt = 0; attempt < Attempts; ++attempt) {
-            co_await m_table._loadTableData();
+            co_await m_table.loadTableDataTask();
             const auto &menu = m_table.products();
             if (std::any_of(menu.begin(), menu.end(), [dishId](const WaiterProduct &product) { return product.id == dishId; })) {
                 co_return true;
@@ -211,7 +211,7 @@ public:
     {
         co_await addWithNote(dishId, note);
         m_outcome.reset();
-        co_await m_table._saveAndSendToKitchen();
+        co_await m_table.saveAndSendToKitchen();
         const bool sent = m_outcome && (m_outcome->startsWith(QStringLiteral("Done sent."))
                                         || *m_outcome == QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
         if (!sent) {
@@ -238,7 +238,7 @@ public:
         }
         co_await addWithNote(dishId, note);
         m_outcome.reset();
-        co_await m_table._holdOrder();
+        co_await m_table.holdOrderTask();
         const bool held = m_outcome && (*m_outcome == QStringLiteral("Order held successfully.")
                                         || *m_outcome == TableKitchenDispatch::mergedNotice()
                                         || *m_outcome == QStringLiteral("Offline: Order held locally. It will sync automatically."));
@@ -253,7 +253,7 @@ private:
     {
         m_table.addProduct(dishId);
         m_note = note;
-        co_await m_table._editItemNote(m_table.cart().front().lineKey);
+        co_await m_table.editItemNote(m_table.cart().front().lineKey);
     }
 
     Navigator m_navigator;
@@ -315,7 +315,7 @@ QCoro::Task<> run(const Options &options)
     int status = 1;
     try {
         FaultTill till(options.apiUrl, options.dataDirectory, options.httpTimeout);
-        co_await till.api._waitInit();
+        co_await till.api.waitInit();
         bool signedIn = false;
         for (int attempt = 0; attempt < Attempts && !signedIn; ++attempt) {
             auto signingIn = till.auth.login(options.apiUrl, options.login, options.password);

@@ -14,7 +14,7 @@ AppServices::AppServices(TerminalHome::Kind homeKind, std::chrono::milliseconds 
     api = std::make_unique<ApiService>(store, ApiConfig{.builtInBaseUrl = server.url() + "/api/",
                                                         .resolverBaseUrl = server.url(),
                                                         .httpTimeout = httpTimeout});
-    TestAwait::result(api->_waitInit());
+    TestAwait::result(api->waitInit());
     database = std::make_unique<DatabaseHelper>(dataDir.path());
     restaurantQueue = std::make_unique<RestaurantOrderQueue>(*database, *api);
     display = std::make_unique<DisplayService>(*api, store, windowHost, displays);

@@ -40,7 +40,7 @@ QCoro::Task<> signedInList(std::shared_ptr<DemoServices> services, QQuickView *v
     auto asking = services->pos.checkShiftStatus();
     co_await std::move(asking);
     auto *list = view->rootObject()->findChild<RecordListState *>();
-    auto loading = list->_load();
+    auto loading = list->load();
     co_await std::move(loading);
     QQuickItem *root = view->contentItem();
     auto showing = waitUntil([root] { return !itemsNamed(root, QStringLiteral("recordCard")).isEmpty(); });
@@ -74,7 +74,7 @@ QCoro::Task<> invoiceEdit(std::shared_ptr<DemoServices> services, QQuickView *vi
     QPointer<InvoiceEditDialogState> edit;
     const QMetaObject::Connection asked = QObject::connect(
         invoices, &InvoicesScreenState::editRequested, invoices, [&edit](InvoiceEditDialogState *dialog) { edit = dialog; });
-    (void)invoices->_showEditInvoiceDialog(invoices->records().at(0));
+    (void)invoices->showEditInvoiceDialog(invoices->records().at(0));
     QObject::disconnect(asked);
     auto showing = waitForPopup(view, "invoiceEditDialog");
     co_await std::move(showing);
@@ -108,7 +108,7 @@ QCoro::Task<> showSettings(std::shared_ptr<DemoServices> services, QQuickView *v
     auto signingIn = services->auth.login(services->office.apiUrl(), QStringLiteral("1001"), std::nullopt);
     co_await std::move(signingIn);
     auto *state = view->rootObject()->findChild<SettingsScreenState *>();
-    auto opening = state->_open();
+    auto opening = state->openTask();
     co_await std::move(opening);
     // Down to the WhatsApp provider's part, once it is laid out.
     QQuickItem *root = view->contentItem();

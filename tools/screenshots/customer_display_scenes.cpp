@@ -19,7 +19,7 @@ struct CustomerDisplayScene
     }
 
     // As the main window's "syncCart" brings it.
-    void syncCart(const Json &cart) { state._handleMethodCall(QStringLiteral("syncCart"), Json(JsonText::dump(cart).toStdString())); }
+    void syncCart(const Json &cart) { state.handleMethodCall(QStringLiteral("syncCart"), Json(JsonText::dump(cart).toStdString())); }
 
     InertWindowController controller;
     InertWindowPlacement placement;

@@ -91,11 +91,11 @@ void PosHomeScreenState::logout()
 void PosHomeScreenState::checkout()
 {
     if (canCheckout() && !m_checkoutOpen) {
-        _showCheckoutDialog();
+        showCheckoutDialog();
     }
 }
 
-QCoro::Task<> PosHomeScreenState::_showCheckoutDialog()
+QCoro::Task<> PosHomeScreenState::showCheckoutDialog()
 {
     const QPointer<PosHomeScreenState> alive(this);
     m_checkoutOpen = true;

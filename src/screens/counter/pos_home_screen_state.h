@@ -49,7 +49,7 @@ public:
     // CHECKOUT: the checkout dialog for a cart with lines, and after a sale the success
     // message. Nothing while the dialog is open.
     Q_INVOKABLE void checkout();
-    QCoro::Task<> _showCheckoutDialog();
+    QCoro::Task<> showCheckoutDialog();
 
 Q_SIGNALS:
     void searchTextChanged();

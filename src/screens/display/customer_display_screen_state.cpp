@@ -120,9 +120,9 @@ void CustomerDisplayScreenState::start()
         return;
     }
     _windowController = &m_controller;
-    _initWindow();
+    initWindow();
     _windowController->setMethodCallHandler(
-        [this](const QString &name, const Json &argument) { _handleMethodCall(name, argument); });
+        [this](const QString &name, const Json &argument) { handleMethodCall(name, argument); });
 }
 
 bool CustomerDisplayScreenState::hasTarget() const
@@ -177,7 +177,7 @@ void CustomerDisplayScreenState::_log(const QString &text)
     DebugLog::append(QStringLiteral("CFD_SCREEN: "), text);
 }
 
-void CustomerDisplayScreenState::_handleMethodCall(const QString &name, const Json &argument)
+void CustomerDisplayScreenState::handleMethodCall(const QString &name, const Json &argument)
 {
     if (name == QLatin1String("syncCart")) {
         _syncCart(argument);
@@ -190,7 +190,7 @@ void CustomerDisplayScreenState::_handleMethodCall(const QString &name, const Js
         }
         const Json &w = jsonMember(argument, "w");
         const Json &h = jsonMember(argument, "h");
-        _moveAndFullscreen(x.get<double>(), y.get<double>(),
+        moveAndFullscreen(x.get<double>(), y.get<double>(),
                            w.is_number() ? std::optional<double>(w.get<double>()) : std::nullopt,
                            h.is_number() ? std::optional<double>(h.get<double>()) : std::nullopt);
     } else if (name == QLatin1String("window_fullscreen")) {
@@ -257,7 +257,7 @@ QCoro::Task<> CustomerDisplayScreenState::_setFullScreenFromCall(bool on)
     }
 }
 
-QCoro::Task<> CustomerDisplayScreenState::_initWindow()
+QCoro::Task<> CustomerDisplayScreenState::initWindow()
 {
     const QPointer<CustomerDisplayScreenState> alive(this);
     try {
@@ -275,7 +275,7 @@ QCoro::Task<> CustomerDisplayScreenState::_initWindow()
             auto centre = m_placement.center();
             co_await std::move(centre);
         } else {
-            _moveAndFullscreen(*m_start.targetX, *m_start.targetY, m_start.targetW, m_start.targetH);
+            moveAndFullscreen(*m_start.targetX, *m_start.targetY, m_start.targetW, m_start.targetH);
         }
     } catch (const std::exception &error) {
         _log(QStringLiteral("INIT_WINDOW_ERROR: ") + errorText(error));
@@ -284,7 +284,7 @@ QCoro::Task<> CustomerDisplayScreenState::_initWindow()
     }
 }
 
-QCoro::Task<> CustomerDisplayScreenState::_moveAndFullscreen(double x, double y, std::optional<double> w,
+QCoro::Task<> CustomerDisplayScreenState::moveAndFullscreen(double x, double y, std::optional<double> w,
                                                              std::optional<double> h)
 {
     // The window may be disposed during any wait; the move then simply ends.

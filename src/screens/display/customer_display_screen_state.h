@@ -74,14 +74,14 @@ public:
 
     // The main window's named calls ("syncCart", "window_move", "window_fullscreen");
     // other names are ignored. Never throws.
-    void _handleMethodCall(const QString &name, const Json &argument);
+    void handleMethodCall(const QString &name, const Json &argument);
 
     // Waits for the window, then sizes and centres it, or moves it onto the target area.
     // Never throws: failures go to the debug log.
-    QCoro::Task<> _initWindow();
+    QCoro::Task<> initWindow();
     // Moves the window onto the area and makes it full screen, with retries. w and h
     // default to 1024 and 768. Never throws: failures go to the debug log.
-    QCoro::Task<> _moveAndFullscreen(double x, double y, std::optional<double> w, std::optional<double> h);
+    QCoro::Task<> moveAndFullscreen(double x, double y, std::optional<double> w, std::optional<double> h);
 
 Q_SIGNALS:
     void cartChanged();

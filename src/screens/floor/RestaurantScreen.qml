@@ -136,9 +136,9 @@ ScreenPage {
                     border.width: searchField.activeFocus ? 2 : 1
                     border.color: searchField.activeFocus ? Theme.primary : Theme.outline
                 }
-                text: floorState._searchQuery
+                text: floorState.searchQuery
                 Accessible.name: "Search Table or Card (No/UID)..."
-                onTextEdited: floorState._searchQuery = text
+                onTextEdited: floorState.searchQuery = text
                 // Seen before the field takes the character; the field keeps it too.
                 Keys.onPressed: event => {
                     screen.feedCardReader(event)
@@ -159,24 +159,24 @@ ScreenPage {
                     objectName: "clearSearchButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: floorState._searchQuery !== ""
+                    visible: floorState.searchQuery !== ""
                     font.family: Icons.family
                     font.pixelSize: Theme.fontTitle
                     text: Icons.clear
                     Accessible.name: "Clear search"
-                    onClicked: floorState._searchQuery = ""
+                    onClicked: floorState.searchQuery = ""
                 }
             }
             BusyIndicator {
                 objectName: "scanProgress"
-                visible: floorState._isScanning
+                visible: floorState.isScanning
                 running: visible
                 implicitWidth: 40
                 implicitHeight: 40
             }
             RoundButton {
                 objectName: "nfcButton"
-                visible: !floorState._isScanning
+                visible: !floorState.isScanning
                 font.family: Icons.family
                 font.pixelSize: Theme.fontHeadline
                 text: Icons.nfc
@@ -196,7 +196,7 @@ ScreenPage {
             anchors.top: searchRow.bottom
             anchors.leftMargin: Theme.spacing
             anchors.rightMargin: Theme.spacing
-            text: floorState._isLoading || floorState.hasError ? "" : floorState.localCopyText
+            text: floorState.isLoading || floorState.hasError ? "" : floorState.localCopyText
         }
 
         Item {
@@ -209,15 +209,15 @@ ScreenPage {
             BusyIndicator {
                 objectName: "tablesProgress"
                 anchors.centerIn: parent
-                visible: floorState._isLoading
+                visible: floorState.isLoading
                 running: visible
             }
             Label {
                 objectName: "floorMessage"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 32)
-                visible: !floorState._isLoading && (floorState.hasError || grid.count === 0)
-                text: floorState.hasError ? floorState._errorMessage : "No matching tables found."
+                visible: !floorState.isLoading && (floorState.hasError || grid.count === 0)
+                text: floorState.hasError ? floorState.errorMessage : "No matching tables found."
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: Theme.fontSubtitle
@@ -234,7 +234,7 @@ ScreenPage {
                 anchors.fill: parent
                 // 8 around and 10 between: each cell keeps 5 on every side.
                 anchors.margins: 3
-                visible: !floorState._isLoading && !floorState.hasError && grid.count > 0
+                visible: !floorState.isLoading && !floorState.hasError && grid.count > 0
                 clip: true
                 cellWidth: width / columns
                 cellHeight: (cellWidth - 10) / tileRatio + 10
@@ -253,7 +253,7 @@ ScreenPage {
     }
 
     function feedCardReader(event) {
-        floorState._handleKeyEvent(event.isAutoRepeat,
+        floorState.handleKeyEvent(event.isAutoRepeat,
                                    event.key === Qt.Key_Return || event.key === Qt.Key_Enter,
                                    event.text)
     }

@@ -100,10 +100,10 @@ QString QueuedOrdersState::ageText(const QString &createdAt, const QDateTime &no
 
 void QueuedOrdersState::reload()
 {
-    _reload();
+    reloadTask();
 }
 
-QCoro::Task<> QueuedOrdersState::_reload()
+QCoro::Task<> QueuedOrdersState::reloadTask()
 {
     const QPointer<QueuedOrdersState> alive(this);
     const quint64 read = ++m_readsStarted;
@@ -146,10 +146,10 @@ QCoro::Task<> QueuedOrdersState::_reload()
 
 void QueuedOrdersState::retry(qint64 orderId)
 {
-    _retry(orderId);
+    retryTask(orderId);
 }
 
-QCoro::Task<> QueuedOrdersState::_retry(qint64 orderId)
+QCoro::Task<> QueuedOrdersState::retryTask(qint64 orderId)
 {
     const QPointer<QueuedOrdersState> alive(this);
     QString failure;
@@ -165,16 +165,16 @@ QCoro::Task<> QueuedOrdersState::_retry(qint64 orderId)
     if (!failure.isEmpty()) {
         Q_EMIT notice(QStringLiteral("The order could not be queued again: ") + failure);
     }
-    auto reloading = _reload();
+    auto reloading = reloadTask();
     co_await std::move(reloading);
 }
 
 void QueuedOrdersState::discard(qint64 orderId)
 {
-    _discard(orderId);
+    discardTask(orderId);
 }
 
-QCoro::Task<> QueuedOrdersState::_discard(qint64 orderId)
+QCoro::Task<> QueuedOrdersState::discardTask(qint64 orderId)
 {
     const QPointer<QueuedOrdersState> alive(this);
     const auto &rows = m_model.rows();
@@ -212,6 +212,6 @@ QCoro::Task<> QueuedOrdersState::_discard(qint64 orderId)
     if (!failure.isEmpty()) {
         Q_EMIT notice(QStringLiteral("The order could not be discarded: ") + failure);
     }
-    auto reloading = _reload();
+    auto reloading = reloadTask();
     co_await std::move(reloading);
 }

@@ -74,12 +74,12 @@ public:
 
     // Reads the orders again. Never throws.
     Q_INVOKABLE void reload();
-    QCoro::Task<> _reload();
+    QCoro::Task<> reloadTask();
     Q_INVOKABLE void retry(qint64 orderId);
-    QCoro::Task<> _retry(qint64 orderId);
+    QCoro::Task<> retryTask(qint64 orderId);
     // Asks first.
     Q_INVOKABLE void discard(qint64 orderId);
-    QCoro::Task<> _discard(qint64 orderId);
+    QCoro::Task<> discardTask(qint64 orderId);
 
     // How long ago an order was queued (local ISO time), as staff read it.
     static QString ageText(const QString &createdAt, const QDateTime &now);

@@ -113,11 +113,11 @@ void RestaurantScreenState::setSearchQuery(const QString &query)
     }
     _searchQuery = query;
     // A keystroke removes or brings back only the tiles it changes.
-    m_tiles.replaceRows(_filteredTables());
+    m_tiles.replaceRows(filteredTables());
     Q_EMIT searchQueryChanged();
 }
 
-std::vector<RestaurantTableFloor> RestaurantScreenState::_filteredTables() const
+std::vector<RestaurantTableFloor> RestaurantScreenState::filteredTables() const
 {
     const QString query = _searchQuery.trimmed().toLower();
     if (query.isEmpty()) {
@@ -135,10 +135,10 @@ std::vector<RestaurantTableFloor> RestaurantScreenState::_filteredTables() const
 
 void RestaurantScreenState::loadTables()
 {
-    _loadTables();
+    loadTablesTask();
 }
 
-QCoro::Task<> RestaurantScreenState::_loadTables()
+QCoro::Task<> RestaurantScreenState::loadTablesTask()
 {
     const QPointer<RestaurantScreenState> alive(this);
     const quint64 load = ++m_loadsStarted;
@@ -208,7 +208,7 @@ void RestaurantScreenState::setTables(std::vector<RestaurantTableFloor> tables, 
     _tables = std::move(tables);
     m_localCopyText = fromLocalCopy ? m_pos.serverContact().localCopyText(QStringLiteral("floor")) : QString();
     m_tiles.setFromLocalCopy(fromLocalCopy);
-    m_tiles.replaceRows(_filteredTables());
+    m_tiles.replaceRows(filteredTables());
 }
 
 void RestaurantScreenState::checkShiftStatusInBackground()
@@ -225,10 +225,10 @@ void RestaurantScreenState::checkStatus()
 
 void RestaurantScreenState::sync()
 {
-    _sync();
+    syncTask();
 }
 
-QCoro::Task<> RestaurantScreenState::_sync()
+QCoro::Task<> RestaurantScreenState::syncTask()
 {
     const QPointer<RestaurantScreenState> alive(this);
     Q_EMIT notice(QStringLiteral("Starting Background Sync..."), 2000, QColor());
@@ -239,16 +239,16 @@ QCoro::Task<> RestaurantScreenState::_sync()
         co_return;
     }
     Q_EMIT notice(QStringLiteral("Sync Complete"), 4000, Theme::success());
-    auto loading = _loadTables();
+    auto loading = loadTablesTask();
     co_await std::move(loading);
 }
 
 void RestaurantScreenState::scanNfcSearch()
 {
-    _scanNfcSearch();
+    scanNfcSearchTask();
 }
 
-QCoro::Task<> RestaurantScreenState::_scanNfcSearch()
+QCoro::Task<> RestaurantScreenState::scanNfcSearchTask()
 {
     if (_isScanning) {
         co_return;
@@ -273,7 +273,7 @@ QCoro::Task<> RestaurantScreenState::_scanNfcSearch()
     }
 }
 
-void RestaurantScreenState::_handleKeyEvent(bool isRepeat, bool isEnter, const QString &character)
+void RestaurantScreenState::handleKeyEvent(bool isRepeat, bool isEnter, const QString &character)
 {
     if (const std::optional<QString> scanned = m_cardWedge.key(isRepeat, isEnter, character)) {
         showScanned(*scanned);

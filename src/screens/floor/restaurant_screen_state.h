@@ -36,14 +36,14 @@ public:
 
 private:
     Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
-    Q_PROPERTY(bool _isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY loadingChanged)
-    Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY loadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY loadingChanged)
     // Empty unless the floor shown is the till's own copy, the server having not answered.
     Q_PROPERTY(QString localCopyText READ localCopyText NOTIFY loadingChanged)
-    Q_PROPERTY(QString _searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(bool _isScanning READ isScanning NOTIFY scanningChanged)
-    // The tiles of _filteredTables, with the texts and colours they show.
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY scanningChanged)
+    // The tiles of filteredTables(), with the texts and colours they show.
     Q_PROPERTY(QAbstractListModel *tiles READ tileModel CONSTANT)
     // The restaurant orders this till has not delivered.
     Q_PROPERTY(QueuedOrdersState *queue READ queue CONSTANT)
@@ -78,7 +78,7 @@ public:
     bool isScanning() const { return _isScanning; }
     const QString &nfcBuffer() const { return m_cardWedge.buffer(); }
 
-    std::vector<RestaurantTableFloor> _filteredTables() const;
+    std::vector<RestaurantTableFloor> filteredTables() const;
     TableTileModel *tileModel() { return &m_tiles; }
     QueuedOrdersState *queue() { return &m_queue; }
 
@@ -86,7 +86,7 @@ public:
     // throws. Runs again whenever the shift opens; of loads that overlap, the last one
     // started sets the floor.
     Q_INVOKABLE void loadTables();
-    QCoro::Task<> _loadTables();
+    QCoro::Task<> loadTablesTask();
     // After the first frame: the shift state, without waiting.
     Q_INVOKABLE void checkShiftStatusInBackground();
     // "Check Status" on the closed-shift notice: the shift state, so that a day opened on
@@ -94,11 +94,11 @@ public:
     Q_INVOKABLE void checkStatus();
 
     Q_INVOKABLE void sync();
-    QCoro::Task<> _sync();
+    QCoro::Task<> syncTask();
     Q_INVOKABLE void scanNfcSearch();
-    QCoro::Task<> _scanNfcSearch();
+    QCoro::Task<> scanNfcSearchTask();
     // One key event of the screen: key-down or repeat, whether it is Enter, and its character.
-    Q_INVOKABLE void _handleKeyEvent(bool isRepeat, bool isEnter, const QString &character);
+    Q_INVOKABLE void handleKeyEvent(bool isRepeat, bool isEnter, const QString &character);
 
     // Monitor button: a tap toggles the customer display, a long press forces it onto the
     // secondary monitor again.

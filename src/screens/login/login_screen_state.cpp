@@ -79,7 +79,7 @@ LoginScreenState::LoginScreenState(ApiService &api, AuthProvider &auth, SecureSt
 {
     // The card redraws when the session changes.
     connect(&m_auth, &AuthProvider::changed, this, &LoginScreenState::changed);
-    _loadSavedCredentials();
+    loadSavedCredentials();
 }
 
 void LoginScreenState::setClientCode(const QString &text)
@@ -144,14 +144,14 @@ bool LoginScreenState::emailMode() const
 void LoginScreenState::resolveCode()
 {
     if (!_loading) {
-        _resolveCode();
+        resolveCodeTask();
     }
 }
 
 void LoginScreenState::doLogin()
 {
     if (!_loading) {
-        _doLogin();
+        doLoginTask();
     }
 }
 
@@ -172,7 +172,7 @@ void LoginScreenState::showMessage(const QString &text)
     Q_EMIT changed();
 }
 
-QCoro::Task<> LoginScreenState::_loadSavedCredentials()
+QCoro::Task<> LoginScreenState::loadSavedCredentials()
 {
     const QPointer<LoginScreenState> shown(this);
     SecureStore &store = m_store;
@@ -212,7 +212,7 @@ QCoro::Task<> LoginScreenState::_loadSavedCredentials()
     Q_EMIT changed();
 }
 
-QCoro::Task<> LoginScreenState::_resolveCode()
+QCoro::Task<> LoginScreenState::resolveCodeTask()
 {
     m_userHasActed = true;
     const QPointer<LoginScreenState> shown(this);
@@ -270,7 +270,7 @@ QCoro::Task<> LoginScreenState::_resolveCode()
     }
 }
 
-QCoro::Task<> LoginScreenState::_doLogin()
+QCoro::Task<> LoginScreenState::doLoginTask()
 {
     m_userHasActed = true;
     const QPointer<LoginScreenState> shown(this);

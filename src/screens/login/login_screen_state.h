@@ -80,10 +80,10 @@ public:
     Q_INVOKABLE void changeCode();
 
     // Started on creation; a stored server address opens the card on step 2. Never throws.
-    QCoro::Task<> _loadSavedCredentials();
+    QCoro::Task<> loadSavedCredentials();
     // Never throw: every failure ends in a message.
-    QCoro::Task<> _resolveCode();
-    QCoro::Task<> _doLogin();
+    QCoro::Task<> resolveCodeTask();
+    QCoro::Task<> doLoginTask();
 
 Q_SIGNALS:
     void clientCodeChanged();

@@ -26,8 +26,8 @@ ColumnLayout {
         leftPadding: 44
         placeholderText: body.searchHint
         Accessible.name: body.searchHint
-        text: body.listState._searchQuery
-        onTextEdited: body.listState._searchQuery = text
+        text: body.listState.searchQuery
+        onTextEdited: body.listState.searchQuery = text
         background: Rectangle {
             radius: 6
             color: Theme.surface
@@ -51,13 +51,13 @@ ColumnLayout {
         BusyIndicator {
             objectName: "listProgress"
             anchors.centerIn: parent
-            visible: body.listState._isLoading
+            visible: body.listState.isLoading
             running: visible
         }
         Label {
             objectName: "emptyText"
             anchors.centerIn: parent
-            visible: !body.listState._isLoading && list.count === 0
+            visible: !body.listState.isLoading && list.count === 0
             text: body.emptyText
             font.pixelSize: Theme.fontSubtitle
             color: Theme.textSecondary
@@ -67,7 +67,7 @@ ColumnLayout {
 
             objectName: "recordList"
             anchors.fill: parent
-            visible: !body.listState._isLoading && count > 0
+            visible: !body.listState.isLoading && count > 0
             clip: true
             model: body.listState.cards
             bottomMargin: 88

@@ -53,7 +53,7 @@ bool InvoicesScreenState::hasAccess() const
     return ScreenAccess::mayViewInvoices(m_pos);
 }
 
-QColor InvoicesScreenState::_getStatusColor(const QString &status)
+QColor InvoicesScreenState::getStatusColor(const QString &status)
 {
     const QString lower = status.toLower();
     if (lower == QLatin1String("paid")) {
@@ -89,7 +89,7 @@ QString InvoicesScreenState::loadErrorPrefix() const
 RecordCard InvoicesScreenState::cardFor(const Json &invoice, std::size_t position) const
 {
     const QString status = textOr(invoice, "status", QStringLiteral("Paid"));
-    const QColor colour = _getStatusColor(status);
+    const QColor colour = getStatusColor(status);
     const InvoiceFigures figures(invoice);
     RecordCard card{.key = RecordCard::keyOf(invoice, position),
                     .title = textOr(invoice, "invoice_number", QStringLiteral("N/A")),
@@ -109,16 +109,16 @@ void InvoicesScreenState::showDetails(int index)
 {
     const Json &invoice = recordAt(index);
     if (!invoice.is_null()) {
-        _showInvoiceDetails(invoice);
+        showInvoiceDetails(invoice);
     }
 }
 
 void InvoicesScreenState::showCreateDialog()
 {
-    _showCreateInvoiceDialog();
+    showCreateInvoiceDialog();
 }
 
-QCoro::Task<> InvoicesScreenState::_showInvoiceDetails(Json invoice)
+QCoro::Task<> InvoicesScreenState::showInvoiceDetails(Json invoice)
 {
     const InvoiceFigures figures(invoice);
     std::vector<RecordDetail> rows{
@@ -147,16 +147,16 @@ QCoro::Task<> InvoicesScreenState::_showInvoiceDetails(Json invoice)
                                                 this);
     dialog->setItems(items);
     auto answering = runDetails(dialog, [this, invoice](QPointer<RecordDetailsDialogState> details) {
-        _deleteInvoice(invoice, details);
+        deleteInvoice(invoice, details);
     });
     const std::optional<RecordDetailsDialogState::Action> action = co_await std::move(answering);
     if (action == RecordDetailsDialogState::Action::Edit) {
-        auto editing = _showEditInvoiceDialog(invoice);
+        auto editing = showEditInvoiceDialog(invoice);
         co_await std::move(editing);
     }
 }
 
-QCoro::Task<> InvoicesScreenState::_showEditInvoiceDialog(Json invoice)
+QCoro::Task<> InvoicesScreenState::showEditInvoiceDialog(Json invoice)
 {
     QPointer<InvoicesScreenState> alive(this);
     auto *dialog = new InvoiceEditDialogState(invoice, this);
@@ -190,10 +190,10 @@ QCoro::Task<> InvoicesScreenState::saveCorrection(QPointer<InvoiceEditDialogStat
         dialog->accept();
     }
     showNotice(QStringLiteral("Invoice updated successfully"));
-    _load();
+    load();
 }
 
-QCoro::Task<> InvoicesScreenState::_deleteInvoice(Json invoice, QPointer<RecordDetailsDialogState> details)
+QCoro::Task<> InvoicesScreenState::deleteInvoice(Json invoice, QPointer<RecordDetailsDialogState> details)
 {
     QPointer<InvoicesScreenState> alive(this);
     if (isWriting()) {
@@ -226,10 +226,10 @@ QCoro::Task<> InvoicesScreenState::_deleteInvoice(Json invoice, QPointer<RecordD
         details->close();
     }
     showNotice(QStringLiteral("Invoice deleted successfully"));
-    _load();
+    load();
 }
 
-QCoro::Task<> InvoicesScreenState::_showCreateInvoiceDialog()
+QCoro::Task<> InvoicesScreenState::showCreateInvoiceDialog()
 {
     QPointer<InvoicesScreenState> alive(this);
     using Input = RecordFormField::Input;

@@ -26,16 +26,16 @@ public:
     bool hasAccess() const override;
 
     // Green, orange, red, grey or blue by status, in any letter case.
-    static QColor _getStatusColor(const QString &status);
+    static QColor getStatusColor(const QString &status);
 
     Q_INVOKABLE void showDetails(int index);
     Q_INVOKABLE void showCreateDialog();
 
-    QCoro::Task<> _showInvoiceDetails(Json invoice);
-    QCoro::Task<> _showEditInvoiceDialog(Json invoice);
-    QCoro::Task<> _showCreateInvoiceDialog();
+    QCoro::Task<> showInvoiceDetails(Json invoice);
+    QCoro::Task<> showEditInvoiceDialog(Json invoice);
+    QCoro::Task<> showCreateInvoiceDialog();
     // Asks for a reason over the open details dialog, which closes once the invoice is gone.
-    QCoro::Task<> _deleteInvoice(Json invoice, QPointer<RecordDetailsDialogState> details);
+    QCoro::Task<> deleteInvoice(Json invoice, QPointer<RecordDetailsDialogState> details);
 
 Q_SIGNALS:
     void editRequested(InvoiceEditDialogState *dialog);

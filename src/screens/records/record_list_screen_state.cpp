@@ -93,40 +93,40 @@ void RecordListScreenState::showDetails(int index)
 {
     const Json &record = recordAt(index);
     if (!record.is_null()) {
-        _showDetails(record);
+        showDetailsTask(record);
     }
 }
 
 void RecordListScreenState::showCreateDialog()
 {
-    _showCreateDialog();
+    showCreateDialogTask();
 }
 
-QCoro::Task<> RecordListScreenState::_showDetails(Json record)
+QCoro::Task<> RecordListScreenState::showDetailsTask(Json record)
 {
     const RecordScreenKind &shown = kind();
     auto *dialog = new RecordDetailsDialogState(shown.detailsTitle(record), shown.details(record),
                                                 shown.detailsAsFields, m_auth.canEdit(shown.word),
                                                 m_auth.canDelete(shown.word), shown.deleteKeepsDetailsOpen, this);
     auto answering = runDetails(dialog, [this, record](QPointer<RecordDetailsDialogState> details) {
-        _delete(record, details);
+        deleteRecord(record, details);
     });
     const std::optional<RecordDetailsDialogState::Action> action = co_await std::move(answering);
     if (action == RecordDetailsDialogState::Action::Edit) {
-        auto editing = _showEditDialog(record);
+        auto editing = showEditDialog(record);
         co_await std::move(editing);
     } else if (action == RecordDetailsDialogState::Action::Delete) {
-        auto deleting = _delete(record, nullptr);
+        auto deleting = deleteRecord(record, nullptr);
         co_await std::move(deleting);
     }
 }
 
-QCoro::Task<> RecordListScreenState::_showCreateDialog()
+QCoro::Task<> RecordListScreenState::showCreateDialogTask()
 {
     return showForm(std::nullopt);
 }
 
-QCoro::Task<> RecordListScreenState::_showEditDialog(Json record)
+QCoro::Task<> RecordListScreenState::showEditDialog(Json record)
 {
     return showForm(std::move(record));
 }
@@ -165,7 +165,7 @@ QCoro::Task<> RecordListScreenState::submit(QPointer<RecordFormDialogState> form
     if (!written) {
         co_return;
     }
-    _load();
+    load();
     if (form) {
         form->accept();
     }
@@ -173,7 +173,7 @@ QCoro::Task<> RecordListScreenState::submit(QPointer<RecordFormDialogState> form
                                                                            : QStringLiteral("created")));
 }
 
-QCoro::Task<> RecordListScreenState::_delete(Json record, QPointer<RecordDetailsDialogState> details)
+QCoro::Task<> RecordListScreenState::deleteRecord(Json record, QPointer<RecordDetailsDialogState> details)
 {
     QPointer<RecordListScreenState> alive(this);
     if (isWriting()) {
@@ -204,6 +204,6 @@ QCoro::Task<> RecordListScreenState::_delete(Json record, QPointer<RecordDetails
     if (!deleted) {
         co_return;
     }
-    _load();
+    load();
     showNotice(shown.singular + QStringLiteral(" deleted successfully"));
 }

@@ -40,11 +40,11 @@ public:
     Q_INVOKABLE void showDetails(int index);
     Q_INVOKABLE void showCreateDialog();
 
-    QCoro::Task<> _showDetails(Json record);
-    QCoro::Task<> _showCreateDialog();
-    QCoro::Task<> _showEditDialog(Json record);
+    QCoro::Task<> showDetailsTask(Json record);
+    QCoro::Task<> showCreateDialogTask();
+    QCoro::Task<> showEditDialog(Json record);
     // Asks first; the open details dialog (the products') closes once the deletion ended.
-    QCoro::Task<> _delete(Json record, QPointer<RecordDetailsDialogState> details);
+    QCoro::Task<> deleteRecord(Json record, QPointer<RecordDetailsDialogState> details);
 
 Q_SIGNALS:
     void kindChanged();

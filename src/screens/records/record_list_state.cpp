@@ -26,10 +26,10 @@ void RecordListState::setSearchQuery(const QString &text)
 
 void RecordListState::refresh()
 {
-    _load();
+    load();
 }
 
-QCoro::Task<> RecordListState::_load()
+QCoro::Task<> RecordListState::load()
 {
     if (!hasAccess()) {
         co_return;

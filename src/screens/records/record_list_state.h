@@ -26,8 +26,8 @@ class RecordListState : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(QString _searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(bool _isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     // A save, create or delete is under way: their buttons wait.
     Q_PROPERTY(bool isWriting READ isWriting NOTIFY writingChanged)
     Q_PROPERTY(QAbstractListModel *cards READ cardModel CONSTANT)
@@ -50,7 +50,7 @@ public:
     // The refresh button and the first frame: a load without waiting.
     Q_INVOKABLE void refresh();
     // Never throws: a failure becomes the load failure notice. Nothing is asked without access.
-    QCoro::Task<> _load();
+    QCoro::Task<> load();
 
 Q_SIGNALS:
     void searchQueryChanged();

@@ -157,8 +157,8 @@ ScreenPage {
                 objectName: "sandboxCheck"
                 enabled: settings.isLoaded
                 text: "Enable Sandbox Mode"
-                checked: settings._sandboxMode
-                onToggled: settings._sandboxMode = checked
+                checked: settings.sandboxMode
+                onToggled: settings.sandboxMode = checked
             }
 
             SectionHeader { text: "WhatsApp Notification Settings" }
@@ -166,13 +166,13 @@ ScreenPage {
                 objectName: "whatsappCheck"
                 enabled: settings.isLoaded
                 text: "Enable WhatsApp Messaging"
-                checked: settings._whatsappEnabled
-                onToggled: settings._whatsappEnabled = checked
+                checked: settings.whatsappEnabled
+                onToggled: settings.whatsappEnabled = checked
             }
             ColumnLayout {
                 objectName: "whatsappPart"
                 Layout.fillWidth: true
-                visible: settings._whatsappEnabled
+                visible: settings.whatsappEnabled
                 spacing: Theme.spacingSmall
 
                 Label { text: "Active Provider"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
@@ -184,12 +184,12 @@ ScreenPage {
                     currentIndex: settings.providerIndex
                     displayText: currentIndex < 0 ? "" : currentText
                     Accessible.name: "Active Provider"
-                    onActivated: index => settings._whatsappProvider = settings.providerChoices[index]
+                    onActivated: index => settings.whatsappProvider = settings.providerChoices[index]
                 }
                 ColumnLayout {
                     objectName: "wasmsPart"
                     Layout.fillWidth: true
-                    visible: settings._whatsappProvider === "wasms"
+                    visible: settings.whatsappProvider === "wasms"
                     Label { text: settings.defaultGatewayName + " Configuration"; font.bold: true }
                     SettingField { form: settings; key: "wasms_api_key"; label: "API Secret"; glyph: Icons.key; secret: true }
                     SettingField { form: settings; key: "wasms_device_id"; label: "Account Unique ID"; glyph: Icons.badge }
@@ -197,7 +197,7 @@ ScreenPage {
                 ColumnLayout {
                     objectName: "threesixtyPart"
                     Layout.fillWidth: true
-                    visible: settings._whatsappProvider === "360messenger"
+                    visible: settings.whatsappProvider === "360messenger"
                     Label { text: "360Messenger Configuration"; font.bold: true }
                     SettingField { form: settings; key: "threesixty_api_key"; label: "API Key (Token)"; glyph: Icons.key; secret: true }
                 }

@@ -31,7 +31,7 @@ SettingsScreenState::SettingsScreenState(BusinessSettingsStore &store, AuthProvi
     , m_store(store)
     , m_auth(auth)
 {
-    _initializeControllers();
+    initializeControllers();
     connect(&m_auth, &AuthProvider::changed, this, [this] {
         Q_EMIT accessChanged();
         Q_EMIT savingChanged();
@@ -117,12 +117,12 @@ int SettingsScreenState::providerIndex() const
     return int(providerChoices().indexOf(_whatsappProvider));
 }
 
-void SettingsScreenState::_initializeControllers()
+void SettingsScreenState::initializeControllers()
 {
-    _loadSettings(Json::object());
+    loadSettings(Json::object());
 }
 
-void SettingsScreenState::_loadSettings(const Json &settings)
+void SettingsScreenState::loadSettings(const Json &settings)
 {
     m_texts.clear();
     for (const QString &key : textKeys()) {
@@ -147,10 +147,10 @@ void SettingsScreenState::_loadSettings(const Json &settings)
 
 void SettingsScreenState::open()
 {
-    _open();
+    openTask();
 }
 
-QCoro::Task<> SettingsScreenState::_open()
+QCoro::Task<> SettingsScreenState::openTask()
 {
     if (!hasAccess()) {
         co_return;
@@ -162,7 +162,7 @@ QCoro::Task<> SettingsScreenState::_open()
         if (!alive) {
             co_return;
         }
-        _loadSettings(loaded.settings);
+        loadSettings(loaded.settings);
         m_storedSecrets = loaded.storedSecrets;
         m_isLoaded = true;
         Q_EMIT storedSecretsChanged();
@@ -178,10 +178,10 @@ QCoro::Task<> SettingsScreenState::_open()
 
 void SettingsScreenState::save()
 {
-    _saveSettings();
+    saveSettings();
 }
 
-QCoro::Task<> SettingsScreenState::_saveSettings()
+QCoro::Task<> SettingsScreenState::saveSettings()
 {
     if (!canSave()) {
         co_return;

@@ -25,16 +25,16 @@ class SettingsScreenState : public QObject
     Q_PROPERTY(QVariantMap texts READ texts NOTIFY textsChanged)
     // The secret keys that have a value stored.
     Q_PROPERTY(QStringList storedSecrets READ storedSecrets NOTIFY storedSecretsChanged)
-    Q_PROPERTY(bool _sandboxMode READ sandboxMode WRITE setSandboxMode NOTIFY flagsChanged)
-    Q_PROPERTY(bool _whatsappEnabled READ whatsappEnabled WRITE setWhatsappEnabled NOTIFY flagsChanged)
-    Q_PROPERTY(QString _whatsappProvider READ whatsappProvider WRITE setWhatsappProvider NOTIFY providerChanged)
+    Q_PROPERTY(bool sandboxMode READ sandboxMode WRITE setSandboxMode NOTIFY flagsChanged)
+    Q_PROPERTY(bool whatsappEnabled READ whatsappEnabled WRITE setWhatsappEnabled NOTIFY flagsChanged)
+    Q_PROPERTY(QString whatsappProvider READ whatsappProvider WRITE setWhatsappProvider NOTIFY providerChanged)
     // The provider's place in providerChoices, or -1 for a provider that is none of them.
     Q_PROPERTY(int providerIndex READ providerIndex NOTIFY providerChanged)
     Q_PROPERTY(QStringList providerChoices READ providerChoices CONSTANT)
     Q_PROPERTY(QStringList providerLabels READ providerLabels CONSTANT)
     Q_PROPERTY(QString defaultGatewayName READ defaultGatewayName CONSTANT)
     Q_PROPERTY(QStringList placeholders READ placeholders CONSTANT)
-    Q_PROPERTY(bool _isSaving READ isSaving NOTIFY savingChanged)
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY savingChanged)
     Q_PROPERTY(bool hasAccess READ hasAccess NOTIFY accessChanged)
     // The stored settings are on the form: editing and saving may start.
     Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY loadChanged)
@@ -73,14 +73,14 @@ public:
 
     // Opening: the stored settings, without waiting; nothing is read without access.
     Q_INVOKABLE void open();
-    QCoro::Task<> _open();
+    QCoro::Task<> openTask();
     // Every text empty but the tax rate's "0.00", both flags clear, the provider wasms.
-    void _initializeControllers();
+    void initializeControllers();
     // Fills the form from settings: a flag is on only for the number 1.
-    void _loadSettings(const Json &settings);
+    void loadSettings(const Json &settings);
     Q_INVOKABLE void save();
     // "Settings saved successfully" only once everything was written; refused unless canSave.
-    QCoro::Task<> _saveSettings();
+    QCoro::Task<> saveSettings();
 
 Q_SIGNALS:
     void textsChanged();

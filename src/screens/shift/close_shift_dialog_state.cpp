@@ -254,11 +254,11 @@ QString CloseShiftDialogState::rawText() const
 
 void CloseShiftDialogState::fetch()
 {
-    _fetch();
-    _fetchOpenBills();
+    fetchTask();
+    fetchOpenBills();
 }
 
-QCoro::Task<> CloseShiftDialogState::_fetchOpenBills()
+QCoro::Task<> CloseShiftDialogState::fetchOpenBills()
 {
     const QPointer<CloseShiftDialogState> alive(this);
     const int fetch = ++m_openBillsFetch;
@@ -301,7 +301,7 @@ QVariantList CloseShiftDialogState::openBills() const
     return bills;
 }
 
-QCoro::Task<> CloseShiftDialogState::_fetch()
+QCoro::Task<> CloseShiftDialogState::fetchTask()
 {
     const QPointer<CloseShiftDialogState> alive(this);
     m_loading = true;
@@ -343,10 +343,10 @@ void CloseShiftDialogState::refreshRawStatus()
 
 void CloseShiftDialogState::completeDayClose()
 {
-    _completeDayClose();
+    completeDayCloseTask();
 }
 
-QCoro::Task<> CloseShiftDialogState::_completeDayClose()
+QCoro::Task<> CloseShiftDialogState::completeDayCloseTask()
 {
     if (!canClose()) {
         co_return;

@@ -114,14 +114,14 @@ public:
     // Fetch: on opening and on "Refresh Metrics"; resets the counted cash to the expected cash.
     // The tables' open bills are asked for beside it.
     Q_INVOKABLE void fetch();
-    QCoro::Task<> _fetch();
-    QCoro::Task<> _fetchOpenBills();
+    QCoro::Task<> fetchTask();
+    QCoro::Task<> fetchOpenBills();
     // "Refresh Raw Status": the status request alone.
     Q_INVOKABLE void refreshRawStatus();
     // COMPLETE DAY CLOSE; a counted cash that is no amount is refused before anything is sent,
     // and while tables have open bills, or they are not known, the cashier is asked first.
     Q_INVOKABLE void completeDayClose();
-    QCoro::Task<> _completeDayClose();
+    QCoro::Task<> completeDayCloseTask();
     // Cancel, in either view.
     Q_INVOKABLE void cancel();
 

@@ -22,10 +22,10 @@ OpenShiftOverlayState::OpenShiftOverlayState(PosProvider &pos, QObject *parent)
 
 void OpenShiftOverlayState::startShift(const QString &openingCashText)
 {
-    _startShift(openingCashText);
+    startShiftTask(openingCashText);
 }
 
-QCoro::Task<> OpenShiftOverlayState::_startShift(QString openingCashText)
+QCoro::Task<> OpenShiftOverlayState::startShiftTask(QString openingCashText)
 {
     // The button is disabled while busy; a press that slips through changes nothing.
     if (m_pos.isLoading()) {

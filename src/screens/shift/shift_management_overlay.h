@@ -24,7 +24,7 @@ public:
 
     // START SHIFT NOW with the field's text; text that is not a number opens with 0.
     Q_INVOKABLE void startShift(const QString &openingCashText);
-    QCoro::Task<> _startShift(QString openingCashText);
+    QCoro::Task<> startShiftTask(QString openingCashText);
 
 Q_SIGNALS:
     // After a successful opening; the owner reloads what the shift unlocks.

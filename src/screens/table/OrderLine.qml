@@ -120,7 +120,7 @@ Item {
             Layout.columnSpan: 2
             Layout.alignment: Qt.AlignRight
             visible: line.editable
-            enabled: !line.tableState._isSending
+            enabled: !line.tableState.isSending
             spacing: Theme.spacingSmall
 
             component LineButton: IconButton {

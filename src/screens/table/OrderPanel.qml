@@ -133,10 +133,10 @@ Rectangle {
 
             ActionButton {
                 objectName: "kitchenButton"
-                text: panel.tableState._isSending ? "Kitchen" : "To Kitchen"
+                text: panel.tableState.isSending ? "Kitchen" : "To Kitchen"
                 glyph: Icons.print
-                busy: panel.tableState._isSending
-                enabled: !panel.tableState._isSending && !panel.tableState._isProcessing
+                busy: panel.tableState.isSending
+                enabled: !panel.tableState.isSending && !panel.tableState.isProcessing
                 tint: Theme.warningStrong
                 onClicked: panel.tableState.sendToKitchen()
             }
@@ -144,7 +144,7 @@ Rectangle {
                 objectName: "holdButton"
                 text: "Hold"
                 glyph: Icons.save
-                enabled: !panel.tableState._isSending && !panel.tableState._isProcessing
+                enabled: !panel.tableState.isSending && !panel.tableState.isProcessing
                 tint: Theme.neutralAction
                 onClicked: panel.tableState.holdOrder()
             }
@@ -153,8 +153,8 @@ Rectangle {
                 visible: panel.tableState.cashierMode
                 text: "Settle"
                 glyph: Icons.pointOfSale
-                busy: panel.tableState._isProcessing
-                enabled: !panel.tableState._isProcessing && !panel.tableState._isSending
+                busy: panel.tableState.isProcessing
+                enabled: !panel.tableState.isProcessing && !panel.tableState.isSending
                 tint: Theme.successStrong
                 onClicked: panel.tableState.chooseCashierAction("settle")
             }

@@ -30,9 +30,9 @@ ColumnLayout {
             border.width: searchField.activeFocus ? 2 : 1
             border.color: searchField.activeFocus ? Theme.primary : Theme.outline
         }
-        text: browser.tableState._searchQuery
+        text: browser.tableState.searchQuery
         Accessible.name: placeholderText
-        onTextEdited: browser.tableState._searchQuery = text
+        onTextEdited: browser.tableState.searchQuery = text
 
         Label {
             anchors.left: parent.left
@@ -50,11 +50,11 @@ ColumnLayout {
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: Theme.touchTarget
             implicitHeight: Theme.touchTarget
-            visible: browser.tableState._searchQuery !== ""
+            visible: browser.tableState.searchQuery !== ""
             glyph: Icons.clear
             glyphSize: Theme.fontTitle
             tip: "Clear search"
-            onClicked: browser.tableState._searchQuery = ""
+            onClicked: browser.tableState.searchQuery = ""
         }
     }
 
@@ -83,7 +83,7 @@ ColumnLayout {
             height: grid.cellHeight
             inset: grid.gap / 2
             accent: browser.tableState.selectedCategoryColour
-            enabled: !browser.tableState._isSending
+            enabled: !browser.tableState.isSending
             onClicked: browser.tableState.addProduct(tile.productId)
         }
     }

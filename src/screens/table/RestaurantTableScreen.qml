@@ -70,7 +70,7 @@ ScreenPage {
         IconButton {
             objectName: "cashierActionsButton"
             visible: screenState.cashierMode
-            enabled: !screenState._isProcessing && !screenState._isSending
+            enabled: !screenState.isProcessing && !screenState.isSending
             glyph: Icons.moreVert
             tip: "Actions"
             onClicked: cashierMenu.open()
@@ -110,7 +110,7 @@ ScreenPage {
             objectName: "refreshButton"
             glyph: Icons.refresh
             tip: "Refresh"
-            enabled: !screenState._isProcessing && !screenState._isSending
+            enabled: !screenState.isProcessing && !screenState.isSending
             onClicked: screenState.refresh()
         }
     ]
@@ -120,7 +120,7 @@ ScreenPage {
     BusyIndicator {
         objectName: "tableProgress"
         anchors.centerIn: parent
-        visible: screenState._isLoading
+        visible: screenState.isLoading
         running: visible
     }
 
@@ -128,8 +128,8 @@ ScreenPage {
         objectName: "tableError"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32)
-        visible: !screenState._isLoading && screenState.hasError
-        text: screenState._errorMessage
+        visible: !screenState.isLoading && screenState.hasError
+        text: screenState.errorMessage
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: Theme.fontSubtitle
@@ -140,7 +140,7 @@ ScreenPage {
         objectName: "tableContent"
         anchors.fill: parent
         anchors.margins: Theme.spacing
-        visible: !screenState._isLoading && !screenState.hasError
+        visible: !screenState.isLoading && !screenState.hasError
         spacing: Theme.spacingSmall
 
         TableCardBar {
@@ -219,7 +219,7 @@ ScreenPage {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Theme.spacingLarge
-        visible: screen.narrow && screenState.lineCount > 0 && !screenState._isLoading && !screenState.hasError
+        visible: screen.narrow && screenState.lineCount > 0 && !screenState.isLoading && !screenState.hasError
         tableState: screenState
         onClicked: orderSheet.open()
     }

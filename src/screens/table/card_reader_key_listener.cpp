@@ -66,7 +66,7 @@ bool CardReaderKeyListener::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched == m_window && m_enabled && m_cards
         && !isInPopup(m_window->activeFocusItem())) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        m_cards->_handleKeyEvent(key->isAutoRepeat(), key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter,
+        m_cards->handleKeyEvent(key->isAutoRepeat(), key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter,
                                  key->text());
     }
     // The focused item still gets the key.

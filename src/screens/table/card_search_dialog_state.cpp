@@ -66,10 +66,10 @@ bool CardSearchDialogState::showsNoCards() const
 
 void CardSearchDialogState::search()
 {
-    _search();
+    searchTask();
 }
 
-QCoro::Task<> CardSearchDialogState::_search()
+QCoro::Task<> CardSearchDialogState::searchTask()
 {
     const QString query = m_query.trimmed();
     if (query.isEmpty()) {

@@ -65,7 +65,7 @@ public:
     // The trimmed query to the server; a blank one sends nothing. Of searches that overlap,
     // the newest sets the list; one that fails or is refused keeps the list shown.
     Q_INVOKABLE void search();
-    QCoro::Task<> _search();
+    QCoro::Task<> searchTask();
     // The card of that row: its number (empty when it has none) is the answer.
     Q_INVOKABLE void choose(int row);
     // The chosen card's number; none when closed without a choice.

@@ -204,7 +204,7 @@ void RestaurantTableScreenState::setSearchQuery(const QString &query)
     Q_EMIT searchQueryChanged();
 }
 
-QString RestaurantTableScreenState::_categoryNameFor(std::optional<qint64> categoryId) const
+QString RestaurantTableScreenState::categoryNameFor(std::optional<qint64> categoryId) const
 {
     if (!categoryId) {
         return {};
@@ -214,14 +214,14 @@ QString RestaurantTableScreenState::_categoryNameFor(std::optional<qint64> categ
     return found == _categories.end() ? QString() : found->name;
 }
 
-std::vector<WaiterProduct> RestaurantTableScreenState::_filteredProducts() const
+std::vector<WaiterProduct> RestaurantTableScreenState::filteredProducts() const
 {
     if (!_selectedCategoryId) {
         return {};
     }
     const QString query = _searchQuery.trimmed().toLower();
     // The open category's own name matching keeps all its products.
-    const bool categoryMatches = !query.isEmpty() && _categoryNameFor(_selectedCategoryId).toLower().contains(query);
+    const bool categoryMatches = !query.isEmpty() && categoryNameFor(_selectedCategoryId).toLower().contains(query);
     std::vector<WaiterProduct> found;
     for (const WaiterProduct &product : _products) {
         if (product.productCategoryId != _selectedCategoryId) {
@@ -237,7 +237,7 @@ std::vector<WaiterProduct> RestaurantTableScreenState::_filteredProducts() const
 
 void RestaurantTableScreenState::showFilteredProducts()
 {
-    m_productModel.replaceRows(_filteredProducts());
+    m_productModel.replaceRows(filteredProducts());
 }
 
 // ---- Loading ----
@@ -245,10 +245,10 @@ void RestaurantTableScreenState::showFilteredProducts()
 
 void RestaurantTableScreenState::loadTableData()
 {
-    _loadTableData();
+    loadTableDataTask();
 }
 
-QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
+QCoro::Task<bool> RestaurantTableScreenState::loadTableDataTask()
 {
     const QPointer<RestaurantTableScreenState> alive(this);
     const quint64 load = ++m_loadsStarted;
@@ -356,10 +356,10 @@ QCoro::Task<bool> RestaurantTableScreenState::_loadTableData()
 
 void RestaurantTableScreenState::refresh()
 {
-    _refresh();
+    refreshTask();
 }
 
-QCoro::Task<> RestaurantTableScreenState::_refresh()
+QCoro::Task<> RestaurantTableScreenState::refreshTask()
 {
     // A reload gives every line a new key: a send or bill action running would no longer
     // find the lines it is marking, and would send them again.
@@ -387,7 +387,7 @@ QCoro::Task<> RestaurantTableScreenState::_refresh()
             co_return;
         }
     }
-    auto loading = _loadTableData();
+    auto loading = loadTableDataTask();
     co_await std::move(loading);
 }
 

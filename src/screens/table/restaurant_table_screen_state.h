@@ -46,15 +46,15 @@ class RestaurantTableScreenState : public QObject, public TableSession
     Q_PROPERTY(QString tableName READ tableName WRITE setTableName NOTIFY tableChanged)
     Q_PROPERTY(QString title READ title NOTIFY tableChanged)
 
-    Q_PROPERTY(bool _isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY loadingChanged)
-    Q_PROPERTY(QString _errorMessage READ errorMessage NOTIFY loadingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY loadingChanged)
     // Empty unless an order of this table queued here was refused by the server.
     Q_PROPERTY(QString refusalText READ refusalText NOTIFY loadingChanged)
     // Empty unless the menu shown is the till's own copy, the server having not answered.
     Q_PROPERTY(QString localCopyText READ localCopyText NOTIFY loadingChanged)
-    Q_PROPERTY(bool _isSending READ isSending NOTIFY sendingChanged)
-    Q_PROPERTY(bool _isProcessing READ isProcessing NOTIFY processingChanged)
+    Q_PROPERTY(bool isSending READ isSending NOTIFY sendingChanged)
+    Q_PROPERTY(bool isProcessing READ isProcessing NOTIFY processingChanged)
     // Follow the permissions, which may arrive after the table.
     Q_PROPERTY(bool cashierMode READ cashierMode NOTIFY modeChanged)
     Q_PROPERTY(QString cardHelperText READ cardHelperText NOTIFY modeChanged)
@@ -66,9 +66,9 @@ class RestaurantTableScreenState : public QObject, public TableSession
     Q_PROPERTY(qint64 selectedCategoryId READ selectedCategoryIdOrZero NOTIFY categoryChanged)
     Q_PROPERTY(QString selectedCategoryName READ selectedCategoryName NOTIFY categoryChanged)
     Q_PROPERTY(QColor selectedCategoryColour READ selectedCategoryColour NOTIFY categoryChanged)
-    Q_PROPERTY(QString _searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(QAbstractListModel *categories READ categoryModel CONSTANT)
-    // The products of _filteredProducts.
+    // The products of filteredProducts().
     Q_PROPERTY(QAbstractListModel *products READ productModel CONSTANT)
     // The order, newest line first.
     Q_PROPERTY(QAbstractListModel *cart READ cartModel CONSTANT)
@@ -129,12 +129,12 @@ public:
     const std::optional<qint64> &selectedCategoryId() const { return _selectedCategoryId; }
     bool hasSelectedCategory() const { return _selectedCategoryId.has_value(); }
     qint64 selectedCategoryIdOrZero() const { return _selectedCategoryId.value_or(0); }
-    QString selectedCategoryName() const { return _categoryNameFor(_selectedCategoryId); }
+    QString selectedCategoryName() const { return categoryNameFor(_selectedCategoryId); }
     QColor selectedCategoryColour() const { return WaiterCategoryModel::colourOf(selectedCategoryIdOrZero()); }
     const QString &searchQuery() const { return _searchQuery; }
     void setSearchQuery(const QString &query);
-    std::vector<WaiterProduct> _filteredProducts() const;
-    QString _categoryNameFor(std::optional<qint64> categoryId) const;
+    std::vector<WaiterProduct> filteredProducts() const;
+    QString categoryNameFor(std::optional<qint64> categoryId) const;
 
     WaiterCategoryModel *categoryModel() { return &m_categoryModel; }
     WaiterProductModel *productModel() { return &m_productModel; }
@@ -153,12 +153,12 @@ public:
     // Menu, order, invoice and the other tables; falls back to the cached menu. Never throws.
     // Whether the server's details were shown.
     Q_INVOKABLE void loadTableData();
-    QCoro::Task<bool> _loadTableData();
-    QCoro::Task<bool> reload() override { return _loadTableData(); }
+    QCoro::Task<bool> loadTableDataTask();
+    QCoro::Task<bool> reload() override { return loadTableDataTask(); }
     // The refresh button: a reload, after asking when unsent lines would be lost with it.
     // Refused while the gate is busy.
     Q_INVOKABLE void refresh();
-    QCoro::Task<> _refresh();
+    QCoro::Task<> refreshTask();
 
     Q_INVOKABLE void selectCategory(qint64 categoryId);
 
@@ -166,28 +166,28 @@ public:
     // Ignored while the gate is busy: lines added then would be lost to the reload or the
     // close that ends the hold, send or bill action.
     Q_INVOKABLE void addProduct(qint64 productId);
-    QCoro::Task<> _addToCart(WaiterProduct product) { return m_order.add(std::move(product)); }
+    QCoro::Task<> addToCart(WaiterProduct product) { return m_order.add(std::move(product)); }
 
     // Line edits, by the line's key (TableOrder).
     Q_INVOKABLE void changeQuantity(qint64 lineKey, int delta) { m_order.changeQuantity(lineKey, delta); }
     Q_INVOKABLE void removeLine(qint64 lineKey) { m_order.removeLine(lineKey); }
     Q_INVOKABLE void editNote(qint64 lineKey) { m_order.editNote(lineKey); }
-    QCoro::Task<> _editItemNote(qint64 lineKey) { return m_order.editNote(lineKey); }
+    QCoro::Task<> editItemNote(qint64 lineKey) { return m_order.editNote(lineKey); }
 
     // "To Kitchen" and "Hold" (TableKitchenDispatch).
     Q_INVOKABLE void sendToKitchen() { m_kitchen.sendToKitchen(); }
     Q_INVOKABLE void holdOrder() { m_kitchen.hold(); }
-    QCoro::Task<> _saveAndSendToKitchen() { return m_kitchen.sendToKitchen(); }
-    QCoro::Task<> _holdOrder() { return m_kitchen.hold(); }
+    QCoro::Task<> saveAndSendToKitchen() { return m_kitchen.sendToKitchen(); }
+    QCoro::Task<> holdOrderTask() { return m_kitchen.hold(); }
 
     // The cashier menu and "Settle" (TableBillActions).
     Q_INVOKABLE void chooseCashierAction(const QString &action);
-    QCoro::Task<> _settleBill() { return m_bill.settle(); }
-    QCoro::Task<> _printReceipt() { return m_bill.printReceipt(); }
-    QCoro::Task<> _splitBill() { return m_bill.split(); }
-    QCoro::Task<> _mergeWithTable() { return m_bill.merge(); }
-    QCoro::Task<> _transferToTable() { return m_bill.transfer(); }
-    QCoro::Task<std::optional<RestaurantTableLite>> _pickTargetTable(QString title)
+    QCoro::Task<> settleBill() { return m_bill.settle(); }
+    QCoro::Task<> printReceiptTask() { return m_bill.printReceipt(); }
+    QCoro::Task<> splitBill() { return m_bill.split(); }
+    QCoro::Task<> mergeWithTable() { return m_bill.merge(); }
+    QCoro::Task<> transferToTable() { return m_bill.transfer(); }
+    QCoro::Task<std::optional<RestaurantTableLite>> pickTargetTableTask(QString title)
     {
         return m_bill.pickTargetTable(std::move(title));
     }

@@ -30,19 +30,19 @@ TableCardLink::TableCardLink(ApiService &api, HardwareService &hardware, QObject
 {
 }
 
-void TableCardLink::_handleKeyEvent(bool isRepeat, bool isEnter, const QString &text)
+void TableCardLink::handleKeyEvent(bool isRepeat, bool isEnter, const QString &text)
 {
     if (const std::optional<QString> uid = m_wedge.key(isRepeat, isEnter, text)) {
-        _lookUpUid(*uid);
+        lookUpUid(*uid);
     }
 }
 
 void TableCardLink::scanNfcCard()
 {
-    _scanNfcCard();
+    scanNfcCardTask();
 }
 
-QCoro::Task<> TableCardLink::_scanNfcCard()
+QCoro::Task<> TableCardLink::scanNfcCardTask()
 {
     if (m_scanning) {
         co_return;
@@ -60,11 +60,11 @@ QCoro::Task<> TableCardLink::_scanNfcCard()
     if (!uid || uid->isEmpty()) {
         co_return;
     }
-    auto lookingUp = _lookUpUid(*uid);
+    auto lookingUp = lookUpUid(*uid);
     co_await std::move(lookingUp);
 }
 
-QCoro::Task<> TableCardLink::_lookUpUid(QString uid)
+QCoro::Task<> TableCardLink::lookUpUid(QString uid)
 {
     const QPointer<TableCardLink> alive(this);
     const quint64 lookUp = ++m_lookUpsStarted;
@@ -95,10 +95,10 @@ QCoro::Task<> TableCardLink::_lookUpUid(QString uid)
 
 void TableCardLink::validateCard(const QString &fieldText)
 {
-    _validateCard(fieldText);
+    validateCardTask(fieldText);
 }
 
-QCoro::Task<> TableCardLink::_validateCard(QString fieldText)
+QCoro::Task<> TableCardLink::validateCardTask(QString fieldText)
 {
     const QString number = fieldText.trimmed();
     if (number.isEmpty()) {
@@ -133,10 +133,10 @@ QCoro::Task<> TableCardLink::_validateCard(QString fieldText)
 
 void TableCardLink::searchCards()
 {
-    _searchCardsDialog();
+    searchCardsDialog();
 }
 
-QCoro::Task<> TableCardLink::_searchCardsDialog()
+QCoro::Task<> TableCardLink::searchCardsDialog()
 {
     const QPointer<TableCardLink> alive(this);
     auto *dialog = new CardSearchDialogState(m_api, this);
@@ -152,6 +152,6 @@ QCoro::Task<> TableCardLink::_searchCardsDialog()
         co_return;
     }
     Q_EMIT cardNumberFound(*number);
-    auto validating = _validateCard(*number);
+    auto validating = validateCardTask(*number);
     co_await std::move(validating);
 }

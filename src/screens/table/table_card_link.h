@@ -26,24 +26,24 @@ public:
 
     // One key-down of the window: feeds the reader's buffer, and a completed UID is looked up
     // without waiting.
-    Q_INVOKABLE void _handleKeyEvent(bool isRepeat, bool isEnter, const QString &text);
+    Q_INVOKABLE void handleKeyEvent(bool isRepeat, bool isEnter, const QString &text);
     const QString &wedgeBuffer() const { return m_wedge.buffer(); }
 
     // "Scan NFC card": one card from the PC/SC reader, looked up by its UID. Ignored while a
     // read runs.
     Q_INVOKABLE void scanNfcCard();
-    QCoro::Task<> _scanNfcCard();
+    QCoro::Task<> scanNfcCardTask();
     // "NFC Scanned: <uid>", then the card's number to the field when the directory knows it.
-    QCoro::Task<> _lookUpUid(QString uid);
+    QCoro::Task<> lookUpUid(QString uid);
 
     // "Validate & Link card": the card number in the field against the directory. The field
     // stays as typed.
     Q_INVOKABLE void validateCard(const QString &fieldText);
-    QCoro::Task<> _validateCard(QString fieldText);
+    QCoro::Task<> validateCardTask(QString fieldText);
 
     // "Search cards": the search dialog; a card chosen there goes to the field and is validated.
     Q_INVOKABLE void searchCards();
-    QCoro::Task<> _searchCardsDialog();
+    QCoro::Task<> searchCardsDialog();
 
 Q_SIGNALS:
     // A card's number for the card field.
