@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads a floor of 2,000 tables into the floor screen's state, then types a search into it
 // character by character and erases it again, several times over, and prints the median
 // cost of a keystroke: the filter and the tile model's row changes together.

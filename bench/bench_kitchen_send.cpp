@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends a table's order to the kitchen from the table order screen's state, over and over:
 // the server (on loopback) hands out tickets for eight printers on 127.0.0.1. Three cases,
 // each with one printer of the eight at fault and the others ready: one on a closed port that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads a table's menu of 10,000 products, all in one category, into the table order
 // screen's state from a loopback server, opens that category, then types a search into it
 // character by character and erases it again, several times over, and prints the median

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills the local catalogue with 10,000 products, shows them all, then types a search
 // character by character through PosProvider's search and erases it again, several times
 // over, and prints the median cost of a keystroke: the search of the products read from the

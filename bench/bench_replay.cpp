@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replay throughput: 1,000 queued sales delivered by the sync engine's push to the built back
 // office, against the same checkout requests sent one after another by a plain loop in the same
 // process (each against a fresh back office, so neither meets the other's invoices). Prints both

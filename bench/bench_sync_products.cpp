@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pulls 100,000 products from a loopback server into a fresh database through the sync
 // engine, then inserts the same rows with SQLite directly in one transaction, and prints
 // both times, their ratio and the longest stall of the UI thread during the pull.

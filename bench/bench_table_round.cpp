@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two actions a waiter and a cashier do most, in the built program's window against the
 // built back office on loopback: a table's tile tapped until its menu is drawn and takes taps,
 // and Settle confirmed until the floor is drawn again. Taps are mouse clicks on the window, as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The fuzzed entry points, shared by fuzz/CMakeLists.txt (libFuzzer, clang) and the plain
 # regression test (tests/CMakeLists.txt). Each name is also the folder of its inputs.
 set(TALLYVANE_FUZZ_TARGETS

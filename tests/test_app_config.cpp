@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_config.h"
 #include "app/touch_keyboard.h"
 #include "output_capture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
 #include "fake_secure_store.h"
 #include "output_capture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
 #include "backoffice_process.h"
 #include "fake_connectivity_monitor.h"

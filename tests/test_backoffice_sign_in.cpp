@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back office's sign-in on its own, over a database made from the seed: token expiry and
 // the throttle on a clock of the test's, and the password checks through a hasher that records
 // them and can hold them.

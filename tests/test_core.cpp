@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/debug_log.h"
 #include "core/decimal.h"
 #include "core/diagnostics.h"

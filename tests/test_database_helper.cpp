@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
 #include "database_file.h"
 #include "json_compare.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzzed entry points fed their saved inputs without a fuzzer: the seeds in fuzz/corpus and
 // every input that once made a target crash or run into undefined behaviour, in fuzz/regressions.
 // Each folder is named after its target. A fault that comes back crashes this test; under

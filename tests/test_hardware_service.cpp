@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
 #include "output_capture.h"
 #include "platform/pcsc_card_reader.h"

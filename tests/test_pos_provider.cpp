@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
 #include "core/errors.h"
 #include "core/json_text.h"

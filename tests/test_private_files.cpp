@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The till's files are its owner's only: the data folder, the offline database (queued sales
 // with customers' phones and e-mails), the settings and the customer display's debug log,
 // whether the till makes them or finds them left readable by an earlier version.

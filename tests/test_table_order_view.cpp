@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "await_task.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command beside an unlocked gnome-keyring (Secret Service) of its own,
 # inside a private D-Bus session and a throw-away keyring folder.
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the Tallyvane logo (src/assets/logo.png): a deep purple tile with a weather vane's
 arrow crossing a tally 'T'. Pure Python so it runs anywhere: python3 tools/make_logo.py"""
 import struct

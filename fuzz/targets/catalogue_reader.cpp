@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue pull: the reply's bytes arrive in chunks of any size, are joined as the HTTP
 // client joins them, read into rows, and each row read back as the product the database gives.
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display process's end of the channel: the bytes the main process sends, arriving in
 // two reads, split into messages and handed to the display window's state as the client does.
 #include "display_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display process's start: its arguments (split at NUL bytes), parsed and logged, and the
 // display window's state started with what they gave.
 #include "app/launch_arguments.h"

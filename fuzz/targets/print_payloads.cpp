@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print payloads: the till reads each job the server prepared (department, printer address,
 // port, Base64 data) and decodes its bytes; the back office turns the bytes a virtual printer
 // receives into readable text. The input is a payload list, and also taken as raw job bytes.

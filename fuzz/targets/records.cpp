@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every record's fromJson, as a server reply hands it over (parsed as the HTTP client parses it):
 // the input as one object, or each element of a list.
 #include "core/errors.h"

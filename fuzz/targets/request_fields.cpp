@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The back office's reading of a request: the body parsed, then every field read the ways the
 // handlers read them, in the body and in each element of its lists; and a search query.
 #include "api_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/display_state_seam.h"
 
 #include "screens/display/customer_display_screen_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/local_kitchen_print_result.h"
 
 #include <QStringList>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/product_list_model.h"
 
 #include "core/money.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/product_search.h"
 
 ProductSearch::ProductSearch(const std::vector<Json> &rows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/session_navigation.h"
 
 #include "navigation/navigator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "navigation/terminal_home.h"
 
 TerminalHome::TerminalHome(Kind kind, QObject *parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/memory_secure_store.h"
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/process_window_host.h"
 
 #include "core/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "providers/pos_provider.h"
 
 #include "services/database_helper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "providers/screen_access.h"
 
 #include "core/json_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/database_helper.h"
 
 #include "services/database/catalogue_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/local_kitchen_printer_service.h"
 
 #include "core/json_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/print_marks.h"
 
 #include "services/local_kitchen_printer_service.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/table_order_saving.h"
 
 #include "core/delay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/sale_dialog_state.h"
 
 #include "core/decimal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The till killed at random moments while it sells or sends to the kitchen: no acknowledged sale
 // or send may be lost or booked twice, and the local database must stay sound.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Queued sales and kitchen sends replayed through a network that loses almost a third of the
 // back office's replies after the back office did the work: every sale must be booked once,
 // every kitchen send saved once and printed once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The till against a real HTTP peer nobody here wrote: nginx as a reverse proxy in front of the
 // built back office, with gzip (hence chunked replies) and keep-alive connections it closes after
 // a few requests. Then the back office goes down and nginx answers with its own 502 page.

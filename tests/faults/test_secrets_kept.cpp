@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // After a till's working day against the built back office (a manager's sign-in with her
 // password, sales, the customer display, the queue delivered), neither the session token nor
 // any demo password appears in what the till printed, in any file of its data and settings

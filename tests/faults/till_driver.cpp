@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A till that makes numbered retail sales, or numbered kitchen sends from one table, against a
 // back office, for the crash test: it may be killed at any instruction and started again on the
 // same data folder.

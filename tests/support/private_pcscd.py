@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs pcscd in the foreground on a private socket, for tests.
 
 Usage: private_pcscd.py SOCKET_PATH READER_CONFIG_DIR

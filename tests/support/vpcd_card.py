@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A contactless card on a vpcd virtual reader, for tests.
 
 Usage: vpcd_card.py PORT [UID_HEX]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "back_office.h"
 
 #include "seed_loader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "business_profile.h"
 
 #include "api_reply.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "retail_sales.h"
 
 #include "catalogue.h"

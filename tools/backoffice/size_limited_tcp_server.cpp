@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "size_limited_tcp_server.h"
 
 #include "api_reply.h"

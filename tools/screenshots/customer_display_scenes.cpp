@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "customer_display_scenes.h"
 
 #include "core/json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders named scenes of the app's screens into PNG files, for a person to look at.
 //   tallyvane-screenshots <outdir> [scene ...]   all scenes, or only those named
 //   tallyvane-screenshots --list                 the scene names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "retail_counter_scenes.h"
 
 #include "demo_services.h"

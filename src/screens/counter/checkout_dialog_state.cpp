@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/counter/checkout_dialog_state.h"
 
 #include "core/json_text.h"

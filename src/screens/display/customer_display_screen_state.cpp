@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/display/customer_display_screen_state.h"
 
 #include "core/bounded_json.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/floor/queued_orders_state.h"
 
 #include "core/errors.h"

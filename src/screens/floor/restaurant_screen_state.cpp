@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/floor/restaurant_screen_state.h"
 
 #include "core/diagnostics.h"

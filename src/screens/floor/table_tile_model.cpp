@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/floor/table_tile_model.h"
 
 #include "core/money.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/records/record_list_state.h"
 
 #include "core/diagnostics.h"

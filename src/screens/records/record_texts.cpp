@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/records/record_texts.h"
 
 #include "core/decimal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/shift/close_shift_dialog_state.h"
 
 #include "core/errors.h"

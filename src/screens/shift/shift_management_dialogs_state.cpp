@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/shift/shift_management_dialogs_state.h"
 
 #include "providers/pos_provider.h"

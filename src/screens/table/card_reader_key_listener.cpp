@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/table/card_reader_key_listener.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/table/restaurant_table_screen_state.h"
 
 #include "core/diagnostics.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/table/settle_dialog_state.h"
 
 #include "core/money.h"

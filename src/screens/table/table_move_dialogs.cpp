@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/table/table_move_dialogs.h"
 
 #include <algorithm>

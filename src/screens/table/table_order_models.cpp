@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/table/table_order_models.h"
 
 #include "core/money.h"
