@@ -499,16 +499,17 @@ private Q_SLOTS:
         }
     }
 
-    // Another terminal settles or moves the bill this terminal sent, and a new party's order is
-    // held on the table: the kept tickets were the old party's, so a reprint, even after a
-    // refresh, prints none and says why. Lines another terminal adds to the same bill leave
-    // its tickets reprintable.
+    // Another terminal settles, moves or merges the bill this terminal sent, and a new party's
+    // order is held on the table: the kept tickets were the old party's, so a reprint, even
+    // after a refresh, prints none and says why. Lines another terminal adds to the same bill
+    // leave its tickets reprintable.
     void reprintFollowsTheBillAnotherTerminalChanged_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("reprinted");
         QTest::newRow("settled") << "settle" << false;
         QTest::newRow("transferred") << "transfer" << false;
+        QTest::newRow("merged into another table") << "merge" << false;
         QTest::newRow("lines added to the same bill") << "add" << true;
     }
     void reprintFollowsTheBillAnotherTerminalChanged()
@@ -529,12 +530,15 @@ private Q_SLOTS:
             const Json transfer = {{"source_table_id", tableId}, {"target_table_id", target.at("id")}};
             QVERIFY(TestAwait::result(m_app->api->transferRestaurantTable(transfer)).succeeded());
             QCOMPARE(describe(serverCartOf(target)), sentLines());
+        } else if (change == QStringLiteral("merge")) {
+            const Json target = seededTable(1);
+            occupy(target, m_kitchenDish);
+            const Json merge = {{"source_table_id", tableId}, {"target_table_id", target.at("id")}};
+            QVERIFY(TestAwait::result(m_app->api->mergeRestaurantTables(merge)).succeeded());
+            QVERIFY(serverCart().empty());
         }
-        if (reprinted) {
-            otherTerminalHolds({{m_drink, 1}});
-        } else {
-            occupy(floorTable(), m_drink);
-        }
+        // The new party's order, or more for the same one.
+        otherTerminalHolds({{m_drink, 1}});
         // The waiter's Refresh.
         TestAwait::result(m_state->loadTableDataTask());
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
