@@ -161,6 +161,17 @@ private:
     std::unique_ptr<RestaurantQueueOver> m_restaurant;
     const DatabaseHelper *m_restaurantDatabase = nullptr;
 
+    // A table's kept tickets as payloads and bill (0 for none), comparable at once.
+    std::pair<Json, qint64> kept(qint64 tableId)
+    {
+        const KitchenTicketTables::Kept tickets = TestAwait::result(m_db->getKitchenTickets(tableId));
+        return kept(tickets.payloads, tickets.invoiceId);
+    }
+    static std::pair<Json, qint64> kept(Json payloads, std::optional<qint64> invoiceId)
+    {
+        return {std::move(payloads), invoiceId.value_or(0)};
+    }
+
     // The restaurant queue over the database open now (a test may open the file again).
     RestaurantOrderQueue &restaurantQueue()
     {
@@ -239,6 +250,9 @@ private Q_SLOTS:
             << QStringList{"id INTEGER pk", "table_id INTEGER", "items_json TEXT", "card_number TEXT",
                            "action TEXT", "created_at TEXT", "sync_status INTEGER =0",
                            "idempotency_key TEXT", "refusal TEXT", "table_version TEXT", "merge_json TEXT"};
+        QTest::newRow("kitchen_tickets") << "kitchen_tickets"
+                                         << QStringList{"table_id INTEGER pk", "payloads_json TEXT", "sent_at TEXT",
+                                                        "invoice_id INTEGER"};
     }
     void columnsTypesAndDefaults()
     {
@@ -716,38 +730,57 @@ private Q_SLOTS:
 
     // ---- last kitchen tickets ----
 
-    // Also on a file written before they were kept: the table comes on open.
+    // Also on a file written before they were kept (the table comes on open), and on one
+    // written before they carried their bill (the column comes).
     void kitchenTicketsAreTheLastOfEachTableUntilForgotten_data()
     {
-        QTest::addColumn<bool>("legacyFile");
-        QTest::newRow("new file") << false;
-        QTest::newRow("older file") << true;
+        QTest::addColumn<QString>("file");
+        QTest::newRow("new file") << "new";
+        QTest::newRow("file before kitchen tickets") << "no tickets";
+        QTest::newRow("file before their bills") << "no bills";
     }
     void kitchenTicketsAreTheLastOfEachTableUntilForgotten()
     {
-        QFETCH(bool, legacyFile);
-        if (legacyFile) {
+        QFETCH(QString, file);
+        if (file != QStringLiteral("new")) {
             writeLegacyDatabase(m_db->filePath());
+        }
+        if (file == QStringLiteral("no bills")) {
+            writeKitchenTicketsWithoutBills(m_db->filePath());
         }
         const Json first = Json::array({{{"department", "Kitchen"}, {"ip", "127.0.0.1"}, {"data_base64", "QQ=="}},
                                         {{"department", "Bar"}, {"ip", "::1"}, {"data_base64", "Qg=="}}});
         const Json second = Json::array({{{"department", "Kitchen"}, {"ip", "127.0.0.1"}, {"data_base64", "Qw=="}}});
         const Json other = Json::array({{{"department", "Bar"}, {"ip", "::1"}, {"data_base64", "RA=="}}});
-        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), Json::array());
-        TestAwait::result(m_db->keepKitchenTickets(4, first));
-        TestAwait::result(m_db->keepKitchenTickets(5, other));
-        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), first);
-        TestAwait::result(m_db->keepKitchenTickets(4, second));
+        QCOMPARE(kept(4), kept(Json::array(), std::nullopt));
+        TestAwait::result(m_db->keepKitchenTickets(4, first, 71));
+        TestAwait::result(m_db->keepKitchenTickets(5, other, std::nullopt));
+        QCOMPARE(kept(4), kept(first, 71));
+        TestAwait::result(m_db->keepKitchenTickets(4, second, 72));
         // Kept across a restart, the later send in place of the earlier.
         m_db = std::make_unique<DatabaseHelper>(m_dir->path());
-        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), second);
+        QCOMPARE(kept(4), kept(second, 72));
 
         TestAwait::result(m_db->forgetKitchenTickets(4));
-        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(4)), Json::array());
-        QCOMPARE(TestAwait::result(m_db->getKitchenTickets(5)), other);
-        if (legacyFile) {
+        QCOMPARE(kept(4), kept(Json::array(), std::nullopt));
+        QCOMPARE(kept(5), kept(other, std::nullopt));
+        if (file != QStringLiteral("new")) {
             QCOMPARE(TestAwait::result(restaurantQueue().pendingRows()).size(), std::size_t(1));
         }
+    }
+
+    // Tickets a terminal kept before they carried their bill open and read back without one.
+    void ticketsKeptBeforeTheirBillReadBackWithoutOne()
+    {
+        writeLegacyDatabase(m_db->filePath());
+        writeKitchenTicketsWithoutBills(m_db->filePath());
+
+        QCOMPARE(kept(9), kept(Json::array({{{"department", "Kitchen"}, {"data_base64", "Sw=="}}}), std::nullopt));
+        QCOMPARE(inspectValue(m_db->filePath(),
+                              QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('kitchen_tickets') "
+                                             "WHERE name = 'invoice_id' AND type = 'INTEGER'"))
+                     .toInt(),
+                 1);
     }
 
     // ---- refused restaurant rows ----

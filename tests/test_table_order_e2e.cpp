@@ -118,6 +118,16 @@ class TestTableOrderE2e : public QObject
         m_state->addProduct(m_drink.id);
     }
 
+    // Sends orderKitchenDishAndDrink and waits until both its tickets are printed.
+    void sendKitchenDishAndDrink()
+    {
+        orderKitchenDishAndDrink();
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->saveAndSendToKitchen());
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size() + tickets(QStringLiteral("Drinks")).size(), 2);
+    }
+
     // The lines of orderKitchenDishAndDrink, sent, as describe() gives them.
     QStringList sentLines() const
     {
@@ -478,11 +488,7 @@ private Q_SLOTS:
     // The reprint is this terminal's own: the tickets the back office laid out, under REPRINT.
     void reprintedTicketsAreMarked()
     {
-        orderKitchenDishAndDrink();
-        QString success;
-        answerSuccessDialog(&success);
-        TestAwait::result(m_state->saveAndSendToKitchen());
-        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size() + tickets(QStringLiteral("Drinks")).size(), 2);
+        sendKitchenDishAndDrink();
 
         TestAwait::result(m_state->kitchen().reprintLastTickets());
 
@@ -491,6 +497,86 @@ private Q_SLOTS:
             const QStringList both = tickets(printer);
             QCOMPARE(both[1], QStringLiteral("REPRINT\n") + both[0]);
         }
+    }
+
+    // Another terminal settles, moves or merges the bill this terminal sent, and a new party's
+    // order is held on the table: the kept tickets were the old party's, so a reprint, even
+    // after a refresh, prints none and says why. Lines another terminal adds to the same bill
+    // leave its tickets reprintable.
+    void reprintFollowsTheBillAnotherTerminalChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reprinted");
+        QTest::newRow("settled") << "settle" << false;
+        QTest::newRow("transferred") << "transfer" << false;
+        QTest::newRow("merged into another table") << "merge" << false;
+        QTest::newRow("lines added to the same bill") << "add" << true;
+    }
+    void reprintFollowsTheBillAnotherTerminalChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reprinted);
+        sendKitchenDishAndDrink();
+        const qint64 tableId = m_state->tableId();
+        if (change == QStringLiteral("settle")) {
+            const Json settlement = {{"payment_method", "cash"},
+                                     {"discount_type", "fixed"},
+                                     {"discount_amount", 0},
+                                     {"grand_total", 2 * m_kitchenDish.price + m_drink.price},
+                                     {"tender_amount", 500}};
+            QVERIFY(TestAwait::result(m_app->api->checkoutRestaurantTable(tableId, settlement)).succeeded());
+        } else if (change == QStringLiteral("transfer")) {
+            const Json target = seededTable(1);
+            const Json transfer = {{"source_table_id", tableId}, {"target_table_id", target.at("id")}};
+            QVERIFY(TestAwait::result(m_app->api->transferRestaurantTable(transfer)).succeeded());
+            QCOMPARE(describe(serverCartOf(target)), sentLines());
+        } else if (change == QStringLiteral("merge")) {
+            const Json target = seededTable(1);
+            occupy(target, m_kitchenDish);
+            const Json merge = {{"source_table_id", tableId}, {"target_table_id", target.at("id")}};
+            QVERIFY(TestAwait::result(m_app->api->mergeRestaurantTables(merge)).succeeded());
+            QVERIFY(serverCart().empty());
+        }
+        // The new party's order, or more for the same one.
+        otherTerminalHolds({{m_drink, 1}});
+        // The waiter's Refresh.
+        TestAwait::result(m_state->loadTableDataTask());
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+
+        if (reprinted) {
+            QCOMPARE(texts(notices), QStringList{QStringLiteral("Kitchen tickets reprinted.")});
+            for (const QString &printer : {QStringLiteral("Kitchen"), QStringLiteral("Drinks")}) {
+                QTRY_COMPARE(tickets(printer).size(), 2);
+                const QStringList both = tickets(printer);
+                QCOMPARE(both[1], QStringLiteral("REPRINT\n") + both[0]);
+            }
+            return;
+        }
+        QCOMPARE(texts(notices),
+                 QStringList{QStringLiteral("These tickets were for a bill that is closed or moved: nothing was reprinted.")});
+        // Forgotten, so none of them can come later either.
+        QCOMPARE(TestAwait::result(m_app->database->getKitchenTickets(tableId)).payloads, Json::array());
+        verifyTickets(1, 1);
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    // Without the back office the bill cannot be checked: nothing is printed, and the tickets
+    // stay for when it answers.
+    void reprintWithoutTheBackOfficePrintsNothing()
+    {
+        sendKitchenDishAndDrink();
+        m_backoffice->kill();
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+
+        QCOMPARE(texts(notices), QStringList{QStringLiteral("The table's open bill could not be read from the server, "
+                                                            "so these tickets cannot be checked: nothing was reprinted.")});
+        QVERIFY(!m_state->isProcessing());
+        QCOMPARE(TestAwait::result(m_app->database->getKitchenTickets(m_state->tableId())).payloads.size(), std::size_t(2));
+        verifyTickets(1, 1);
     }
 
     // A send or hold whose save reached the back office but whose reply was lost waits in the

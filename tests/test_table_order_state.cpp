@@ -1295,6 +1295,8 @@ private Q_SLOTS:
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
         TestAwait::result(m_state->kitchen().reprintLastTickets());
         QCOMPARE(texts(notices), QStringList{"No kitchen ticket of this table to reprint."});
+        // The bill the first save opens.
+        route(kDetailsRoute, {.body = details(Json::array(), 77)});
         tap(10);
         TestAwait::result(m_state->saveAndSendToKitchen());
         m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K2")});
@@ -1331,15 +1333,85 @@ private Q_SLOTS:
     {
         LoopbackPrinter kitchen;
         const Json tickets = Json::array({printPayload("Kitchen", kitchen.port(), "K1")});
-        TestAwait::result(m_app->database->keepKitchenTickets(kTable, tickets));
+        TestAwait::result(m_app->database->keepKitchenTickets(kTable, tickets, 77));
         load();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
 
         TestAwait::result(m_state->kitchen().reprintLastTickets());
 
-        QCOMPARE(texts(notices), QStringList{"No kitchen ticket of this table to reprint."});
-        QTRY_COMPARE(TestAwait::result(m_app->database->getKitchenTickets(kTable)), Json::array());
+        QCOMPARE(texts(notices), QStringList{"These tickets were for a bill that is closed or moved: nothing was reprinted."});
+        QTRY_COMPARE(TestAwait::result(m_app->database->getKitchenTickets(kTable)).payloads, Json::array());
         QVERIFY(kitchen.jobs.isEmpty());
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    // The kept tickets come again only for the bill the server holds open on the table now,
+    // read when the reprint is asked for; a server that names no bill is trusted as before.
+    void reprintChecksTheBillTheTicketsWereFor_data()
+    {
+        QTest::addColumn<qint64>("keptBill"); // 0: kept without one
+        QTest::addColumn<int>("detailsStatus");
+        QTest::addColumn<QByteArray>("invoice"); // the details' "invoice_id"; "absent" for none at all
+        QTest::addColumn<bool>("linesOpen");
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("keptAfter");
+        const QString closed = QStringLiteral("These tickets were for a bill that is closed or moved: nothing was reprinted.");
+        QTest::newRow("same bill") << qint64(77) << 200 << QByteArray("77") << true << true
+                                   << "Kitchen tickets reprinted." << true;
+        QTest::newRow("another bill") << qint64(77) << 200 << QByteArray("78") << true << false << closed << false;
+        QTest::newRow("no bill now") << qint64(77) << 200 << QByteArray("null") << false << false << closed << false;
+        QTest::newRow("kept without a bill")
+            << qint64(0) << 200 << QByteArray("77") << true << false
+            << "These tickets were kept without their bill and cannot be checked: nothing was reprinted." << false;
+        QTest::newRow("server not answering")
+            << qint64(77) << 503 << QByteArray("77") << true << false
+            << "The table's open bill could not be read from the server, so these tickets cannot be checked: "
+               "nothing was reprinted."
+            << true;
+        QTest::newRow("bill not a number") << qint64(77) << 200 << QByteArray("\"77\"") << true << false
+                                           << "The table's open bill could not be read from the server, so "
+                                              "these tickets cannot be checked: nothing was reprinted."
+                                           << true;
+        QTest::newRow("server naming no bill, lines open")
+            << qint64(0) << 200 << QByteArray("absent") << true << true << "Kitchen tickets reprinted." << true;
+        QTest::newRow("server naming no bill, table empty")
+            << qint64(77) << 200 << QByteArray("absent") << false << false
+            << "No kitchen ticket of this table to reprint." << false;
+    }
+    void reprintChecksTheBillTheTicketsWereFor()
+    {
+        QFETCH(qint64, keptBill);
+        QFETCH(int, detailsStatus);
+        QFETCH(QByteArray, invoice);
+        QFETCH(bool, linesOpen);
+        QFETCH(bool, printed);
+        QFETCH(QString, notice);
+        QFETCH(bool, keptAfter);
+        LoopbackPrinter kitchen;
+        const Json tickets = Json::array({printPayload("Kitchen", kitchen.port(), "K1")});
+        TestAwait::result(m_app->database->keepKitchenTickets(
+            kTable, tickets, keptBill ? std::optional<qint64>(keptBill) : std::nullopt));
+        // The screen as it was loaded: the bill the tickets were for, or the table as it is now.
+        Json shown = details(linesOpen ? Json::array({cartLine(10, "Nasi Lemak", 12.5, 2, true, 55)}) : Json::array(),
+                             invoice == "absent" ? Json(nullptr) : Json::parse(invoice.toStdString()));
+        if (invoice == "absent") {
+            shown["data"].erase("invoice_id");
+        }
+        route(kDetailsRoute, {.body = shown});
+        load();
+        route(kDetailsRoute, {.status = detailsStatus, .body = shown});
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(m_state->kitchen().reprintLastTickets());
+
+        QCOMPARE(texts(notices), QStringList{notice});
+        if (printed) {
+            QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{underLine("REPRINT", "K1")});
+        }
+        QTRY_COMPARE(TestAwait::result(m_app->database->getKitchenTickets(kTable)).payloads,
+                     keptAfter ? tickets : Json::array());
+        QCOMPARE(kitchen.jobs.size(), printed ? 1 : 0);
         QVERIFY(!m_state->isProcessing());
     }
 

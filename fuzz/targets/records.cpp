@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every record's fromJson, as a server reply hands it over (parsed as the HTTP client parses it):
+// Every record's fromJson (and the bill of table details), as a server reply hands it over (parsed as the HTTP client parses it):
 // the input as one object, or each element of a list.
 #include "core/errors.h"
 #include "core/json_text.h"
@@ -8,6 +8,7 @@
 #include "models/product.h"
 #include "models/table_floor.h"
 #include "models/waiter_records.h"
+#include "services/table_bill_lookup.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ void readEach(const Json &json)
     read<WaiterCategory>(json);
     read<WaiterProduct>(json);
     read<RestaurantTableLite>(json);
+    try {
+        TableBillLookup::invoiceIdOf(json);
+    } catch (const AppException &) {
+    }
     try {
         const WaiterCartItem line = WaiterCartItem::fromJson(json);
         JsonText::dump(line.toOrderLine());

@@ -81,11 +81,14 @@ QCoro::Task<> DatabaseHelper::markOrdersSynced(std::vector<qint64> localIds)
     return m_retailOrders->markOrdersSynced(std::move(localIds));
 }
 
-QCoro::Task<> DatabaseHelper::keepKitchenTickets(qint64 tableId, Json payloads)
+QCoro::Task<> DatabaseHelper::keepKitchenTickets(qint64 tableId, Json payloads, std::optional<qint64> invoiceId)
 {
-    return m_kitchenTickets->keepKitchenTickets(tableId, std::move(payloads));
+    return m_kitchenTickets->keepKitchenTickets(tableId, std::move(payloads), invoiceId);
 }
-QCoro::Task<Json> DatabaseHelper::getKitchenTickets(qint64 tableId) { return m_kitchenTickets->getKitchenTickets(tableId); }
+QCoro::Task<KitchenTicketTables::Kept> DatabaseHelper::getKitchenTickets(qint64 tableId)
+{
+    return m_kitchenTickets->getKitchenTickets(tableId);
+}
 QCoro::Task<> DatabaseHelper::forgetKitchenTickets(qint64 tableId)
 {
     return m_kitchenTickets->forgetKitchenTickets(tableId);

@@ -5,6 +5,7 @@
 #include "services/database/rows.h"
 #include "services/database/sync_status.h"
 #include "services/database/database_schema.h"
+#include "services/database/kitchen_ticket_tables.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,7 +22,6 @@
 class CatalogueTables;
 class DatabaseWorker;
 class FloorTables;
-class KitchenTicketTables;
 class RetailOrderTables;
 
 
@@ -92,9 +92,9 @@ public:
     static QString newIdempotencyKey();
 
     // The kitchen tickets a table was last sent (the payloads as the server laid them out),
-    // kept for a reprint in place of those before; an empty list when there are none.
-    QCoro::Task<> keepKitchenTickets(qint64 tableId, Json payloads);
-    QCoro::Task<Json> getKitchenTickets(qint64 tableId);
+    // kept for a reprint in place of those before, with the bill they were printed for.
+    QCoro::Task<> keepKitchenTickets(qint64 tableId, Json payloads, std::optional<qint64> invoiceId);
+    QCoro::Task<KitchenTicketTables::Kept> getKitchenTickets(qint64 tableId);
     QCoro::Task<> forgetKitchenTickets(qint64 tableId);
 
     // Test seam: queues job on the worker thread behind the operations already called

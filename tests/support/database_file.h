@@ -82,3 +82,13 @@ inline void writeLegacyDatabase(const QString &path)
         inspect(path, sql);
     }
 }
+
+// The kitchen_tickets table as terminals wrote it before the tickets carried their bill, with
+// the tickets of table 9; on a file writeLegacyDatabase wrote.
+inline void writeKitchenTicketsWithoutBills(const QString &path)
+{
+    inspect(path, QStringLiteral("CREATE TABLE kitchen_tickets(table_id INTEGER PRIMARY KEY, payloads_json TEXT, sent_at TEXT)"));
+    inspect(path, QStringLiteral("INSERT INTO kitchen_tickets(table_id, payloads_json, sent_at) VALUES "
+                                 "(9, '[{\"department\":\"Kitchen\",\"data_base64\":\"Sw==\"}]', "
+                                 "'2026-12-01T12:00:00.000')"));
+}

@@ -12,6 +12,7 @@
 #include "services/display_service.h"
 #include "services/hardware_service.h"
 #include "services/restaurant_order_queue.h"
+#include "services/table_bill_lookup.h"
 #include "services/table_order_saving.h"
 #include "widgets/confirmation_dialog_state.h"
 
@@ -287,10 +288,7 @@ QCoro::Task<bool> RestaurantTableScreenState::loadTableDataTask()
             auto categories = recordsOf<WaiterCategory>(data, "categories");
             auto products = recordsOf<WaiterProduct>(data, "products");
             auto cart = recordsOf<WaiterCartItem>(data, "cart");
-            const Json &invoice = jsonMember(data, "invoice_id");
-            if (!invoice.is_null() && !invoice.is_number()) {
-                throw AppException(QStringLiteral("The table's \"invoice_id\" is not a number."));
-            }
+            const std::optional<qint64> invoice = TableBillLookup::invoiceIdOf(data);
             const bool hasFloorTables = !jsonMember(data, "floor_tables").is_null();
             auto floorTables = recordsOf<RestaurantTableLite>(data, "floor_tables");
             _categories = std::move(categories);
@@ -298,9 +296,7 @@ QCoro::Task<bool> RestaurantTableScreenState::loadTableDataTask()
             if (hasFloorTables) {
                 _floorTables = std::move(floorTables);
             }
-            m_order.replace(std::move(cart),
-                            invoice.is_null() ? std::nullopt : std::optional<qint64>(invoice.get<qint64>()),
-                            reply.etag);
+            m_order.replace(std::move(cart), invoice, reply.etag);
             m_localCopyText.clear();
             pos.serverContact().answered();
             loaded = true;

@@ -12,8 +12,9 @@
 #include "services/api_service.h"
 #include "services/database_helper.h"
 #include "services/local_kitchen_printer_service.h"
-#include "services/restaurant_order_queue.h"
 #include "services/print_marks.h"
+#include "services/restaurant_order_queue.h"
+#include "services/table_bill_lookup.h"
 
 #include <QPointer>
 
@@ -33,11 +34,14 @@ QString kitchenSuccessText(int lineCount, bool printingSkipped)
                           : QStringLiteral("Done sent. %1 items have been sent to kitchen.").arg(lineCount);
 }
 
-// Kept for a reprint; a failure to keep them is only logged.
-QCoro::Task<> keepForReprint(DatabaseHelper &database, qint64 tableId, Json payloads)
+// Kept for a reprint, with the bill the server now holds open on the table (the one these
+// tickets were printed for); a failure to keep them is only logged.
+QCoro::Task<> keepForReprint(ApiService &api, DatabaseHelper &database, qint64 tableId, Json payloads)
 {
     try {
-        auto keeping = database.keepKitchenTickets(tableId, std::move(payloads));
+        auto asking = TableBillLookup::current(api, tableId);
+        const TableBillLookup::Bill bill = co_await std::move(asking);
+        auto keeping = database.keepKitchenTickets(tableId, std::move(payloads), bill.invoiceId);
         co_await std::move(keeping);
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Kitchen tickets not kept for a reprint: ") + Errors::userText(error));
@@ -168,7 +172,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         order.action = PendingAction::KitchenConfirm;
         auto keeping = keepOwed(restaurantQueue, order);
         confirmOwed = co_await std::move(keeping);
-        auto keepingTickets = keepForReprint(database, order.save.tableId, payloads);
+        auto keepingTickets = keepForReprint(api, database, order.save.tableId, payloads);
         co_await std::move(keepingTickets);
         auto confirming = api.confirmRestaurantKitchenSent(
             order.save.tableId, order.save.idempotencyKey + QStringLiteral(":confirm"), saved.reply.etag);
@@ -364,32 +368,40 @@ QCoro::Task<> TableKitchenDispatch::reprintLastTickets()
         co_return;
     }
     const QPointer<TableKitchenDispatch> alive(this);
-    // A table without a bill was closed, here or on another terminal: its tickets are another
-    // party's.
-    if (!m_parts.order.isActive()) {
-        forgetLastTickets();
-        Q_EMIT notice(QStringLiteral("No kitchen ticket of this table to reprint."));
-        co_return;
-    }
+    ApiService &api = m_parts.api;
+    const qint64 tableId = m_parts.table.tableId();
     m_parts.gate.setProcessing(true);
-    Json tickets = Json::array();
+    KitchenTicketTables::Kept kept;
     try {
-        auto reading = m_database.getKitchenTickets(m_parts.table.tableId());
-        tickets = co_await std::move(reading);
+        auto reading = m_database.getKitchenTickets(tableId);
+        kept = co_await std::move(reading);
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Kitchen tickets not read for a reprint: ") + Errors::userText(error));
     }
     if (!alive) {
         co_return;
     }
-    if (tickets.empty()) {
+    if (kept.payloads.empty()) {
         Q_EMIT notice(QStringLiteral("No kitchen ticket of this table to reprint."));
+        m_parts.gate.setProcessing(false);
+        co_return;
+    }
+    // Another terminal may have settled, split, merged or moved the bill since: the tickets
+    // come again only for the bill the server holds open now.
+    auto asking = TableBillLookup::current(api, tableId);
+    const TableBillLookup::Bill bill = co_await std::move(asking);
+    if (!alive) {
+        co_return;
+    }
+    const std::optional<QString> refusal = reprintRefusal(kept, bill);
+    if (refusal) {
+        Q_EMIT notice(*refusal);
         m_parts.gate.setProcessing(false);
         co_return;
     }
     // So that the kitchen never cooks it twice.
     Json marked = Json::array();
-    for (const Json &ticket : tickets) {
+    for (const Json &ticket : kept.payloads) {
         marked.push_back(PrintMarks::withFirstLine(ticket, QStringLiteral("REPRINT")));
     }
     auto printing = printWithRetry(std::move(marked));
@@ -399,6 +411,45 @@ QCoro::Task<> TableKitchenDispatch::reprintLastTickets()
                                                                  : QStringLiteral("Not every kitchen ticket was reprinted."));
         m_parts.gate.setProcessing(false);
     }
+}
+
+std::optional<QString> TableKitchenDispatch::reprintRefusal(const KitchenTicketTables::Kept &kept,
+                                                            const TableBillLookup::Bill &bill)
+{
+    using Answer = TableBillLookup::Bill::Answer;
+    switch (bill.answer) {
+    case Answer::NoAnswer:
+        // Kept: they may still be this bill's once the server answers.
+        return tr("The table's open bill could not be read from the server, so these tickets cannot be checked: "
+                  "nothing was reprinted.");
+    case Answer::NotSaid:
+        // A server that names no bill: a table without one was closed, here or on another
+        // terminal, and its tickets are another party's.
+        if (!m_parts.order.isActive()) {
+            forgetLastTickets();
+            return QStringLiteral("No kitchen ticket of this table to reprint.");
+        }
+        return std::nullopt;
+    case Answer::Open:
+        if (kept.invoiceId == bill.invoiceId) {
+            return std::nullopt;
+        }
+        forgetLastTickets();
+        // Kept by an older build, which did not note the bill: they may be anybody's.
+        if (!kept.invoiceId) {
+            return tr("These tickets were kept without their bill and cannot be checked: nothing was reprinted.");
+        }
+        return closedBillNotice();
+    case Answer::NoBill:
+        forgetLastTickets();
+        return closedBillNotice();
+    }
+    return std::nullopt;
+}
+
+QString TableKitchenDispatch::closedBillNotice()
+{
+    return tr("These tickets were for a bill that is closed or moved: nothing was reprinted.");
 }
 
 void TableKitchenDispatch::forgetLastTickets()

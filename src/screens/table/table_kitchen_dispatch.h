@@ -7,6 +7,8 @@
 #include "services/backup_printers.h"
 #include "screens/table/table_order_dialogs.h"
 #include "screens/table/table_session.h"
+#include "services/database/kitchen_ticket_tables.h"
+#include "services/table_bill_lookup.h"
 #include "services/table_order_saving.h"
 
 #include <QCoroTask>
@@ -41,7 +43,8 @@ public:
     // or those the loader gives, asked for when a print first fails (not each time a table opens).
     void setBackupPrinters(BackupPrinters backups) { m_backups = std::move(backups); }
     void loadBackupPrintersWith(std::function<BackupPrinters()> loader) { m_loadBackups = std::move(loader); }
-    // The table's last kitchen tickets again, each under "REPRINT"; ignored while the gate is busy.
+    // The table's last kitchen tickets again, each under "REPRINT", when the server still holds
+    // open the bill they were printed for; ignored while the gate is busy.
     QCoro::Task<> reprintLastTickets();
     // The table's bill is closed: its last tickets are no longer reprinted.
     void forgetLastTickets();
@@ -85,6 +88,10 @@ private:
     QCoro::Task<> showSuccessDialog(int lineCount, bool printingSkipped);
 
     const BackupPrinters &backups();
+    // Why the kept tickets are not reprinted against the table's bill now, forgetting those
+    // that can never be; none when they are.
+    std::optional<QString> reprintRefusal(const KitchenTicketTables::Kept &kept, const TableBillLookup::Bill &bill);
+    static QString closedBillNotice();
 
     TableParts m_parts;
     DatabaseHelper &m_database;

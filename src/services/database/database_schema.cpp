@@ -78,12 +78,13 @@ const TableDef PendingRestaurantOrders{
     "card_number TEXT, action TEXT, created_at TEXT, sync_status INTEGER DEFAULT 0, "
     "idempotency_key TEXT, refusal TEXT, table_version TEXT, merge_json TEXT)"};
 
-// The last kitchen tickets of each table, for a reprint, until the table is settled.
+// The last kitchen tickets of each table, for a reprint, with the server's bill they were
+// printed for (null in rows kept before bills were).
 const TableDef KitchenTickets{
     "kitchen_tickets",
-    {"table_id", "payloads_json", "sent_at"},
+    {"table_id", "payloads_json", "sent_at", "invoice_id"},
     {"payloads_json", "sent_at"},
-    "CREATE TABLE kitchen_tickets(table_id INTEGER PRIMARY KEY, payloads_json TEXT, sent_at TEXT)"};
+    "CREATE TABLE kitchen_tickets(table_id INTEGER PRIMARY KEY, payloads_json TEXT, sent_at TEXT, invoice_id INTEGER)"};
 
 } // namespace DatabaseTables
 
@@ -105,11 +106,12 @@ struct AddedColumn
     const char *name;
     const char *type;
 };
-const std::array<AddedColumn, 5> kAddedColumns{{{Orders, "idempotency_key", "TEXT"},
+const std::array<AddedColumn, 6> kAddedColumns{{{Orders, "idempotency_key", "TEXT"},
                                                 {PendingRestaurantOrders, "idempotency_key", "TEXT"},
                                                 {PendingRestaurantOrders, "refusal", "TEXT"},
                                                 {PendingRestaurantOrders, "table_version", "TEXT"},
-                                                {PendingRestaurantOrders, "merge_json", "TEXT"}}};
+                                                {PendingRestaurantOrders, "merge_json", "TEXT"},
+                                                {KitchenTickets, "invoice_id", "INTEGER"}}};
 
 bool hasTable(const QSqlDatabase &db, const TableDef &table)
 {

@@ -13,25 +13,33 @@ KitchenTicketTables::KitchenTicketTables(DatabaseWorker &worker)
 {
 }
 
-QCoro::Task<> KitchenTicketTables::keepKitchenTickets(qint64 tableId, Json payloads)
+QCoro::Task<> KitchenTicketTables::keepKitchenTickets(qint64 tableId, Json payloads, std::optional<qint64> invoiceId)
 {
     Json row = Json::object();
     row["table_id"] = tableId;
     row["payloads_json"] = JsonText::dump(payloads).toStdString();
     row["sent_at"] = isoNow().toStdString();
+    row["invoice_id"] = invoiceId ? Json(*invoiceId) : Json(nullptr);
     return m_worker.run<void>(ReplaceJobs::oneRow(DatabaseTables::KitchenTickets, std::move(row)));
 }
 
-QCoro::Task<Json> KitchenTicketTables::getKitchenTickets(qint64 tableId)
+QCoro::Task<KitchenTicketTables::Kept> KitchenTicketTables::getKitchenTickets(qint64 tableId)
 {
-    return m_worker.run<Json>([tableId](QSqlDatabase &db) {
+    return m_worker.run<Kept>([tableId](QSqlDatabase &db) {
         const Rows rows = DatabaseRows::select(
-            db, QStringLiteral("SELECT payloads_json FROM kitchen_tickets WHERE table_id = ?"), {tableId});
+            db, QStringLiteral("SELECT payloads_json, invoice_id FROM kitchen_tickets WHERE table_id = ?"), {tableId});
+        Kept kept;
         if (rows.empty()) {
-            return Json::array();
+            return kept;
         }
         const Json payloads = Json::parse(rows.front().at("payloads_json").get_ref<const std::string &>(), nullptr, false);
-        return payloads.is_array() ? payloads : Json::array();
+        if (payloads.is_array()) {
+            kept.payloads = payloads;
+        }
+        if (const Json &invoice = rows.front().at("invoice_id"); invoice.is_number_integer()) {
+            kept.invoiceId = invoice.get<qint64>();
+        }
+        return kept;
     });
 }
 
