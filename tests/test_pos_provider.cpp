@@ -742,6 +742,32 @@ private Q_SLOTS:
         QCOMPARE(requestCount("GET /api/restaurant/tables"), 1);
     }
 
+    // Coming online while a pull waits for its reply: the full sync gives way to it, the
+    // queues go all the same.
+    void comingOnlineBesideARunningPullPushesTheQueue()
+    {
+        m_pos->initConnectivity();
+        QVERIFY(waitForFullSyncs(1));
+        const Json row = {{"table_id", 4}, {"items_json", R"([{"product_id":7,"quantity":1,"price":12.5,"note":""}])"},
+                          {"card_number", nullptr}, {"action", "save"}, {"created_at", "2026-12-15T09:00:00.000"}};
+        TestAwait::result(m_restaurantQueue->enqueueRow(row));
+        // The provider hears "offline" while the sync engine still finds a network to pull over.
+        Q_EMIT m_connectivity->connectivityChanged({ConnectionKind::None});
+        QVERIFY(!m_pos->isOnline());
+        m_server->clearRequests();
+        m_server->enqueue({.hold = true});
+        auto pulling = m_pos->fetchProducts();
+        QVERIFY(m_server->waitForRequests(1));
+
+        m_connectivity->setKinds({ConnectionKind::Ethernet});
+
+        QVERIFY(m_server->waitForRequests(2));
+        QCOMPARE(requestedPaths(), (QStringList{"GET /api/products", "POST /api/restaurant/tables/4/save"}));
+        m_server->releaseHeldReplies();
+        QVERIFY(waitForIdleSync());
+        QVERIFY(TestAwait::result(m_restaurantQueue->pendingRows()).empty());
+    }
+
     void ticksSyncOnlyWhileOnline()
     {
         makeProvider(20ms);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
+#include "core/errors.h"
 #include "core/json_text.h"
 #include "database_file.h"
 #include "fake_connectivity_monitor.h"
@@ -486,6 +487,42 @@ private Q_SLOTS:
         QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save",
                                                 "POST /api/restaurant/tables/2/kitchen/confirm"}));
         QVERIFY(pendingRestaurantIds().isEmpty());
+    }
+
+    // A reply of any status is an answer; a request that gets none is not. The first answer
+    // after a request that got none starts one push of each queue, and the answers after it
+    // start no more. Both queues are refused (503) meanwhile, so any further pass would ask again.
+    void serverAnsweringAgainPushesEachQueueOnce()
+    {
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        queueRestaurantOrder(4, "save");
+        // What the shift-status requests get, by phase (Qt itself may send one again after a
+        // dropped connection).
+        ScriptedReply shiftReply{.dropConnection = true};
+        m_server->setHandler([&shiftReply](const RecordedRequest &request) {
+            return request.path.endsWith(QLatin1String("/shift-status")) ? shiftReply : ScriptedReply{.status = 503};
+        });
+
+        QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(m_api->getShiftStatus()));
+        shiftReply = {.resetConnection = true};
+        QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(m_api->getShiftStatus()));
+        // The fake connectivity answers at once, so a push that started would be running now.
+        QVERIFY(!m_sync->isSyncing());
+        m_server->clearRequests();
+
+        shiftReply = {.status = 500};
+        QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(m_api->getShiftStatus()));
+        QVERIFY(m_sync->isSyncing());
+        shiftReply = {};
+        TestAwait::result(m_api->getShiftStatus());
+        QVERIFY(QTest::qWaitFor([&] { return !m_sync->isSyncing(); }, TestWaits::BoundMs));
+
+        QStringList paths = requestedPaths();
+        paths.sort();
+        QCOMPARE(paths, (QStringList{"GET /api/pos/shift-status", "GET /api/pos/shift-status", "POST /api/pos/checkout",
+                                     "POST /api/restaurant/tables/4/save"}));
+        QCOMPARE(pendingOrderIds().size(), 1);
+        QCOMPARE(pendingRestaurantIds().size(), 1);
     }
 
     void startedPushDeliversWithoutBeingAwaited()

@@ -6,6 +6,7 @@
 #include "core/json_text.h"
 #include "core/money.h"
 #include "json_compare.h"
+#include "screens/floor/restaurant_screen_state.h"
 #include "screens/table/restaurant_table_screen_state.h"
 #include "screens/table/table_kitchen_dispatch.h"
 #include "waits.h"
@@ -795,6 +796,39 @@ private Q_SLOTS:
         QCOMPARE(describe(serverCart()), (QStringList{m_kitchenDish.name + " x1", m_drink.name + " x1"}));
         TestAwait::result(m_state->loadTableDataTask());
         QCOMPARE(describe(m_state->cart()), (QStringList{m_kitchenDish.name + " x1", m_drink.name + " x1"}));
+    }
+
+    // A hold queued while the back office was away goes out as soon as any request gets an
+    // answer after it is back: no periodic sync runs here (it is never started), no further
+    // hold or send is made. The floor, shown from its local copy meanwhile, follows without
+    // a refresh: its waiting count falls to 0 and its banner goes.
+    void heldWhileAwayGoesOutAtTheFirstAnswer()
+    {
+        TestAwait::result(m_app->pos->forceSync());
+        RestaurantScreenState floor(*m_app->api, *m_app->pos, *m_app->restaurantQueue, *m_app->display,
+                                    *m_app->hardware, m_app->navigator);
+        m_backoffice->kill();
+        TestAwait::result(floor.loadTablesTask());
+        QVERIFY(!floor.localCopyText().isEmpty());
+        m_state->addProduct(m_kitchenDish.id);
+        TestAwait::result(m_state->holdOrderTask());
+        QCOMPARE(queuedRows().size(), 1u);
+        TestAwait::result(floor.queue()->reloadTask());
+        QCOMPARE(floor.queue()->waitingCount(), 1);
+        // The hold's own delivery attempt has found nobody there.
+        QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
+
+        QVERIFY(m_backoffice->restart());
+        // Any request will do; this read of the table is the first to get an answer, and the
+        // back office has nothing from this till yet.
+        QVERIFY(serverCart().empty());
+        QVERIFY(!queuedRows().empty());
+
+        QTRY_VERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1")});
+        QTRY_COMPARE(floor.queue()->waitingCount(), 0);
+        QTRY_VERIFY(floor.localCopyText().isEmpty());
+        QVERIFY(!floor.hasError());
     }
 
     // A queued hold the back office will never take (its dish left the menu meanwhile) is

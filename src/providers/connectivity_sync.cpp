@@ -63,6 +63,11 @@ void ConnectivitySync::onConnectivityChanged(const ConnectionKinds &kinds)
     const bool cameOnline = online && !m_isOnline;
     setOnline(online);
     if (cameOnline) {
+        // A full sync gives way to a step already running (a catalogue pull, say); the queues
+        // do not wait for the next tick for that.
+        if (m_sync.isSyncing()) {
+            m_sync.startPushes();
+        }
         autoSyncInBackground();
     }
 }

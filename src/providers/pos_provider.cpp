@@ -27,6 +27,7 @@ PosProvider::PosProvider(ApiService &api, DatabaseHelper &database, RestaurantOr
     connect(&m_cart, &RetailCart::checkoutFailed, this, &PosProvider::checkoutFailed);
     connect(&m_connectivitySync, &ConnectivitySync::onlineChanged, this, &PosProvider::onlineChanged);
     connect(&m_connectivitySync, &ConnectivitySync::syncFinished, this, &PosProvider::syncFinished);
+    connect(&m_sync, &SyncService::restaurantOrdersReplayed, this, &PosProvider::restaurantOrdersReplayed);
     connect(&m_shift, &ShiftState::changed, this, &PosProvider::shiftChanged);
     connect(&m_shift, &ShiftState::opened, this, &PosProvider::shiftOpened);
 }

@@ -143,6 +143,8 @@ Q_SIGNALS:
     void shiftOpened();
     // A full sync finished: views of cached data may read it again.
     void syncFinished();
+    // A push delivered or refused queued restaurant orders: fewer wait, and bills changed.
+    void restaurantOrdersReplayed();
     // A checkout stored nothing; reason is for the cashier.
     void checkoutFailed(const QString &reason);
 

@@ -161,6 +161,8 @@ ApiService::ApiService(SecureStore &store, ApiConfig config, QObject *parent)
             Q_EMIT tokenRefused();
         }
     });
+    // The resolver is another server: only the business's server's answers count.
+    connect(&m_client, &HttpClient::answeredAgain, this, &ApiService::serverAnsweredAgain);
     _init();
 }
 

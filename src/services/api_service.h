@@ -115,6 +115,9 @@ Q_SIGNALS:
     // The server refused the bearer token of a request (401), other than the sign-in's and
     // the sign-out's own.
     void tokenRefused();
+    // The server answered a request, whatever its status, after a request before it got no
+    // answer at all: what waits to be delivered may go now.
+    void serverAnsweredAgain();
 
 private:
     QCoro::Task<> _init();

@@ -243,11 +243,13 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // A reply cut off after its head is no reply: what arrived is not what the server sent.
     if (!statusAttribute.isValid() || brokenExchange(reply->error())) {
+        noteAnswer(false);
         throw HttpError(std::nullopt, nullptr, transportFailureText(*reply, statusAttribute.isValid(), m_timeout));
     }
     // Separate statements: GCC 12 miscompiles a co_await inside a braced initialiser.
     HttpReply result;
     result.status = statusAttribute.toInt();
+    noteAnswer(true);
     result.etag = reply->rawHeader(QByteArrayLiteral("ETag"));
     *chunks << reply->readAll();
     const bool success = result.status >= 200 && result.status <= 299;
@@ -269,6 +271,15 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
                         QStringLiteral("The server answered with status %1.").arg(result.status));
     }
     co_return result;
+}
+
+void HttpClient::noteAnswer(bool answered)
+{
+    const bool again = answered && m_unanswered;
+    m_unanswered = !answered;
+    if (again) {
+        Q_EMIT answeredAgain();
+    }
 }
 
 bool HttpReply::succeeded() const

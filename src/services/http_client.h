@@ -79,12 +79,20 @@ public:
 Q_SIGNALS:
     // The server answered path with 401: it does not (or no longer) accept the credentials sent.
     void unauthorised(const QString &path);
+    // A request got a reply, of any status, after one before it got none (refused, timed out,
+    // cut off): the server answers again.
+    void answeredAgain();
 
 private:
+    // Whether the server answered the request that just ended.
+    void noteAnswer(bool answered);
+
     QNetworkAccessManager m_network;
     std::chrono::milliseconds m_timeout;
     QString m_baseUrl;
     Decorator m_decorator;
     // Set once the client is going: its waiting requests end, and their callers may ask again.
     bool m_closing = false;
+    // The last request to end got no reply.
+    bool m_unanswered = false;
 };

@@ -152,15 +152,15 @@ RowRefusal rowRefusalOf(int status)
 class SyncService::RunningStep
 {
 public:
-    using QueueClaim = bool SyncService::*;
-
-    explicit RunningStep(SyncService &sync, QueueClaim claim = nullptr)
+    explicit RunningStep(SyncService &sync, Push *claim = nullptr)
         : m_sync(&sync)
         , m_claim(claim)
     {
         ++sync.m_runningSteps;
         if (m_claim) {
-            sync.*m_claim = true;
+            m_claim->running = true;
+            // This pass reads its queue after now, so it carries everything queued before.
+            m_claim->wanted = false;
         }
     }
     ~RunningStep()
@@ -168,7 +168,7 @@ public:
         if (m_sync) {
             --m_sync->m_runningSteps;
             if (m_claim) {
-                m_sync->*m_claim = false;
+                m_claim->running = false;
             }
         }
     }
@@ -179,7 +179,7 @@ public:
 
 private:
     QPointer<SyncService> m_sync;
-    QueueClaim m_claim;
+    Push *m_claim; // the service's own: touched only while it is there
 };
 
 SyncService::SyncService(ApiService &api, DatabaseHelper &database, RestaurantOrderQueue &queue,
@@ -192,6 +192,7 @@ SyncService::SyncService(ApiService &api, DatabaseHelper &database, RestaurantOr
 {
     m_queue.offerDelivery(this, {.forTable = [this](qint64 tableId) { return pushRestaurantOrdersFor(tableId); },
                                  .inBackground = [this] { startRestaurantPush(); }});
+    connect(&m_api, &ApiService::serverAnsweredAgain, this, &SyncService::startPushes);
 }
 
 QCoro::Task<bool> SyncService::isOnline()
@@ -232,15 +233,15 @@ QCoro::Task<> SyncService::runAutoSync()
 
 QCoro::Task<> SyncService::syncOrders()
 {
-    const QPointer<SyncService> self(this);
-    const bool online = co_await isOnline();
-    if (!self || m_pushingOrders || !online) {
-        co_return;
-    }
-    RunningStep step(*this, &SyncService::m_pushingOrders);
+    auto pushing = push(&m_ordersPush, [this](const RunningStep *step) { return pushOrders(step); });
+    co_await std::move(pushing);
+}
+
+QCoro::Task<> SyncService::pushOrders(const RunningStep *step)
+{
     try {
         const Rows orders = co_await m_database.getPendingOrders();
-        if (orders.empty() || step.serviceGone()) {
+        if (orders.empty() || step->serviceGone()) {
             co_return;
         }
         // All lines in one read: each trip to the database's thread costs the push time.
@@ -250,7 +251,7 @@ QCoro::Task<> SyncService::syncOrders()
         // (a server that does not honour the key books it twice, so one at most).
         std::optional<QCoro::Task<>> marking;
         for (const Json &order : orders) {
-            if (step.serviceGone()) {
+            if (step->serviceGone()) {
                 co_return;
             }
             const qint64 localId = order.at("local_id").get<qint64>();
@@ -260,7 +261,7 @@ QCoro::Task<> SyncService::syncOrders()
                 co_await std::move(*marking);
                 marking.reset();
             }
-            if (step.serviceGone()) {
+            if (step->serviceGone()) {
                 co_return;
             }
             if (booked) {
@@ -317,16 +318,27 @@ QCoro::Task<bool> SyncService::pushRestaurantOrdersFor(qint64 tableId)
 
 void SyncService::startRestaurantPush()
 {
-    if (m_pushingRestaurantOrders) {
-        m_restaurantPushWanted = true;
+    startPush(m_restaurantPush);
+}
+
+void SyncService::startPushes()
+{
+    startPush(m_ordersPush);
+    startPush(m_restaurantPush);
+}
+
+void SyncService::startPush(Push &claim)
+{
+    if (claim.running) {
+        claim.wanted = true;
         return;
     }
     // Not awaited: a QCoro task left unawaited runs on and frees itself when it ends, and the
     // push never throws and stops on its own if the service goes first.
-    syncRestaurantOrders();
+    (this->*claim.wholeQueue)();
 }
 
-QCoro::Task<> SyncService::pushRestaurantQueue(std::optional<qint64> onlyTable)
+QCoro::Task<> SyncService::push(Push *claim, PushPass pass)
 {
     const QPointer<SyncService> self(this);
     bool online = false;
@@ -334,21 +346,31 @@ QCoro::Task<> SyncService::pushRestaurantQueue(std::optional<qint64> onlyTable)
         online = co_await isOnline();
     } catch (...) {
     }
-    if (!self || m_pushingRestaurantOrders || !online) {
+    if (!self || claim->running || !online) {
         co_return;
     }
     {
-        RunningStep step(*this, &SyncService::m_pushingRestaurantOrders);
-        // This pass reads the queue after now, so it carries every row queued before.
-        m_restaurantPushWanted = false;
-        co_await replayRestaurantRows(onlyTable);
+        const RunningStep step(*this, claim);
+        try {
+            auto passing = pass(&step);
+            co_await std::move(passing);
+        } catch (...) {
+        }
         if (step.serviceGone()) {
             co_return;
         }
     }
-    if (m_restaurantPushWanted) {
-        startRestaurantPush();
+    if (claim->wanted) {
+        startPush(*claim);
     }
+}
+
+QCoro::Task<> SyncService::pushRestaurantQueue(std::optional<qint64> onlyTable)
+{
+    auto pushing = push(&m_restaurantPush, [this, onlyTable](const RunningStep *) {
+        return replayRestaurantRows(onlyTable);
+    });
+    co_await std::move(pushing);
 }
 
 // A table's rows go in the order they were queued: once one of them stays pending, the
@@ -357,6 +379,7 @@ QCoro::Task<> SyncService::pushRestaurantQueue(std::optional<qint64> onlyTable)
 QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
 {
     const QPointer<SyncService> self(this);
+    bool settled = false; // some row was delivered or refused
     try {
         const std::vector<QueuedTableOrder> orders = co_await m_queue.pending();
         std::set<qint64> heldBack;
@@ -375,13 +398,18 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
             const ReplayOutcome outcome = co_await replayRestaurantOrder(order);
             if (outcome == ReplayOutcome::SignInNeeded) {
                 // Every row would be refused alike; the sync after the next sign-in goes on.
-                co_return;
+                break;
             }
             if (outcome == ReplayOutcome::Pending) {
                 heldBack.insert(tableId);
+            } else {
+                settled = true;
             }
         }
     } catch (...) {
+    }
+    if (self && settled) {
+        Q_EMIT restaurantOrdersReplayed();
     }
 }
 

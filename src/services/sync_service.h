@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,16 +41,37 @@ public:
     // remain pending afterwards; false when some do: a replay failed, the terminal is offline, or
     // another restaurant push is replaying them now (this one then sends nothing). Never throws.
     QCoro::Task<bool> pushRestaurantOrdersFor(qint64 tableId);
-    // Starts a push of the restaurant queue and returns at once. A push already running goes
-    // over the queue once more when it ends, so rows queued just now are not left for the
-    // next full sync.
+    // Start a push of the restaurant queue, or of both queues, and return at once. A push
+    // already running goes over its queue once more when it ends, so rows queued just now are
+    // not left for the next full sync. Both go whenever the server answers again after not
+    // answering.
     void startRestaurantPush();
+    void startPushes();
     QCoro::Task<bool> syncCategories();
     QCoro::Task<bool> syncProducts();
     QCoro::Task<bool> syncTables();
 
+Q_SIGNALS:
+    // A pass over the restaurant queue delivered or refused orders: fewer of them wait.
+    void restaurantOrdersReplayed();
+
 private:
     class RunningStep;
+
+    // One queue's push: one pass at a time, and one more over the whole queue when a pass is
+    // asked for meanwhile.
+    struct Push
+    {
+        QCoro::Task<> (SyncService::*wholeQueue)();
+        bool running = false;
+        bool wanted = false;
+    };
+    using PushPass = std::function<QCoro::Task<>(const RunningStep *step)>;
+    // Online and unless that push is running: one pass under its claim, then the one asked
+    // for meanwhile. Never throws.
+    QCoro::Task<> push(Push *claim, PushPass pass);
+    void startPush(Push &claim);
+    QCoro::Task<> pushOrders(const RunningStep *step);
 
     // A pull runs only online and counts as a running step; any failure means nothing pulled.
     // The step says whether the service went while the pull waited.
@@ -61,7 +83,7 @@ private:
 
     // True when the server booked the sale; never throws.
     QCoro::Task<bool> deliverOrder(Json order, std::vector<Json> lines);
-    // Under the restaurant queue's claim: replays the pending rows (of one table, or all).
+    // Replays the pending rows (of one table, or all), under the restaurant push's claim.
     QCoro::Task<> pushRestaurantQueue(std::optional<qint64> onlyTable);
     QCoro::Task<> replayRestaurantRows(std::optional<qint64> onlyTable);
     enum class ReplayOutcome {
@@ -83,9 +105,7 @@ private:
     // Steps running now. A pull may run beside a push, so each step counts itself in and out
     // and never ends another's.
     int m_runningSteps = 0;
-    // A push is replaying that queue: one push per queue at a time, so no row is sent twice at once.
-    bool m_pushingOrders = false;
-    bool m_pushingRestaurantOrders = false;
-    // A restaurant push was asked for while one ran; the running one starts another as it ends.
-    bool m_restaurantPushWanted = false;
+    // One push per queue at a time, so no row is sent twice at once.
+    Push m_ordersPush{&SyncService::syncOrders};
+    Push m_restaurantPush{&SyncService::syncRestaurantOrders};
 };

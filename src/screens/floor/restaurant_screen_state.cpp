@@ -63,6 +63,14 @@ RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, 
 {
     // A sync may have delivered or refused queued orders.
     connect(&m_pos, &PosProvider::syncFinished, &m_queue, &QueuedOrdersState::reload);
+    // Delivered orders are on the server's bills now, and no longer wait.
+    connect(&m_pos, &PosProvider::restaurantOrdersReplayed, this, &RestaurantScreenState::loadTables);
+    // The floor shown is the till's own copy while the server did not answer; now it does.
+    connect(&_apiService, &ApiService::serverAnsweredAgain, this, [this] {
+        if (!m_localCopyText.isEmpty()) {
+            loadTables();
+        }
+    });
     // The overlay and the closed-shift notice follow the shift.
     connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantScreenState::modeChanged);
     // Here, not in the overlay: the overlay is gone by the time the opening completes.
