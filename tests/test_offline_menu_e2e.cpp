@@ -43,19 +43,8 @@ class TestOfflineMenuE2e : public QObject
 {
     Q_OBJECT
 
-    Json m_seed;
     std::unique_ptr<BackofficeProcess> m_backoffice;
     std::unique_ptr<AppServices> m_app;
-
-    QString waiterLogin() const
-    {
-        for (const Json &user : m_seed.at("users")) {
-            if (user.at("role") == "waiter") {
-                return textOf(user.at("staff_id"));
-            }
-        }
-        return {};
-    }
 
     std::unique_ptr<RestaurantTableScreenState> openTable(qint64 id, const QString &name)
     {
@@ -69,18 +58,14 @@ class TestOfflineMenuE2e : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_seed = BackofficeProcess::seed();
-        QVERIFY(m_seed.is_object());
-    }
-
     void init()
     {
         m_backoffice = std::make_unique<BackofficeProcess>();
         QVERIFY(m_backoffice->start());
         m_app = std::make_unique<AppServices>();
-        QVERIFY(TestAwait::result(m_app->auth->login(m_backoffice->apiUrl(), waiterLogin(), std::nullopt)));
+        const QString waiter = BackofficeProcess::staffIdOf("waiter");
+        QVERIFY(!waiter.isEmpty());
+        QVERIFY(TestAwait::result(m_app->auth->login(m_backoffice->apiUrl(), waiter, std::nullopt)));
     }
 
     void cleanup()
