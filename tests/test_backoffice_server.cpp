@@ -1206,7 +1206,7 @@ private Q_SLOTS:
             {"invoices", "GET", "invoices", {}, 403, 200, 200},
             {"clients", "GET", "clients", {}, 403, 200, 200},
             {"suppliers", "GET", "suppliers", {}, 403, 403, 200},
-            {"products", "GET", "products", {}, 403, 200, 200},
+            {"products", "GET", "products", {}, 200, 200, 200}, // a waiter is given the menu alone
             {"quotes", "GET", "quotes", {}, 403, 200, 200},
             {"card search", "GET", "restaurant/proximity/search?query=VIP", {}, 200, 200, 200},
             {"card by number", "GET", "restaurant/proximity/custom-number/VIP-0001", {}, 200, 200, 200},
@@ -1234,6 +1234,77 @@ private Q_SLOTS:
             QVERIFY2(answer.body.at("message").get<std::string>().find("permission view_") != std::string::npos,
                      answer.body.dump().c_str());
         }
+    }
+
+    // The catalogue list: the records with the Products screen's permission, the menu alone with
+    // the restaurant's (every till that takes orders keeps it offline), nothing with neither;
+    // each write keeps its own permission.
+    void catalogueIsReadWithEitherPermission_data()
+    {
+        QTest::addColumn<QString>("who"); // a staff id; 3001 holds neither permission
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("records"); // a list with the records' stock and cost, not the menu alone
+        QTest::newRow("waiter reads the menu") << "2001" << QByteArray("GET") << "products" << QByteArray() << 200 << false;
+        QTest::newRow("cashier reads the records") << "1001" << QByteArray("GET") << "products" << QByteArray() << 200 << true;
+        QTest::newRow("waiter creates a product") << "2001" << QByteArray("POST") << "products"
+                                                  << QByteArray(R"({"name":"X","price":1})") << 403 << false;
+        QTest::newRow("waiter edits a product") << "2001" << QByteArray("PUT") << "products/1"
+                                                << QByteArray(R"({"price":0.01})") << 403 << false;
+        QTest::newRow("waiter deletes a product") << "2001" << QByteArray("DELETE") << "products/1" << QByteArray()
+                                                  << 403 << false;
+        QTest::newRow("neither permission reads") << "3001" << QByteArray("GET") << "products" << QByteArray() << 403
+                                                  << false;
+        QTest::newRow("neither permission reads the categories")
+            << "3001" << QByteArray("GET") << "restaurant/categories" << QByteArray() << 403 << false;
+    }
+    void catalogueIsReadWithEitherPermission()
+    {
+        QFETCH(QString, who);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(bool, records);
+        // A back office of its own with a bookkeeper, who may see the invoices only.
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start());
+        backoffice.kill();
+        {
+            QSqlDatabase books = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("staff"));
+            books.setDatabaseName(QDir(backoffice.dataDirectory()).filePath(QStringLiteral("backoffice.db")));
+            QVERIFY(books.open());
+            QSqlQuery query(books);
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO roles VALUES('bookkeeper', '[\"view_invoices\"]', '{}')")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO users(name, staff_id, role) VALUES('Dana Ng', '3001', 'bookkeeper')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("staff"));
+        QVERIFY(backoffice.restart());
+        const auto boss = signInTo(backoffice, managerEmail(), managerPassword());
+        const Json catalogue = TestAwait::result(boss->api->getProducts()).body.at("data");
+        const qint64 table = TestAwait::result(boss->api->getRestaurantTables()).body.at("data").at(0).at("id").get<qint64>();
+        const Json menu = TestAwait::result(boss->api->getRestaurantTableDetails(table)).body.at("data").at("products");
+
+        const auto caller = signInTo(backoffice, who);
+        const Answer answer = requestTo(backoffice, method, path, body, caller->token());
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body.at("success"), Json(status == 200));
+        if (status == 200) {
+            const Json &listed = answer.body.at("data");
+            QCOMPARE(answer.body.at("products"), listed);
+            if (records) {
+                QCOMPARE(listed, catalogue);
+            } else {
+                // What a menu shows, and nothing a waiter may not read.
+                QCOMPARE(listed, menu);
+                QVERIFY(std::none_of(listed.begin(), listed.end(),
+                                     [](const Json &each) { return each.contains("stock_quantity") || each.contains("cost_price"); }));
+            }
+        }
+        // A refusal changes nothing.
+        QCOMPARE(TestAwait::result(boss->api->getProducts()).body.at("data"), catalogue);
     }
 
     // A card's holder is a customer: staff who may not see the clients find cards by number and

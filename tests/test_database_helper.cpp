@@ -359,6 +359,32 @@ private Q_SLOTS:
         QCOMPARE(stored[3]["sku"].get<std::string>(), std::string("SKU"));
     }
 
+    // The menu a table showed updates what it carries and keeps the rest of a pulled row; more
+    // rows than one statement takes, so that batches meet rows of their own.
+    void updateProductsKeepsTheColumnsTheyLack()
+    {
+        Json pulled = product(1, "Old name", "SKU-1", 4.0);
+        pulled["image"] = "dish.png";
+        pulled["stock_level"] = 7;
+        TestAwait::result(m_db->insertProducts(Rows{pulled, product(2, "Untouched", "SKU-2")}));
+        Rows menu;
+        for (int id = 1; id <= 40; id += 2) {
+            menu.push_back(Json{{"id", id}, {"name", "Menu"}, {"price", 5.5}, {"category_id", 3}});
+        }
+        menu.push_back(Json{{"id", 1}, {"name", "Renamed"}}); // no price: the one before stays
+
+        TestAwait::result(m_db->updateProducts(std::move(menu)));
+
+        const Rows stored = TestAwait::result(m_db->getProducts());
+        QCOMPARE(stored.size(), std::size_t(21));
+        QCOMPARE(stored[0], (Json{{"id", 1}, {"name", "Renamed"}, {"sku", "SKU-1"}, {"price", 5.5}, {"image", "dish.png"},
+                                  {"category_id", 3}, {"stock_level", 7}, {"updated_at", pulled.at("updated_at")}}));
+        QCOMPARE(stored[1]["name"], Json("Untouched"));
+        QCOMPARE(stored[1]["sku"], Json("SKU-2"));
+        QCOMPARE(stored[2]["name"], Json("Menu"));
+        QVERIFY(stored[2]["sku"].is_null());
+    }
+
     void insertProductsIsAllOrNothing_data()
     {
         QTest::addColumn<QString>("badRow");

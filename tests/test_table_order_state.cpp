@@ -288,8 +288,12 @@ private Q_SLOTS:
 
         QVERIFY(!m_state->hasError());
         QCOMPARE(texts(notices), QStringList{"Offline mode: Using cached menu."});
-        QCOMPARE(m_state->categories().size(), 1u);
-        QCOMPARE(m_state->categories().front().name, QStringLiteral("Cached"));
+        // The menu the first load showed was kept beside the category cached before it.
+        QCOMPARE(m_state->categories().size(), 4u);
+        QCOMPARE(std::count_if(m_state->categories().begin(), m_state->categories().end(),
+                               [](const WaiterCategory &each) { return each.name == QLatin1String("Cached"); }),
+                 1);
+        QCOMPARE(m_state->products().size(), 5u);
         QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
     }
 
@@ -1517,7 +1521,8 @@ private Q_SLOTS:
                                << QStringList{"Nasi Lemak (max 2)", "Teh Tarik (max 3)", "Lemon Tea (max 1)"}
                                << QStringList{};
         QTest::newRow("settle, table unreadable")
-            << "settle" << 503 << QStringList{} << QStringList{"The table could not be read from the server. Try again."};
+            << "settle" << 503 << QStringList{}
+            << QStringList{"Offline mode: Using cached menu.", "The table could not be read from the server. Try again."};
     }
     void settleAndSplitReadTheTableAgainFirst()
     {

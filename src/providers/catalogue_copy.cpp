@@ -3,6 +3,7 @@
 
 #include "core/diagnostics.h"
 #include "core/errors.h"
+#include "core/iso_time.h"
 #include "core/json_text.h"
 #include "providers/loading_flag.h"
 #include "services/database_helper.h"
@@ -103,6 +104,28 @@ QCoro::Task<Json> CatalogueCopy::loadTableMenuOffline()
                                     {"product_category_id", jsonMember(product, "category_id")}});
     }
     co_return menu;
+}
+
+QCoro::Task<> CatalogueCopy::keepTableMenu(std::vector<WaiterCategory> categories,
+                                           std::vector<WaiterProduct> products)
+{
+    Rows categoryRows;
+    for (const WaiterCategory &category : categories) {
+        categoryRows.push_back({{"id", category.id}, {"name", category.name.toStdString()}});
+    }
+    const std::string updatedAt = isoNow().toStdString();
+    Rows productRows;
+    for (const WaiterProduct &product : products) {
+        productRows.push_back({{"id", product.id},
+                               {"name", product.name.toStdString()},
+                               {"price", product.price},
+                               {"category_id", product.productCategoryId ? Json(*product.productCategoryId) : Json()},
+                               {"updated_at", updatedAt}});
+    }
+    auto keepingCategories = m_database.insertCategories(std::move(categoryRows));
+    co_await std::move(keepingCategories);
+    auto keepingProducts = m_database.updateProducts(std::move(productRows));
+    co_await std::move(keepingProducts);
 }
 
 QCoro::Task<std::vector<RestaurantTableFloor>> CatalogueCopy::loadTablesOffline()

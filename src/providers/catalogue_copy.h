@@ -6,6 +6,7 @@
 #include "models/product_list_model.h"
 #include "models/product_search.h"
 #include "models/table_floor.h"
+#include "models/waiter_records.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -38,6 +39,11 @@ public:
 
     // {"categories": [...], "products": [...]} from the local copy of the menu.
     QCoro::Task<Json> loadTableMenuOffline();
+    // Keeps a menu the server sent with a table in the local copy, so the table shows it
+    // offline even where the catalogue pull is refused (a waiter on an older server). A
+    // product's other columns (SKU, image) stay as the pull left them. Throws what the writes
+    // throw.
+    QCoro::Task<> keepTableMenu(std::vector<WaiterCategory> categories, std::vector<WaiterProduct> products);
     QCoro::Task<std::vector<RestaurantTableFloor>> loadTablesOffline();
 
 private:

@@ -107,6 +107,10 @@ public:
     void syncForNewSession() { m_connectivitySync.syncForNewSession(); }
     QCoro::Task<> forceSync() { return m_connectivitySync.forceSync(); }
     QCoro::Task<Json> loadTableMenuOffline() { return m_catalogue.loadTableMenuOffline(); }
+    QCoro::Task<> keepTableMenu(std::vector<WaiterCategory> categories, std::vector<WaiterProduct> products)
+    {
+        return m_catalogue.keepTableMenu(std::move(categories), std::move(products));
+    }
     QCoro::Task<std::vector<RestaurantTableFloor>> loadTablesOffline() { return m_catalogue.loadTablesOffline(); }
 
     // Read-only: whether a sync is running right now.

@@ -59,6 +59,7 @@ QCoro::Task<> DatabaseHelper::database()
 QCoro::Task<Rows> DatabaseHelper::getProducts() { return m_catalogue->getProducts(); }
 QCoro::Task<> DatabaseHelper::insertProduct(Json row) { return m_catalogue->insertProduct(std::move(row)); }
 QCoro::Task<> DatabaseHelper::insertProducts(Rows rows) { return m_catalogue->insertProducts(std::move(rows)); }
+QCoro::Task<> DatabaseHelper::updateProducts(Rows rows) { return m_catalogue->updateProducts(std::move(rows)); }
 quint64 DatabaseHelper::productWrites() const { return m_catalogue->productWrites(); }
 QCoro::Task<Rows> DatabaseHelper::getCategories() { return m_catalogue->getCategories(); }
 QCoro::Task<> DatabaseHelper::insertCategory(Json row) { return m_catalogue->insertCategory(std::move(row)); }

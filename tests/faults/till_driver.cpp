@@ -40,6 +40,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -182,7 +183,7 @@ public:
                 [this](ItemCommentDialogState *dialog) { dialog->save(m_note); }, Qt::QueuedConnection);
         connect(&m_table, &RestaurantTableScreenState::messageRequested, this,
                 [this](MessageDialogState *dialog) {
-                    m_outcome = dialog->text();
+                    m_outcomes << dialog->text();
                     dialog->dismiss();
                 },
                 Qt::QueuedConnection);
@@ -190,7 +191,7 @@ public:
         connect(&m_table, &RestaurantTableScreenState::printerErrorRequested, this,
                 [](KitchenPrinterErrorDialogState *dialog) { dialog->retryFailed(); }, Qt::QueuedConnection);
         connect(&m_table, &RestaurantTableScreenState::notice, this,
-                [this](const QString &text) { m_outcome = text; });
+                [this](const QString &text) { m_outcomes << text; });
     }
 
     // Until the menu holds the dish: a lost reply leaves the screen without one.
@@ -211,12 +212,14 @@ public:
     QCoro::Task<bool> send(qint64 dishId, const QString &note)
     {
         co_await addWithNote(dishId, note);
-        m_outcome.reset();
+        m_outcomes.clear();
         co_await m_table.saveAndSendToKitchen();
-        const bool sent = m_outcome && (m_outcome->startsWith(QStringLiteral("Done sent."))
-                                        || *m_outcome == QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
+        const bool sent = std::any_of(m_outcomes.begin(), m_outcomes.end(), [](const QString &outcome) {
+            return outcome.startsWith(QStringLiteral("Done sent."))
+                || outcome == QStringLiteral("Offline: Order queued for kitchen. It will sync automatically.");
+        });
         if (!sent) {
-            std::fprintf(stderr, "send %s ended with: %s\n", qPrintable(note), qPrintable(m_outcome.value_or(QStringLiteral("nothing"))));
+            std::fprintf(stderr, "send %s ended with: %s\n", qPrintable(note), qPrintable(outcomesText()));
         }
         co_return sent;
     }
@@ -238,18 +241,24 @@ public:
             }
         }
         co_await addWithNote(dishId, note);
-        m_outcome.reset();
+        m_outcomes.clear();
         co_await m_table.holdOrderTask();
-        const bool held = m_outcome && (*m_outcome == QStringLiteral("Order held successfully.")
-                                        || *m_outcome == TableKitchenDispatch::mergedNotice()
-                                        || *m_outcome == QStringLiteral("Offline: Order held locally. It will sync automatically."));
+        const bool held = std::any_of(m_outcomes.begin(), m_outcomes.end(), [](const QString &outcome) {
+            return outcome == QStringLiteral("Order held successfully.") || outcome == TableKitchenDispatch::mergedNotice()
+                || outcome == QStringLiteral("Offline: Order held locally. It will sync automatically.");
+        });
         if (!held) {
-            std::fprintf(stderr, "hold %s ended with: %s\n", qPrintable(note), qPrintable(m_outcome.value_or(QStringLiteral("nothing"))));
+            std::fprintf(stderr, "hold %s ended with: %s\n", qPrintable(note), qPrintable(outcomesText()));
         }
         co_return held;
     }
 
 private:
+    QString outcomesText() const
+    {
+        return m_outcomes.isEmpty() ? QStringLiteral("nothing") : m_outcomes.join(QStringLiteral(" | "));
+    }
+
     QCoro::Task<> addWithNote(qint64 dishId, const QString &note)
     {
         m_table.addProduct(dishId);
@@ -260,7 +269,9 @@ private:
     Navigator m_navigator;
     RestaurantTableScreenState m_table;
     QString m_note;
-    std::optional<QString> m_outcome;
+    // What the screen said since the operation began: a reload that falls back to the local
+    // menu says so after the operation's own outcome.
+    QStringList m_outcomes;
 };
 
 QCoro::Task<int> sendToKitchen(FaultTill &till, const Options &options)

@@ -139,3 +139,14 @@ Json BackofficeProcess::seed()
     }
     return Json::parse(file.readAll().toStdString());
 }
+
+QString BackofficeProcess::staffIdOf(const char *role)
+{
+    const Json users = jsonMember(seed(), "users");
+    for (const Json &user : users.is_array() ? users : Json::array()) {
+        if (jsonMember(user, "role") == role && jsonMember(user, "staff_id").is_string()) {
+            return QString::fromStdString(user.at("staff_id").get<std::string>());
+        }
+    }
+    return {};
+}

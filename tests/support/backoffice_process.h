@@ -52,6 +52,8 @@ public:
 
     // The seed file the server was built with (its demo data and credentials).
     static Json seed();
+    // The staff ID of the seed's first user with that role; empty when there is none.
+    static QString staffIdOf(const char *role);
 
 private:
     bool launch(quint16 port, const QStringList &arguments);

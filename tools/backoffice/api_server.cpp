@@ -314,7 +314,7 @@ void ApiServer::routeRestaurant()
     const QString table = QStringLiteral("/api/restaurant/tables/<arg>");
     on(Method::Get, QStringLiteral("/api/restaurant/tables"), [restaurant](const Call &) { return restaurant->tables(); });
     on(Method::Get, QStringLiteral("/api/restaurant/categories"),
-       [this](const Call &) { return m_services.catalogue.categories(); });
+       [this](const Call &call) { return m_services.catalogue.categories(call.staff()); });
     onId(Method::Get, table, [restaurant](const Call &, qint64 id) { return restaurant->details(id); });
     onId(Method::Post, table + QStringLiteral("/save"),
          [restaurant](const Call &call, qint64 id) { return restaurant->save(call.staff(), id, call.body, call.ifMatch()); });
@@ -354,8 +354,18 @@ void ApiServer::routeRecords()
     for (const RecordKind &each : RecordKind::all()) {
         const RecordKind *kind = &each;
         const QString path = QStringLiteral("/api/") + kind->name;
-        on(Method::Get, path,
-           [records, kind](const Call &call) { return records->list(*kind, call.staff(), call.search("search")); });
+        Handler list = [records, kind](const Call &call) {
+            return records->list(*kind, call.staff(), call.search("search"));
+        };
+        if (kind->name == QLatin1String("products")) {
+            // Every till that takes orders pulls its offline menu here; without the Products
+            // screen's permission it is given the menu alone.
+            list = [list, catalogue = &m_services.catalogue](const Call &call) {
+                return call.staff().holds(QStringLiteral("view_products")) ? list(call)
+                                                                           : catalogue->menuProducts(call.staff());
+            };
+        }
+        on(Method::Get, path, std::move(list));
         on(Method::Post, path,
            [records, kind](const Call &call) { return records->create(*kind, call.staff(), call.body); });
         onId(Method::Put, path + QStringLiteral("/<arg>"), [records, kind](const Call &call, qint64 id) {

@@ -18,12 +18,20 @@ Json Catalogue::categoryList() const
     return categories;
 }
 
-ApiReply Catalogue::categories() const
+void Catalogue::requireMenuReader(const StaffUser &user)
 {
+    if (!user.holds(QStringLiteral("view_products"))) {
+        user.requirePermission(QStringLiteral("view_restaurant_pos"));
+    }
+}
+
+ApiReply Catalogue::categories(const StaffUser &user) const
+{
+    requireMenuReader(user);
     return {HttpStatus::Ok, Json{{"success", true}, {"data", categoryList()}}};
 }
 
-Json Catalogue::menu() const
+Json Catalogue::productList() const
 {
     Json products = Json::array();
     for (Json &row : m_database.select(
@@ -32,7 +40,19 @@ Json Catalogue::menu() const
                             "WHERE c.id IS NULL OR c.department_id IS NOT NULL ORDER BY p.id"))) {
         products.push_back(std::move(row));
     }
-    return {{"categories", categoryList()}, {"products", products}};
+    return products;
+}
+
+Json Catalogue::menu() const
+{
+    return {{"categories", categoryList()}, {"products", productList()}};
+}
+
+ApiReply Catalogue::menuProducts(const StaffUser &user) const
+{
+    requireMenuReader(user);
+    const Json products = productList();
+    return {HttpStatus::Ok, Json{{"success", true}, {"products", products}, {"data", products}}};
 }
 
 Catalogue::Product Catalogue::product(qint64 id) const

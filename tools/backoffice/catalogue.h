@@ -2,6 +2,7 @@
 #pragma once
 
 #include "api_reply.h"
+#include "staff_user.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,11 +25,16 @@ public:
 
     explicit Catalogue(const BackofficeDatabase &database);
 
-    // The menu's categories.
-    ApiReply categories() const;
+    // The menu's categories; like menuProducts, for staff with view_products or
+    // view_restaurant_pos.
+    ApiReply categories(const StaffUser &user) const;
     // {"categories": [{id, name}], "products": [{id, name, price, product_category_id}]}: the
     // menu's categories and every product not on a shop shelf.
     Json menu() const;
+    // The menu's products for a till that takes orders, in the form of the products list
+    // ("data" and "products") but with only what a menu shows: a waiter reads no stock, cost
+    // or SKU.
+    ApiReply menuProducts(const StaffUser &user) const;
     // Refuses an unknown product with 422.
     Product product(qint64 id) const;
     QStringList departments() const;
@@ -36,7 +42,10 @@ public:
     QString departmentOf(qint64 productId) const;
 
 private:
+    // Refuses staff who may neither take orders nor see the products.
+    static void requireMenuReader(const StaffUser &user);
     Json categoryList() const;
+    Json productList() const;
 
     const BackofficeDatabase &m_database;
 };

@@ -348,6 +348,15 @@ QCoro::Task<bool> RestaurantTableScreenState::loadTableDataTask()
     _isLoading = false;
     Q_EMIT loadingChanged();
     m_order.showOnDisplay();
+    if (loaded) {
+        // What the server showed is what the table shows when it is gone.
+        try {
+            auto keeping = pos.keepTableMenu(_categories, _products);
+            co_await std::move(keeping);
+        } catch (const std::exception &error) {
+            Diagnostics::print(QStringLiteral("Keeping the menu failed: ") + Errors::userText(error));
+        }
+    }
     co_return loaded;
 }
 

@@ -29,6 +29,13 @@ QCoro::Task<> CatalogueTables::insertProducts(Rows rows)
     return m_worker.run<void>(ReplaceJobs::manyRows(DatabaseTables::Products, std::move(rows)));
 }
 
+QCoro::Task<> CatalogueTables::updateProducts(Rows rows)
+{
+    ++m_productWrites;
+    return m_worker.run<void>(
+        ReplaceJobs::manyRows(DatabaseTables::Products, std::move(rows), RowInserter::Conflict::Update));
+}
+
 QCoro::Task<Rows> CatalogueTables::getCategories()
 {
     return m_worker.run<Rows>(

@@ -16,6 +16,8 @@ public:
     QCoro::Task<Rows> getProducts();
     QCoro::Task<> insertProduct(Json row);   // replaces a row with the same id
     QCoro::Task<> insertProducts(Rows rows); // one transaction: all rows or none
+    // One transaction: adds the rows, and sets the columns they carry in rows with the same id.
+    QCoro::Task<> updateProducts(Rows rows);
     // The writes to products asked for so far (see DatabaseHelper::productWrites).
     quint64 productWrites() const { return m_productWrites; }
     QCoro::Task<Rows> getCategories();

@@ -47,7 +47,7 @@ QCoro::Task<> FloorTables::replaceTables(Rows rows)
     return m_worker.run<void>([batch = RowBatch(std::move(rows))](QSqlDatabase &db) {
         SqlTransaction transaction(db);
         clearFloor(db);
-        RowInserter::replaceAll(db, DatabaseTables::RestaurantTables, batch.rows());
+        RowInserter::insertAll(db, DatabaseTables::RestaurantTables, batch.rows(), RowInserter::Conflict::Replace);
         transaction.commit();
     });
 }

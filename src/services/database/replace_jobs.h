@@ -5,7 +5,8 @@
 #include "services/database/row_inserter.h"
 #include "services/database/sql_transaction.h"
 
-// Jobs for the worker: one row, or many rows in one transaction, replacing rows with the same key.
+// Jobs for the worker: one row, or many rows in one transaction, replacing rows with the same key
+// (or, for many, updating them).
 namespace ReplaceJobs {
 
 inline auto oneRow(const TableDef &table, Json row)
@@ -15,11 +16,12 @@ inline auto oneRow(const TableDef &table, Json row)
     };
 }
 
-inline auto manyRows(const TableDef &table, Rows rows)
+// Conflict::Update keeps the columns a row lacks of the row it meets.
+inline auto manyRows(const TableDef &table, Rows rows, RowInserter::Conflict conflict = RowInserter::Conflict::Replace)
 {
-    return [&table, batch = RowBatch(std::move(rows))](QSqlDatabase &db) {
+    return [&table, conflict, batch = RowBatch(std::move(rows))](QSqlDatabase &db) {
         SqlTransaction transaction(db);
-        RowInserter::replaceAll(db, table, batch.rows());
+        RowInserter::insertAll(db, table, batch.rows(), conflict);
         transaction.commit();
     };
 }

@@ -70,9 +70,9 @@ void RowInserter::flush()
     exec(query);
 }
 
-void RowInserter::replaceAll(QSqlDatabase &db, const TableDef &table, const Rows &rows)
+void RowInserter::insertAll(QSqlDatabase &db, const TableDef &table, const Rows &rows, Conflict conflict)
 {
-    RowInserter inserter(db, table, Conflict::Replace);
+    RowInserter inserter(db, table, conflict);
     for (const Json &row : rows) {
         inserter.add(row);
     }
@@ -105,6 +105,21 @@ quint32 RowInserter::convert(const Json &row)
                                                             (m_textMask & bit) != 0);
     }
     return mask;
+}
+
+QString RowInserter::updateClause(quint32 mask) const
+{
+    const auto name = [this](std::size_t i) {
+        return QString::fromLatin1(m_table.columns[i].data(), qsizetype(m_table.columns[i].size()));
+    };
+    QString sets;
+    for (std::size_t i = 1; i < m_table.columns.size(); ++i) {
+        if (mask & (quint32(1) << i)) {
+            sets += (sets.isEmpty() ? QString() : QStringLiteral(", ")) + name(i) + QStringLiteral(" = excluded.") + name(i);
+        }
+    }
+    return QStringLiteral(" ON CONFLICT(") + name(0) + QStringLiteral(") DO ")
+        + (sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets);
 }
 
 QSqlQuery &RowInserter::statement(quint32 mask, int rows)
@@ -141,6 +156,9 @@ QSqlQuery &RowInserter::statement(quint32 mask, int rows)
                 sql += QLatin1Char(',');
             }
             sql += QLatin1Char('(') + marks + QLatin1Char(')');
+        }
+        if (m_conflict == Conflict::Update) {
+            sql += updateClause(mask);
         }
     }
     QSqlQuery query(m_db);

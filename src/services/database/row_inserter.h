@@ -24,7 +24,9 @@
 class RowInserter
 {
 public:
-    enum class Conflict { Fail, Replace };
+    // Update: a row whose key (the table's first column) is taken sets only the columns it
+    // carries and keeps the others.
+    enum class Conflict { Fail, Replace, Update };
     static constexpr int BatchRows = 32;
 
     RowInserter(const QSqlDatabase &db, const TableDef &table, Conflict conflict);
@@ -35,8 +37,9 @@ public:
     void add(const Json &row);
     void flush();
 
-    // Many rows into one table, replacing rows with the same key; the caller holds the transaction.
-    static void replaceAll(QSqlDatabase &db, const TableDef &table, const Rows &rows);
+    // Many rows into one table, meeting rows with the same key as conflict says; the caller
+    // holds the transaction.
+    static void insertAll(QSqlDatabase &db, const TableDef &table, const Rows &rows, Conflict conflict);
 
 private:
     static void exec(QSqlQuery &query);
@@ -44,6 +47,8 @@ private:
     // (indexed by column); returns the set of columns present as a bit mask.
     quint32 convert(const Json &row);
     QSqlQuery &statement(quint32 mask, int rows);
+    // " ON CONFLICT(key) DO UPDATE SET ..." for the columns in mask.
+    QString updateClause(quint32 mask) const;
 
     struct Statement
     {
