@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/api_service.h"
 
+#include "core/data_directory.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "core/terminal_identity.h"
 #include "platform/secure_store.h"
 
 #include <QCoroSignal>
@@ -153,6 +155,7 @@ ApiService::ApiService(SecureStore &store, ApiConfig config, QObject *parent)
     , m_client(m_config.httpTimeout)
     , m_resolverClient(m_config.httpTimeout)
     , m_baseUrl(m_config.builtInBaseUrl)
+    , m_terminalId(m_config.terminalId.isEmpty() ? terminalIdentity(dataDirectory()) : m_config.terminalId)
 {
     m_client.setBaseUrl(m_baseUrl);
     // A refused sign-in is wrong credentials, a refused sign-out a session already over.
@@ -388,7 +391,38 @@ QCoro::Task<HttpReply> ApiService::confirmRestaurantKitchenSent(qint64 tableId, 
 {
     return m_client.send({.method = "POST",
                           .path = tablePath(tableId, QStringLiteral("/kitchen/confirm")),
-                          .headers = writeHeaders(idempotencyKey, version)});
+                          .headers = terminalHeaders(idempotencyKey, version)});
+}
+
+QCoro::Task<HttpReply> ApiService::claimRestaurantKitchen(qint64 tableId, QByteArray version,
+                                                          std::optional<QString> idempotencyKey)
+{
+    return m_client.send({.method = "POST",
+                          .path = tablePath(tableId, QStringLiteral("/kitchen/claim")),
+                          .headers = terminalHeaders(idempotencyKey, version)});
+}
+
+QCoro::Task<HttpReply> ApiService::renewRestaurantKitchenClaim(qint64 tableId, QByteArray version)
+{
+    return m_client.send({.method = "POST",
+                          .path = tablePath(tableId, QStringLiteral("/kitchen/claim/renew")),
+                          .headers = terminalHeaders(std::nullopt, version)});
+}
+
+QCoro::Task<HttpReply> ApiService::releaseRestaurantKitchen(qint64 tableId, QByteArray version, bool printed)
+{
+    return m_client.send({.method = "POST",
+                          .path = tablePath(tableId, QStringLiteral("/kitchen/release")),
+                          .body = Json{{"printed", printed}},
+                          .headers = terminalHeaders(std::nullopt, version)});
+}
+
+QList<std::pair<QByteArray, QByteArray>> ApiService::terminalHeaders(const std::optional<QString> &idempotencyKey,
+                                                                     const QByteArray &version) const
+{
+    QList<std::pair<QByteArray, QByteArray>> headers = writeHeaders(idempotencyKey, version);
+    headers.append({QByteArrayLiteral("X-Terminal-Id"), m_terminalId.toUtf8()});
+    return headers;
 }
 
 QCoro::Task<HttpReply> ApiService::checkoutRestaurantTable(qint64 tableId, Json settlement, QByteArray version)
