@@ -111,14 +111,14 @@ QCoro::Task<TableKitchenDispatch::Tickets> TableKitchenDispatch::claimTickets(Ap
                               .claimFor = std::chrono::seconds(seconds.is_number_integer() ? seconds.get<qint64>() : 0)};
         }
     } catch (const HttpError &error) {
-        // Another terminal holds the table's kitchen.
-        if (error.status() == 409) {
+        // Only a server that does not know the call is asked the old way: one that took the claim
+        // but whose reply was lost must not have its tickets printed unclaimed (409 while it holds
+        // them, and the claim is asked for again under its key).
+        if (error.status() != 404) {
             throw;
         }
     }
-    // Anything else may be a server without claims: the tickets are only asked for, as before
-    // them (a server that took the claim but whose reply was lost refuses this with 409, and
-    // the claim is asked for again under its key).
+    // A server without claims: the tickets are only asked for, as before them.
     auto asking = api.getRestaurantKitchenPayloads(save.tableId, version);
     const HttpReply reply = co_await std::move(asking);
     if (!reply.succeeded()) {
@@ -243,6 +243,13 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
             }
             if (alive) {
                 Q_EMIT notice(QStringLiteral("Kitchen sending paused. Retry once printer is available."));
+                // Saved, as a hold saves them: reloaded, the next send carries them under the
+                // server's ids and version instead of adding them again.
+                m_parts.order.markHeld(lines);
+                auto loading = m_parts.table.reload();
+                co_await std::move(loading);
+            }
+            if (alive) {
                 m_parts.gate.setSending(false);
             }
             co_return;
