@@ -612,6 +612,33 @@ private Q_SLOTS:
         QVERIFY(!tickets(QStringLiteral("Kitchen"))[0].contains(QStringLiteral("POSSIBLE REPEAT")));
     }
 
+    // Another till holds the table's kitchen for longer than this one waits: the order goes to
+    // the queue, still "another terminal", and out once the other till is done.
+    void sendLeftToTheQueueWhileAnotherTillHoldsTheTable()
+    {
+        const auto other = otherTill();
+        const QByteArray claimed = claimByOtherTill(*other, m_drink, "other till");
+        QVERIFY(!claimed.isEmpty());
+        m_state->addProduct(m_kitchenDish.id);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        m_state->kitchen().setClaimWaits({.pause = std::chrono::milliseconds(1), .tries = 2});
+        TestAwait::result(m_state->saveAndSendToKitchen(), TestWaits::BoundMs * 2);
+
+        QCOMPARE(texts(notices), (QStringList{TableKitchenDispatch::claimedElsewhereNotice(),
+                                              TableKitchenDispatch::claimedElsewhereNotice()}));
+        QCOMPARE(queuedRows().size(), 1u);
+        QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + " x1 sent"});
+
+        QVERIFY(TestAwait::result(other->api->confirmRestaurantKitchenSent(m_state->tableId(), std::nullopt, claimed))
+                    .succeeded());
+        QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
+        TestAwait::result(m_app->pos->forceSync());
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), lineTexts({m_kitchenDish.name + " x1 sent", m_drink.name + " x1 sent"}));
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size(), 1);
+        QVERIFY(tickets(QStringLiteral("Drinks")).isEmpty());
+    }
+
     // A till claimed the table's kitchen, printed and died before confirming: its claim lapses,
     // and this till's send prints that line again under the mark instead of silently.
     void linesOfATillKilledAfterPrintingRepeatUnderTheMark()

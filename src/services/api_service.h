@@ -136,9 +136,9 @@ private:
     // the first other outcome, or the last path's 404, is the result.
     QCoro::Task<HttpReply> sendWithFallbacks(HttpRequest request, QStringList paths);
 
-    // A write's headers naming this terminal, for the steps of a kitchen claim.
-    QList<std::pair<QByteArray, QByteArray>> terminalHeaders(const std::optional<QString> &idempotencyKey,
-                                                             const QByteArray &version) const;
+    // A kitchen step of a table (step: the path after the table's).
+    QCoro::Task<HttpReply> postKitchenStep(qint64 tableId, const QString &step, const std::optional<QString> &idempotencyKey,
+                                           const QByteArray &version, std::optional<Json> body = std::nullopt);
 
     SecureStore &m_store;
     ApiConfig m_config;
