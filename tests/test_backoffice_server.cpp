@@ -199,6 +199,7 @@ class TestBackofficeServer : public QObject
     BackofficeProcess m_backoffice;
     QNetworkAccessManager m_network;
     Json m_seed;
+    qint64 m_lapseAfter = 0; // when the last claim taken has lapsed, in seconds since the epoch
 
     const Json &product(int index) const { return m_seed.at("products").at(index); }
     const Json &manager() const { return m_seed.at("users").at(3); }
@@ -210,12 +211,16 @@ class TestBackofficeServer : public QObject
         return signInTo(m_backoffice, login, std::move(password));
     }
 
+    // Each terminal names itself as its own till would; one name may be given to two users.
     static std::unique_ptr<Terminal> signInTo(const BackofficeProcess &backoffice, const QString &login,
-                                              std::optional<QString> password = std::nullopt)
+                                              std::optional<QString> password = std::nullopt,
+                                              std::optional<QString> terminalId = std::nullopt)
     {
+        static int terminals = 0;
         auto terminal = std::make_unique<Terminal>();
-        terminal->api = std::make_unique<ApiService>(terminal->store,
-                                                     ApiConfig{.builtInBaseUrl = backoffice.apiUrl() + "/"});
+        terminal->api = std::make_unique<ApiService>(
+            terminal->store, ApiConfig{.builtInBaseUrl = backoffice.apiUrl() + "/",
+                                       .terminalId = terminalId.value_or(QStringLiteral("terminal-%1").arg(++terminals))});
         TestAwait::result(terminal->api->waitInit());
         const HttpReply reply = TestAwait::result(terminal->api->login(login, std::move(password)));
         TestAwait::result(terminal->api->saveToken(QString::fromStdString(reply.body.at("token").get<std::string>())));
@@ -589,7 +594,7 @@ private Q_SLOTS:
         TestAwait::result(waiter->api->saveRestaurantOrder(
             VersionedTable, Json::array({line(product(2), 3), line(product(1), 1)}), std::nullopt, std::nullopt, mine.etag));
 
-        const HttpReply payloads = TestAwait::result(waiter->api->getRestaurantKitchenPayloads(VersionedTable, mine.etag));
+        const HttpReply payloads = TestAwait::result(waiter->api->claimRestaurantKitchen(VersionedTable, mine.etag));
         QCOMPARE(payloads.body.at("print_payloads").size(), 1u);
         const QByteArray ticket = QByteArray::fromBase64(
             QByteArray::fromStdString(payloads.body.at("print_payloads").at(0).at("data_base64").get<std::string>()));
@@ -641,13 +646,123 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("Note: less spicy")), qPrintable(text));
         QVERIFY2(!text.contains(QString::fromStdString(product(27).at("name").get<std::string>())), qPrintable(text));
 
-        // Once confirmed, the lines are sent and nothing is left for the kitchen.
+        // Once confirmed by the terminal that claimed them, the lines are sent and nothing is left
+        // for the kitchen.
+        QCOMPARE(answerOf(waiter->api->confirmRestaurantKitchenSent(KitchenTable)).status, 409);
+        TestAwait::result(waiter->api->claimRestaurantKitchen(KitchenTable, {}));
         TestAwait::result(waiter->api->confirmRestaurantKitchenSent(KitchenTable));
         for (const Json &each : cart(*waiter, KitchenTable)) {
             QCOMPARE(each.at("sent"), Json(true));
         }
         const HttpReply again = TestAwait::result(waiter->api->getRestaurantKitchenPayloads(KitchenTable));
         QCOMPARE(again.body.at("print_payloads").size(), 0u);
+    }
+
+    // A table's kitchen claim, step by step: "<who> <step> <status>" each, where A is a waiter on
+    // one terminal, B the same waiter on another and C a cashier on A's terminal; "wait" lets a
+    // claim lapse (the back office holds one for a second). Then whether the table's line is
+    // sent and whether its next ticket is marked as a possible repeat.
+    void kitchenClaimIsTheHoldersAlone_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("markedRepeat");
+        QTest::newRow("holder confirms") << QStringList{"A claim 200", "A confirm 200", "B renew 409"} << true << false;
+        QTest::newRow("confirm without a claim marks nothing") << QStringList{"A confirm 409", "B claim 200"} << false << false;
+        QTest::newRow("asking for tickets never claims")
+            << QStringList{"A payloads 200", "A payloads 200", "B claim 200", "A confirm 409", "B confirm 200"} << true << false;
+        QTest::newRow("another terminal cannot confirm, claim, release or renew")
+            << QStringList{"A claim 200", "B confirm 409", "B claim 409", "B release 409", "B renew 409", "A confirm 200"}
+            << true << false;
+        QTest::newRow("another user on the holder's terminal cannot confirm")
+            << QStringList{"A claim 200", "C confirm 409", "C renew 409", "A confirm 200"} << true << false;
+        QTest::newRow("confirm naming another version") << QStringList{"A claim 200", "A confirm-older 409"} << false << false;
+        QTest::newRow("claimed table takes no save and no back-office send")
+            << QStringList{"A claim 200", "B save 409", "B kitchen 409"} << false << false;
+        QTest::newRow("holder renews") << QStringList{"A claim 200", "A renew 200", "B claim 409"} << false << false;
+        QTest::newRow("release before anything printed frees the table unmarked")
+            << QStringList{"A claim 200", "A release-unprinted 200", "A confirm 409", "B claim 200"} << false << false;
+        QTest::newRow("release after a print frees the table, marked")
+            << QStringList{"A claim 200", "A release 200", "B claim 200"} << false << true;
+        QTest::newRow("lapsed claim: another terminal sends, marked")
+            << QStringList{"A claim 200", "wait", "A renew 409", "A confirm 409", "B claim 200", "B confirm 200"}
+            << true << true;
+        QTest::newRow("lapsed claim: the back office prints, marked")
+            << QStringList{"A claim 200", "wait", "B kitchen 200"} << true << true;
+    }
+    void kitchenClaimIsTheHoldersAlone()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, sent);
+        QFETCH(bool, markedRepeat);
+        // A claim to lapse lasts a second; any other outlasts the slowest run.
+        const bool lapses = steps.contains(QStringLiteral("wait"));
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start({QStringLiteral("--kitchen-claim-seconds"), lapses ? QStringLiteral("1") : QStringLiteral("600")}));
+        const QHash<QString, std::shared_ptr<Terminal>> terminals{
+            {QStringLiteral("A"), signInTo(backoffice, QStringLiteral("2001"), std::nullopt, QStringLiteral("till-a"))},
+            {QStringLiteral("B"), signInTo(backoffice, QStringLiteral("2001"), std::nullopt, QStringLiteral("till-b"))},
+            {QStringLiteral("C"), signInTo(backoffice, QStringLiteral("1001"), std::nullopt, QStringLiteral("till-a"))}};
+        const qint64 table = 15;
+        const HttpReply first = TestAwait::result(terminals[QStringLiteral("A")]->api->saveRestaurantOrder(
+            table, Json::array({line(product(0), 1, "first")}), std::nullopt));
+        const QByteArray older = first.etag;
+        const QByteArray version = TestAwait::result(terminals[QStringLiteral("A")]->api->saveRestaurantOrder(
+            table, Json::array({line(product(0), 1, "first")}), std::nullopt, std::nullopt, older)).etag;
+        Json lastTickets;
+        for (const QString &step : steps) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            if (words.value(0) == QStringLiteral("wait")) {
+                // The claim lapses: a claim of another terminal goes through once it has.
+                QVERIFY(QTest::qWaitFor([&] {
+                    return QDateTime::currentSecsSinceEpoch() > m_lapseAfter;
+                }, TestWaits::BoundMs));
+                continue;
+            }
+            ApiService &api = *terminals.value(words.value(0))->api;
+            const QString what = words.value(1);
+            Answer answer;
+            if (what == QStringLiteral("claim")) {
+                answer = answerOf(api.claimRestaurantKitchen(table, version));
+                m_lapseAfter = QDateTime::currentSecsSinceEpoch() + 1;
+                if (answer.status == 200) {
+                    lastTickets = answer.body.at("print_payloads");
+                }
+            } else if (what == QStringLiteral("renew")) {
+                answer = answerOf(api.renewRestaurantKitchenClaim(table, version));
+            } else if (what.startsWith(QStringLiteral("release"))) {
+                answer = answerOf(api.releaseRestaurantKitchen(table, version, what == QStringLiteral("release")));
+            } else if (what.startsWith(QStringLiteral("confirm"))) {
+                answer = answerOf(api.confirmRestaurantKitchenSent(table, std::nullopt,
+                                                                   what == QStringLiteral("confirm") ? version : older));
+            } else if (what == QStringLiteral("payloads")) {
+                answer = answerOf(api.getRestaurantKitchenPayloads(table, version));
+            } else if (what == QStringLiteral("save")) {
+                answer = answerOf(api.saveRestaurantOrder(table, Json::array({line(product(0), 2, "first")}), std::nullopt));
+            } else if (what == QStringLiteral("kitchen")) {
+                answer = answerOf(api.sendRestaurantToKitchen(table, std::nullopt, version));
+            }
+            QVERIFY2(answer.status == words.value(2).toInt(),
+                     qPrintable(QStringLiteral("%1: %2 %3").arg(step).arg(answer.status).arg(QString::fromStdString(answer.body.dump()))));
+        }
+        const Json lines = cart(*terminals[QStringLiteral("A")], table);
+        QCOMPARE(lines.size(), 1u);
+        QCOMPARE(lines.at(0).at("sent"), Json(sent));
+        // The line's next ticket: the one handed out last, or the one the back office printed.
+        QString ticket;
+        if (steps.last().contains(QStringLiteral("kitchen 200"))) {
+            QTRY_COMPARE_WITH_TIMEOUT(printedBy(backoffice, QStringLiteral("kitchen-*.txt")).size(), 1, TestWaits::BoundMs);
+            const QStringList printed = printedBy(backoffice, QStringLiteral("kitchen-*.txt"));
+            QFile file(backoffice.printedDirectory().filePath(printed.first()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            ticket = QString::fromUtf8(file.readAll());
+        } else {
+            QCOMPARE(lastTickets.size(), 1u);
+            ticket = QString::fromLatin1(QByteArray::fromBase64(
+                QByteArray::fromStdString(lastTickets.at(0).at("data_base64").get<std::string>())));
+        }
+        QVERIFY2(ticket.contains(QStringLiteral("Note: first")), qPrintable(ticket));
+        QCOMPARE(ticket.contains(QStringLiteral("POSSIBLE REPEAT - check with the kitchen")), markedRepeat);
     }
 
     void settlementIssuesAnInvoiceAndItsReceipt()

@@ -608,6 +608,7 @@ private Q_SLOTS:
         const QString save = QStringLiteral("POST restaurant/tables/%1/save").arg(kTable);
         const QString tickets = QStringLiteral("GET restaurant/tables/%1/kitchen/payloads").arg(kTable);
         const QString confirm = QStringLiteral("POST restaurant/tables/%1/kitchen/confirm").arg(kTable);
+        const QString claim = QStringLiteral("POST restaurant/tables/%1/kitchen/claim").arg(kTable);
         const QString heldLocally = QStringLiteral("Offline: Order held locally. It will sync automatically.");
         const QString queuedForKitchen = QStringLiteral("Offline: Order queued for kitchen. It will sync automatically.");
         for (const auto &[faultName, fault] : kFaults) {
@@ -621,6 +622,11 @@ private Q_SLOTS:
                 << (saved ? QString() : QStringLiteral("kitchen"));
             QTest::addRow("send, tickets %s", faultName)
                 << fault << tickets << true << queuedForKitchen << QStringLiteral("kitchen_only");
+            // A claim reply that says success but is not one is a server without claims: the
+            // tickets are asked for as before.
+            QTest::addRow("send, kitchen claim %s", faultName)
+                << fault << claim << true << (saved ? QString() : queuedForKitchen)
+                << (saved ? QString() : QStringLiteral("kitchen_only"));
             QTest::addRow("send, confirm %s", faultName)
                 << fault << confirm << true << (saved ? QString() : queuedForKitchen)
                 << (saved ? QString() : QStringLiteral("kitchen_confirm"));
@@ -642,6 +648,8 @@ private Q_SLOTS:
         route(QStringLiteral("GET restaurant/tables/%1/kitchen/payloads").arg(kTable),
               {.body = {{"success", true}, {"print_payloads", Json::array({ticket})}}});
         route(QStringLiteral("POST restaurant/tables/%1/kitchen/confirm").arg(kTable), {});
+        // A server without kitchen claims, unless the claim is the failing step.
+        route(QStringLiteral("POST restaurant/tables/%1/kitchen/claim").arg(kTable), {.status = 404});
         route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.body = tableDetails(Json::array())});
         auto state = tableState();
         QVERIFY(TestAwait::result(state->loadTableDataTask()));

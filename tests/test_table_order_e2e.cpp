@@ -4,7 +4,9 @@
 #include "backoffice_process.h"
 #include "core/iso_time.h"
 #include "core/json_text.h"
+#include "core/delay.h"
 #include "core/money.h"
+#include "fake_secure_store.h"
 #include "json_compare.h"
 #include "screens/floor/restaurant_screen_state.h"
 #include "screens/table/restaurant_table_screen_state.h"
@@ -333,6 +335,45 @@ class TestTableOrderE2e : public QObject
         return sorted;
     }
 
+    // Another till, signed in as this one's cashier under a terminal name of its own, acting
+    // through the API.
+    struct OtherTill
+    {
+        FakeSecureStore store;
+        std::unique_ptr<ApiService> api;
+    };
+    std::unique_ptr<OtherTill> otherTill()
+    {
+        auto till = std::make_unique<OtherTill>();
+        till->api = std::make_unique<ApiService>(
+            till->store, ApiConfig{.builtInBaseUrl = m_backoffice->apiUrl() + "/", .terminalId = QStringLiteral("other-till")});
+        TestAwait::result(till->api->waitInit());
+        const HttpReply reply = TestAwait::result(till->api->login(cashierLogin(), std::nullopt));
+        TestAwait::result(till->api->saveToken(textOf(reply.body.at("token"))));
+        return till;
+    }
+
+    // The other till saves a line of the dish with that note on this table and claims its
+    // kitchen, as a till about to print; the version it claimed.
+    QByteArray claimByOtherTill(OtherTill &till, const Dish &dish, const char *note)
+    {
+        const HttpReply read = TestAwait::result(till.api->getRestaurantTableDetails(m_state->tableId()));
+        Json lines = Json::array();
+        for (const WaiterCartItem &line : WaiterCartItem::fromCartLines(read.body.at("data").at("cart"))) {
+            if (!line.sent) {
+                lines.push_back(WaiterCartItem::toOrderLines({line}).at(0));
+            }
+        }
+        lines.push_back({{"product_id", dish.id}, {"quantity", 1}, {"price", dish.price}, {"note", note}});
+        const HttpReply saved = TestAwait::result(till.api->saveRestaurantOrder(
+            m_state->tableId(), lines, std::nullopt, DatabaseHelper::newIdempotencyKey(), read.etag));
+        const HttpReply claimed = TestAwait::result(till.api->claimRestaurantKitchen(m_state->tableId(), saved.etag));
+        if (!claimed.body.contains("claim")) {
+            return {};
+        }
+        return saved.etag;
+    }
+
 private Q_SLOTS:
     // Another terminal reads the table and holds these lines on it (with the version it read).
     void otherTerminalHolds(const std::vector<std::pair<Dish, int>> &dishes)
@@ -578,6 +619,142 @@ private Q_SLOTS:
         QVERIFY(!m_state->isProcessing());
         QCOMPARE(TestAwait::result(m_app->database->getKitchenTickets(m_state->tableId())).payloads.size(), std::size_t(2));
         verifyTickets(1, 1);
+    }
+
+    // Staff cancel the printer dialog: the till lets go of the table's kitchen, so its next send
+    // goes out at once; the ticket that did print comes out again under the mark.
+    void cancelledSendLetsGoOfTheTable()
+    {
+        QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), "refuse"), 200);
+        orderKitchenDishAndDrink();
+        QPointer<KitchenPrinterErrorDialogState> dialog;
+        int dialogsShown = 0;
+        holdPrinterErrorDialog(&dialog, &dialogsShown);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        int waits = 0;
+        m_state->kitchen().setClaimWaits({.pause = std::chrono::milliseconds(1), .tries = 3,
+                                          .delay = [&waits](std::chrono::milliseconds pause) {
+                                              ++waits;
+                                              return waitFor(pause);
+                                          }});
+        auto sending = m_state->saveAndSendToKitchen();
+        QTRY_VERIFY(dialog);
+        dialog->cancel();
+        TestAwait::result(std::move(sending));
+        QCOMPARE(texts(notices), QStringList{"Kitchen sending paused. Retry once printer is available."});
+
+        QCOMPARE(setPrinterFault(QStringLiteral("Drinks"), "none"), 200);
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->saveAndSendToKitchen());
+
+        QCOMPARE(waits, 0);
+        QCOMPARE(success, QStringLiteral("Done sent. 2 items have been sent to kitchen."));
+        QCOMPARE(texts(notices).value(0), QStringLiteral("Kitchen sending paused. Retry once printer is available."));
+        QVERIFY2(!texts(notices).contains(TableKitchenDispatch::claimedElsewhereNotice())
+                     && !texts(notices).join(QLatin1Char('|')).contains(QStringLiteral("Offline")),
+                 qPrintable(texts(notices).join(QLatin1Char('|'))));
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), sentLines());
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size(), 2);
+        QTRY_COMPARE(tickets(QStringLiteral("Drinks")).size(), 1);
+        const QStringList kitchen = tickets(QStringLiteral("Kitchen"));
+        QVERIFY2(!kitchen[0].contains(QStringLiteral("POSSIBLE REPEAT")), qPrintable(kitchen[0]));
+        QVERIFY2(kitchen[1].startsWith(QStringLiteral("POSSIBLE REPEAT - check with the kitchen\n")), qPrintable(kitchen[1]));
+    }
+
+    // Another till holds the table's kitchen: this one says so, never "Offline", and sends by
+    // itself once the other has confirmed; it prints only its own line.
+    void sendWaitsForAnotherTillsClaim()
+    {
+        const auto other = otherTill();
+        const QByteArray claimed = claimByOtherTill(*other, m_drink, "other till");
+        QVERIFY(!claimed.isEmpty());
+        m_state->addProduct(m_kitchenDish.id);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        int waits = 0;
+        QStringList noticesWhileWaiting;
+        m_state->kitchen().setClaimWaits(
+            {.pause = std::chrono::milliseconds(1), .tries = 5,
+             .delay = [&, api = other->api.get()](std::chrono::milliseconds pause) -> QCoro::Task<> {
+                 noticesWhileWaiting = texts(notices);
+                 if (++waits == 2) {
+                     auto confirming = api->confirmRestaurantKitchenSent(m_state->tableId(), std::nullopt, claimed);
+                     co_await std::move(confirming);
+                 }
+                 co_await waitFor(pause);
+             }});
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->saveAndSendToKitchen());
+
+        QCOMPARE(waits, 2);
+        QCOMPARE(noticesWhileWaiting, QStringList{TableKitchenDispatch::claimedElsewhereNotice()});
+        QVERIFY2(!texts(notices).join(QLatin1Char('|')).contains(QStringLiteral("Offline")), qPrintable(texts(notices).join('|')));
+        QCOMPARE(success, QStringLiteral("Done sent. 1 item has been sent to kitchen."));
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), lineTexts({m_kitchenDish.name + " x1 sent", m_drink.name + " x1 sent"}));
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size(), 1);
+        QVERIFY(tickets(QStringLiteral("Drinks")).isEmpty());
+        QVERIFY(!tickets(QStringLiteral("Kitchen"))[0].contains(QStringLiteral("POSSIBLE REPEAT")));
+    }
+
+    // Another till holds the table's kitchen for longer than this one waits: the order goes to
+    // the queue, still "another terminal", and out once the other till is done.
+    void sendLeftToTheQueueWhileAnotherTillHoldsTheTable()
+    {
+        const auto other = otherTill();
+        const QByteArray claimed = claimByOtherTill(*other, m_drink, "other till");
+        QVERIFY(!claimed.isEmpty());
+        m_state->addProduct(m_kitchenDish.id);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        m_state->kitchen().setClaimWaits({.pause = std::chrono::milliseconds(1), .tries = 2});
+        TestAwait::result(m_state->saveAndSendToKitchen(), TestWaits::BoundMs * 2);
+
+        QCOMPARE(texts(notices), (QStringList{TableKitchenDispatch::claimedElsewhereNotice(),
+                                              TableKitchenDispatch::claimedElsewhereNotice()}));
+        QCOMPARE(queuedRows().size(), 1u);
+        QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + " x1 sent"});
+
+        QVERIFY(TestAwait::result(other->api->confirmRestaurantKitchenSent(m_state->tableId(), std::nullopt, claimed))
+                    .succeeded());
+        QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
+        TestAwait::result(m_app->pos->forceSync());
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), lineTexts({m_kitchenDish.name + " x1 sent", m_drink.name + " x1 sent"}));
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size(), 1);
+        QVERIFY(tickets(QStringLiteral("Drinks")).isEmpty());
+    }
+
+    // A till claimed the table's kitchen, printed and died before confirming: its claim lapses,
+    // and this till's send prints that line again under the mark instead of silently.
+    void linesOfATillKilledAfterPrintingRepeatUnderTheMark()
+    {
+        m_backoffice->kill();
+        QVERIFY(m_backoffice->restart({QStringLiteral("--kitchen-claim-seconds"), QStringLiteral("1")}));
+        const auto dead = otherTill();
+        QVERIFY(!claimByOtherTill(*dead, m_kitchenDish, "printed by a dead till").isEmpty());
+        dead.get()->api.reset();
+        m_state->addProduct(m_drink.id);
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        // Tried again until the claim has lapsed, for a bound at most.
+        m_state->kitchen().setClaimWaits({.pause = std::chrono::milliseconds(100), .tries = TestWaits::BoundMs / 100});
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->saveAndSendToKitchen(), TestWaits::BoundMs * 2);
+
+        QVERIFY2(!texts(notices).join(QLatin1Char('|')).contains(QStringLiteral("Offline")),
+                 qPrintable(texts(notices).join(QLatin1Char('|'))));
+        QCOMPARE(success, QStringLiteral("Done sent. 1 item has been sent to kitchen."));
+        QVERIFY(queuedRows().empty());
+        QCOMPARE(describe(serverCart()), lineTexts({m_kitchenDish.name + " x1 sent", m_drink.name + " x1 sent"}));
+        QTRY_COMPARE(tickets(QStringLiteral("Kitchen")).size(), 1);
+        const QString repeat = tickets(QStringLiteral("Kitchen"))[0];
+        QVERIFY2(repeat.startsWith(QStringLiteral("POSSIBLE REPEAT - check with the kitchen\n"))
+                     && repeat.contains(QStringLiteral("Note: printed by a dead till")),
+                 qPrintable(repeat));
+        QTRY_COMPARE(tickets(QStringLiteral("Drinks")).size(), 1);
+        QVERIFY(!tickets(QStringLiteral("Drinks"))[0].contains(QStringLiteral("POSSIBLE REPEAT")));
     }
 
     // A send or hold whose save reached the back office but whose reply was lost waits in the

@@ -725,6 +725,9 @@ private Q_SLOTS:
         m_payloads = Json::array({printPayload("Bar", closedLoopbackPort(), "B1")});
         load();
         tap(10);
+        // The table as the server keeps it once the send has saved the line.
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable),
+              {.body = details(Json::array({cartLine(10, "Nasi Lemak", 12.5, 1, false, 91)}), 77)});
         answerWith<KitchenPrinterErrorDialogState>(&RestaurantTableScreenState::printerErrorRequested,
                                                    [choice](KitchenPrinterErrorDialogState *dialog) {
                                                        if (choice == QLatin1String("submit")) {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/api_service.h"
 
+#include "core/data_directory.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "core/terminal_identity.h"
 #include "platform/secure_store.h"
+#include "services/server_address.h"
 
 #include <QCoroSignal>
 #include <QHostAddress>
@@ -19,64 +22,6 @@ const QString kApiUrlKey = QStringLiteral("api_url");
 const QString kTokenKey = QStringLiteral("auth_token");
 const QString kLoginPath = QStringLiteral("login");
 const QString kLogoutPath = QStringLiteral("logout");
-
-QString normaliseBaseUrl(QString url)
-{
-    if (url.endsWith(QLatin1String("/api")) || url.endsWith(QLatin1String("/api/"))) {
-        if (!url.endsWith(QLatin1Char('/'))) {
-            url += QLatin1Char('/');
-        }
-    } else if (url.endsWith(QLatin1Char('/'))) {
-        url += QLatin1String("api/");
-    } else {
-        url += QLatin1String("/api/");
-    }
-    return url;
-}
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// HTTPS, or plain HTTP to a server on this machine (a stand-in), where nothing crosses a network.
-bool encryptedOrLocal(const QUrl &url)
-{
-    const bool https = url.scheme() == QLatin1String("https");
-    const bool localHttp = url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
-    return url.isValid() && !url.host().isEmpty() && (https || localHttp);
-}
-
-// The resolver hands out server addresses, so it is only trusted over HTTPS.
-void requireTrustedResolver(const QString &resolverBaseUrl)
-{
-    if (!encryptedOrLocal(QUrl(resolverBaseUrl))) {
-        throw AppException(QStringLiteral("The client-code resolver address must use HTTPS: %1")
-                               .arg(resolverBaseUrl));
-    }
-}
-
-// Passwords and the token go to the business's address, so it is only taken over HTTPS. An
-// address without a host sends nothing anywhere and is left as it is.
-bool trustedServer(const QString &baseUrl)
-{
-    const QUrl url(baseUrl);
-    return url.host().isEmpty() || encryptedOrLocal(url);
-}
-
-void requireTrustedServer(const QString &baseUrl)
-{
-    if (!trustedServer(baseUrl)) {
-        const QUrl url(baseUrl);
-        throw InsecureServerAddress(
-            QStringLiteral("The business's server address must use HTTPS; %1 would send passwords unencrypted.")
-                .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
-    }
-}
 
 // Caller text (a UID, a card number, a record id) as one path segment: no character of it
 // can end the segment or start a query. Text of only dots is refused by HttpClient.
@@ -153,6 +98,7 @@ ApiService::ApiService(SecureStore &store, ApiConfig config, QObject *parent)
     , m_client(m_config.httpTimeout)
     , m_resolverClient(m_config.httpTimeout)
     , m_baseUrl(m_config.builtInBaseUrl)
+    , m_terminalId(m_config.terminalId.isEmpty() ? terminalIdentity(dataDirectory()) : m_config.terminalId)
 {
     m_client.setBaseUrl(m_baseUrl);
     // A refused sign-in is wrong credentials, a refused sign-out a session already over.
@@ -199,7 +145,7 @@ QCoro::Task<> ApiService::_init()
     }
     // An address set while the store was answering (a sign-in) is newer than the stored one.
     if (stored.has_value() && !m_baseUrlUpdated) {
-        if (trustedServer(*stored)) {
+        if (ServerAddress::trusted(*stored)) {
             m_baseUrl = *stored;
         } else {
             Diagnostics::print(QStringLiteral("Warning: The stored server address is not HTTPS; it is not used."));
@@ -239,6 +185,8 @@ QCoro::Task<QNetworkRequest> ApiService::decorate(QNetworkRequest request)
         Diagnostics::print(QStringLiteral("Warning: Could not read token from secure storage: ") + error.message());
     }
     request.setRawHeader("Accept", "application/json");
+    // The server holds a table's kitchen claim for the terminal that took it.
+    request.setRawHeader("X-Terminal-Id", m_terminalId.toUtf8());
     co_return request;
 }
 
@@ -250,8 +198,8 @@ QCoro::Task<> ApiService::saveToken(QString token)
 
 QCoro::Task<> ApiService::updateBaseUrl(QString url)
 {
-    requireTrustedServer(url);
-    m_baseUrl = normaliseBaseUrl(url);
+    ServerAddress::requireTrusted(url);
+    m_baseUrl = ServerAddress::normalised(url);
     m_baseUrlUpdated = true;
     m_client.setBaseUrl(m_baseUrl);
     auto writing = m_store.write(kApiUrlKey, m_baseUrl);
@@ -260,7 +208,7 @@ QCoro::Task<> ApiService::updateBaseUrl(QString url)
 
 QCoro::Task<HttpReply> ApiService::resolveClientCode(QString code)
 {
-    requireTrustedResolver(m_config.resolverBaseUrl);
+    ServerAddress::requireTrustedResolver(m_config.resolverBaseUrl);
     QString base = m_config.resolverBaseUrl;
     while (base.endsWith(QLatin1Char('/'))) {
         base.chop(1);
@@ -373,9 +321,7 @@ QCoro::Task<HttpReply> ApiService::saveRestaurantOrder(qint64 tableId, Json item
 QCoro::Task<HttpReply> ApiService::sendRestaurantToKitchen(qint64 tableId, std::optional<QString> idempotencyKey,
                                                            QByteArray version)
 {
-    return m_client.send({.method = "POST",
-                          .path = tablePath(tableId, QStringLiteral("/kitchen")),
-                          .headers = writeHeaders(idempotencyKey, version)});
+    return postKitchenStep(tableId, QStringLiteral("/kitchen"), idempotencyKey, version);
 }
 
 QCoro::Task<HttpReply> ApiService::getRestaurantKitchenPayloads(qint64 tableId, QByteArray version)
@@ -388,8 +334,30 @@ QCoro::Task<HttpReply> ApiService::getRestaurantKitchenPayloads(qint64 tableId, 
 QCoro::Task<HttpReply> ApiService::confirmRestaurantKitchenSent(qint64 tableId, std::optional<QString> idempotencyKey,
                                                                 QByteArray version)
 {
-    return m_client.send({.method = "POST",
-                          .path = tablePath(tableId, QStringLiteral("/kitchen/confirm")),
+    return postKitchenStep(tableId, QStringLiteral("/kitchen/confirm"), idempotencyKey, version);
+}
+
+QCoro::Task<HttpReply> ApiService::claimRestaurantKitchen(qint64 tableId, QByteArray version,
+                                                          std::optional<QString> idempotencyKey)
+{
+    return postKitchenStep(tableId, QStringLiteral("/kitchen/claim"), idempotencyKey, version);
+}
+
+QCoro::Task<HttpReply> ApiService::renewRestaurantKitchenClaim(qint64 tableId, QByteArray version)
+{
+    return postKitchenStep(tableId, QStringLiteral("/kitchen/claim/renew"), std::nullopt, version);
+}
+
+QCoro::Task<HttpReply> ApiService::releaseRestaurantKitchen(qint64 tableId, QByteArray version, bool printed)
+{
+    return postKitchenStep(tableId, QStringLiteral("/kitchen/release"), std::nullopt, version, Json{{"printed", printed}});
+}
+
+QCoro::Task<HttpReply> ApiService::postKitchenStep(qint64 tableId, const QString &step,
+                                                   const std::optional<QString> &idempotencyKey,
+                                                   const QByteArray &version, std::optional<Json> body)
+{
+    return m_client.send({.method = "POST", .path = tablePath(tableId, step), .body = std::move(body),
                           .headers = writeHeaders(idempotencyKey, version)});
 }
 

@@ -23,6 +23,8 @@ struct ApiConfig
     QString resolverBaseUrl = QStringLiteral("https://resolver.tallyvane.com");
     std::chrono::milliseconds httpTimeout = std::chrono::seconds(15);
     std::chrono::milliseconds initSafetyTimeout = std::chrono::seconds(3);
+    // How this till names itself to the server; empty: the one kept in the data folder.
+    QString terminalId;
 };
 
 // The one client of the back-office server's REST interface: base URL, bearer token,
@@ -38,6 +40,7 @@ public:
     static void setInstance(ApiService *service);
 
     QString baseUrl() const { return m_baseUrl; }
+    QString terminalId() const { return m_terminalId; }
     bool isInitialised() const { return m_initialised; }
 
     QCoro::Task<> waitInit();
@@ -69,6 +72,13 @@ public:
     QCoro::Task<HttpReply> confirmRestaurantKitchenSent(qint64 tableId,
                                                         std::optional<QString> idempotencyKey = std::nullopt,
                                                         QByteArray version = {});
+    // The kitchen claim of a table for the version: its tickets for this terminal to print,
+    // the table held for it meanwhile (a server without claims answers 404). Renewed while
+    // printing, released when staff give up (printed: whether any ticket reached a printer).
+    QCoro::Task<HttpReply> claimRestaurantKitchen(qint64 tableId, QByteArray version,
+                                                  std::optional<QString> idempotencyKey = std::nullopt);
+    QCoro::Task<HttpReply> renewRestaurantKitchenClaim(qint64 tableId, QByteArray version);
+    QCoro::Task<HttpReply> releaseRestaurantKitchen(qint64 tableId, QByteArray version, bool printed);
     QCoro::Task<HttpReply> checkoutRestaurantTable(qint64 tableId, Json settlement, QByteArray version = {});
     QCoro::Task<HttpReply> getReceiptPayload(qint64 tableId);
     QCoro::Task<HttpReply> splitRestaurantBill(qint64 tableId, Json split, QByteArray version = {});
@@ -129,11 +139,16 @@ private:
     // the first other outcome, or the last path's 404, is the result.
     QCoro::Task<HttpReply> sendWithFallbacks(HttpRequest request, QStringList paths);
 
+    // A kitchen step of a table (step: the path after the table's).
+    QCoro::Task<HttpReply> postKitchenStep(qint64 tableId, const QString &step, const std::optional<QString> &idempotencyKey,
+                                           const QByteArray &version, std::optional<Json> body = std::nullopt);
+
     SecureStore &m_store;
     ApiConfig m_config;
     HttpClient m_client;
     HttpClient m_resolverClient;
     QString m_baseUrl;
+    QString m_terminalId;
     bool m_baseUrlUpdated = false; // updateBaseUrl ran: the stored address is older
     bool m_initialised = false;
 };

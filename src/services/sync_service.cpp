@@ -476,10 +476,27 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Queue
             }
         }
         if (steps->confirm) {
-            auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"), version);
-            const HttpReply reply = co_await std::move(confirming);
-            if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
-                co_return ReplayOutcome::Pending;
+            bool claimLost = false;
+            try {
+                auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"), version);
+                const HttpReply reply = co_await std::move(confirming);
+                if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
+                    co_return ReplayOutcome::Pending;
+                }
+            } catch (const HttpError &error) {
+                claimLost = error.status() == 409;
+                if (!claimLost) {
+                    throw;
+                }
+            }
+            if (claimLost) {
+                // The claim lapsed before its confirmation: the back office prints what is still
+                // owed itself, marked as possibly printed already.
+                auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"), version);
+                const HttpReply reply = co_await std::move(sending);
+                if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
+                    co_return ReplayOutcome::Pending;
+                }
             }
         }
         co_await m_queue.markDelivered(id);

@@ -36,6 +36,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The head of a ticket whose lines went to a printer before and were never confirmed.
+const QString kRepeatMark = QStringLiteral("POSSIBLE REPEAT - check with the kitchen\n");
+
 int setting(const char *name, int fallback)
 {
     bool ok = false;
@@ -379,7 +382,8 @@ private Q_SLOTS:
     }
 
     // Each acknowledged send is one sent line on the table's bill and one line on a kitchen
-    // ticket; a send killed before its acknowledgement is at most one line.
+    // ticket, and on more only under the repeat mark (a print whose confirmation never came);
+    // a send killed before its acknowledgement is at most one line.
     void killedTillSendsEachKitchenLineOnce()
     {
         const int sends = setting("TALLYVANE_FAULT_SENDS", 20);
@@ -418,19 +422,25 @@ private Q_SLOTS:
         // A ticket is written once its printer has read to the end of the connection.
         static const QRegularExpression ticketLine(QStringLiteral("Note: K(\\d+)\\b"));
         QHash<int, int> ticketsOfSend;
+        // A line whose print was never confirmed may print again, but only under the mark.
+        QHash<int, int> markedRepeatsOfSend;
         const auto countTickets = [&] {
             ticketsOfSend.clear();
+            markedRepeatsOfSend.clear();
             const QDir printed = m_backoffice->printedDirectory();
             for (const QString &name : printed.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
                 QFile file(printed.filePath(name));
                 if (file.open(QIODevice::ReadOnly)) {
-                    for (const auto &match : ticketLine.globalMatch(QString::fromUtf8(file.readAll()))) {
-                        ++ticketsOfSend[match.captured(1).toInt()];
+                    const QString text = QString::fromUtf8(file.readAll());
+                    QHash<int, int> &counted = text.startsWith(kRepeatMark) ? markedRepeatsOfSend : ticketsOfSend;
+                    for (const auto &match : ticketLine.globalMatch(text)) {
+                        ++counted[match.captured(1).toInt()];
                     }
                 }
             }
-            return std::all_of(run.journal.acknowledged.begin(), run.journal.acknowledged.end(),
-                               [&](int number) { return ticketsOfSend.value(number) > 0; });
+            return std::all_of(run.journal.acknowledged.begin(), run.journal.acknowledged.end(), [&](int number) {
+                return ticketsOfSend.value(number) + markedRepeatsOfSend.value(number) > 0;
+            });
         };
         static_cast<void>(QTest::qWaitFor(countTickets, TestWaits::BoundMs)); // what is missing is counted below
         m_backoffice->kill();
@@ -454,7 +464,7 @@ private Q_SLOTS:
             if (acknowledged) {
                 lostLines += linesOfSend.value(number) == 0 ? 1 : 0;
                 unsentLines += linesOfSend.value(number) - sentLinesOfSend.value(number);
-                missingTickets += ticketsOfSend.value(number) == 0 ? 1 : 0;
+                missingTickets += ticketsOfSend.value(number) + markedRepeatsOfSend.value(number) == 0 ? 1 : 0;
                 duplicateTickets += std::max(0, ticketsOfSend.value(number) - 1);
             } else {
                 // Killed between its print and the server's confirmation, a send prints again.
@@ -463,9 +473,10 @@ private Q_SLOTS:
         }
         qInfo("kitchen sends acknowledged %lld, attempted %lld, kills %d, duplicate lines %d, lost lines %d, "
               "acknowledged lines unsent %d, tickets missing %d, tickets twice %d, reprints of killed sends %d, "
-              "lines of no send %d, %s",
+              "repeats under the mark %d, lines of no send %d, %s",
               run.journal.acknowledged.size(), run.journal.attempted.size(), run.kills, duplicateLines, lostLines,
-              unsentLines, missingTickets, duplicateTickets, unacknowledgedReprints, unknown,
+              unsentLines, missingTickets, duplicateTickets, unacknowledgedReprints,
+              std::accumulate(markedRepeatsOfSend.begin(), markedRepeatsOfSend.end(), 0), unknown,
               qPrintable(replyFigures(run.replies)));
         if (!twice.isEmpty()) {
             qInfo("more than once: %s", qPrintable(twice.join(QStringLiteral("; "))));
@@ -485,7 +496,8 @@ private Q_SLOTS:
     // (one, and one for each edit of it; an edit of a line the kitchen had adds a line of the
     // extra unit). Fewer only when an edit was made on a screen that did not show an earlier,
     // still queued edit of the same line: the later save wins, and that is counted. Every sent
-    // line is on one ticket, unless the first came from a send killed before it was confirmed.
+    // line is on one ticket, unless the first came from a send killed before it was confirmed;
+    // tickets under the repeat mark come on top.
     void threeTillsOnOneTableLoseNoLineAndPrintNoneTwice()
     {
         const int operations = setting("TALLYVANE_FAULT_TABLE_OPS", 15);
@@ -555,24 +567,31 @@ private Q_SLOTS:
         }
         static const QRegularExpression ticketNote(QStringLiteral("Note: ([ABC]\\d+)\\b"));
         QList<QStringList> tickets; // the notes on each ticket
+        QList<QStringList> markedTickets; // the same, of the tickets under the repeat mark
+        const auto linesOn = [](const QList<QStringList> &printed, const QString &tag) {
+            return std::accumulate(printed.begin(), printed.end(), 0,
+                                   [&](int sum, const QStringList &t) { return sum + int(t.count(tag)); });
+        };
         const auto readTickets = [&] {
             tickets.clear();
+            markedTickets.clear();
             const QDir printed = m_backoffice->printedDirectory();
             for (const QString &name : printed.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
                 QFile file(printed.filePath(name));
                 QStringList notes;
+                bool marked = false;
                 if (file.open(QIODevice::ReadOnly)) {
-                    for (const auto &match : ticketNote.globalMatch(QString::fromUtf8(file.readAll()))) {
+                    const QString text = QString::fromUtf8(file.readAll());
+                    marked = text.startsWith(kRepeatMark);
+                    for (const auto &match : ticketNote.globalMatch(text)) {
                         notes << match.captured(1);
                     }
                 }
-                tickets << notes;
+                (marked ? markedTickets : tickets) << notes;
             }
             // Done once every sent line is on a ticket.
             return std::all_of(sentLinesOf.keyBegin(), sentLinesOf.keyEnd(), [&](const QString &tag) {
-                const auto printedLines = std::accumulate(tickets.begin(), tickets.end(), 0,
-                                                          [&](int sum, const QStringList &t) { return sum + int(t.count(tag)); });
-                return printedLines >= sentLinesOf.value(tag);
+                return linesOn(tickets, tag) + linesOn(markedTickets, tag) >= sentLinesOf.value(tag);
             });
         };
         static_cast<void>(QTest::qWaitFor(readTickets, TestWaits::BoundMs)); // what is missing is counted below
@@ -610,9 +629,11 @@ private Q_SLOTS:
             if (acknowledged.contains(tag) && operationOf.value(tag) == FaultRun::TableOperation::Send && sentLines == 0) {
                 ++unsentSends;
             }
-            missingTickets += std::max(0, sentLines - printedLines);
+            const int markedLines = linesOn(markedTickets, tag);
+            missingTickets += std::max(0, sentLines - printedLines - markedLines);
             (excused ? reprintsAfterKills : printedTwice) += std::max(0, printedLines - sentLines);
-            if (units < fewest || units > most || printedLines < sentLines || (printedLines > sentLines && !excused)) {
+            if (units < fewest || units > most || printedLines + markedLines < sentLines
+                || (printedLines > sentLines && !excused)) {
                 wrong << QStringLiteral("%1 (%2%3): %4 units (%5 to %6), %7 sent lines, printed %8 times")
                              .arg(tag, QLatin1String(kinds[int(operationOf.value(tag))]),
                                   acknowledged.contains(tag) ? QString() : QStringLiteral(", killed"))

@@ -80,6 +80,11 @@ std::optional<QByteArray> ApiServer::Call::ifMatch() const
     return tag.isEmpty() ? std::nullopt : std::optional<QByteArray>(tag);
 }
 
+RestaurantService::Claimant ApiServer::Call::claimant() const
+{
+    return {staff(), QString::fromUtf8(request.value(TerminalHeader.toByteArray()).trimmed())};
+}
+
 QString ApiServer::Call::search(const char *name) const
 {
     return searchText(QUrlQuery(request.url()).queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded));
@@ -322,8 +327,17 @@ void ApiServer::routeRestaurant()
          [restaurant](const Call &call, qint64 id) { return restaurant->sendToKitchen(call.staff(), id, call.ifMatch()); });
     onId(Method::Get, table + QStringLiteral("/kitchen/payloads"),
          [restaurant](const Call &call, qint64 id) { return restaurant->kitchenPayloads(call.staff(), id, call.ifMatch()); });
+    onId(Method::Post, table + QStringLiteral("/kitchen/claim"),
+         [restaurant](const Call &call, qint64 id) { return restaurant->claimKitchen(call.claimant(), id, call.ifMatch()); });
+    onId(Method::Post, table + QStringLiteral("/kitchen/claim/renew"), [restaurant](const Call &call, qint64 id) {
+        return restaurant->renewKitchenClaim(call.claimant(), id, call.ifMatch());
+    });
+    // Without a word on it, the tickets may have printed: the kitchen is warned rather than not.
+    onId(Method::Post, table + QStringLiteral("/kitchen/release"), [restaurant](const Call &call, qint64 id) {
+        return restaurant->releaseKitchen(call.claimant(), id, call.ifMatch(), jsonMember(call.body, "printed") != false);
+    });
     onId(Method::Post, table + QStringLiteral("/kitchen/confirm"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->confirmKitchen(id, call.ifMatch()); });
+         [restaurant](const Call &call, qint64 id) { return restaurant->confirmKitchen(call.claimant(), id, call.ifMatch()); });
     onId(Method::Get, table + QStringLiteral("/receipt-payload"),
          [restaurant](const Call &call, qint64 id) { return restaurant->receiptPayload(call.staff(), id); });
 

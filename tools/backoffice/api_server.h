@@ -3,6 +3,7 @@
 
 #include "api_reply.h"
 #include "business_profile.h"
+#include "restaurant_service.h"
 #include "staff_user.h"
 
 #include <QFuture>
@@ -18,7 +19,6 @@ class Catalogue;
 class IdempotencyStore;
 class InvoiceLedger;
 class RecordService;
-class RestaurantService;
 class RetailSales;
 class ShiftService;
 class VirtualPrinters;
@@ -67,6 +67,8 @@ public:
     // The largest request taken (413 above it): a bill of the most lines a request may carry
     // is a fraction of it.
     static constexpr qint64 MaxRequestBytes = 1 << 20;
+    // The header by which a terminal names itself, the same from one start to the next.
+    static constexpr QByteArrayView TerminalHeader = "X-Terminal-Id";
 
     // Listens on 127.0.0.1 (port 0: a free one); returns the port, or 0 when it cannot.
     quint16 listen(quint16 port);
@@ -85,6 +87,8 @@ private:
         const StaffUser &staff() const { return *user; }
         // The request's If-Match; none when it has none.
         std::optional<QByteArray> ifMatch() const;
+        // The signed-in user on the terminal the request names (TerminalHeader).
+        RestaurantService::Claimant claimant() const;
         // A search text from the query (see searchText).
         QString search(const char *name) const;
     };

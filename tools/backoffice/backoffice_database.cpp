@@ -32,10 +32,12 @@ constexpr std::array kSchema = {
     // A table's version changes with every write to its order, from one counter for all tables;
     // a line keeps the version that added it, so a kitchen step can take just the lines of the
     // save it follows. While one terminal prints a table's tickets, the table's kitchen is
-    // claimed for the version they were made from, until confirmed or for a while at most.
+    // claimed for the version they were made from, by one user on one terminal, until confirmed
+    // or released, or for a while at most.
     "CREATE TABLE restaurant_tables(id INTEGER PRIMARY KEY, name TEXT NOT NULL, capacity INTEGER NOT NULL, "
     "floor_id INTEGER NOT NULL REFERENCES floors(id), status TEXT NOT NULL DEFAULT 'available', "
-    "version INTEGER NOT NULL DEFAULT 0, kitchen_claim INTEGER, kitchen_claim_until INTEGER)",
+    "version INTEGER NOT NULL DEFAULT 0, kitchen_claim INTEGER, kitchen_claim_until INTEGER, "
+    "kitchen_claim_terminal TEXT, kitchen_claim_user INTEGER)",
     // A category without a department is a shop shelf: sold at the counter, never on the menu.
     "CREATE TABLE categories(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
     "department_id INTEGER REFERENCES departments(id))",
@@ -67,7 +69,8 @@ constexpr std::array kSchema = {
     "CREATE TABLE invoice_items(id INTEGER PRIMARY KEY, "
     "invoice_id INTEGER NOT NULL REFERENCES invoices(id) ON DELETE CASCADE, product_id INTEGER, "
     "product_name TEXT NOT NULL, quantity INTEGER NOT NULL, price REAL NOT NULL, note TEXT, "
-    "sent INTEGER NOT NULL DEFAULT 0, added_version INTEGER NOT NULL DEFAULT 0)",
+    "sent INTEGER NOT NULL DEFAULT 0, added_version INTEGER NOT NULL DEFAULT 0, "
+    "possibly_printed INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE invoice_changes(id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL REFERENCES invoices(id), "
     "action TEXT NOT NULL, reason TEXT NOT NULL, changed_by INTEGER REFERENCES users(id), "
     "changed_at TEXT NOT NULL, before TEXT NOT NULL)",
@@ -78,7 +81,7 @@ constexpr std::array kSchema = {
 };
 
 // Columns added since the first databases were made, as (table, column, definition).
-constexpr std::array<std::array<const char *, 3>, 8> kAddedColumns = {{
+constexpr std::array<std::array<const char *, 3>, 11> kAddedColumns = {{
     {"tokens", "last_used_at", "INTEGER"},
     {"invoices", "settled_by", "INTEGER REFERENCES users(id)"},
     {"payments", "user_id", "INTEGER REFERENCES users(id)"},
@@ -87,6 +90,9 @@ constexpr std::array<std::array<const char *, 3>, 8> kAddedColumns = {{
     {"idempotency_keys", "etag", "TEXT"},
     {"restaurant_tables", "kitchen_claim", "INTEGER"},
     {"restaurant_tables", "kitchen_claim_until", "INTEGER"},
+    {"restaurant_tables", "kitchen_claim_terminal", "TEXT"},
+    {"restaurant_tables", "kitchen_claim_user", "INTEGER"},
+    {"invoice_items", "possibly_printed", "INTEGER NOT NULL DEFAULT 0"},
 }};
 
 [[noreturn]] void fail(const QSqlError &error)

@@ -113,8 +113,8 @@ int main(int argc, char *argv[])
                        "server in real use."));
     const QCommandLineOption kitchenClaimOption(
         QStringLiteral("kitchen-claim-seconds"),
-        QStringLiteral("How long a table's kitchen waits at most for a terminal to confirm the tickets it prints "
-                       "before another may send (45)."),
+        QStringLiteral("How long a terminal's claim on a table's kitchen lasts unless it renews it while it "
+                       "prints, before another may send (15)."),
         QStringLiteral("seconds"), QString::number(RestaurantService::DefaultKitchenClaim.count()));
     const QCommandLineOption ignoreKeysOption(
         QStringLiteral("ignore-idempotency-keys"),

@@ -82,15 +82,52 @@ ApiReply RestaurantService::details(qint64 tableId) const
                        tableId);
 }
 
-void RestaurantService::requireWritable(qint64 tableId, const Version &version) const
+void RestaurantService::requireWritable(qint64 tableId, const Version &version)
 {
     m_orders.requireVersion(tableId, version);
     requireKitchenIdle(tableId);
 }
 
-void RestaurantService::requireKitchenIdle(qint64 tableId) const
+void RestaurantService::requireKitchenIdle(qint64 tableId)
 {
-    m_orders.requireKitchenFree(tableId, std::nullopt, QDateTime::currentSecsSinceEpoch());
+    const std::optional<TableOrders::KitchenClaim> claim = m_orders.kitchenClaim(tableId);
+    if (!claim) {
+        return;
+    }
+    if (claim->until <= QDateTime::currentSecsSinceEpoch()) {
+        endClaimUnconfirmed(tableId, *claim);
+        return;
+    }
+    throw ApiError(HttpStatus::Conflict,
+                   QStringLiteral("Another terminal is sending this table's order to the kitchen. Try again shortly."));
+}
+
+void RestaurantService::endClaimUnconfirmed(qint64 tableId, const TableOrders::KitchenClaim &claim)
+{
+    if (const auto order = m_orders.openOrder(tableId)) {
+        m_orders.markPossiblyPrinted(*order, claim.version);
+    }
+    m_orders.releaseKitchen(tableId);
+}
+
+TableOrders::KitchenClaim RestaurantService::heldClaim(const Claimant &claimant, qint64 tableId,
+                                                       const Version &version) const
+{
+    m_orders.table(tableId);
+    const std::optional<TableOrders::KitchenClaim> claim = m_orders.kitchenClaim(tableId);
+    const std::optional<qint64> named = version ? TableOrders::versionOf(*version) : std::nullopt;
+    if (!claim || claim->until <= QDateTime::currentSecsSinceEpoch() || claimant.terminal.isEmpty()
+        || claim->terminal != claimant.terminal || claim->userId != claimant.user.id
+        || (version && named != claim->version)) {
+        throw ApiError(HttpStatus::Conflict,
+                       QStringLiteral("This terminal does not hold this table's kitchen claim; nothing was changed."));
+    }
+    return *claim;
+}
+
+Json RestaurantService::claimOf(const TableOrders::KitchenClaim &claim) const
+{
+    return {{"version", claim.version}, {"seconds", m_kitchenClaim.count()}};
 }
 
 ApiReply RestaurantService::withVersion(ApiReply reply, qint64 tableId) const
@@ -133,16 +170,23 @@ std::vector<RestaurantService::Ticket> RestaurantService::kitchenTickets(const S
         return {};
     }
     QHash<QString, QList<TicketComposer::Line>> byDepartment;
+    QHash<QString, TicketComposer::Repeat> repeats;
     for (const Json &line : m_orders.lines(*order)) {
         if (line.at("sent") == 0 && (!upTo || line.at("added_version").get<qint64>() <= *upTo)) {
-            byDepartment[m_catalogue.departmentOf(line.at("product_id").get<qint64>())].prepend(ticketLine(line));
+            const QString department = m_catalogue.departmentOf(line.at("product_id").get<qint64>());
+            byDepartment[department].prepend(ticketLine(line));
+            if (line.at("possibly_printed") == 1) {
+                repeats.insert(department, TicketComposer::Repeat::Possible);
+            }
         }
     }
     std::vector<Ticket> tickets;
     for (const QString &department : m_catalogue.departments()) {
         if (byDepartment.contains(department)) {
-            tickets.emplace_back(department, m_tickets.kitchenTicket(department, tableName(table), *order, user.name,
-                                                                     byDepartment.value(department)));
+            tickets.emplace_back(department,
+                                 m_tickets.kitchenTicket(department, tableName(table), *order, user.name,
+                                                         byDepartment.value(department),
+                                                         repeats.value(department, TicketComposer::Repeat::No)));
         }
     }
     return tickets;
@@ -159,42 +203,87 @@ std::optional<qint64> versionNamed(const RestaurantService::Version &version)
 
 ApiReply RestaurantService::kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version)
 {
-    const std::optional<qint64> upTo = versionNamed(version);
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    m_orders.requireKitchenFree(tableId, upTo, now);
+    requireKitchenIdle(tableId);
     Json payloads = Json::array();
-    for (const auto &[department, job] : kitchenTickets(user, tableId, upTo)) {
+    for (const auto &[department, job] : kitchenTickets(user, tableId, versionNamed(version))) {
         payloads.push_back(m_printers.payload(department, job));
-    }
-    // Only a terminal that names its version confirms by it; the others keep the old way.
-    if (upTo && !payloads.empty()) {
-        m_orders.claimKitchen(tableId, *upTo, now + m_kitchenClaim.count());
     }
     return successReply(payloads.empty() ? QStringLiteral("Nothing new for the kitchen.")
                                          : QStringLiteral("%1 kitchen ticket(s).").arg(payloads.size()),
                         {{"print_payloads", payloads}});
 }
 
-ApiReply RestaurantService::confirmKitchen(qint64 tableId, const Version &version)
+ApiReply RestaurantService::claimKitchen(const Claimant &claimant, qint64 tableId, const Version &version)
 {
     m_orders.table(tableId);
+    if (claimant.terminal.isEmpty()) {
+        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Name the terminal that claims the kitchen."));
+    }
+    requireKitchenIdle(tableId);
+    const qint64 upTo = versionNamed(version).value_or(TableOrders::versionOf(m_orders.etag(tableId)).value_or(0));
+    Json payloads = Json::array();
+    for (const auto &[department, job] : kitchenTickets(claimant.user, tableId, upTo)) {
+        payloads.push_back(m_printers.payload(department, job));
+    }
+    if (payloads.empty()) {
+        return withVersion(successReply(QStringLiteral("Nothing new for the kitchen."), {{"print_payloads", payloads}}),
+                           tableId);
+    }
+    const TableOrders::KitchenClaim claim{.version = upTo,
+                                          .terminal = claimant.terminal,
+                                          .userId = claimant.user.id,
+                                          .until = QDateTime::currentSecsSinceEpoch() + m_kitchenClaim.count()};
+    m_orders.claimKitchen(tableId, claim);
+    return withVersion(successReply(QStringLiteral("%1 kitchen ticket(s).").arg(payloads.size()),
+                                    {{"print_payloads", payloads}, {"claim", claimOf(claim)}}),
+                       tableId);
+}
+
+ApiReply RestaurantService::renewKitchenClaim(const Claimant &claimant, qint64 tableId, const Version &version)
+{
+    TableOrders::KitchenClaim claim = heldClaim(claimant, tableId, version);
+    claim.until = QDateTime::currentSecsSinceEpoch() + m_kitchenClaim.count();
+    m_orders.claimKitchen(tableId, claim);
+    return successReply(QStringLiteral("Kitchen claim renewed."), {{"claim", claimOf(claim)}});
+}
+
+ApiReply RestaurantService::releaseKitchen(const Claimant &claimant, qint64 tableId, const Version &version,
+                                           bool printed)
+{
+    const TableOrders::KitchenClaim claim = heldClaim(claimant, tableId, version);
+    if (printed) {
+        endClaimUnconfirmed(tableId, claim);
+    } else {
+        m_orders.releaseKitchen(tableId);
+    }
+    return successReply(QStringLiteral("Kitchen claim released."));
+}
+
+void RestaurantService::markKitchenSent(qint64 tableId, std::optional<qint64> upTo)
+{
     if (const auto order = m_orders.openOrder(tableId)) {
-        m_orders.markSent(*order, versionNamed(version));
+        m_orders.markSent(*order, upTo);
         m_orders.changed(tableId);
     }
-    m_orders.releaseKitchen(tableId, versionNamed(version));
+}
+
+ApiReply RestaurantService::confirmKitchen(const Claimant &claimant, qint64 tableId, const Version &version)
+{
+    const TableOrders::KitchenClaim claim = heldClaim(claimant, tableId, version);
+    markKitchenSent(tableId, claim.version);
+    m_orders.releaseKitchen(tableId);
     return withVersion(successReply(QStringLiteral("Kitchen dispatch confirmed.")), tableId);
 }
 
 ApiReply RestaurantService::sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version)
 {
-    m_orders.requireKitchenFree(tableId, versionNamed(version), QDateTime::currentSecsSinceEpoch());
+    requireKitchenIdle(tableId);
     Json printed = Json::array();
     for (const auto &[department, job] : kitchenTickets(user, tableId, versionNamed(version))) {
         m_printers.print(department, job);
         printed.push_back(department.toStdString());
     }
-    confirmKitchen(tableId, version);
+    markKitchenSent(tableId, versionNamed(version));
     return withVersion(successReply(printed.empty() ? QStringLiteral("Nothing new for the kitchen.")
                                                     : QStringLiteral("Sent to the kitchen."),
                                     {{"printed", printed}}),

@@ -3,6 +3,7 @@
 
 #include "api_reply.h"
 #include "staff_user.h"
+#include "table_orders.h"
 #include "ticket_composer.h"
 
 #include <chrono>
@@ -11,7 +12,6 @@
 
 class Catalogue;
 class InvoiceLedger;
-class TableOrders;
 class VirtualPrinters;
 
 // The restaurant floor: tables, each table's menu and open order, saving order lines,
@@ -23,17 +23,29 @@ class VirtualPrinters;
 // A write may name the version it was based on (If-Match): saving, settling, splitting,
 // merging and transferring from another version are refused with 412. The kitchen steps take
 // it as the version of the save they follow and deal only with lines of that version or older,
-// so lines another terminal saved meanwhile are neither printed nor marked sent by them. From
-// the tickets handed to a terminal to print until their confirmation (or kitchenClaim at most,
-// for a terminal that never comes back) the table's other kitchen steps and the writes to it
-// are refused with 409, so no line is on two terminals' tickets at once or changed while it is
-// printed.
+// so lines another terminal saved meanwhile are neither printed nor marked sent by them.
+//
+// A terminal that prints the tickets itself claims the table's kitchen first: the claim hands
+// it the tickets and is held by that user on that terminal for that version. Until its holder
+// confirms or releases it (or kitchenClaim passes without a renewal, for a terminal that never
+// comes back) the table's other kitchen steps and the writes to it are refused with 409, so no
+// line is on two terminals' tickets at once or changed while it is printed. Only the holder
+// renews, releases or confirms it. The lines of a claim that lapsed, or that was released after
+// something printed, may be in the kitchen already: their next tickets say so.
 class RestaurantService
 {
 public:
     using Version = std::optional<QByteArray>; // the request's If-Match
 
-    static constexpr std::chrono::seconds DefaultKitchenClaim{45}; // above a terminal's longest print run
+    // Renewed while its holder prints, so it can be short: a dead terminal holds a table little.
+    static constexpr std::chrono::seconds DefaultKitchenClaim{15};
+
+    // Who takes or holds a kitchen claim: the user signed in on that terminal.
+    struct Claimant
+    {
+        const StaffUser &user;
+        QString terminal;
+    };
 
     RestaurantService(TableOrders &orders, const Catalogue &catalogue, InvoiceLedger &ledger,
                       const TicketComposer &tickets, VirtualPrinters &printers,
@@ -42,8 +54,13 @@ public:
     ApiReply tables() const;
     ApiReply details(qint64 tableId) const;
     ApiReply save(const StaffUser &user, qint64 tableId, const Json &body, const Version &version);
+    // The tickets of the unsent lines; this never claims.
     ApiReply kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version);
-    ApiReply confirmKitchen(qint64 tableId, const Version &version);
+    ApiReply claimKitchen(const Claimant &claimant, qint64 tableId, const Version &version);
+    ApiReply renewKitchenClaim(const Claimant &claimant, qint64 tableId, const Version &version);
+    // printed: whether any of the claim's tickets reached a printer before the holder gave up.
+    ApiReply releaseKitchen(const Claimant &claimant, qint64 tableId, const Version &version, bool printed);
+    ApiReply confirmKitchen(const Claimant &claimant, qint64 tableId, const Version &version);
     // For a terminal that could not print: the back office prints the tickets and confirms.
     ApiReply sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version);
     ApiReply checkout(const StaffUser &user, qint64 tableId, const Json &body, const Version &version);
@@ -61,8 +78,16 @@ private:
     std::vector<Ticket> kitchenTickets(const StaffUser &user, qint64 tableId, std::optional<qint64> upTo) const;
     // Refuses a write based on another version (412), and any write while the table's tickets
     // are being printed (409): a line changed or moved then would be marked sent as printed.
-    void requireWritable(qint64 tableId, const Version &version) const;
-    void requireKitchenIdle(qint64 tableId) const;
+    void requireWritable(qint64 tableId, const Version &version);
+    // Refuses with 409 while the table's kitchen is claimed; a lapsed claim is settled first.
+    void requireKitchenIdle(qint64 tableId);
+    // The claimant's live claim on the table (of that version, when named); 409 otherwise.
+    TableOrders::KitchenClaim heldClaim(const Claimant &claimant, qint64 tableId, const Version &version) const;
+    // The lines of a claim that ended without its confirmation may be in the kitchen.
+    void endClaimUnconfirmed(qint64 tableId, const TableOrders::KitchenClaim &claim);
+    // Marks the lines of the version sent (all without one) and moves the table's version.
+    void markKitchenSent(qint64 tableId, std::optional<qint64> upTo);
+    Json claimOf(const TableOrders::KitchenClaim &claim) const;
     // The reply with the table's version as its ETag.
     ApiReply withVersion(ApiReply reply, qint64 tableId) const;
     // The table's open order; refuses a table without order lines with 422.

@@ -75,29 +75,42 @@ qint64 TableOrders::changed(qint64 tableId)
         .get<qint64>();
 }
 
-void TableOrders::claimKitchen(qint64 tableId, qint64 version, qint64 until)
+std::optional<TableOrders::KitchenClaim> TableOrders::kitchenClaim(qint64 tableId) const
 {
-    m_database.execute(QStringLiteral("UPDATE restaurant_tables SET kitchen_claim = ?, kitchen_claim_until = ? WHERE id = ?"),
-                       {version, until, tableId});
-}
-
-void TableOrders::requireKitchenFree(qint64 tableId, std::optional<qint64> version, qint64 now) const
-{
-    const auto claim = m_database.selectOne(
-        QStringLiteral("SELECT kitchen_claim FROM restaurant_tables WHERE id = ? AND kitchen_claim IS NOT NULL "
-                       "AND kitchen_claim_until > ?"),
-        {tableId, now});
-    if (claim && (!version || claim->at("kitchen_claim").get<qint64>() != *version)) {
-        throw ApiError(HttpStatus::Conflict,
-                       QStringLiteral("Another terminal is sending this table's order to the kitchen. Try again shortly."));
+    const auto row = m_database.selectOne(
+        QStringLiteral("SELECT kitchen_claim, kitchen_claim_until, kitchen_claim_terminal, kitchen_claim_user "
+                       "FROM restaurant_tables WHERE id = ? AND kitchen_claim IS NOT NULL"),
+        {tableId});
+    if (!row) {
+        return std::nullopt;
     }
+    const auto number = [&row](const char *key) { return row->at(key).is_number() ? row->at(key).get<qint64>() : 0; };
+    return KitchenClaim{.version = number("kitchen_claim"),
+                        .terminal = row->at("kitchen_claim_terminal").is_string() ? qText(row->at("kitchen_claim_terminal"))
+                                                                                   : QString(),
+                        .userId = number("kitchen_claim_user"),
+                        .until = number("kitchen_claim_until")};
 }
 
-void TableOrders::releaseKitchen(qint64 tableId, std::optional<qint64> version)
+void TableOrders::claimKitchen(qint64 tableId, const KitchenClaim &claim)
 {
-    m_database.execute(QStringLiteral("UPDATE restaurant_tables SET kitchen_claim = NULL, kitchen_claim_until = NULL "
-                                      "WHERE id = ? AND (? IS NULL OR kitchen_claim = ?)"),
-                       {tableId, version ? QVariant(*version) : QVariant(), version ? QVariant(*version) : QVariant()});
+    m_database.execute(QStringLiteral("UPDATE restaurant_tables SET kitchen_claim = ?, kitchen_claim_until = ?, "
+                                      "kitchen_claim_terminal = ?, kitchen_claim_user = ? WHERE id = ?"),
+                       {claim.version, claim.until, claim.terminal, claim.userId, tableId});
+}
+
+void TableOrders::releaseKitchen(qint64 tableId)
+{
+    m_database.execute(QStringLiteral("UPDATE restaurant_tables SET kitchen_claim = NULL, kitchen_claim_until = NULL, "
+                                      "kitchen_claim_terminal = NULL, kitchen_claim_user = NULL WHERE id = ?"),
+                       {tableId});
+}
+
+void TableOrders::markPossiblyPrinted(qint64 orderId, qint64 upToVersion)
+{
+    m_database.execute(QStringLiteral("UPDATE invoice_items SET possibly_printed = 1 "
+                                      "WHERE invoice_id = ? AND sent = 0 AND added_version <= ?"),
+                       {orderId, upToVersion});
 }
 
 Rows TableOrders::floor() const
@@ -134,7 +147,7 @@ qint64 TableOrders::openOrderOrNew(qint64 tableId, const StaffUser &user)
 Rows TableOrders::lines(qint64 orderId) const
 {
     return m_database.select(QStringLiteral("SELECT id AS invoice_item_id, product_id, product_name AS name, price, "
-                                            "quantity, sent, note, added_version FROM invoice_items WHERE invoice_id = ? "
+                                            "quantity, sent, note, added_version, possibly_printed FROM invoice_items WHERE invoice_id = ? "
                                             "ORDER BY id DESC"),
                              {orderId});
 }

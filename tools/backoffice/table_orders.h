@@ -33,13 +33,22 @@ public:
     // The table's order changed: its version moves past every version so far. Returns it.
     qint64 changed(qint64 tableId);
 
-    // The tickets of that version are being printed until `until` (seconds since the epoch):
-    // no other kitchen step of the table goes on meanwhile.
-    void claimKitchen(qint64 tableId, qint64 version, qint64 until);
-    // Refused with 409 while another version's tickets are being printed.
-    void requireKitchenFree(qint64 tableId, std::optional<qint64> version, qint64 now) const;
-    // Ends the claim of that version (any claim without one).
-    void releaseKitchen(qint64 tableId, std::optional<qint64> version);
+    // A claim on the table's kitchen: the tickets of that version are being printed by that
+    // user on that terminal until `until` (seconds since the epoch).
+    struct KitchenClaim
+    {
+        qint64 version = 0;
+        QString terminal;
+        qint64 userId = 0;
+        qint64 until = 0;
+    };
+    // The claim as stored, live or lapsed; none when the table has none.
+    std::optional<KitchenClaim> kitchenClaim(qint64 tableId) const;
+    void claimKitchen(qint64 tableId, const KitchenClaim &claim);
+    void releaseKitchen(qint64 tableId);
+    // The unsent lines of the order added at or before that version went to a printer whose
+    // confirmation never came: the kitchen may have them already.
+    void markPossiblyPrinted(qint64 orderId, qint64 upToVersion);
 
     // Every table as the floor shows it: id, name, capacity, status, floor_id, card_number,
     // card_uid and grand_total (null without an open order).
@@ -50,7 +59,7 @@ public:
     std::optional<qint64> openOrder(qint64 tableId) const;
     qint64 openOrderOrNew(qint64 tableId, const StaffUser &user);
     // Newest first: invoice_item_id, product_id, name, price, quantity, sent (0 or 1), note,
-    // added_version.
+    // added_version, possibly_printed (0 or 1).
     Rows lines(qint64 orderId) const;
     double total(qint64 orderId) const;
 

@@ -19,9 +19,12 @@ TicketComposer::TicketComposer(BusinessProfile business)
 }
 
 QByteArray TicketComposer::kitchenTicket(const QString &department, const QString &tableName, qint64 orderId,
-                                         const QString &staffName, const QList<Line> &lines) const
+                                         const QString &staffName, const QList<Line> &lines, Repeat repeat) const
 {
     EscPosWriter ticket;
+    if (repeat == Repeat::Possible) {
+        ticket.align(EscPosWriter::Align::Centre).bold(true).line(QStringLiteral("POSSIBLE REPEAT - check with the kitchen"));
+    }
     ticket.align(EscPosWriter::Align::Centre).doubleSize(true).bold(true).line(department.toUpper());
     ticket.line(QStringLiteral("Table ") + tableName).doubleSize(false).bold(false);
     ticket.align(EscPosWriter::Align::Left).rule();

@@ -40,8 +40,11 @@ public:
 
     explicit TicketComposer(BusinessProfile business);
 
+    // A possible repeat carries lines the kitchen may have had already from a terminal that never
+    // confirmed them: the ticket says so at its head, so the cooks check before cooking twice.
+    enum class Repeat { No, Possible };
     QByteArray kitchenTicket(const QString &department, const QString &tableName, qint64 orderId,
-                             const QString &staffName, const QList<Line> &lines) const;
+                             const QString &staffName, const QList<Line> &lines, Repeat repeat = Repeat::No) const;
     QByteArray bill(const Bill &bill) const;
 
 private:

@@ -11,6 +11,7 @@
 #include "screens/table/table_session.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
+#include "services/kitchen_claim_renewal.h"
 #include "services/local_kitchen_printer_service.h"
 #include "services/print_marks.h"
 #include "services/restaurant_order_queue.h"
@@ -95,6 +96,52 @@ const BackupPrinters &TableKitchenDispatch::backups()
     return *m_backups;
 }
 
+QString TableKitchenDispatch::claimedElsewhereNotice()
+{
+    return tr("Another terminal is sending this table's order. It will go out in a moment.");
+}
+
+QCoro::Task<TableKitchenDispatch::Tickets> TableKitchenDispatch::claimTickets(ApiService &api, const TableOrderSave &save)
+{
+    const QByteArray version = save.version.value_or(QByteArray());
+    try {
+        auto claiming = api.claimRestaurantKitchen(save.tableId, version, save.idempotencyKey + QStringLiteral(":claim"));
+        const HttpReply reply = co_await std::move(claiming);
+        const Json &seconds = jsonMember(jsonMember(reply.body, "claim"), "seconds");
+        const Json &payloads = jsonMember(reply.body, "print_payloads");
+        if (reply.succeeded() && (seconds.is_number_integer() || payloads.is_array())) {
+            co_return Tickets{.payloads = payloads,
+                              .claimed = seconds.is_number_integer(),
+                              .claimFor = std::chrono::seconds(seconds.is_number_integer() ? seconds.get<qint64>() : 0)};
+        }
+    } catch (const HttpError &error) {
+        // Only a server that does not know the call is asked the old way: one that took the claim
+        // but whose reply was lost must not have its tickets printed unclaimed (409 while it holds
+        // them, and the claim is asked for again under its key).
+        if (error.status() != 404) {
+            throw;
+        }
+    }
+    // A server without claims: the tickets are only asked for, as before them.
+    auto asking = api.getRestaurantKitchenPayloads(save.tableId, version);
+    const HttpReply reply = co_await std::move(asking);
+    if (!reply.succeeded()) {
+        throw AppException(QStringLiteral("The server sent no kitchen tickets."));
+    }
+    const Json &payloads = jsonMember(reply.body, "print_payloads");
+    co_return Tickets{.payloads = payloads.is_null() ? Json::array() : payloads};
+}
+
+QCoro::Task<> TableKitchenDispatch::releaseClaim(ApiService &api, const TableOrderSave &save, bool printed)
+{
+    try {
+        auto releasing = api.releaseRestaurantKitchen(save.tableId, save.version.value_or(QByteArray()), printed);
+        co_await std::move(releasing);
+    } catch (const std::exception &error) {
+        Diagnostics::print(QStringLiteral("Kitchen claim not released: ") + Errors::userText(error));
+    }
+}
+
 QString TableKitchenDispatch::mergedNotice()
 {
     return QStringLiteral("This table was changed on another terminal: your items were added to its order.");
@@ -134,7 +181,9 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
 
     bool queued = false;
     bool merged = false;
+    bool claimedElsewhere = false; // the last refusal was another terminal's send of this table
     std::optional<qint64> confirmOwed; // the kept row of a confirmation still owed
+    const ClaimWaits waits = m_claimWaits;
     try {
         // Rows of this table still queued go first: the server must see its orders in order.
         auto pushing = restaurantQueue.deliverFor(order.save.tableId);
@@ -142,27 +191,69 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         if (!earlierDelivered) {
             throw AppException(QStringLiteral("Earlier orders of this table are still queued."));
         }
-        auto saving = TableOrderSaving::save(api, order.save);
-        const TableOrderSaving::Saved saved = co_await std::move(saving);
-        if (!saved.reply.succeeded()) {
-            throw AppException(QStringLiteral("The server did not save the order."));
+        // While another terminal sends this table's order, its saves and claims are refused (409):
+        // this send waits for it, a while at most.
+        std::optional<TableOrderSaving::Saved> saved;
+        std::optional<Tickets> tickets;
+        for (int tries = 1; !tickets; ++tries) {
+            claimedElsewhere = false;
+            try {
+                if (!saved) {
+                    auto saving = TableOrderSaving::save(api, order.save);
+                    saved = co_await std::move(saving);
+                    if (!saved->reply.succeeded()) {
+                        throw AppException(QStringLiteral("The server did not save the order."));
+                    }
+                    merged = saved->merged;
+                    // Saved: from here on a replay must not save again, and the kitchen steps take
+                    // just the lines of this save's version.
+                    order.action = PendingAction::KitchenOnly;
+                    order.save.version = saved->reply.etag;
+                }
+                auto claiming = claimTickets(api, order.save);
+                tickets = co_await std::move(claiming);
+            } catch (const HttpError &error) {
+                claimedElsewhere = error.status() == 409;
+                if (!claimedElsewhere || tries >= waits.tries) {
+                    throw;
+                }
+            }
+            if (!tickets) {
+                if (alive && tries == 1) {
+                    Q_EMIT notice(claimedElsewhereNotice());
+                }
+                auto pausing = waits.delay(waits.pause);
+                co_await std::move(pausing);
+            }
         }
-        merged = saved.merged;
-        // Saved: from here on a replay must not save again, and the kitchen steps take just the
-        // lines of this save's version.
-        order.action = PendingAction::KitchenOnly;
-        order.save.version = saved.reply.etag;
-        auto asking = api.getRestaurantKitchenPayloads(order.save.tableId, saved.reply.etag);
-        const HttpReply payloadReply = co_await std::move(asking);
-        const Json &payloads = jsonMember(payloadReply.body, "print_payloads");
-        if (!payloadReply.succeeded() || (!payloads.is_null() && !payloads.is_array()) || payloads.empty()) {
+        claimedElsewhere = false;
+        const Json &payloads = tickets->payloads;
+        if ((!payloads.is_null() && !payloads.is_array()) || payloads.empty()) {
             throw AppException(QStringLiteral("The server sent no kitchen tickets."));
         }
-        auto printing = printWithRetry(payloads);
+        std::unique_ptr<KitchenClaimRenewal> renewal;
+        if (tickets->claimed) {
+            renewal = std::make_unique<KitchenClaimRenewal>(api, order.save.tableId, saved->reply.etag, tickets->claimFor);
+        }
+        bool anyPrinted = false;
+        auto printing = printWithRetry(payloads, &anyPrinted);
         const KitchenPrintOutcome outcome = co_await std::move(printing);
         if (outcome == KitchenPrintOutcome::Cancelled) {
+            renewal.reset();
+            if (tickets->claimed) {
+                // So that this terminal's next send, or another's, goes out at once.
+                auto releasing = releaseClaim(api, order.save, anyPrinted);
+                co_await std::move(releasing);
+            }
             if (alive) {
                 Q_EMIT notice(QStringLiteral("Kitchen sending paused. Retry once printer is available."));
+                // Saved, as a hold saves them: reloaded, the next send carries them under the
+                // server's ids and version instead of adding them again.
+                m_parts.order.markHeld(lines);
+                auto loading = m_parts.table.reload();
+                co_await std::move(loading);
+            }
+            if (alive) {
                 m_parts.gate.setSending(false);
             }
             co_return;
@@ -175,8 +266,9 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         auto keepingTickets = keepForReprint(api, database, order.save.tableId, payloads);
         co_await std::move(keepingTickets);
         auto confirming = api.confirmRestaurantKitchenSent(
-            order.save.tableId, order.save.idempotencyKey + QStringLiteral(":confirm"), saved.reply.etag);
+            order.save.tableId, order.save.idempotencyKey + QStringLiteral(":confirm"), saved->reply.etag);
         const HttpReply confirmed = co_await std::move(confirming);
+        renewal.reset();
         if (!confirmed.succeeded()) {
             throw AppException(QStringLiteral("The server did not confirm the kitchen tickets."));
         }
@@ -212,7 +304,9 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
             if (failure) {
                 Q_EMIT notice(QStringLiteral("Critical Fallback Error: ") + *failure);
             } else {
-                Q_EMIT notice(QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
+                // Not offline: the queue sends it once the other terminal is done.
+                Q_EMIT notice(claimedElsewhere ? claimedElsewhereNotice()
+                                               : QStringLiteral("Offline: Order queued for kitchen. It will sync automatically."));
                 m_parts.order.markQueued(lines, true);
             }
         }
@@ -272,7 +366,8 @@ QCoro::Task<> TableKitchenDispatch::hold()
     }
 }
 
-QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::printWithRetry(Json payloads)
+QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::printWithRetry(Json payloads,
+                                                                                           bool *anyPrinted)
 {
     const QPointer<TableKitchenDispatch> alive(this);
     // The printer outlives a screen closed while it prints.
@@ -289,6 +384,9 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
         std::vector<LocalKitchenPrintResult> failed;
         std::copy_if(results.begin(), results.end(), std::back_inserter(failed),
                      [](const LocalKitchenPrintResult &result) { return !result.success; });
+        if (anyPrinted && failed.size() < results.size()) {
+            *anyPrinted = true;
+        }
         if (failed.empty()) {
             co_return KitchenPrintOutcome::AllPrinted;
         }

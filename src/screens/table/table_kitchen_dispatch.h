@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/delay.h"
 #include "core/json.h"
 #include "models/local_kitchen_print_result.h"
 #include "models/waiter_records.h"
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -35,9 +37,20 @@ public:
     QCoro::Task<> sendToKitchen();
     QCoro::Task<> hold();
 
-    // What the kitchen print step ended with.
+    // What the kitchen print step ended with; anyPrinted, when given, learns whether any
+    // ticket reached a printer.
     enum class KitchenPrintOutcome { AllPrinted, SubmitWithoutPrint, Cancelled };
-    QCoro::Task<KitchenPrintOutcome> printWithRetry(Json payloads);
+    QCoro::Task<KitchenPrintOutcome> printWithRetry(Json payloads, bool *anyPrinted = nullptr);
+
+    // While another terminal sends the table's order, a send waits `pause` between tries,
+    // `tries` times at most, then leaves the order to the queue.
+    struct ClaimWaits
+    {
+        std::chrono::milliseconds pause{2000};
+        int tries = 12;
+        Delay delay = waitFor;
+    };
+    void setClaimWaits(ClaimWaits waits) { m_claimWaits = std::move(waits); }
 
     // Where tickets go when their department's printer fails and the user asks for it: these,
     // or those the loader gives, asked for when a print first fails (not each time a table opens).
@@ -51,6 +64,8 @@ public:
 
     // Said when a hold or send was merged onto another terminal's changes.
     static QString mergedNotice();
+    // Said while another terminal sends the table's order and this send waits for it.
+    static QString claimedElsewhereNotice();
 
 Q_SIGNALS:
     void notice(const QString &text);
@@ -93,8 +108,21 @@ private:
     std::optional<QString> reprintRefusal(const KitchenTicketTables::Kept &kept, const TableBillLookup::Bill &bill);
     static QString closedBillNotice();
 
+    // The tickets of the saved version: claimed for this terminal, or (from a server without
+    // claims) only asked for.
+    struct Tickets
+    {
+        Json payloads;
+        bool claimed = false;
+        std::chrono::milliseconds claimFor{0};
+    };
+    static QCoro::Task<Tickets> claimTickets(ApiService &api, const TableOrderSave &save);
+    // Releases this terminal's claim; a release that fails leaves the claim to lapse.
+    static QCoro::Task<> releaseClaim(ApiService &api, const TableOrderSave &save, bool printed);
+
     TableParts m_parts;
     DatabaseHelper &m_database;
     std::optional<BackupPrinters> m_backups;
     std::function<BackupPrinters()> m_loadBackups;
+    ClaimWaits m_claimWaits;
 };
