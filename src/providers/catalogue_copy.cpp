@@ -122,8 +122,13 @@ QCoro::Task<> CatalogueCopy::keepTableMenu(std::vector<WaiterCategory> categorie
                                {"category_id", product.productCategoryId ? Json(*product.productCategoryId) : Json()},
                                {"updated_at", updatedAt}});
     }
+    const QPointer<CatalogueCopy> self(this);
     auto keepingCategories = m_database.insertCategories(std::move(categoryRows));
     co_await std::move(keepingCategories);
+    // At exit the database answers while it goes, after this copy has gone.
+    if (!self) {
+        co_return;
+    }
     auto keepingProducts = m_database.updateProducts(std::move(productRows));
     co_await std::move(keepingProducts);
 }
