@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/sync_service.h"
 
-#include "core/decimal.h"
 #include "core/diagnostics.h"
 #include "core/errors.h"
 #include "core/iso_time.h"
@@ -10,6 +9,7 @@
 #include "services/api_service.h"
 #include "services/catalogue_reader.h"
 #include "services/database_helper.h"
+#include "services/pulled_rows.h"
 #include "services/restaurant_order_queue.h"
 #include "services/table_order_saving.h"
 
@@ -18,57 +18,7 @@
 #include <algorithm>
 #include <set>
 
-
 namespace {
-
-const Json &listOf(const Json &body, std::string_view key)
-{
-    const Json &list = jsonMember(body, key);
-    if (!list.is_array()) {
-        throw AppException(QStringLiteral("The server sent no list under \"%1\".").arg(QLatin1String(key)));
-    }
-    return list;
-}
-
-// A row of a local copy: an object with a numeric id. Anything else (a number, a text, an
-// object without an id) would become a row under an id SQLite makes up, so the pull is refused
-// whole and the copy stays as it was.
-const Json &recordOf(const Json &element, const char *kind)
-{
-    if (!jsonMember(element, "id").is_number()) {
-        throw AppException(QStringLiteral("The server sent a %1 without a numeric \"id\".").arg(QLatin1String(kind)));
-    }
-    return element;
-}
-
-std::optional<double> decimalOf(const Json &value)
-{
-    if (value.is_string()) {
-        return parseDecimal(std::string_view(value.get_ref<const std::string &>()));
-    }
-    return parseDecimal(JsonText::text(value));
-}
-
-Json tableRow(const Json &element)
-{
-    const Json &table = recordOf(element, "table");
-    const Json &floorId = jsonMember(table, "floor_id");
-    const Json &grandTotal = jsonMember(table, "grand_total");
-    Json total = nullptr;
-    if (!grandTotal.is_null()) {
-        if (const auto parsed = decimalOf(grandTotal)) {
-            total = *parsed;
-        }
-    }
-    return {{"id", jsonMember(table, "id")},
-            {"name", jsonMember(table, "name")},
-            {"capacity", jsonMember(table, "capacity")},
-            {"status", jsonMember(table, "status")},
-            {"floor_id", floorId.is_null() ? Json(1) : floorId},
-            {"card_number", jsonMember(table, "card_number")},
-            {"card_uid", jsonMember(table, "card_uid")},
-            {"grand_total", total}};
-}
 
 // The key a queued order was stored with; it names that one sale or order for ever.
 QString idempotencyKeyOf(const Json &row)
@@ -554,11 +504,7 @@ QCoro::Task<bool> SyncService::pullCategories(const RunningStep *step)
     if (step->serviceGone() || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
         co_return false;
     }
-    Rows rows;
-    for (const Json &element : listOf(reply.body, "data")) {
-        const Json &category = recordOf(element, "category");
-        rows.push_back({{"id", jsonMember(category, "id")}, {"name", jsonMember(category, "name")}});
-    }
+    Rows rows = PulledRows::categories(reply.body);
     co_await m_database.insertCategories(std::move(rows));
     co_return true;
 }
@@ -583,12 +529,7 @@ QCoro::Task<bool> SyncService::pullProducts(const RunningStep *step)
     if (!data.is_array()) {
         co_return false;
     }
-    Rows rows;
-    rows.reserve(data.size());
-    for (Json &row : data) {
-        recordOf(row, "product");
-        rows.push_back(std::move(row));
-    }
+    Rows rows = PulledRows::products(std::move(data));
     co_await m_database.insertProducts(std::move(rows));
     co_return true;
 }
@@ -604,10 +545,7 @@ QCoro::Task<bool> SyncService::pullTables(const RunningStep *step)
     if (step->serviceGone() || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
         co_return false;
     }
-    Rows rows;
-    for (const Json &table : listOf(reply.body, "data")) {
-        rows.push_back(tableRow(table));
-    }
+    Rows rows = PulledRows::tables(reply.body);
     // One transaction: readers never see an empty floor, a failed pull keeps the old one.
     co_await m_database.replaceTables(std::move(rows));
     co_return true;
