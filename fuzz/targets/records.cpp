@@ -8,7 +8,7 @@
 #include "models/product.h"
 #include "models/table_floor.h"
 #include "models/waiter_records.h"
-#include "services/table_bill_lookup.h"
+#include "models/table_details.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void readEach(const Json &json)
     read<WaiterProduct>(json);
     read<RestaurantTableLite>(json);
     try {
-        TableBillLookup::invoiceIdOf(json);
+        TableDetails::invoiceIdOf(json);
     } catch (const AppException &) {
     }
     try {

@@ -3,7 +3,7 @@
 
 #include "core/diagnostics.h"
 #include "core/errors.h"
-#include "core/whole_number.h"
+#include "models/table_details.h"
 #include "services/api_service.h"
 
 QCoro::Task<TableBillLookup::Bill> TableBillLookup::current(ApiService &api, qint64 tableId)
@@ -18,27 +18,10 @@ QCoro::Task<TableBillLookup::Bill> TableBillLookup::current(ApiService &api, qin
         if (!data.contains("invoice_id")) {
             co_return Bill{Bill::Answer::NotSaid, std::nullopt};
         }
-        const std::optional<qint64> invoice = invoiceIdOf(data);
+        const std::optional<qint64> invoice = TableDetails::invoiceIdOf(data);
         co_return invoice ? Bill{Bill::Answer::Open, invoice} : Bill{Bill::Answer::NoBill, std::nullopt};
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Table's bill not read: ") + Errors::userText(error));
     }
     co_return Bill{};
-}
-
-std::optional<qint64> TableBillLookup::invoiceIdOf(const Json &details)
-{
-    const Json &invoice = jsonMember(details, "invoice_id");
-    if (invoice.is_null()) {
-        return std::nullopt;
-    }
-    if (invoice.is_number_integer()) {
-        return invoice.get<qint64>();
-    }
-    // A server's integers sometimes arrive as 3.0; one past a qint64 names no bill of ours.
-    const std::optional<qint64> whole = invoice.is_number() ? truncatedToInteger(invoice.get<double>()) : std::nullopt;
-    if (!whole) {
-        throw AppException(QStringLiteral("The table's \"invoice_id\" is not a number."));
-    }
-    return whole;
 }

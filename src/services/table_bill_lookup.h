@@ -23,7 +23,4 @@ public:
 
     // Never throws: a failed, refused or unreadable reply is NoAnswer.
     static QCoro::Task<Bill> current(ApiService &api, qint64 tableId);
-    // The "invoice_id" of table details; none when null or absent. Throws when it is not a
-    // number that fits an integer.
-    static std::optional<qint64> invoiceIdOf(const Json &details);
 };

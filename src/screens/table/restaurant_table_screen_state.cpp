@@ -12,7 +12,7 @@
 #include "services/display_service.h"
 #include "services/hardware_service.h"
 #include "services/restaurant_order_queue.h"
-#include "services/table_bill_lookup.h"
+#include "models/table_details.h"
 #include "services/table_order_saving.h"
 #include "widgets/confirmation_dialog_state.h"
 
@@ -288,7 +288,7 @@ QCoro::Task<bool> RestaurantTableScreenState::loadTableDataTask()
             auto categories = recordsOf<WaiterCategory>(data, "categories");
             auto products = recordsOf<WaiterProduct>(data, "products");
             auto cart = recordsOf<WaiterCartItem>(data, "cart");
-            const std::optional<qint64> invoice = TableBillLookup::invoiceIdOf(data);
+            const std::optional<qint64> invoice = TableDetails::invoiceIdOf(data);
             const bool hasFloorTables = !jsonMember(data, "floor_tables").is_null();
             auto floorTables = recordsOf<RestaurantTableLite>(data, "floor_tables");
             _categories = std::move(categories);
