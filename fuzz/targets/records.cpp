@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every record's fromJson (and the bill of table details), as a server reply hands it over (parsed as the HTTP client parses it):
+// Every record's fromJson (and the bill of table details, and the pulls' rows), as a server reply hands it over (parsed as the HTTP client parses it):
 // the input as one object, or each element of a list.
 #include "core/errors.h"
 #include "core/json_text.h"
@@ -8,6 +8,7 @@
 #include "models/product.h"
 #include "models/table_floor.h"
 #include "models/waiter_records.h"
+#include "services/pulled_rows.h"
 #include "models/table_details.h"
 
 namespace {
@@ -40,6 +41,19 @@ void readEach(const Json &json)
     }
 }
 
+// A pull's list reply, whole: refused or made into rows.
+void pull(const Json &json)
+{
+    try {
+        PulledRows::categories(json);
+        PulledRows::tables(json);
+        if (json.is_array()) {
+            PulledRows::products(json);
+        }
+    } catch (const AppException &) {
+    }
+}
+
 } // namespace
 
 TALLYVANE_FUZZ_TARGET(records)
@@ -49,6 +63,7 @@ TALLYVANE_FUZZ_TARGET(records)
         return;
     }
     readEach(json);
+    pull(json);
     if (json.is_array()) {
         for (const Json &element : json) {
             readEach(element);
