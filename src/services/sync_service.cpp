@@ -363,7 +363,7 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
     }
 }
 
-QCoro::Task<std::pair<HttpReply, QString>> SyncService::replaySave(const QueuedTableOrder &order)
+QCoro::Task<std::pair<HttpReply, QString>> SyncService::replaySave(QueuedTableOrder order)
 {
     const qint64 id = order.id;
     if (order.mergeable) {

@@ -71,8 +71,7 @@ TableKitchenDispatch::TableKitchenDispatch(TableParts parts, DatabaseHelper &dat
 
 QCoro::Task<qint64> TableKitchenDispatch::keepOwed(RestaurantOrderQueue &queue, const QueuedOrder &order)
 {
-    auto writing = queue.enqueue(order.save, QString::fromLatin1(order.action));
-    co_return co_await std::move(writing);
+    return queue.enqueue(order.save, QString::fromLatin1(order.action));
 }
 
 QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(RestaurantOrderQueue &queue, QueuedOrder order)
@@ -101,7 +100,7 @@ QString TableKitchenDispatch::claimedElsewhereNotice()
     return tr("Another terminal is sending this table's order. It will go out in a moment.");
 }
 
-QCoro::Task<TableKitchenDispatch::Tickets> TableKitchenDispatch::claimTickets(ApiService &api, const TableOrderSave &save)
+QCoro::Task<TableKitchenDispatch::Tickets> TableKitchenDispatch::claimTickets(ApiService &api, TableOrderSave save)
 {
     const QByteArray version = save.version.value_or(QByteArray());
     try {
@@ -132,7 +131,7 @@ QCoro::Task<TableKitchenDispatch::Tickets> TableKitchenDispatch::claimTickets(Ap
     co_return Tickets{.payloads = payloads.is_null() ? Json::array() : payloads};
 }
 
-QCoro::Task<> TableKitchenDispatch::releaseClaim(ApiService &api, const TableOrderSave &save, bool printed)
+QCoro::Task<> TableKitchenDispatch::releaseClaim(ApiService &api, TableOrderSave save, bool printed)
 {
     try {
         auto releasing = api.releaseRestaurantKitchen(save.tableId, save.version.value_or(QByteArray()), printed);

@@ -116,9 +116,9 @@ private:
         bool claimed = false;
         std::chrono::milliseconds claimFor{0};
     };
-    static QCoro::Task<Tickets> claimTickets(ApiService &api, const TableOrderSave &save);
+    static QCoro::Task<Tickets> claimTickets(ApiService &api, TableOrderSave save);
     // Releases this terminal's claim; a release that fails leaves the claim to lapse.
-    static QCoro::Task<> releaseClaim(ApiService &api, const TableOrderSave &save, bool printed);
+    static QCoro::Task<> releaseClaim(ApiService &api, TableOrderSave save, bool printed);
 
     TableParts m_parts;
     DatabaseHelper &m_database;
