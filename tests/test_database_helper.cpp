@@ -249,7 +249,8 @@ private Q_SLOTS:
             << "pending_restaurant_orders"
             << QStringList{"id INTEGER pk", "table_id INTEGER", "items_json TEXT", "card_number TEXT",
                            "action TEXT", "created_at TEXT", "sync_status INTEGER =0",
-                           "idempotency_key TEXT", "refusal TEXT", "table_version TEXT", "merge_json TEXT"};
+                           "idempotency_key TEXT", "refusal TEXT", "table_version TEXT", "merge_json TEXT",
+                           "keyed INTEGER =0", "invoice_id INTEGER", "bill_changed INTEGER =0"};
         QTest::newRow("kitchen_tickets") << "kitchen_tickets"
                                          << QStringList{"table_id INTEGER pk", "payloads_json TEXT", "sent_at TEXT",
                                                         "invoice_id INTEGER"};
@@ -656,7 +657,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), std::size_t(2));
         QVERIFY(!QUuid::fromString(keyOf(rows[1])).isNull());
         rows[1].erase("idempotency_key");
-        const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0,\"refusal\":null,\"table_version\":null,\"merge_json\":null}").arg(second);
+        const QString expectedRow = QString::fromUtf8("{\"id\":%1,\"table_id\":6,\"items_json\":\"[{\\\"product_id\\\":3,\\\"quantity\\\":2,\\\"price\\\":4.5,\\\"note\\\":null}]\",\"card_number\":\"CARD-1\",\"action\":\"kitchen\",\"created_at\":\"2026-01-02T10:00:00.125\",\"sync_status\":0,\"refusal\":null,\"table_version\":null,\"merge_json\":null,\"keyed\":0,\"invoice_id\":null,\"bill_changed\":0}").arg(second);
         QCOMPARE(QString::fromStdString(rows[1].dump()), expectedRow);
 
         TestAwait::result(restaurantQueue().markDelivered(first));

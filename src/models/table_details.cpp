@@ -20,3 +20,8 @@ std::optional<qint64> TableDetails::invoiceIdOf(const Json &details)
     }
     return whole;
 }
+
+bool TableDetails::keepsLineKeys(const Json &details)
+{
+    return jsonMember(details, "keyed_lines") == true;
+}

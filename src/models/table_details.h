@@ -13,5 +13,7 @@ namespace TableDetails {
 // The "invoice_id" of table details; none when null or absent. Throws AppException when it is
 // not a number that fits an integer.
 std::optional<qint64> invoiceIdOf(const Json &details);
+// Whether the server keeps line keys and takes saves that name them ("keyed_lines": true).
+bool keepsLineKeys(const Json &details);
 
 } // namespace TableDetails

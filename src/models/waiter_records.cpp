@@ -6,6 +6,8 @@
 #include "core/json_text.h"
 #include "core/whole_number.h"
 
+#include <QUuid>
+
 #include <algorithm>
 #include <limits>
 
@@ -105,7 +107,16 @@ WaiterCartItem WaiterCartItem::fromJson(const Json &json)
     if (!note.is_null()) {
         line.note = JsonText::text(note);
     }
+    const Json &uuid = jsonMember(json, "line_uuid");
+    if (uuid.is_string()) {
+        line.lineUuid = JsonText::text(uuid);
+    }
     return line;
+}
+
+QString WaiterCartItem::newLineUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 Json WaiterCartItem::toCartLine() const
@@ -116,7 +127,8 @@ Json WaiterCartItem::toCartLine() const
             {"price", price},
             {"quantity", quantity},
             {"sent", sent},
-            {"note", note ? Json(note->toStdString()) : Json(nullptr)}};
+            {"note", note ? Json(note->toStdString()) : Json(nullptr)},
+            {"line_uuid", lineUuid.isEmpty() ? Json(nullptr) : Json(lineUuid.toStdString())}};
 }
 
 Json WaiterCartItem::toCartLines(const std::vector<WaiterCartItem> &lines)

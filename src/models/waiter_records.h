@@ -53,6 +53,8 @@ struct RestaurantTableLite
 
 // One order line. lineKey is this terminal's own: it names the line for as long as the line
 // is shown, so that an edit never lands on another line after the cart changed under it.
+// lineUuid names it everywhere, for its whole life: made here when the line is first added,
+// kept by a server that keeps keys (empty from one that does not).
 struct WaiterCartItem
 {
     std::optional<qint64> invoiceItemId; // set only for lines the server has saved
@@ -63,6 +65,7 @@ struct WaiterCartItem
     bool sent = false;
     std::optional<QString> note;
     qint64 lineKey = 0;
+    QString lineUuid;
     // Waits in this terminal's queue for the server; shown, but neither edited nor handed over.
     bool queued = false;
     // Saved on the server, but not read back yet (so without its id): not handed over again.
@@ -76,6 +79,8 @@ struct WaiterCartItem
     static constexpr qsizetype MaxNoteLength = 1000;
 
     static WaiterCartItem fromJson(const Json &json);
+    // A new line's key.
+    static QString newLineUuid();
     // The line as the server's details list it, which fromJson reads back.
     Json toCartLine() const;
     static Json toCartLines(const std::vector<WaiterCartItem> &lines);

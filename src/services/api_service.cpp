@@ -85,6 +85,11 @@ Json quoteBody(const QString &status, double totalAmount)
     return {{"status", status.toStdString()}, {"total_amount", totalAmount}};
 }
 
+std::optional<Json> billBody(const std::optional<qint64> &invoiceId)
+{
+    return invoiceId ? std::optional<Json>(Json{{"invoice_id", *invoiceId}}) : std::nullopt;
+}
+
 } // namespace
 
 // GCC 12 destroys a class-type argument twice when a coroutine is called inside a co_await
@@ -309,19 +314,24 @@ QCoro::Task<HttpReply> ApiService::getRestaurantCategories()
 }
 
 QCoro::Task<HttpReply> ApiService::saveRestaurantOrder(qint64 tableId, Json items, std::optional<QString> cardNumber,
-                                                       std::optional<QString> idempotencyKey, QByteArray version)
+                                                       std::optional<QString> idempotencyKey, QByteArray version,
+                                                       Json keyedPart)
 {
     const Json card = cardNumber.has_value() ? Json(cardNumber->toStdString()) : Json(nullptr);
+    Json body{{"items", std::move(items)}, {"custom_card_number", card}};
+    if (keyedPart.is_object()) {
+        body.update(keyedPart);
+    }
     return m_client.send({.method = "POST",
                           .path = tablePath(tableId, QStringLiteral("/save")),
-                          .body = Json{{"items", std::move(items)}, {"custom_card_number", card}},
+                          .body = std::move(body),
                           .headers = writeHeaders(idempotencyKey, version)});
 }
 
 QCoro::Task<HttpReply> ApiService::sendRestaurantToKitchen(qint64 tableId, std::optional<QString> idempotencyKey,
-                                                           QByteArray version)
+                                                           QByteArray version, std::optional<qint64> invoiceId)
 {
-    return postKitchenStep(tableId, QStringLiteral("/kitchen"), idempotencyKey, version);
+    return postKitchenStep(tableId, QStringLiteral("/kitchen"), idempotencyKey, version, billBody(invoiceId));
 }
 
 QCoro::Task<HttpReply> ApiService::getRestaurantKitchenPayloads(qint64 tableId, QByteArray version)
@@ -332,15 +342,16 @@ QCoro::Task<HttpReply> ApiService::getRestaurantKitchenPayloads(qint64 tableId, 
 }
 
 QCoro::Task<HttpReply> ApiService::confirmRestaurantKitchenSent(qint64 tableId, std::optional<QString> idempotencyKey,
-                                                                QByteArray version)
+                                                                QByteArray version, std::optional<qint64> invoiceId)
 {
-    return postKitchenStep(tableId, QStringLiteral("/kitchen/confirm"), idempotencyKey, version);
+    return postKitchenStep(tableId, QStringLiteral("/kitchen/confirm"), idempotencyKey, version, billBody(invoiceId));
 }
 
 QCoro::Task<HttpReply> ApiService::claimRestaurantKitchen(qint64 tableId, QByteArray version,
-                                                          std::optional<QString> idempotencyKey)
+                                                          std::optional<QString> idempotencyKey,
+                                                          std::optional<qint64> invoiceId)
 {
-    return postKitchenStep(tableId, QStringLiteral("/kitchen/claim"), idempotencyKey, version);
+    return postKitchenStep(tableId, QStringLiteral("/kitchen/claim"), idempotencyKey, version, billBody(invoiceId));
 }
 
 QCoro::Task<HttpReply> ApiService::renewRestaurantKitchenClaim(qint64 tableId, QByteArray version)

@@ -63,20 +63,26 @@ public:
     QCoro::Task<HttpReply> getRestaurantTables();
     QCoro::Task<HttpReply> getRestaurantTableDetails(qint64 tableId);
     QCoro::Task<HttpReply> getRestaurantCategories();
+    // keyedPart: for a server that keeps line keys, the members that follow the card number
+    // (the bill and the removals); null for none.
     QCoro::Task<HttpReply> saveRestaurantOrder(qint64 tableId, Json items, std::optional<QString> cardNumber,
                                                std::optional<QString> idempotencyKey = std::nullopt,
-                                               QByteArray version = {});
+                                               QByteArray version = {}, Json keyedPart = nullptr);
+    // A kitchen step given the bill it is for (to a server that keeps line keys) is refused
+    // when that bill is no longer the table's open one.
     QCoro::Task<HttpReply> sendRestaurantToKitchen(qint64 tableId, std::optional<QString> idempotencyKey = std::nullopt,
-                                                   QByteArray version = {});
+                                                   QByteArray version = {}, std::optional<qint64> invoiceId = std::nullopt);
     QCoro::Task<HttpReply> getRestaurantKitchenPayloads(qint64 tableId, QByteArray version = {});
     QCoro::Task<HttpReply> confirmRestaurantKitchenSent(qint64 tableId,
                                                         std::optional<QString> idempotencyKey = std::nullopt,
-                                                        QByteArray version = {});
+                                                        QByteArray version = {},
+                                                        std::optional<qint64> invoiceId = std::nullopt);
     // The kitchen claim of a table for the version: its tickets for this terminal to print,
     // the table held for it meanwhile (a server without claims answers 404). Renewed while
     // printing, released when staff give up (printed: whether any ticket reached a printer).
     QCoro::Task<HttpReply> claimRestaurantKitchen(qint64 tableId, QByteArray version,
-                                                  std::optional<QString> idempotencyKey = std::nullopt);
+                                                  std::optional<QString> idempotencyKey = std::nullopt,
+                                                  std::optional<qint64> invoiceId = std::nullopt);
     QCoro::Task<HttpReply> renewRestaurantKitchenClaim(qint64 tableId, QByteArray version);
     QCoro::Task<HttpReply> releaseRestaurantKitchen(qint64 tableId, QByteArray version, bool printed);
     QCoro::Task<HttpReply> checkoutRestaurantTable(qint64 tableId, Json settlement, QByteArray version = {});

@@ -5,12 +5,14 @@
 #include "core/errors.h"
 #include "core/iso_time.h"
 #include "core/json_text.h"
+#include "models/keyed_order_changes.h"
 #include "services/api_service.h"
 #include "services/database/database_rows.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_worker.h"
 #include "services/database/queued_rows.h"
 #include "services/database/row_inserter.h"
+#include "services/database/sql_transaction.h"
 #include "services/database_helper.h"
 
 #include <algorithm>
@@ -23,10 +25,12 @@ Json rowOf(const TableOrderSave &save)
 {
     Json row = Json::object();
     row["table_id"] = save.tableId;
-    row["items_json"] = JsonText::dump(WaiterCartItem::toOrderLines(save.lines)).toStdString();
+    row["items_json"] = JsonText::dump(TableOrderSaving::itemsOf(save)).toStdString();
     row["card_number"] = save.cardNumber ? Json(save.cardNumber->toStdString()) : Json(nullptr);
     row["idempotency_key"] = save.idempotencyKey.toStdString();
     row["table_version"] = save.version ? Json(save.version->toStdString()) : Json(nullptr);
+    row["keyed"] = save.keyed ? 1 : 0;
+    row["invoice_id"] = save.invoiceId ? Json(*save.invoiceId) : Json(nullptr);
     const Json merge = {{"loaded", WaiterCartItem::toCartLines(save.loaded)},
                         {"lines", WaiterCartItem::toCartLines(save.lines)}};
     row["merge_json"] = JsonText::dump(merge).toStdString();
@@ -47,9 +51,26 @@ auto requeueJob(qint64 id, QString itemsJson)
     return [id, itemsJson = std::move(itemsJson)](QSqlDatabase &db) {
         DatabaseRows::update(db,
                              QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, items_json = ?, "
-                                            "table_version = NULL, merge_json = NULL WHERE id = ? AND sync_status = ?"),
+                                            "table_version = NULL, merge_json = NULL, keyed = 0, bill_changed = 0 "
+                                            "WHERE id = ? AND sync_status = ?"),
                              {SyncStatus::Pending, itemsJson, id, SyncStatus::Refused});
     };
+}
+
+// A refused row back in the queue as it is: a keyed save names its changes, so it wipes nothing.
+auto requeueAsItIsJob(qint64 id)
+{
+    return [id](QSqlDatabase &db) {
+        DatabaseRows::update(db,
+                             QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL "
+                                            "WHERE id = ? AND sync_status = ?"),
+                             {SyncStatus::Pending, id, SyncStatus::Refused});
+    };
+}
+
+bool savesLines(const QString &action)
+{
+    return action == QLatin1String(PendingAction::Save) || action == QLatin1String(PendingAction::Kitchen);
 }
 
 QVariant textOrNull(const std::optional<QByteArray> &text)
@@ -93,6 +114,11 @@ QueuedTableOrder RestaurantOrderQueue::orderOf(const Json &row)
     if (version.is_string()) {
         order.save.version = QByteArray::fromStdString(version.get<std::string>());
     }
+    order.save.keyed = jsonMember(row, "keyed") == 1;
+    const Json &invoice = jsonMember(row, "invoice_id");
+    if (invoice.is_number_integer()) {
+        order.save.invoiceId = invoice.get<qint64>();
+    }
     const Json &mergeText = jsonMember(row, "merge_json");
     if (mergeText.is_string()) {
         const Json merge = Json::parse(mergeText.get<std::string>(), nullptr, false);
@@ -109,6 +135,7 @@ QueuedTableOrder RestaurantOrderQueue::orderOf(const Json &row)
     const Json &status = jsonMember(row, "sync_status");
     order.syncStatus = status.is_number_integer() ? status.get<int>() : SyncStatus::Pending;
     order.refusal = JsonText::text(jsonMember(row, "refusal"));
+    order.billChanged = jsonMember(row, "bill_changed") == 1;
     return order;
 }
 
@@ -118,6 +145,17 @@ QCoro::Task<qint64> RestaurantOrderQueue::enqueue(const TableOrderSave &save, QS
     row["action"] = action.toStdString();
     row["created_at"] = isoNow().toStdString();
     row["sync_status"] = SyncStatus::Pending;
+    return enqueueRow(std::move(row));
+}
+
+QCoro::Task<qint64> RestaurantOrderQueue::keepRefused(const TableOrderSave &save, QString action, QString reason)
+{
+    Json row = rowOf(save);
+    row["action"] = action.toStdString();
+    row["created_at"] = isoNow().toStdString();
+    row["sync_status"] = SyncStatus::Refused;
+    row["refusal"] = reason.toStdString();
+    row["bill_changed"] = 1;
     return enqueueRow(std::move(row));
 }
 
@@ -164,11 +202,14 @@ QCoro::Task<> RestaurantOrderQueue::markDelivered(qint64 id)
     });
 }
 
-QCoro::Task<> RestaurantOrderQueue::markSaved(qint64 id, QByteArray version)
+QCoro::Task<> RestaurantOrderQueue::markSaved(qint64 id, QByteArray version, std::optional<qint64> invoiceId)
 {
-    return m_database.worker().run<void>([id, version](QSqlDatabase &db) {
-        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET action = ?, table_version = ? WHERE id = ?"),
-                             {QString::fromLatin1(PendingAction::KitchenOnly), QString::fromLatin1(version), id});
+    const QVariant invoice = invoiceId ? QVariant(*invoiceId) : QVariant();
+    return m_database.worker().run<void>([id, version, invoice](QSqlDatabase &db) {
+        DatabaseRows::update(db,
+                             QStringLiteral("UPDATE pending_restaurant_orders SET action = ?, table_version = ?, invoice_id = ? "
+                                            "WHERE id = ?"),
+                             {QString::fromLatin1(PendingAction::KitchenOnly), QString::fromLatin1(version), invoice, id});
     });
 }
 
@@ -177,20 +218,23 @@ QCoro::Task<> RestaurantOrderQueue::rewriteSave(qint64 id, const TableOrderSave 
     const Json row = rowOf(save);
     const QVariantList values{QString::fromStdString(row.at("items_json").get<std::string>()), save.idempotencyKey,
                               textOrNull(save.version), QString::fromStdString(row.at("merge_json").get<std::string>()),
-                              id};
+                              save.keyed ? 1 : 0, id};
     return m_database.worker().run<void>([values](QSqlDatabase &db) {
         DatabaseRows::update(db,
                              QStringLiteral("UPDATE pending_restaurant_orders SET items_json = ?, idempotency_key = ?, "
-                                            "table_version = ?, merge_json = ? WHERE id = ?"),
+                                            "table_version = ?, merge_json = ?, keyed = ? WHERE id = ?"),
                              values);
     });
 }
 
-QCoro::Task<> RestaurantOrderQueue::markRefused(qint64 id, QString reason)
+QCoro::Task<> RestaurantOrderQueue::markRefused(qint64 id, QString reason, Refusal refusal)
 {
-    return m_database.worker().run<void>([id, reason](QSqlDatabase &db) {
-        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = ? WHERE id = ?"),
-                             {SyncStatus::Refused, reason, id});
+    const int billChanged = refusal == Refusal::BillChanged ? 1 : 0;
+    return m_database.worker().run<void>([id, reason, billChanged](QSqlDatabase &db) {
+        DatabaseRows::update(db,
+                             QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = ?, bill_changed = ? "
+                                            "WHERE id = ?"),
+                             {SyncStatus::Refused, reason, billChanged, id});
     });
 }
 
@@ -240,6 +284,14 @@ QCoro::Task<> RestaurantOrderQueue::retry(qint64 id)
     if (order == refusedOrders.end()) {
         co_return;
     }
+    if (order->save.keyed) {
+        auto requeueing = database.worker().run<void>(requeueAsItIsJob(id));
+        co_await std::move(requeueing);
+        if (self) {
+            deliverInBackground();
+        }
+        co_return;
+    }
     // A save replaces the table's unsent lines with those it carries: the old row would wipe
     // what was held on the table since. It goes again with the table's unsent lines of now.
     auto asking = api.getRestaurantTableDetails(order->save.tableId);
@@ -273,6 +325,85 @@ QCoro::Task<> RestaurantOrderQueue::discard(qint64 id, QString description)
     auto discarding = discardRefused(id);
     co_await std::move(discarding);
     Diagnostics::print(QStringLiteral("Refused queued order %1 discarded by staff: %2").arg(id).arg(description));
+}
+
+std::vector<WaiterCartItem> RestaurantOrderQueue::unitsToAdd(const QueuedTableOrder &order)
+{
+    if (!savesLines(order.action)) {
+        return {};
+    }
+    if (order.mergeable) {
+        return KeyedOrderChanges::additions(order.save.loaded, order.save.lines);
+    }
+    // A row kept before rows held their lines whole: its items, named by the product alone.
+    std::vector<WaiterCartItem> units;
+    if (order.lines.is_array()) {
+        for (const Json &item : order.lines) {
+            WaiterCartItem line;
+            line.productId = jsonMember(item, "product_id").is_number_integer() ? jsonMember(item, "product_id").get<qint64>() : 0;
+            line.quantity = jsonMember(item, "quantity").is_number_integer() ? jsonMember(item, "quantity").get<int>() : 0;
+            line.price = jsonMember(item, "price").is_number() ? jsonMember(item, "price").get<double>() : 0.0;
+            const Json &note = jsonMember(item, "note");
+            line.note = note.is_string() ? JsonText::text(note) : QString();
+            if (line.productId > 0 && line.quantity > 0) {
+                units.push_back(std::move(line));
+            }
+        }
+    }
+    return units;
+}
+
+std::vector<WaiterCartItem> RestaurantOrderQueue::unitsToTake(const QueuedTableOrder &order)
+{
+    return savesLines(order.action) && order.mergeable ? KeyedOrderChanges::reductions(order.save.loaded, order.save.lines)
+                                                        : std::vector<WaiterCartItem>{};
+}
+
+QCoro::Task<> RestaurantOrderQueue::addToNewBill(qint64 id)
+{
+    const QPointer<RestaurantOrderQueue> self(this);
+    DatabaseHelper &database = m_database;
+    auto reading = refused();
+    const std::vector<QueuedTableOrder> refusedOrders = co_await std::move(reading);
+    const auto order = std::find_if(refusedOrders.begin(), refusedOrders.end(),
+                                    [id](const QueuedTableOrder &each) { return each.id == id; });
+    if (order == refusedOrders.end()) {
+        co_return;
+    }
+    std::vector<WaiterCartItem> lines = unitsToAdd(*order);
+    if (lines.empty()) {
+        throw AppException(tr("Nothing of this order is left to add: its items are on the table's bill already."));
+    }
+    for (WaiterCartItem &line : lines) {
+        line.lineUuid = WaiterCartItem::newLineUuid();
+    }
+    // No bill named: it goes to whichever bill the table holds when it arrives.
+    const TableOrderSave save{.tableId = order->save.tableId,
+                              .loaded = {},
+                              .lines = std::move(lines),
+                              .cardNumber = order->save.cardNumber,
+                              .idempotencyKey = QueuedRows::newIdempotencyKey(),
+                              .version = std::nullopt,
+                              .keyed = true,
+                              .invoiceId = std::nullopt};
+    Json row = rowOf(save);
+    row["action"] = order->action.toStdString();
+    row["created_at"] = isoNow().toStdString();
+    row["sync_status"] = SyncStatus::Pending;
+    auto moving = database.worker().run<void>([id, row = std::move(row)](QSqlDatabase &db) {
+        SqlTransaction transaction(db);
+        RowInserter(db, DatabaseTables::PendingRestaurantOrders, RowInserter::Conflict::Fail).insert(row);
+        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ? WHERE id = ? AND sync_status = ?"),
+                             {SyncStatus::Discarded, id, SyncStatus::Refused});
+        transaction.commit();
+    });
+    co_await std::move(moving);
+    Diagnostics::print(QStringLiteral("Refused queued order %1 of table %2 added to the table's bill by staff as a new order")
+                           .arg(id)
+                           .arg(order->save.tableId));
+    if (self) {
+        deliverInBackground();
+    }
 }
 
 QCoro::Task<bool> RestaurantOrderQueue::deliverFor(qint64 tableId)

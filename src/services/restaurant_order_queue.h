@@ -42,6 +42,8 @@ struct QueuedTableOrder
     QString createdAt;
     int syncStatus = SyncStatus::Pending;
     QString refusal; // the server's reason, when refused
+    // Refused because the bill it was made on was closed or moved: never put back as it was.
+    bool billChanged = false;
 };
 
 // The restaurant queue (pending_restaurant_orders): the only owner of its rows. It keeps
@@ -60,6 +62,9 @@ public:
     // Queues a hold or a kitchen step owed for this save; returns the row's id. The row keeps
     // the save's key (the one its online attempt sent).
     QCoro::Task<qint64> enqueue(const TableOrderSave &save, QString action);
+    // Keeps a hold or send the server refused because its bill was closed or moved: refused at
+    // once, for staff to add to the table's new bill or discard.
+    QCoro::Task<qint64> keepRefused(const TableOrderSave &save, QString action, QString reason);
     // Pending, in the order queued; a row without a key (queued before rows carried one) gets
     // one first, stored before it is returned.
     QCoro::Task<std::vector<QueuedTableOrder>> pending();
@@ -70,9 +75,11 @@ public:
     // version the save made. Rewritten: the save as it is about to be sent again, merged.
     // Refused: with the server's reason; the row no longer holds its table back.
     QCoro::Task<> markDelivered(qint64 id);
-    QCoro::Task<> markSaved(qint64 id, QByteArray version);
+    // Saved also names the bill the save landed on, which the kitchen steps name.
+    QCoro::Task<> markSaved(qint64 id, QByteArray version, std::optional<qint64> invoiceId = std::nullopt);
     QCoro::Task<> rewriteSave(qint64 id, const TableOrderSave &save);
-    QCoro::Task<> markRefused(qint64 id, QString reason);
+    enum class Refusal { Refused, BillChanged };
+    QCoro::Task<> markRefused(qint64 id, QString reason, Refusal refusal = Refusal::Refused);
 
     // The orders not delivered: waiting ones, then refused ones, and the names of the products
     // in the local copy. Throws what the database throws.
@@ -88,6 +95,14 @@ public:
     // database throws.
     QCoro::Task<> retry(qint64 id);
     QCoro::Task<> discard(qint64 id, QString description);
+    // A refused order's units, added on purpose to the bill the table holds now (or a new one):
+    // a new row of new lines with the same action; the refused row is set aside, in the log.
+    // Throws AppException when nothing of it is left to add.
+    QCoro::Task<> addToNewBill(qint64 id);
+    // The lines a refused order would add and take away, as it holds them; none when its
+    // lines went to the server already (only a kitchen step of it was owed).
+    static std::vector<WaiterCartItem> unitsToAdd(const QueuedTableOrder &order);
+    static std::vector<WaiterCartItem> unitsToTake(const QueuedTableOrder &order);
 
     // Delivery by the sync engine that offered itself. True when none of this table's queued
     // orders is left pending; false without a sync engine. Never throws.

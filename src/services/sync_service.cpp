@@ -7,6 +7,7 @@
 #include "core/json_text.h"
 #include "platform/connectivity_monitor.h"
 #include "services/api_service.h"
+#include "services/bill_refusal.h"
 #include "services/catalogue_reader.h"
 #include "services/database_helper.h"
 #include "services/pulled_rows.h"
@@ -73,13 +74,20 @@ std::optional<ReplaySteps> replayStepsOf(const QString &action)
 // What an error reply means for a queued restaurant row.
 enum class RowRefusal {
     Final,   // the same row would be refused again, whoever is signed in
+    BillChanged, // made on a bill closed or moved since: staff choose what becomes of it
     SignIn,  // refused for the user signed in
     Passing, // the server could take it later
 };
 
-RowRefusal rowRefusalOf(int status)
+RowRefusal rowRefusalOf(const HttpError &error)
 {
-    switch (status) {
+    if (BillRefusal::isBillChanged(error)) {
+        return RowRefusal::BillChanged;
+    }
+    if (!error.status()) {
+        return RowRefusal::Passing;
+    }
+    switch (*error.status()) {
     case 400:
     case 404:
     case 410:
@@ -363,7 +371,7 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
     }
 }
 
-QCoro::Task<std::pair<HttpReply, QString>> SyncService::replaySave(QueuedTableOrder order)
+QCoro::Task<SyncService::ReplayedSave> SyncService::replaySave(QueuedTableOrder order)
 {
     const qint64 id = order.id;
     if (order.mergeable) {
@@ -375,7 +383,7 @@ QCoro::Task<std::pair<HttpReply, QString>> SyncService::replaySave(QueuedTableOr
             co_await std::move(rewriting);
         });
         TableOrderSaving::Saved saved = co_await std::move(saving);
-        co_return std::pair{std::move(saved.reply), save.idempotencyKey};
+        co_return ReplayedSave{std::move(saved.reply), save.idempotencyKey, saved.invoiceId};
     }
     Json items = order.lines;
     if (!items.is_array() || !std::all_of(items.begin(), items.end(), [](const Json &line) { return line.is_object(); })) {
@@ -385,7 +393,7 @@ QCoro::Task<std::pair<HttpReply, QString>> SyncService::replaySave(QueuedTableOr
     auto saving = m_api.saveRestaurantOrder(order.save.tableId, std::move(items), order.save.cardNumber,
                                             order.save.idempotencyKey + QStringLiteral(":save"));
     HttpReply reply = co_await std::move(saving);
-    co_return std::pair{std::move(reply), order.save.idempotencyKey};
+    co_return ReplayedSave{std::move(reply), order.save.idempotencyKey, std::nullopt};
 }
 
 QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(QueuedTableOrder order)
@@ -398,28 +406,32 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Queue
     }
     const QPointer<SyncService> self(this);
     QString reason;
+    bool billChanged = false;
     try {
         // The version the kitchen steps name: the one the save made.
         QByteArray version = order.save.version.value_or(QByteArray());
         QString rowKey = order.save.idempotencyKey;
+        // The bill the kitchen steps are for: the one the save landed on.
+        std::optional<qint64> bill = order.save.keyed ? order.save.invoiceId : std::nullopt;
         if (steps->save) {
             auto saving = replaySave(order);
-            auto [reply, key] = co_await std::move(saving);
-            rowKey = key;
-            if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
+            ReplayedSave saved = co_await std::move(saving);
+            rowKey = saved.key;
+            if (!self || !JsonText::isTrue(jsonMember(saved.reply.body, "success"))) {
                 co_return ReplayOutcome::Pending;
             }
-            version = reply.etag;
+            version = saved.reply.etag;
+            bill = saved.invoiceId;
             if (steps->kitchen) {
                 // Saved: from now on only the kitchen call is owed, so the lines are never saved twice.
-                co_await m_queue.markSaved(id, version);
+                co_await m_queue.markSaved(id, version, bill);
                 if (!self) {
                     co_return ReplayOutcome::Pending;
                 }
             }
         }
         if (steps->kitchen) {
-            auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"), version);
+            auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"), version, bill);
             const HttpReply reply = co_await std::move(sending);
             if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                 co_return ReplayOutcome::Pending;
@@ -428,7 +440,7 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Queue
         if (steps->confirm) {
             bool claimLost = false;
             try {
-                auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"), version);
+                auto confirming = m_api.confirmRestaurantKitchenSent(tableId, rowKey + QStringLiteral(":confirm"), version, bill);
                 const HttpReply reply = co_await std::move(confirming);
                 if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                     co_return ReplayOutcome::Pending;
@@ -442,7 +454,7 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Queue
             if (claimLost) {
                 // The claim lapsed before its confirmation: the back office prints what is still
                 // owed itself, marked as possibly printed already.
-                auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"), version);
+                auto sending = m_api.sendRestaurantToKitchen(tableId, rowKey + QStringLiteral(":kitchen"), version, bill);
                 const HttpReply reply = co_await std::move(sending);
                 if (!self || !JsonText::isTrue(jsonMember(reply.body, "success"))) {
                     co_return ReplayOutcome::Pending;
@@ -452,7 +464,7 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Queue
         co_await m_queue.markDelivered(id);
         co_return ReplayOutcome::Delivered;
     } catch (const HttpError &error) {
-        const RowRefusal refusal = error.status() ? rowRefusalOf(*error.status()) : RowRefusal::Passing;
+        const RowRefusal refusal = rowRefusalOf(error);
         if (refusal == RowRefusal::SignIn) {
             co_return ReplayOutcome::SignInNeeded;
         }
@@ -460,6 +472,7 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Queue
             co_return ReplayOutcome::Pending;
         }
         reason = Errors::userText(error);
+        billChanged = refusal == RowRefusal::BillChanged;
     } catch (...) {
         // Stays pending.
         co_return ReplayOutcome::Pending;
@@ -467,7 +480,8 @@ QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(Queue
     // Kept with the server's reason for staff to retry or discard; nothing of it is deleted.
     Diagnostics::print(QStringLiteral("Queued order %1 of table %2 refused: %3").arg(id).arg(tableId).arg(reason));
     try {
-        auto marking = m_queue.markRefused(id, reason);
+        auto marking = m_queue.markRefused(id, reason, billChanged ? RestaurantOrderQueue::Refusal::BillChanged
+                                                                   : RestaurantOrderQueue::Refusal::Refused);
         co_await std::move(marking);
     } catch (...) {
         co_return ReplayOutcome::Pending;

@@ -96,7 +96,15 @@ private:
     // A row's save step: merged onto the table's other changes when it has what a merge needs,
     // else its items as they are. The reply of the save the server took, and the row's key as
     // it is now (a merge gives it another).
-    QCoro::Task<std::pair<HttpReply, QString>> replaySave(QueuedTableOrder order);
+    // The reply of the save the server took, the key it went under and, from a server that
+    // keeps line keys, the bill the lines landed on.
+    struct ReplayedSave
+    {
+        HttpReply reply;
+        QString key;
+        std::optional<qint64> invoiceId;
+    };
+    QCoro::Task<ReplayedSave> replaySave(QueuedTableOrder order);
 
     ApiService &m_api;
     DatabaseHelper &m_database;

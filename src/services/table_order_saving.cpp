@@ -5,7 +5,10 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/json_text.h"
+#include "models/keyed_order_changes.h"
+#include "models/table_details.h"
 #include "models/table_order_merge.h"
+#include "services/bill_refusal.h"
 #include "services/api_service.h"
 
 #include <algorithm>
@@ -36,42 +39,58 @@ bool kitchenBusy(const HttpError &error)
 
 } // namespace
 
-QCoro::Task<std::pair<std::vector<WaiterCartItem>, QByteArray>> TableOrderSaving::readServerLines(ApiService &api,
-                                                                                                  qint64 tableId)
+QCoro::Task<TableOrderSaving::ServerLines> TableOrderSaving::readServerLines(ApiService &api, qint64 tableId)
 {
     auto asking = api.getRestaurantTableDetails(tableId);
     const HttpReply reply = co_await std::move(asking);
     if (!reply.succeeded()) {
         throw AppException(reply.messageOr(QStringLiteral("The server did not send the table.")));
     }
-    const Json &cart = jsonMember(jsonMember(reply.body, "data"), "cart");
+    const Json &data = jsonMember(reply.body, "data");
+    const Json &cart = jsonMember(data, "cart");
     if (!cart.is_array()) {
         throw AppException(QStringLiteral("The table's details hold no list of lines."));
     }
-    co_return std::pair{WaiterCartItem::fromCartLines(cart), reply.etag};
+    co_return ServerLines{WaiterCartItem::fromCartLines(cart), reply.etag, TableDetails::keepsLineKeys(data)};
 }
 
-void TableOrderSaving::rebase(TableOrderSave &order, const std::vector<WaiterCartItem> &server,
-                              const QByteArray &version)
+void TableOrderSaving::rebase(TableOrderSave &order, const ServerLines &server)
 {
-    std::vector<WaiterCartItem> lines = TableOrderMerge::merged(order.loaded, order.lines, server);
-    order.loaded = unsentOf(server);
-    order.lines = std::move(lines);
+    order.keyed = order.keyed || server.keyed;
+    if (!order.keyed) {
+        std::vector<WaiterCartItem> lines = TableOrderMerge::merged(order.loaded, order.lines, server.lines);
+        order.loaded = unsentOf(server.lines);
+        order.lines = std::move(lines);
+    }
     order.idempotencyKey = order.idempotencyKey.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') +
-                           QString::fromLatin1(version).remove(QLatin1Char('"'));
-    order.version = version;
+                           QString::fromLatin1(server.version).remove(QLatin1Char('"'));
+    order.version = server.version;
+}
+
+Json TableOrderSaving::itemsOf(const TableOrderSave &order)
+{
+    return order.keyed ? KeyedOrderChanges::items(order.loaded, order.lines) : WaiterCartItem::toOrderLines(order.lines);
+}
+
+Json TableOrderSaving::keyedPartOf(const TableOrderSave &order)
+{
+    if (!order.keyed) {
+        return nullptr;
+    }
+    return {{"invoice_id", order.invoiceId ? Json(*order.invoiceId) : Json(nullptr)},
+            {"removed", KeyedOrderChanges::removed(order.loaded, order.lines)}};
 }
 
 QCoro::Task<TableOrderSaving::Saved> TableOrderSaving::save(ApiService &api, TableOrderSave &order,
                                                            BeforeSending beforeSending)
 {
     bool merged = false;
-    if (!order.version) {
+    if (!order.version && !order.keyed) {
         auto reading = readServerLines(api, order.tableId);
-        const auto [server, version] = co_await std::move(reading);
-        if (!version.isEmpty()) {
+        const ServerLines server = co_await std::move(reading);
+        if (!server.version.isEmpty() || server.keyed) {
             const std::vector<WaiterCartItem> before = order.lines;
-            rebase(order, server, version);
+            rebase(order, server);
             merged = order.lines != before;
             if (beforeSending) {
                 auto keeping = beforeSending(order);
@@ -83,13 +102,26 @@ QCoro::Task<TableOrderSaving::Saved> TableOrderSaving::save(ApiService &api, Tab
     for (int attempt = 0;;) {
         bool busy = false;
         try {
-            auto saving = api.saveRestaurantOrder(order.tableId, WaiterCartItem::toOrderLines(order.lines),
-                                                  order.cardNumber, order.idempotencyKey + QStringLiteral(":save"),
-                                                  order.version.value_or(QByteArray()));
+            auto saving = api.saveRestaurantOrder(order.tableId, itemsOf(order), order.cardNumber,
+                                                  order.idempotencyKey + QStringLiteral(":save"),
+                                                  order.version.value_or(QByteArray()), keyedPartOf(order));
             HttpReply reply = co_await std::move(saving);
-            co_return Saved{std::move(reply), merged};
+            Saved saved{std::move(reply), merged, std::nullopt, {}};
+            if (order.keyed) {
+                const Json &invoice = jsonMember(saved.reply.body, "invoice_id");
+                if (invoice.is_number_integer()) {
+                    saved.invoiceId = invoice.get<qint64>();
+                }
+                const Json &notes = jsonMember(saved.reply.body, "notes");
+                for (const Json &note : notes.is_array() ? notes : Json::array()) {
+                    if (note.is_string()) {
+                        saved.notes.append(JsonText::text(note));
+                    }
+                }
+            }
+            co_return saved;
         } catch (const HttpError &error) {
-            busy = kitchenBusy(error) && waits < MaxWaitsForTheKitchen;
+            busy = kitchenBusy(error) && !BillRefusal::isBillChanged(error) && waits < MaxWaitsForTheKitchen;
             if (!busy && (!versionRefused(error) || attempt == MaxMerges)) {
                 throw;
             }
@@ -101,10 +133,10 @@ QCoro::Task<TableOrderSaving::Saved> TableOrderSaving::save(ApiService &api, Tab
         }
         ++attempt;
         auto reading = readServerLines(api, order.tableId);
-        const auto [server, version] = co_await std::move(reading);
+        const ServerLines server = co_await std::move(reading);
         // From here the changes are made on what the server holds now.
-        rebase(order, server, version);
-        merged = true;
+        rebase(order, server);
+        merged = merged || !order.keyed;
         if (beforeSending) {
             auto keeping = beforeSending(order);
             co_await std::move(keeping);

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -27,16 +28,22 @@ struct TableOrderSave
     // The table's version as loaded (If-Match): empty when the server gives none, none when
     // the lines were not made on a load from the server.
     std::optional<QByteArray> version;
-
+    // The server keeps line keys: the save names each line's change and the bill it was made
+    // on (none: the table had no open bill then), and never replaces another terminal's lines.
+    bool keyed = false;
+    std::optional<qint64> invoiceId;
 };
 
-// Saves the lines (the step's key is the save's key with ":save"). When the table changed on
-// another terminal (412), reads it again, merges these changes on top (TableOrderMerge), and
-// saves that instead, a few times at most; while another terminal prints the table's tickets
-// (409) it waits a moment and tries again, a few times at most. Without a version (a screen that opened offline)
-// the table is read and merged first, so a save never replaces lines it has not seen; a server
-// that sends no version gets the lines as they are. Before a merged save goes out, beforeSending may
-// keep it (a queued order is rewritten, so a crash re-sends the same body under the same key).
+// Saves the lines (the step's key is the save's key with ":save"). To a server that keeps line
+// keys the save names each line's change and its bill (KeyedOrderChanges); one whose bill was
+// closed or moved meanwhile is refused (BillRefusal), never retried. To one that does not:
+// when the table changed on another terminal (412), reads it again, merges these changes on
+// top (TableOrderMerge), and saves that instead, a few times at most. While another terminal
+// prints the table's tickets (409) it waits a moment and tries again, a few times at most.
+// Without a version (a screen that opened offline) the table is read first, and merged unless
+// the server keeps keys, so a save never replaces lines it has not seen; a server that sends no
+// version gets the lines as they are. Before a rewritten save goes out, beforeSending may keep it
+// (a queued order is rewritten, so a crash re-sends the same body under the same key).
 // Completes with the reply of the save the server took, whose etag the kitchen steps name;
 // throws as the API does, with the last refusal.
 class TableOrderSaving
@@ -46,13 +53,28 @@ public:
     {
         HttpReply reply;
         bool merged = false; // another terminal's changes were under these lines
+        // The bill the lines landed on, which the kitchen steps name; only from a server that
+        // keeps line keys.
+        std::optional<qint64> invoiceId;
+        // What the server says it kept of another terminal's changes to the same lines.
+        QStringList notes;
     };
     using BeforeSending = std::function<QCoro::Task<>(const TableOrderSave &)>;
 
     static QCoro::Task<Saved> save(ApiService &api, TableOrderSave &order, BeforeSending beforeSending = {});
-    // The order's changes on top of the server's lines of that version.
-    static void rebase(TableOrderSave &order, const std::vector<WaiterCartItem> &server, const QByteArray &version);
-    // The cart lines and version of the table's details, read again.
-    static QCoro::Task<std::pair<std::vector<WaiterCartItem>, QByteArray>> readServerLines(ApiService &api,
-                                                                                          qint64 tableId);
+
+    // The table's details, read again: its lines, version and whether the server keeps keys.
+    struct ServerLines
+    {
+        std::vector<WaiterCartItem> lines;
+        QByteArray version;
+        bool keyed = false;
+    };
+    static QCoro::Task<ServerLines> readServerLines(ApiService &api, qint64 tableId);
+    // The order made on what the server holds now: its changes merged on top of the server's
+    // lines, or, to a server that keeps keys, the same changes under the server's version.
+    static void rebase(TableOrderSave &order, const ServerLines &server);
+    // The body of the save: its items and, to a server that keeps keys, its bill and removals.
+    static Json itemsOf(const TableOrderSave &order);
+    static Json keyedPartOf(const TableOrderSave &order);
 };

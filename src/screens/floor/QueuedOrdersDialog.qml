@@ -6,7 +6,8 @@ import QtQuick.Layouts
 import Tallyvane
 
 // The restaurant orders this till has not delivered: table, lines, age and why; a refused one
-// can be queued again or discarded.
+// can be queued again or discarded, and one whose bill was closed or moved meanwhile can be
+// added on purpose to the bill the table holds now.
 Dialog {
     id: dialog
 
@@ -45,6 +46,8 @@ Dialog {
             required property string ageText
             required property bool refused
             required property string reasonText
+            required property bool billChanged
+            required property bool addable
 
             width: ListView.view.width
 
@@ -57,7 +60,7 @@ Dialog {
                     Label { text: tableName; font.bold: true; Layout.fillWidth: true }
                     Label { text: ageText; color: Theme.textSecondary }
                 }
-                Label { text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label { objectName: "queuedOrderLines"; text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
                     objectName: "queuedOrderReason"
                     text: reasonText
@@ -70,9 +73,18 @@ Dialog {
                     Layout.alignment: Qt.AlignRight
                     Button {
                         objectName: "retryButton"
+                        visible: !billChanged
                         text: "Retry"
                         flat: true
                         onClicked: dialog.queue.retry(orderId)
+                    }
+                    Button {
+                        objectName: "addToNewBillButton"
+                        visible: billChanged
+                        enabled: addable
+                        text: qsTr("Add to the table's new bill")
+                        flat: true
+                        onClicked: dialog.queue.addToNewBill(orderId)
                     }
                     Button {
                         objectName: "discardButton"

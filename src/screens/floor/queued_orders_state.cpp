@@ -13,8 +13,13 @@
 
 namespace {
 
-// "2 x Nasi Lemak, 1 x Teh Tarik" from an order's lines, named by the cached menu.
-QString linesTextOf(const Json &items, const QHash<qint64, QString> &productNames)
+QString productNameOf(qint64 id, const QHash<qint64, QString> &productNames)
+{
+    return productNames.value(id, QStringLiteral("Product %1").arg(id));
+}
+
+// "2 x Nasi Lemak, 1 x Teh Tarik" from a row's items as stored, named by the cached menu.
+QString itemsTextOf(const Json &items, const QHash<qint64, QString> &productNames)
 {
     if (!items.is_array()) {
         return QStringLiteral("(lines unreadable)");
@@ -23,14 +28,37 @@ QString linesTextOf(const Json &items, const QHash<qint64, QString> &productName
     for (const Json &item : items) {
         const Json &product = jsonMember(item, "product_id");
         const Json &quantity = jsonMember(item, "quantity");
-        const qint64 id = product.is_number() ? product.get<qint64>() : 0;
-        lines << QStringLiteral("%1 x %2")
-                     .arg(JsonText::text(quantity), productNames.value(id, QStringLiteral("Product %1").arg(id)));
+        lines << QStringLiteral("%1 x %2").arg(JsonText::text(quantity),
+                                              productNameOf(product.is_number() ? product.get<qint64>() : 0, productNames));
     }
     return lines.join(QStringLiteral(", "));
 }
 
+QString unitsTextOf(const std::vector<WaiterCartItem> &lines, const QHash<qint64, QString> &productNames)
+{
+    QStringList texts;
+    for (const WaiterCartItem &line : lines) {
+        const QString name = line.name.trimmed().isEmpty() ? productNameOf(line.productId, productNames) : line.name;
+        texts << QStringLiteral("%1 x %2").arg(line.quantity).arg(name);
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+QString QueuedOrdersState::linesTextOf(const QueuedTableOrder &order, const QHash<qint64, QString> &productNames)
+{
+    if (!order.mergeable) {
+        return itemsTextOf(order.lines, productNames);
+    }
+    const QString added = unitsTextOf(RestaurantOrderQueue::unitsToAdd(order), productNames);
+    const QString taken = unitsTextOf(RestaurantOrderQueue::unitsToTake(order), productNames);
+    if (taken.isEmpty()) {
+        return added.isEmpty() ? itemsTextOf(order.lines, productNames) : added;
+    }
+    const QString removals = tr("removed: %1").arg(taken);
+    return added.isEmpty() ? removals : added + QStringLiteral("; ") + removals;
+}
 
 QVariant QueuedOrderModel::data(const QModelIndex &index, int role) const
 {
@@ -52,6 +80,10 @@ QVariant QueuedOrderModel::data(const QModelIndex &index, int role) const
         return row->refusal.has_value();
     case ReasonRole:
         return row->refusal ? QStringLiteral("Refused: ") + *row->refusal : QStringLiteral("Waiting to be sent");
+    case BillChangedRole:
+        return row->billChanged;
+    case AddableRole:
+        return row->addable;
     default:
         return {};
     }
@@ -60,7 +92,8 @@ QVariant QueuedOrderModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> QueuedOrderModel::roleNames() const
 {
     return {{OrderIdRole, "orderId"},   {TableNameRole, "tableName"}, {LinesTextRole, "linesText"},
-            {AgeTextRole, "ageText"}, {RefusedRole, "refused"},     {ReasonRole, "reasonText"}};
+            {AgeTextRole, "ageText"}, {RefusedRole, "refused"},     {ReasonRole, "reasonText"},
+            {BillChangedRole, "billChanged"}, {AddableRole, "addable"}};
 }
 
 QueuedOrdersState::QueuedOrdersState(RestaurantOrderQueue &queue, std::function<QString(qint64)> tableName,
@@ -131,10 +164,12 @@ QCoro::Task<> QueuedOrdersState::reloadTask()
         QueuedOrderRow row;
         row.id = order.id;
         row.tableName = m_tableName(order.save.tableId);
-        row.linesText = linesTextOf(order.lines, productNames);
+        row.linesText = linesTextOf(order, productNames);
         row.ageText = ageText(order.createdAt, now);
         if (order.syncStatus == SyncStatus::Refused) {
             row.refusal = order.refusal;
+            row.billChanged = order.billChanged;
+            row.addable = order.billChanged && !RestaurantOrderQueue::unitsToAdd(order).empty();
             ++m_refused;
         } else {
             ++m_waiting;
@@ -152,11 +187,25 @@ void QueuedOrdersState::retry(qint64 orderId)
 
 QCoro::Task<> QueuedOrdersState::retryTask(qint64 orderId)
 {
+    return actOnRefused(m_restaurantQueue.retry(orderId), QStringLiteral("The order could not be queued again: "));
+}
+
+void QueuedOrdersState::addToNewBill(qint64 orderId)
+{
+    addToNewBillTask(orderId);
+}
+
+QCoro::Task<> QueuedOrdersState::addToNewBillTask(qint64 orderId)
+{
+    return actOnRefused(m_restaurantQueue.addToNewBill(orderId), tr("The order could not be added to the table's bill: "));
+}
+
+QCoro::Task<> QueuedOrdersState::actOnRefused(QCoro::Task<> step, QString failurePrefix)
+{
     const QPointer<QueuedOrdersState> alive(this);
     QString failure;
     try {
-        auto retrying = m_restaurantQueue.retry(orderId);
-        co_await std::move(retrying);
+        co_await std::move(step);
     } catch (const std::exception &error) {
         failure = Errors::userText(error);
     }
@@ -164,7 +213,7 @@ QCoro::Task<> QueuedOrdersState::retryTask(qint64 orderId)
         co_return;
     }
     if (!failure.isEmpty()) {
-        Q_EMIT notice(QStringLiteral("The order could not be queued again: ") + failure);
+        Q_EMIT notice(failurePrefix + failure);
     }
     auto reloading = reloadTask();
     co_await std::move(reloading);

@@ -15,6 +15,7 @@
 #include <vector>
 
 class RestaurantOrderQueue;
+struct QueuedTableOrder;
 
 // One restaurant order not delivered, as staff see it.
 struct QueuedOrderRow
@@ -24,6 +25,10 @@ struct QueuedOrderRow
     QString linesText; // "2 x Nasi Lemak, 1 x Teh Tarik"
     QString ageText;   // "5 min ago"
     std::optional<QString> refusal; // the server's reason, when refused
+    // Refused because its bill was closed or moved: added on purpose to the new bill, or
+    // discarded; never retried as it was. addable: it still has units to add.
+    bool billChanged = false;
+    bool addable = false;
 
     bool operator==(const QueuedOrderRow &) const = default;
 };
@@ -40,6 +45,8 @@ public:
         AgeTextRole,
         RefusedRole,
         ReasonRole,
+        BillChangedRole,
+        AddableRole,
     };
 
     using RowListModel::RowListModel;
@@ -78,12 +85,16 @@ public:
     QCoro::Task<> reloadTask();
     Q_INVOKABLE void retry(qint64 orderId);
     QCoro::Task<> retryTask(qint64 orderId);
+    Q_INVOKABLE void addToNewBill(qint64 orderId);
+    QCoro::Task<> addToNewBillTask(qint64 orderId);
     // Asks first.
     Q_INVOKABLE void discard(qint64 orderId);
     QCoro::Task<> discardTask(qint64 orderId);
 
     // How long ago an order was queued (local ISO time), as staff read it.
     static QString ageText(const QString &createdAt, const QDateTime &now);
+    // "1 x Char Kway Teow, 1 x Lamb Chop; removed: 1 x Satay": what the order adds and takes.
+    static QString linesTextOf(const QueuedTableOrder &order, const QHash<qint64, QString> &productNames);
 
 Q_SIGNALS:
     void changed();
@@ -91,6 +102,9 @@ Q_SIGNALS:
     void notice(const QString &text);
 
 private:
+    // Runs a step on a refused order, says what failed (failurePrefix and the reason), reads again.
+    QCoro::Task<> actOnRefused(QCoro::Task<> step, QString failurePrefix);
+
     RestaurantOrderQueue &m_restaurantQueue;
     std::function<QString(qint64)> m_tableName;
     int m_waiting = 0;

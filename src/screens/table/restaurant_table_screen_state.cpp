@@ -296,7 +296,7 @@ QCoro::Task<bool> RestaurantTableScreenState::loadTableDataTask()
             if (hasFloorTables) {
                 _floorTables = std::move(floorTables);
             }
-            m_order.replace(std::move(cart), invoice, reply.etag);
+            m_order.replace(std::move(cart), invoice, reply.etag, TableDetails::keepsLineKeys(data));
             m_localCopyText.clear();
             pos.serverContact().answered();
             loaded = true;

@@ -10,6 +10,7 @@
 #include "screens/table/table_order.h"
 #include "screens/table/table_session.h"
 #include "services/api_service.h"
+#include "services/bill_refusal.h"
 #include "services/database_helper.h"
 #include "services/kitchen_claim_renewal.h"
 #include "services/local_kitchen_printer_service.h"
@@ -74,6 +75,24 @@ QCoro::Task<qint64> TableKitchenDispatch::keepOwed(RestaurantOrderQueue &queue, 
     return queue.enqueue(order.save, QString::fromLatin1(order.action));
 }
 
+std::optional<qint64> TableKitchenDispatch::billOf(const TableOrderSave &save)
+{
+    return save.keyed ? save.invoiceId : std::nullopt;
+}
+
+QCoro::Task<QString> TableKitchenDispatch::keepRefused(RestaurantOrderQueue &queue, QueuedOrder order, QString reason)
+{
+    try {
+        auto keeping = queue.keepRefused(order.save, QString::fromLatin1(order.action), reason);
+        co_await std::move(keeping);
+    } catch (const std::exception &error) {
+        co_return QStringLiteral("Critical Fallback Error: ") + Errors::userText(error);
+    }
+    co_return tr("%1 Nothing was added to it. The order waits under the queued orders on the floor: add it to the "
+                 "table's new bill or discard it.")
+        .arg(reason);
+}
+
 QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(RestaurantOrderQueue &queue, QueuedOrder order)
 {
     try {
@@ -104,7 +123,8 @@ QCoro::Task<TableKitchenDispatch::Tickets> TableKitchenDispatch::claimTickets(Ap
 {
     const QByteArray version = save.version.value_or(QByteArray());
     try {
-        auto claiming = api.claimRestaurantKitchen(save.tableId, version, save.idempotencyKey + QStringLiteral(":claim"));
+        auto claiming = api.claimRestaurantKitchen(save.tableId, version, save.idempotencyKey + QStringLiteral(":claim"),
+                                                   billOf(save));
         const HttpReply reply = co_await std::move(claiming);
         const Json &seconds = jsonMember(jsonMember(reply.body, "claim"), "seconds");
         const Json &payloads = jsonMember(reply.body, "print_payloads");
@@ -141,6 +161,14 @@ QCoro::Task<> TableKitchenDispatch::releaseClaim(ApiService &api, TableOrderSave
     }
 }
 
+QString TableKitchenDispatch::withNotes(const QString &notice, const QStringList &notes)
+{
+    QStringList parts{notice};
+    parts.append(notes);
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
+}
+
 QString TableKitchenDispatch::mergedNotice()
 {
     return QStringLiteral("This table was changed on another terminal: your items were added to its order.");
@@ -158,8 +186,14 @@ std::optional<TableKitchenDispatch::HandOver> TableKitchenDispatch::beginHandOve
         return std::nullopt;
     }
     m_parts.gate.setSending(true);
-    QueuedOrder order{{m_parts.table.tableId(), m_parts.order.loadedUnsentLines(), lines, m_parts.table.cardNumber(),
-                       DatabaseHelper::newIdempotencyKey(), m_parts.order.version()},
+    QueuedOrder order{{.tableId = m_parts.table.tableId(),
+                       .loaded = m_parts.order.loadedUnsentLines(),
+                       .lines = lines,
+                       .cardNumber = m_parts.table.cardNumber(),
+                       .idempotencyKey = DatabaseHelper::newIdempotencyKey(),
+                       .version = m_parts.order.version(),
+                       .keyed = m_parts.order.keepsLineKeys(),
+                       .invoiceId = m_parts.order.invoiceId()},
                       action};
     return HandOver{std::move(lines), std::move(order)};
 }
@@ -182,6 +216,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
     bool merged = false;
     bool claimedElsewhere = false; // the last refusal was another terminal's send of this table
     std::optional<qint64> confirmOwed; // the kept row of a confirmation still owed
+    std::optional<QString> billRefusal; // the bill was closed or moved on another terminal
     const ClaimWaits waits = m_claimWaits;
     try {
         // Rows of this table still queued go first: the server must see its orders in order.
@@ -205,14 +240,15 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
                     }
                     merged = saved->merged;
                     // Saved: from here on a replay must not save again, and the kitchen steps take
-                    // just the lines of this save's version.
+                    // just the lines of this save's version, on the bill it landed on.
                     order.action = PendingAction::KitchenOnly;
                     order.save.version = saved->reply.etag;
+                    order.save.invoiceId = saved->invoiceId;
                 }
                 auto claiming = claimTickets(api, order.save);
                 tickets = co_await std::move(claiming);
             } catch (const HttpError &error) {
-                claimedElsewhere = error.status() == 409;
+                claimedElsewhere = error.status() == 409 && !BillRefusal::isBillChanged(error);
                 if (!claimedElsewhere || tries >= waits.tries) {
                     throw;
                 }
@@ -265,7 +301,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         auto keepingTickets = keepForReprint(api, database, order.save.tableId, payloads);
         co_await std::move(keepingTickets);
         auto confirming = api.confirmRestaurantKitchenSent(
-            order.save.tableId, order.save.idempotencyKey + QStringLiteral(":confirm"), saved->reply.etag);
+            order.save.tableId, order.save.idempotencyKey + QStringLiteral(":confirm"), saved->reply.etag, billOf(order.save));
         const HttpReply confirmed = co_await std::move(confirming);
         renewal.reset();
         if (!confirmed.succeeded()) {
@@ -280,16 +316,32 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
             auto loading = m_parts.table.reload();
             co_await std::move(loading);
         }
-        if (alive && merged) {
-            Q_EMIT notice(mergedNotice());
+        if (alive && (merged || !saved->notes.isEmpty())) {
+            Q_EMIT notice(withNotes(merged ? mergedNotice() : QString(), saved->notes));
         }
         if (alive) {
             auto telling = showSuccessDialog(int(lines.size()), outcome == KitchenPrintOutcome::SubmitWithoutPrint);
             co_await std::move(telling);
         }
+    } catch (const HttpError &error) {
+        if (BillRefusal::isBillChanged(error) && !confirmOwed) {
+            billRefusal = Errors::userText(error);
+        } else {
+            Diagnostics::print(QStringLiteral("Kitchen send queued: ") + Errors::userText(error));
+            queued = true;
+        }
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Kitchen send queued: ") + Errors::userText(error));
         queued = true;
+    }
+    if (billRefusal) {
+        auto keeping = keepRefused(restaurantQueue, order, *billRefusal);
+        const QString told = co_await std::move(keeping);
+        if (alive) {
+            Q_EMIT notice(told);
+            auto loading = m_parts.table.reload();
+            co_await std::move(loading);
+        }
     }
     if (queued) {
         std::optional<QString> failure;
@@ -328,6 +380,8 @@ QCoro::Task<> TableKitchenDispatch::hold()
 
     bool held = false;
     bool merged = false;
+    QStringList notes;
+    std::optional<QString> billRefusal;
     try {
         auto pushing = restaurantQueue.deliverFor(order.save.tableId);
         const bool earlierDelivered = co_await std::move(pushing);
@@ -336,15 +390,29 @@ QCoro::Task<> TableKitchenDispatch::hold()
             const TableOrderSaving::Saved saved = co_await std::move(saving);
             held = saved.reply.succeeded();
             merged = saved.merged;
+            notes = saved.notes;
+        }
+    } catch (const HttpError &error) {
+        if (BillRefusal::isBillChanged(error)) {
+            billRefusal = Errors::userText(error);
+        } else {
+            Diagnostics::print(QStringLiteral("Hold queued: ") + Errors::userText(error));
         }
     } catch (const std::exception &error) {
         Diagnostics::print(QStringLiteral("Hold queued: ") + Errors::userText(error));
     }
-    if (held) {
+    if (billRefusal) {
+        auto keeping = keepRefused(restaurantQueue, order, *billRefusal);
+        const QString told = co_await std::move(keeping);
         if (!alive) {
             co_return;
         }
-        Q_EMIT notice(merged ? mergedNotice() : QStringLiteral("Order held successfully."));
+        Q_EMIT notice(told);
+    } else if (held) {
+        if (!alive) {
+            co_return;
+        }
+        Q_EMIT notice(withNotes(merged ? mergedNotice() : QStringLiteral("Order held successfully."), notes));
         m_parts.order.markHeld(handOver->lines);
     } else {
         auto writing = queue(restaurantQueue, order);

@@ -64,6 +64,8 @@ public:
 
     // Said when a hold or send was merged onto another terminal's changes.
     static QString mergedNotice();
+    // The notice followed by what the server said it kept of other terminals' changes.
+    static QString withNotes(const QString &notice, const QStringList &notes);
     // Said while another terminal sends the table's order and this send waits for it.
     static QString claimedElsewhereNotice();
 
@@ -81,6 +83,12 @@ private:
         TableOrderSave save;
         const char *action = nullptr;
     };
+
+    // The bill the kitchen steps of this save name: only to a server that keeps line keys.
+    static std::optional<qint64> billOf(const TableOrderSave &save);
+    // A hold or send refused because its bill was closed or moved, kept as a refused order;
+    // completes with what staff are told: what happened and where it waits.
+    static QCoro::Task<QString> keepRefused(RestaurantOrderQueue &queue, QueuedOrder order, QString reason);
 
     // The unsent lines a hold or send carries, and the row that would queue them.
     struct HandOver

@@ -48,8 +48,10 @@ std::vector<WaiterCartItem> TableOrder::unsentLines() const
     return lines;
 }
 
-void TableOrder::replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId, QByteArray version)
+void TableOrder::replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId, QByteArray version,
+                         bool keyed)
 {
+    m_keyed = keyed;
     for (WaiterCartItem &line : lines) {
         line.lineKey = nextLineKey();
     }
@@ -110,6 +112,7 @@ QCoro::Task<> TableOrder::add(WaiterProduct product)
         added.quantity = 1;
         added.note = QString();
         added.lineKey = nextLineKey();
+        added.lineUuid = WaiterCartItem::newLineUuid();
         m_lines.insert(m_lines.begin(), std::move(added));
     }
     edited();
@@ -137,6 +140,7 @@ QCoro::Task<> TableOrder::promptPriceEntry(WaiterProduct product)
     added.quantity = entry->quantity;
     added.note = QString();
     added.lineKey = nextLineKey();
+    added.lineUuid = WaiterCartItem::newLineUuid();
     m_lines.insert(m_lines.begin(), std::move(added));
     edited();
 }

@@ -40,8 +40,10 @@ public:
     std::vector<WaiterCartItem> unsentLines() const;
 
     // What a load from the server brought, at that version of the table (empty when the server
-    // sends none); every line gets a new key.
-    void replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId, QByteArray version = {});
+    // sends none), and whether that server keeps line keys; every line gets a new key.
+    void replace(std::vector<WaiterCartItem> lines, std::optional<qint64> invoiceId, QByteArray version = {},
+                 bool keyed = false);
+    bool keepsLineKeys() const { return m_keyed; }
     // The version and the unsent lines of the last load: what this screen's changes were made on.
     // No version until the server's lines were loaded.
     const std::optional<QByteArray> &version() const { return m_version; }
@@ -97,6 +99,7 @@ private:
     std::vector<WaiterCartItem> m_lines;
     std::optional<qint64> m_invoiceId;
     std::optional<QByteArray> m_version;
+    bool m_keyed = false;
     std::vector<WaiterCartItem> m_loadedUnsent;
     qint64 m_lineKeys = 0;
     WaiterCartModel m_model;

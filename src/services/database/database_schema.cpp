@@ -71,12 +71,13 @@ const TableDef Floors{
 const TableDef PendingRestaurantOrders{
     "pending_restaurant_orders",
     {"id", "table_id", "items_json", "card_number", "action", "created_at", "sync_status", "idempotency_key",
-     "refusal", "table_version", "merge_json"},
+     "refusal", "table_version", "merge_json", "keyed", "invoice_id", "bill_changed"},
     {"items_json", "card_number", "action", "created_at", "idempotency_key", "refusal", "table_version", "merge_json"},
     "CREATE TABLE pending_restaurant_orders("
     "id INTEGER PRIMARY KEY AUTOINCREMENT, table_id INTEGER, items_json TEXT, "
     "card_number TEXT, action TEXT, created_at TEXT, sync_status INTEGER DEFAULT 0, "
-    "idempotency_key TEXT, refusal TEXT, table_version TEXT, merge_json TEXT)"};
+    "idempotency_key TEXT, refusal TEXT, table_version TEXT, merge_json TEXT, "
+    "keyed INTEGER DEFAULT 0, invoice_id INTEGER, bill_changed INTEGER DEFAULT 0)"};
 
 // The last kitchen tickets of each table, for a reprint, with the server's bill they were
 // printed for (null in rows kept before bills were).
@@ -106,11 +107,14 @@ struct AddedColumn
     const char *name;
     const char *type;
 };
-const std::array<AddedColumn, 6> kAddedColumns{{{Orders, "idempotency_key", "TEXT"},
+const std::array<AddedColumn, 9> kAddedColumns{{{Orders, "idempotency_key", "TEXT"},
                                                 {PendingRestaurantOrders, "idempotency_key", "TEXT"},
                                                 {PendingRestaurantOrders, "refusal", "TEXT"},
                                                 {PendingRestaurantOrders, "table_version", "TEXT"},
                                                 {PendingRestaurantOrders, "merge_json", "TEXT"},
+                                                {PendingRestaurantOrders, "keyed", "INTEGER DEFAULT 0"},
+                                                {PendingRestaurantOrders, "invoice_id", "INTEGER"},
+                                                {PendingRestaurantOrders, "bill_changed", "INTEGER DEFAULT 0"},
                                                 {KitchenTickets, "invoice_id", "INTEGER"}}};
 
 bool hasTable(const QSqlDatabase &db, const TableDef &table)
