@@ -10,7 +10,9 @@
 #include "json_compare.h"
 #include "screens/floor/restaurant_screen_state.h"
 #include "screens/table/restaurant_table_screen_state.h"
+#include "screens/floor/queued_orders_state.h"
 #include "screens/table/table_kitchen_dispatch.h"
+#include "services/table_order_saving.h"
 #include "waits.h"
 
 #include <QFile>
@@ -372,6 +374,48 @@ class TestTableOrderE2e : public QObject
             return {};
         }
         return saved.etag;
+    }
+
+    // The seeded product of that id.
+    Dish dish(qint64 id) const
+    {
+        for (const Json &product : m_seed.at("products")) {
+            if (product.at("id") == id) {
+                return {id, textOf(product.at("name")), product.at("price").get<double>()};
+            }
+        }
+        return {};
+    }
+
+    // The screen's line of that dish.
+    qint64 lineOf(const Dish &dish) const
+    {
+        for (const WaiterCartItem &line : m_state->cart()) {
+            if (line.productId == dish.id) {
+                return line.lineKey;
+            }
+        }
+        return 0;
+    }
+
+    // Every unit of the dish on every bill: the open ones of the first floor's tables and the
+    // invoices issued since the test began.
+    int unitsBilled(const Dish &dish, const Json &seededInvoices)
+    {
+        int units = 0;
+        const Json invoices = TestAwait::result(m_app->api->getInvoices(QString())).body.at("invoices");
+        for (std::size_t i = 0; i + seededInvoices.size() < invoices.size(); ++i) {
+            for (const Json &item : invoices.at(i).at("items")) {
+                units += textOf(item.at("product_name")) == dish.name ? item.at("quantity").get<int>() : 0;
+            }
+        }
+        for (const Json &table : m_seed.at("floors").at(0).at("tables")) {
+            const Json listed = floorTable(std::nullopt, table.at("name"));
+            for (const Json &line : serverCartOf(listed)) {
+                units += line.at("id") == dish.id ? line.at("quantity").get<int>() : 0;
+            }
+        }
+        return units;
     }
 
 private Q_SLOTS:
@@ -1034,6 +1078,167 @@ private Q_SLOTS:
         TestAwait::result(m_state->holdOrderTask());
         QVERIFY(queuedRows().empty());
         QCOMPARE(describe(serverCart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1")});
+    }
+
+    // ---- one identity per line, writes bound to their bill ----
+
+    void writeOnABillClosedMeanwhileIsRefusedAndCanBeAddedOnPurpose_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("settled") << "settle" << "%1's bill was settled on another terminal.";
+        QTest::newRow("transferred") << "transfer" << "%1's bill was moved to %2 on another terminal.";
+        QTest::newRow("merged") << "merge" << "%1's bill was merged into %2 on another terminal.";
+        QTest::newRow("split away whole") << "split" << "%1's bill was split to %2 on another terminal.";
+    }
+    // Held lines on the table; this till, offline, adds one more of a held dish and a new one;
+    // meanwhile another terminal settles, moves, merges or splits the bill away. The queued
+    // hold never lands on another bill nor opens one: it is refused with what happened, listed
+    // by name and quantity, and added to the table's new bill only when staff ask.
+    void writeOnABillClosedMeanwhileIsRefusedAndCanBeAddedOnPurpose()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        const Dish noodles = dish(4);
+        const Dish lamb = dish(13);
+        const Json seededInvoices = TestAwait::result(m_app->api->getInvoices(QString())).body.at("invoices");
+        m_state->addProduct(noodles.id);
+        TestAwait::result(m_state->holdOrderTask());
+        TestAwait::result(m_state->loadTableDataTask());
+        TestAwait::result(m_app->pos->forceSync());
+        const qint64 tableId = m_state->tableId();
+        const Json target = seededTable(1);
+        if (change == QStringLiteral("merge")) {
+            occupy(target, m_drink);
+        }
+
+        m_backoffice->kill();
+        m_state->changeQuantity(lineOf(noodles), +1);
+        m_state->addProduct(lamb.id);
+        TestAwait::result(m_state->holdOrderTask());
+        QCOMPARE(queuedRows().size(), 1u);
+        QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
+        QVERIFY(m_backoffice->restart());
+
+        auto other = otherTill();
+        const qint64 targetId = target.at("id").get<qint64>();
+        const Json move = {{"source_table_id", tableId}, {"target_table_id", targetId}};
+        if (change == QStringLiteral("settle")) {
+            const Json settlement = {{"payment_method", "cash"}, {"discount_type", "fixed"}, {"discount_amount", 0},
+                                     {"grand_total", noodles.price}, {"tender_amount", 50}};
+            QVERIFY(TestAwait::result(other->api->checkoutRestaurantTable(tableId, settlement)).succeeded());
+        } else if (change == QStringLiteral("transfer")) {
+            QVERIFY(TestAwait::result(other->api->transferRestaurantTable(move)).succeeded());
+        } else if (change == QStringLiteral("merge")) {
+            QVERIFY(TestAwait::result(other->api->mergeRestaurantTables(move)).succeeded());
+        } else {
+            const Json cart = TestAwait::result(other->api->getRestaurantTableDetails(tableId)).body.at("data").at("cart");
+            const Json split = {{"target_table_id", targetId},
+                                {"items", Json::array({{{"id", cart.at(0).at("invoice_item_id")}, {"quantity", 1}}})}};
+            QVERIFY(TestAwait::result(other->api->splitRestaurantBill(tableId, split)).succeeded());
+        }
+
+        TestAwait::result(m_app->pos->forceSync());
+
+        QVERIFY(queuedRows().empty());
+        const Rows refused = TestAwait::result(m_app->restaurantQueue->refusedRows());
+        QCOMPARE(refused.size(), 1u);
+        QCOMPARE(textOf(refused.front().at("refusal")), refusal.arg(m_state->tableName(), textOf(target.at("name"))));
+        // Nothing of it on any bill, and no bill opened for it.
+        QVERIFY(serverCart().empty());
+        QCOMPARE(floorTable().at("status"), Json("available"));
+        QCOMPARE(unitsBilled(noodles, seededInvoices), 1);
+        QCOMPARE(unitsBilled(lamb, seededInvoices), 0);
+        QueuedOrdersState listed(*m_app->restaurantQueue, [](qint64) { return QString(); });
+        TestAwait::result(listed.reloadTask());
+        QCOMPARE(listed.orders()->rows().front().linesText,
+                 QStringLiteral("1 x %1, 1 x %2").arg(lamb.name, noodles.name));
+        QVERIFY(listed.orders()->rows().front().addable);
+
+        TestAwait::result(listed.addToNewBillTask(listed.orders()->rows().front().id));
+        TestAwait::result(m_app->pos->forceSync());
+
+        QVERIFY(queuedRows().empty());
+        QVERIFY(TestAwait::result(m_app->restaurantQueue->refusedRows()).empty());
+        QCOMPARE(describe(serverCart()), lineTexts({noodles.name + " x1", lamb.name + " x1"}));
+        QCOMPARE(unitsBilled(noodles, seededInvoices), 2);
+        QCOMPARE(unitsBilled(lamb, seededInvoices), 1);
+    }
+
+    // Another terminal split one of three away; this till, from its older view, adds one:
+    // the unit lands on the units that stayed, four billed for four ordered.
+    void oneMoreOnAPartlySplitLineLandsOnWhatStayed()
+    {
+        const Dish rice = m_kitchenDish;
+        const Json seededInvoices = TestAwait::result(m_app->api->getInvoices(QString())).body.at("invoices");
+        for (int i = 0; i < 3; ++i) {
+            m_state->addProduct(rice.id);
+        }
+        TestAwait::result(m_state->holdOrderTask());
+        TestAwait::result(m_state->loadTableDataTask());
+        const Json target = seededTable(1);
+        const Json split = {{"target_table_id", target.at("id")},
+                            {"items", Json::array({{{"id", serverCart().at(0).at("invoice_item_id")}, {"quantity", 1}}})}};
+        QVERIFY(TestAwait::result(otherTill()->api->splitRestaurantBill(m_state->tableId(), split)).succeeded());
+
+        m_state->changeQuantity(lineOf(rice), +1);
+        TestAwait::result(m_state->holdOrderTask());
+
+        QCOMPARE(describe(serverCart()), QStringList{rice.name + " x3"});
+        QCOMPARE(describe(serverCartOf(target)), QStringList{rice.name + " x1"});
+        QCOMPARE(unitsBilled(rice, seededInvoices), 4);
+    }
+
+    // Two tills add the same drink with the same comment and each adds one more to its own
+    // line: two lines of two, each named by its own key; the kitchen gets all four.
+    void identicalLinesOfTwoTillsStayApart()
+    {
+        const Dish tea = dish(28);
+        const QString comment = QStringLiteral("kurang manis");
+        connect(m_state.get(), &RestaurantTableScreenState::itemCommentRequested, this,
+                [comment](ItemCommentDialogState *dialog) { dialog->save(comment); }, Qt::QueuedConnection);
+        m_state->addProduct(tea.id);
+        TestAwait::result(m_state->editItemNote(lineOf(tea)));
+        TestAwait::result(m_state->holdOrderTask());
+        TestAwait::result(m_state->loadTableDataTask());
+
+        // The other till's own line of the same drink and comment, and its +1, saved as a till does.
+        auto other = otherTill();
+        const auto readOther = [&] { return TestAwait::result(TableOrderSaving::readServerLines(*other->api, m_state->tableId())); };
+        TableOrderSaving::ServerLines seen = readOther();
+        QVERIFY(seen.keyed);
+        WaiterCartItem theirs;
+        theirs.productId = tea.id;
+        theirs.price = tea.price;
+        theirs.quantity = 1;
+        theirs.note = comment;
+        theirs.lineUuid = WaiterCartItem::newLineUuid();
+        const auto saveOther = [&](std::vector<WaiterCartItem> lines) {
+            TableOrderSave save{.tableId = m_state->tableId(), .loaded = seen.lines, .lines = std::move(lines),
+                                .cardNumber = std::nullopt, .idempotencyKey = DatabaseHelper::newIdempotencyKey(),
+                                .version = seen.version, .keyed = true, .invoiceId = m_state->invoiceId()};
+            QVERIFY(TestAwait::result(TableOrderSaving::save(*other->api, save)).reply.succeeded());
+        };
+        std::vector<WaiterCartItem> lines = seen.lines;
+        lines.insert(lines.begin(), theirs);
+        saveOther(lines);
+        seen = readOther();
+        lines = seen.lines;
+        for (WaiterCartItem &line : lines) {
+            line.quantity += line.lineUuid == theirs.lineUuid ? 1 : 0;
+        }
+        saveOther(lines);
+
+        // This till's +1, on its own line, from its view before the other till's line.
+        m_state->changeQuantity(lineOf(tea), +1);
+        QString success;
+        answerSuccessDialog(&success);
+        TestAwait::result(m_state->saveAndSendToKitchen());
+
+        QCOMPARE(describe(serverCart()), lineTexts({tea.name + " x2 sent", tea.name + " x2 sent"}));
+        const QStringList printed = tickets(QStringLiteral("Drinks"));
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed.front().count(QStringLiteral("2 x ") + tea.name), 2);
     }
 
     void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable_data() { addPathsColumn(); }

@@ -215,8 +215,12 @@ QCoro::Task<> TableBillActions::settleSteps()
         co_return;
     }
     const bool settling = dialog->isSettled();
-    const Json settlement = dialog->settlement();
+    Json settlement = dialog->settlement();
     dialog->deleteLater();
+    // Named to a server that keeps line keys: a bill moved or settled meanwhile is refused.
+    if (m_parts.order.keepsLineKeys() && m_parts.order.invoiceId()) {
+        settlement["invoice_id"] = *m_parts.order.invoiceId();
+    }
     if (!settling) {
         co_return;
     }
