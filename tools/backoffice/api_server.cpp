@@ -323,8 +323,9 @@ void ApiServer::routeRestaurant()
     onId(Method::Get, table, [restaurant](const Call &, qint64 id) { return restaurant->details(id); });
     onId(Method::Post, table + QStringLiteral("/save"),
          [restaurant](const Call &call, qint64 id) { return restaurant->save(call.staff(), id, call.body, call.ifMatch()); });
-    onId(Method::Post, table + QStringLiteral("/kitchen"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->sendToKitchen(call.staff(), id, call.ifMatch(), call.body); });
+    onId(Method::Post, table + QStringLiteral("/kitchen"), [restaurant](const Call &call, qint64 id) {
+        return restaurant->sendToKitchen(call.staff(), id, call.ifMatch(), call.body);
+    });
     onId(Method::Get, table + QStringLiteral("/kitchen/payloads"),
          [restaurant](const Call &call, qint64 id) { return restaurant->kitchenPayloads(call.staff(), id, call.ifMatch()); });
     onId(Method::Post, table + QStringLiteral("/kitchen/claim"), [restaurant](const Call &call, qint64 id) {

@@ -146,7 +146,9 @@ void KeyedLineSave::applyToLine(const Item &item, const Json &stored, qint64 ver
     }
     if (result > RequestFields::MaxQuantity) {
         throw ApiError(HttpStatus::Unprocessable,
-                       QStringLiteral("%1 cannot be more than %2.").arg(dishOf(stored)).arg(RequestFields::MaxQuantity));
+                       QStringLiteral("%1 cannot be more than %2.")
+                           .arg(dishOf(stored))
+                           .arg(RequestFields::MaxQuantity));
     }
     TableOrders::NewLine line = storedLine(stored, result);
     line.price = item.line.price;
@@ -179,5 +181,7 @@ void KeyedLineSave::applyRemoval(const Removal &removal, qint64 orderId)
         return;
     }
     m_orders.changeLine(stored->at("invoice_item_id").get<qint64>(), storedLine(*stored, extra), std::nullopt);
-    m_notes << QStringLiteral("%1 was changed on another terminal; its %2 extra were kept.").arg(dishOf(*stored)).arg(extra);
+    m_notes << QStringLiteral("%1 was changed on another terminal; its %2 extra were kept.")
+                   .arg(dishOf(*stored))
+                   .arg(extra);
 }

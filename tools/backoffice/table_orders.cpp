@@ -307,7 +307,8 @@ void TableOrders::closeIfEmpty(qint64 orderId, Outcome outcome, std::optional<qi
         return;
     }
     const qint64 tableId = order->at("table_id").get<qint64>();
-    const auto named = std::find_if(kOutcomes.begin(), kOutcomes.end(), [outcome](const auto &each) { return each.first == outcome; });
+    const auto named = std::find_if(kOutcomes.begin(), kOutcomes.end(),
+                                    [outcome](const auto &each) { return each.first == outcome; });
     m_database.execute(QStringLiteral("INSERT OR REPLACE INTO closed_orders(invoice_id, table_id, outcome, "
                                       "target_table_id, closed_at) VALUES(?, ?, ?, ?, ?)"),
                        {orderId, tableId, QString::fromLatin1(named->second),
