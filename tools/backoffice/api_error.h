@@ -1,30 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/json.h"
+
 #include <QString>
 
 #include <exception>
 #include <string>
 
 // A refused request. The server answers it with the status and
-// {"success": false, "message": message}, and nothing the request changed is kept.
+// {"success": false, "message": message} followed by the extra keys, and nothing the request
+// changed is kept.
 class ApiError : public std::exception
 {
 public:
-    ApiError(int status, QString message)
+    ApiError(int status, QString message, Json extra = Json::object())
         : m_status(status)
         , m_message(std::move(message))
+        , m_extra(std::move(extra))
         , m_what(m_message.toStdString())
     {
     }
 
     int status() const { return m_status; }
     const QString &message() const { return m_message; }
+    const Json &extra() const { return m_extra; }
     const char *what() const noexcept override { return m_what.c_str(); }
 
 private:
     int m_status;
     QString m_message;
+    Json m_extra;
     std::string m_what;
 };
 

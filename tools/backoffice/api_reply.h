@@ -30,17 +30,27 @@ inline QString qText(const Json &value)
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-// {"success": true, "message": message} followed by the extra keys, in their order.
-inline ApiReply successReply(const QString &message, const Json &extra = Json::object(), int status = HttpStatus::Ok)
+// {"success": success, "message": message} followed by the extra keys, in their order.
+inline Json replyBody(bool success, const QString &message, const Json &extra)
 {
-    Json body = {{"success", true}, {"message", jsonText(message)}};
+    Json body = {{"success", success}, {"message", jsonText(message)}};
     for (const auto &[key, value] : extra.items()) {
         body[key] = value;
     }
-    return {status, std::move(body)};
+    return body;
+}
+
+inline ApiReply successReply(const QString &message, const Json &extra = Json::object(), int status = HttpStatus::Ok)
+{
+    return {status, replyBody(true, message, extra)};
 }
 
 inline ApiReply failureReply(int status, const QString &message)
 {
-    return {status, Json{{"success", false}, {"message", jsonText(message)}}};
+    return {status, replyBody(false, message, Json::object())};
+}
+
+inline ApiReply failureReply(const ApiError &refusal)
+{
+    return {refusal.status(), replyBody(false, refusal.message(), refusal.extra())};
 }

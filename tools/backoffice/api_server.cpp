@@ -64,7 +64,7 @@ ApiReply failureReplyOf(const std::exception_ptr &failure)
     try {
         std::rethrow_exception(failure);
     } catch (const ApiError &refusal) {
-        return failureReply(refusal.status(), refusal.message());
+        return failureReply(refusal);
     } catch (const std::exception &failure) {
         // The database's own words stay in the log: the client is told no internals.
         QTextStream(stderr) << "Failed: " << failure.what() << '\n';
@@ -323,21 +323,25 @@ void ApiServer::routeRestaurant()
     onId(Method::Get, table, [restaurant](const Call &, qint64 id) { return restaurant->details(id); });
     onId(Method::Post, table + QStringLiteral("/save"),
          [restaurant](const Call &call, qint64 id) { return restaurant->save(call.staff(), id, call.body, call.ifMatch()); });
-    onId(Method::Post, table + QStringLiteral("/kitchen"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->sendToKitchen(call.staff(), id, call.ifMatch()); });
+    onId(Method::Post, table + QStringLiteral("/kitchen"), [restaurant](const Call &call, qint64 id) {
+        return restaurant->sendToKitchen(call.staff(), id, call.ifMatch(), call.body);
+    });
     onId(Method::Get, table + QStringLiteral("/kitchen/payloads"),
          [restaurant](const Call &call, qint64 id) { return restaurant->kitchenPayloads(call.staff(), id, call.ifMatch()); });
-    onId(Method::Post, table + QStringLiteral("/kitchen/claim"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->claimKitchen(call.claimant(), id, call.ifMatch()); });
+    onId(Method::Post, table + QStringLiteral("/kitchen/claim"), [restaurant](const Call &call, qint64 id) {
+        return restaurant->claimKitchen(call.claimant(), id, call.ifMatch(), call.body);
+    });
     onId(Method::Post, table + QStringLiteral("/kitchen/claim/renew"), [restaurant](const Call &call, qint64 id) {
         return restaurant->renewKitchenClaim(call.claimant(), id, call.ifMatch());
     });
     // Without a word on it, the tickets may have printed: the kitchen is warned rather than not.
     onId(Method::Post, table + QStringLiteral("/kitchen/release"), [restaurant](const Call &call, qint64 id) {
-        return restaurant->releaseKitchen(call.claimant(), id, call.ifMatch(), jsonMember(call.body, "printed") != false);
+        return restaurant->releaseKitchen(call.claimant(), id, call.ifMatch(), jsonMember(call.body, "printed") != false,
+                                          call.body);
     });
-    onId(Method::Post, table + QStringLiteral("/kitchen/confirm"),
-         [restaurant](const Call &call, qint64 id) { return restaurant->confirmKitchen(call.claimant(), id, call.ifMatch()); });
+    onId(Method::Post, table + QStringLiteral("/kitchen/confirm"), [restaurant](const Call &call, qint64 id) {
+        return restaurant->confirmKitchen(call.claimant(), id, call.ifMatch(), call.body);
+    });
     onId(Method::Get, table + QStringLiteral("/receipt-payload"),
          [restaurant](const Call &call, qint64 id) { return restaurant->receiptPayload(call.staff(), id); });
 

@@ -18,6 +18,17 @@ constexpr const char *kIdempotencyKeys =
     "CREATE TABLE idempotency_keys(user_id INTEGER NOT NULL, key TEXT NOT NULL, fingerprint TEXT NOT NULL, "
     "status INTEGER NOT NULL, reply TEXT NOT NULL, created_at TEXT NOT NULL, etag TEXT, PRIMARY KEY(user_id, key))";
 
+// A line's key is the terminals' name for it, for the line's whole life; lines stored before
+// keys have none.
+constexpr const char *kLineKeyIndex =
+    "CREATE UNIQUE INDEX IF NOT EXISTS invoice_items_line_uuid ON invoice_items(line_uuid) WHERE line_uuid IS NOT NULL";
+
+// What became of each open order dropped without being issued (merged, split, emptied), so that
+// a terminal still working on it is told why. Its id is never given to another order.
+constexpr const char *kClosedOrders =
+    "CREATE TABLE IF NOT EXISTS closed_orders(invoice_id INTEGER PRIMARY KEY, table_id INTEGER, "
+    "outcome TEXT NOT NULL, target_table_id INTEGER, closed_at TEXT NOT NULL)";
+
 // Invoices hold both issued invoices and the open order of each table (issued = 0, no number
 // yet): settling a table issues its open order.
 constexpr std::array kSchema = {
@@ -70,7 +81,9 @@ constexpr std::array kSchema = {
     "invoice_id INTEGER NOT NULL REFERENCES invoices(id) ON DELETE CASCADE, product_id INTEGER, "
     "product_name TEXT NOT NULL, quantity INTEGER NOT NULL, price REAL NOT NULL, note TEXT, "
     "sent INTEGER NOT NULL DEFAULT 0, added_version INTEGER NOT NULL DEFAULT 0, "
-    "possibly_printed INTEGER NOT NULL DEFAULT 0)",
+    "possibly_printed INTEGER NOT NULL DEFAULT 0, line_uuid TEXT)",
+    kLineKeyIndex,
+    kClosedOrders,
     "CREATE TABLE invoice_changes(id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL REFERENCES invoices(id), "
     "action TEXT NOT NULL, reason TEXT NOT NULL, changed_by INTEGER REFERENCES users(id), "
     "changed_at TEXT NOT NULL, before TEXT NOT NULL)",
@@ -81,7 +94,7 @@ constexpr std::array kSchema = {
 };
 
 // Columns added since the first databases were made, as (table, column, definition).
-constexpr std::array<std::array<const char *, 3>, 11> kAddedColumns = {{
+constexpr std::array<std::array<const char *, 3>, 12> kAddedColumns = {{
     {"tokens", "last_used_at", "INTEGER"},
     {"invoices", "settled_by", "INTEGER REFERENCES users(id)"},
     {"payments", "user_id", "INTEGER REFERENCES users(id)"},
@@ -93,7 +106,11 @@ constexpr std::array<std::array<const char *, 3>, 11> kAddedColumns = {{
     {"restaurant_tables", "kitchen_claim_terminal", "TEXT"},
     {"restaurant_tables", "kitchen_claim_user", "INTEGER"},
     {"invoice_items", "possibly_printed", "INTEGER NOT NULL DEFAULT 0"},
+    {"invoice_items", "line_uuid", "TEXT"},
 }};
+
+// Tables and indexes added since, each made only where it is missing.
+constexpr std::array kAddedObjects = {kLineKeyIndex, kClosedOrders};
 
 [[noreturn]] void fail(const QSqlError &error)
 {
@@ -182,6 +199,9 @@ void BackofficeDatabase::upgradeSchema()
             execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(QLatin1String(table), QLatin1String(column),
                                                                          QLatin1String(definition)));
         }
+    }
+    for (const char *statement : kAddedObjects) {
+        execute(QString::fromLatin1(statement));
     }
     // Keys kept before they were per user cannot be told apart by user, so they go.
     if (!hasColumn(QStringLiteral("idempotency_keys"), QStringLiteral("user_id"))) {

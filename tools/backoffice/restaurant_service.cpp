@@ -3,6 +3,8 @@
 
 #include "catalogue.h"
 #include "invoice_ledger.h"
+#include "keyed_line_save.h"
+#include "ordered_line.h"
 #include "request_fields.h"
 #include "table_orders.h"
 #include "virtual_printers.h"
@@ -31,7 +33,8 @@ Json cartLine(const Json &line)
             {"price", line.at("price")},
             {"quantity", line.at("quantity")},
             {"sent", line.at("sent") == 1},
-            {"note", line.at("note")}};
+            {"note", line.at("note")},
+            {"line_uuid", line.at("line_uuid")}};
 }
 
 } // namespace
@@ -45,6 +48,7 @@ RestaurantService::RestaurantService(TableOrders &orders, const Catalogue &catal
     , m_tickets(tickets)
     , m_printers(printers)
     , m_kitchenClaim(kitchenClaim)
+    , m_bills(orders)
 {
 }
 
@@ -78,7 +82,8 @@ ApiReply RestaurantService::details(qint64 tableId) const
                                    {"products", menu.at("products")},
                                    {"cart", cart},
                                    {"invoice_id", order ? Json(*order) : Json(nullptr)},
-                                   {"floor_tables", floorTables}}}}},
+                                   {"floor_tables", floorTables},
+                                   {"keyed_lines", true}}}}},
                        tableId);
 }
 
@@ -139,26 +144,48 @@ ApiReply RestaurantService::withVersion(ApiReply reply, qint64 tableId) const
 ApiReply RestaurantService::save(const StaffUser &user, qint64 tableId, const Json &body, const Version &version)
 {
     m_orders.table(tableId);
+    if (KeyedLineSave::isKeyed(body)) {
+        return keyedSave(user, tableId, body);
+    }
     requireWritable(tableId, version);
     const RequestFields fields(body);
     std::vector<TableOrders::NewLine> lines;
     for (const Json &item : fields.list("items")) {
-        const RequestFields line(item);
-        const Catalogue::Product product = m_catalogue.product(line.integer("product_id", 1));
-        // The catalogue prices every line but a market-price dish (no catalogue price), which
-        // takes the price the waiter typed.
-        const double price = product.price > 0 ? product.price : line.number("price", 0.0);
-        lines.push_back({product.id, product.name, line.quantity("quantity"), price, line.optionalText("note")});
+        lines.push_back(orderedLine(m_catalogue, item));
     }
     const qint64 order = m_orders.openOrderOrNew(tableId, user);
     // Every save carries all the lines this terminal has not sent yet, so they replace the unsent ones.
     m_orders.replaceUnsentLines(order, lines, m_orders.changed(tableId));
+    closeSavedOrder(order, fields);
+    return withVersion(successReply(QStringLiteral("Order saved."), {{"invoice_id", order}}), tableId);
+}
+
+ApiReply RestaurantService::keyedSave(const StaffUser &user, qint64 tableId, const Json &body)
+{
+    KeyedLineSave keyed(m_orders, m_catalogue, body);
+    m_bills.require(tableId, keyed.bill());
+    // No version check: the save names each change, so it never undoes another terminal's.
+    requireKitchenIdle(tableId);
+    const qint64 order = m_orders.openOrderOrNew(tableId, user);
+    const QStringList notes = keyed.apply(order, m_orders.changed(tableId));
+    closeSavedOrder(order, RequestFields(body));
+    Json noted = Json::array();
+    for (const QString &note : notes) {
+        noted.push_back(jsonText(note));
+    }
+    const auto open = m_orders.openOrder(tableId);
+    return withVersion(successReply(QStringLiteral("Order saved."),
+                                    {{"invoice_id", open ? Json(*open) : Json(nullptr)}, {"notes", noted}}),
+                       tableId);
+}
+
+void RestaurantService::closeSavedOrder(qint64 orderId, const RequestFields &fields)
+{
     const QString card = fields.optionalText("custom_card_number").value_or(QString()).trimmed();
     if (!card.isEmpty()) {
-        m_orders.bindCard(order, card);
+        m_orders.bindCard(orderId, card);
     }
-    m_orders.closeIfEmpty(order);
-    return withVersion(successReply(QStringLiteral("Order saved."), {{"invoice_id", order}}), tableId);
+    m_orders.closeIfEmpty(orderId, TableOrders::Outcome::Emptied);
 }
 
 std::vector<RestaurantService::Ticket> RestaurantService::kitchenTickets(const StaffUser &user, qint64 tableId,
@@ -213,9 +240,11 @@ ApiReply RestaurantService::kitchenPayloads(const StaffUser &user, qint64 tableI
                         {{"print_payloads", payloads}});
 }
 
-ApiReply RestaurantService::claimKitchen(const Claimant &claimant, qint64 tableId, const Version &version)
+ApiReply RestaurantService::claimKitchen(const Claimant &claimant, qint64 tableId, const Version &version,
+                                         const Json &body)
 {
     m_orders.table(tableId);
+    m_bills.require(tableId, BillBinding::named(body));
     if (claimant.terminal.isEmpty()) {
         throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Name the terminal that claims the kitchen."));
     }
@@ -248,8 +277,9 @@ ApiReply RestaurantService::renewKitchenClaim(const Claimant &claimant, qint64 t
 }
 
 ApiReply RestaurantService::releaseKitchen(const Claimant &claimant, qint64 tableId, const Version &version,
-                                           bool printed)
+                                           bool printed, const Json &body)
 {
+    m_bills.require(tableId, BillBinding::named(body));
     const TableOrders::KitchenClaim claim = heldClaim(claimant, tableId, version);
     if (printed) {
         endClaimUnconfirmed(tableId, claim);
@@ -267,16 +297,20 @@ void RestaurantService::markKitchenSent(qint64 tableId, std::optional<qint64> up
     }
 }
 
-ApiReply RestaurantService::confirmKitchen(const Claimant &claimant, qint64 tableId, const Version &version)
+ApiReply RestaurantService::confirmKitchen(const Claimant &claimant, qint64 tableId, const Version &version,
+                                           const Json &body)
 {
+    m_bills.require(tableId, BillBinding::named(body));
     const TableOrders::KitchenClaim claim = heldClaim(claimant, tableId, version);
     markKitchenSent(tableId, claim.version);
     m_orders.releaseKitchen(tableId);
     return withVersion(successReply(QStringLiteral("Kitchen dispatch confirmed.")), tableId);
 }
 
-ApiReply RestaurantService::sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version)
+ApiReply RestaurantService::sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version,
+                                          const Json &body)
 {
+    m_bills.require(tableId, BillBinding::named(body));
     requireKitchenIdle(tableId);
     Json printed = Json::array();
     for (const auto &[department, job] : kitchenTickets(user, tableId, versionNamed(version))) {
@@ -325,6 +359,7 @@ TicketComposer::Bill RestaurantService::settledBill(const Json &invoice) const
 ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, const Json &body, const Version &version)
 {
     user.requireShiftPermission("settle_restaurant_pos");
+    m_bills.require(tableId, BillBinding::named(body));
     const qint64 order = orderWithLines(tableId, "settle");
     requireWritable(tableId, version);
     const RequestFields fields(body);
@@ -422,7 +457,7 @@ ApiReply RestaurantService::split(const StaffUser &user, qint64 tableId, const J
         m_orders.moveUnits(move.key(), move.value(), targetOrder);
         units += move.value();
     }
-    m_orders.closeIfEmpty(order);
+    m_orders.closeIfEmpty(order, TableOrders::Outcome::Split, targetTable);
     m_orders.changed(tableId);
     m_orders.changed(targetTable);
     return withVersion(successReply(QStringLiteral("Moved %1 item(s) to %2.").arg(units).arg(tableName(target))),
@@ -445,7 +480,7 @@ ApiReply RestaurantService::merge(const StaffUser &user, const Json &body, const
         m_orders.bindCard(targetOrder, qText(sourceTable.at("card_number")));
     }
     m_orders.moveAllLines(sourceOrder, targetOrder);
-    m_orders.closeIfEmpty(sourceOrder);
+    m_orders.closeIfEmpty(sourceOrder, TableOrders::Outcome::Merged, target);
     m_orders.changed(source);
     m_orders.changed(target);
     return successReply(QStringLiteral("Merged %1 into %2.").arg(tableName(sourceTable), tableName(targetTable)));
@@ -464,7 +499,7 @@ ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body, co
             throw ApiError(HttpStatus::Conflict, QStringLiteral("Table %1 is occupied; merge the tables instead.")
                                                      .arg(tableName(targetTable)));
         }
-        m_orders.closeIfEmpty(*targetOrder);
+        m_orders.closeIfEmpty(*targetOrder, TableOrders::Outcome::Emptied);
     }
     m_orders.moveOrder(order, target);
     m_orders.markAvailable(source);

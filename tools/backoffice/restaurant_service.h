@@ -2,6 +2,7 @@
 #pragma once
 
 #include "api_reply.h"
+#include "bill_binding.h"
 #include "staff_user.h"
 #include "table_orders.h"
 #include "ticket_composer.h"
@@ -12,6 +13,7 @@
 
 class Catalogue;
 class InvoiceLedger;
+class RequestFields;
 class VirtualPrinters;
 
 // The restaurant floor: tables, each table's menu and open order, saving order lines,
@@ -32,6 +34,10 @@ class VirtualPrinters;
 // line is on two terminals' tickets at once or changed while it is printed. Only the holder
 // renews, releases or confirms it. The lines of a claim that lapsed, or that was released after
 // something printed, may be in the kitchen already: their next tickets say so.
+//
+// A save that carries invoice_id names its lines by key and merges its changes into that bill
+// (KeyedLineSave). The kitchen steps and settlement may name the bill too (invoice_id in the
+// body); each write that names a bill other than the table's open one is refused (BillBinding).
 class RestaurantService
 {
 public:
@@ -56,13 +62,14 @@ public:
     ApiReply save(const StaffUser &user, qint64 tableId, const Json &body, const Version &version);
     // The tickets of the unsent lines; this never claims.
     ApiReply kitchenPayloads(const StaffUser &user, qint64 tableId, const Version &version);
-    ApiReply claimKitchen(const Claimant &claimant, qint64 tableId, const Version &version);
+    ApiReply claimKitchen(const Claimant &claimant, qint64 tableId, const Version &version, const Json &body);
     ApiReply renewKitchenClaim(const Claimant &claimant, qint64 tableId, const Version &version);
     // printed: whether any of the claim's tickets reached a printer before the holder gave up.
-    ApiReply releaseKitchen(const Claimant &claimant, qint64 tableId, const Version &version, bool printed);
-    ApiReply confirmKitchen(const Claimant &claimant, qint64 tableId, const Version &version);
+    ApiReply releaseKitchen(const Claimant &claimant, qint64 tableId, const Version &version, bool printed,
+                            const Json &body);
+    ApiReply confirmKitchen(const Claimant &claimant, qint64 tableId, const Version &version, const Json &body);
     // For a terminal that could not print: the back office prints the tickets and confirms.
-    ApiReply sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version);
+    ApiReply sendToKitchen(const StaffUser &user, qint64 tableId, const Version &version, const Json &body);
     ApiReply checkout(const StaffUser &user, qint64 tableId, const Json &body, const Version &version);
     ApiReply receiptPayload(const StaffUser &user, qint64 tableId) const;
     // Moves units of the table's lines to another table, onto its order or a new one.
@@ -73,6 +80,9 @@ public:
     ApiReply transfer(const StaffUser &user, const Json &body, const Version &version);
 
 private:
+    ApiReply keyedSave(const StaffUser &user, qint64 tableId, const Json &body);
+    // Binds the card the save names and drops the order if nothing is left on it.
+    void closeSavedOrder(qint64 orderId, const RequestFields &fields);
     using Ticket = std::pair<QString, QByteArray>; // department, job
     // The tickets of the unsent lines added at or before the version (all without one).
     std::vector<Ticket> kitchenTickets(const StaffUser &user, qint64 tableId, std::optional<qint64> upTo) const;
@@ -101,4 +111,5 @@ private:
     const TicketComposer &m_tickets;
     VirtualPrinters &m_printers;
     std::chrono::seconds m_kitchenClaim;
+    BillBinding m_bills;
 };

@@ -6,8 +6,10 @@
 #include "api_reply.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -20,6 +22,26 @@ const QString kSelectFloor = QStringLiteral(
     "(SELECT ROUND(SUM(li.quantity * li.price), 2) FROM invoice_items li WHERE li.invoice_id = o.id) AS grand_total "
     "FROM restaurant_tables t LEFT JOIN invoices o ON o.table_id = t.id AND o.issued = 0 "
     "LEFT JOIN proximity_cards pc ON pc.custom_number = o.card_number COLLATE NOCASE ");
+
+const QString kLineColumns = QStringLiteral(
+    "SELECT id AS invoice_item_id, product_id, product_name AS name, price, quantity, sent, note, added_version, "
+    "possibly_printed, line_uuid, invoice_id FROM invoice_items ");
+
+constexpr std::array<std::pair<TableOrders::Outcome, const char *>, 3> kOutcomes = {{
+    {TableOrders::Outcome::Emptied, "emptied"},
+    {TableOrders::Outcome::Merged, "merged"},
+    {TableOrders::Outcome::Split, "split"},
+}};
+
+QVariant noteValue(const std::optional<QString> &note)
+{
+    return note ? QVariant(*note) : QVariant();
+}
+
+QVariant keyValue(const QString &lineUuid)
+{
+    return lineUuid.isEmpty() ? QVariant() : QVariant(lineUuid);
+}
 
 } // namespace
 
@@ -139,17 +161,27 @@ qint64 TableOrders::openOrderOrNew(qint64 tableId, const StaffUser &user)
     if (const auto existing = openOrder(tableId)) {
         return *existing;
     }
-    return m_database.insert(QStringLiteral("INSERT INTO invoices(status, source, table_id, created_by, created_at) "
-                                            "VALUES('Open', 'restaurant', ?, ?, ?)"),
-                             {tableId, user.id, QDateTime::currentDateTime().toString(Qt::ISODate)});
+    // SQLite would give a dropped order's id, when it was the highest, to the next one.
+    return m_database.insert(
+        QStringLiteral("INSERT INTO invoices(id, status, source, table_id, created_by, created_at) "
+                       "VALUES((SELECT MAX(COALESCE((SELECT MAX(id) FROM invoices), 0), "
+                       "COALESCE((SELECT MAX(invoice_id) FROM closed_orders), 0)) + 1), 'Open', 'restaurant', ?, ?, ?)"),
+        {tableId, user.id, QDateTime::currentDateTime().toString(Qt::ISODate)});
+}
+
+std::optional<Json> TableOrders::order(qint64 orderId) const
+{
+    return m_database.selectOne(QStringLiteral("SELECT id, issued, table_id FROM invoices WHERE id = ?"), {orderId});
 }
 
 Rows TableOrders::lines(qint64 orderId) const
 {
-    return m_database.select(QStringLiteral("SELECT id AS invoice_item_id, product_id, product_name AS name, price, "
-                                            "quantity, sent, note, added_version, possibly_printed FROM invoice_items WHERE invoice_id = ? "
-                                            "ORDER BY id DESC"),
-                             {orderId});
+    return m_database.select(kLineColumns + QStringLiteral("WHERE invoice_id = ? ORDER BY id DESC"), {orderId});
+}
+
+std::optional<Json> TableOrders::lineByKey(const QString &lineUuid) const
+{
+    return m_database.selectOne(kLineColumns + QStringLiteral("WHERE line_uuid = ?"), {lineUuid});
 }
 
 double TableOrders::total(qint64 orderId) const
@@ -196,15 +228,33 @@ void TableOrders::replaceUnsentLines(qint64 orderId, const std::vector<NewLine> 
         kept.erase(changed);
     }
     for (const Json &gone : kept) {
-        m_database.execute(QStringLiteral("DELETE FROM invoice_items WHERE id = ?"), {gone.at("id").get<qint64>()});
+        removeLine(gone.at("id").get<qint64>());
     }
     // Oldest first, so that the newest line has the highest id.
     for (auto line = inserted.rbegin(); line != inserted.rend(); ++line) {
-        m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
-                                          "price, note, sent, added_version) VALUES(?, ?, ?, ?, ?, ?, 0, ?)"),
-                           {orderId, (*line)->productId, (*line)->name, (*line)->quantity, (*line)->price,
-                            (*line)->note ? QVariant(*(*line)->note) : QVariant(), version});
+        addLine(orderId, **line, version);
     }
+}
+
+void TableOrders::addLine(qint64 orderId, const NewLine &line, qint64 version)
+{
+    m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
+                                      "price, note, sent, added_version, line_uuid) VALUES(?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+                       {orderId, line.productId, line.name, line.quantity, line.price, noteValue(line.note), version,
+                        keyValue(line.lineUuid)});
+}
+
+void TableOrders::changeLine(qint64 lineId, const NewLine &line, std::optional<qint64> version)
+{
+    m_database.execute(QStringLiteral("UPDATE invoice_items SET quantity = ?, price = ?, note = ?, "
+                                      "added_version = COALESCE(?, added_version) WHERE id = ?"),
+                       {line.quantity, line.price, noteValue(line.note), version ? QVariant(*version) : QVariant(),
+                        lineId});
+}
+
+void TableOrders::removeLine(qint64 lineId)
+{
+    m_database.execute(QStringLiteral("DELETE FROM invoice_items WHERE id = ?"), {lineId});
 }
 
 void TableOrders::markSent(qint64 orderId, std::optional<qint64> upToVersion)
@@ -230,9 +280,10 @@ void TableOrders::moveUnits(qint64 lineId, qint64 quantity, qint64 targetOrderId
     m_database.execute(QStringLiteral("UPDATE invoice_items SET quantity = quantity - ? WHERE id = ?"),
                        {quantity, lineId});
     m_database.execute(QStringLiteral("INSERT INTO invoice_items(invoice_id, product_id, product_name, quantity, "
-                                      "price, note, sent, added_version) SELECT ?, product_id, product_name, ?, price, note, sent, added_version "
+                                      "price, note, sent, added_version, line_uuid) "
+                                      "SELECT ?, product_id, product_name, ?, price, note, sent, added_version, ? "
                                       "FROM invoice_items WHERE id = ?"),
-                       {targetOrderId, quantity, lineId});
+                       {targetOrderId, quantity, newLineUuid(), lineId});
 }
 
 void TableOrders::moveAllLines(qint64 fromOrderId, qint64 toOrderId)
@@ -246,7 +297,7 @@ void TableOrders::moveOrder(qint64 orderId, qint64 targetTableId)
     m_database.execute(QStringLiteral("UPDATE invoices SET table_id = ? WHERE id = ?"), {targetTableId, orderId});
 }
 
-void TableOrders::closeIfEmpty(qint64 orderId)
+void TableOrders::closeIfEmpty(qint64 orderId, Outcome outcome, std::optional<qint64> targetTableId)
 {
     const auto order = m_database.selectOne(
         QStringLiteral("SELECT table_id FROM invoices WHERE id = ? AND issued = 0 AND NOT EXISTS "
@@ -255,8 +306,41 @@ void TableOrders::closeIfEmpty(qint64 orderId)
     if (!order) {
         return;
     }
+    const qint64 tableId = order->at("table_id").get<qint64>();
+    const auto named = std::find_if(kOutcomes.begin(), kOutcomes.end(),
+                                    [outcome](const auto &each) { return each.first == outcome; });
+    m_database.execute(QStringLiteral("INSERT OR REPLACE INTO closed_orders(invoice_id, table_id, outcome, "
+                                      "target_table_id, closed_at) VALUES(?, ?, ?, ?, ?)"),
+                       {orderId, tableId, QString::fromLatin1(named->second),
+                        targetTableId ? QVariant(*targetTableId) : QVariant(),
+                        QDateTime::currentDateTime().toString(Qt::ISODate)});
     m_database.execute(QStringLiteral("DELETE FROM invoices WHERE id = ?"), {orderId});
-    markAvailable(order->at("table_id").get<qint64>());
+    markAvailable(tableId);
+}
+
+std::optional<TableOrders::Closed> TableOrders::closed(qint64 orderId) const
+{
+    const auto row = m_database.selectOne(
+        QStringLiteral("SELECT table_id, outcome, target_table_id FROM closed_orders WHERE invoice_id = ?"), {orderId});
+    if (!row) {
+        return std::nullopt;
+    }
+    Closed closed{.tableId = row->at("table_id").is_number() ? row->at("table_id").get<qint64>() : 0,
+                  .outcome = Outcome::Emptied,
+                  .targetTableId = row->at("target_table_id").is_number()
+                                       ? std::optional<qint64>(row->at("target_table_id").get<qint64>())
+                                       : std::nullopt};
+    for (const auto &[outcome, name] : kOutcomes) {
+        if (row->at("outcome") == name) {
+            closed.outcome = outcome;
+        }
+    }
+    return closed;
+}
+
+QString TableOrders::newLineUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 void TableOrders::markAvailable(qint64 tableId)
