@@ -949,7 +949,8 @@ private Q_SLOTS:
         answerSuccessDialog(&success);
         TestAwait::result(send ? m_state->saveAndSendToKitchen() : m_state->holdOrderTask());
 
-        QCOMPARE(texts(notices), QStringList{TableKitchenDispatch::mergedNotice()});
+        // Named line by line, the save needs no merge.
+        QVERIFY(!texts(notices).contains(TableKitchenDispatch::mergedNotice()));
         const QString sent = send ? QStringLiteral(" sent") : QString();
         const QStringList both{m_kitchenDish.name + " x2" + sent, m_drink.name + " x1" + sent};
         QCOMPARE(describe(serverCart()), both);
@@ -961,9 +962,9 @@ private Q_SLOTS:
         }
     }
 
-    // Both terminals changed the quantity of one held line: the later save wins for that line,
-    // and the line another terminal added stays.
-    void bothChangedOneLineTheLaterSaveWins()
+    // Both terminals changed the quantity of one held line: both changes count (1 + 2 + 4), and
+    // the line another terminal added stays.
+    void bothChangesToOneLineCount()
     {
         m_state->addProduct(m_kitchenDish.id);
         TestAwait::result(m_state->holdOrderTask());
@@ -984,7 +985,7 @@ private Q_SLOTS:
         m_state->changeQuantity(line, +4);
         TestAwait::result(m_state->holdOrderTask());
 
-        QCOMPARE(describe(serverCart()), (QStringList{m_kitchenDish.name + " x5", m_drink.name + " x1"}));
+        QCOMPARE(describe(serverCart()), (QStringList{m_kitchenDish.name + " x7", m_drink.name + " x1"}));
     }
 
     // Two holds queued while the back office was away, the second from the screen opened again
@@ -1143,7 +1144,8 @@ private Q_SLOTS:
         QVERIFY(queuedRows().empty());
         const Rows refused = TestAwait::result(m_app->restaurantQueue->refusedRows());
         QCOMPARE(refused.size(), 1u);
-        QCOMPARE(textOf(refused.front().at("refusal")), refusal.arg(m_state->tableName(), textOf(target.at("name"))));
+        QCOMPARE(textOf(refused.front().at("refusal")),
+                 refusal.replace(QStringLiteral("%1"), m_state->tableName()).replace(QStringLiteral("%2"), textOf(target.at("name"))));
         // Nothing of it on any bill, and no bill opened for it.
         QVERIFY(serverCart().empty());
         QCOMPARE(floorTable().at("status"), Json("available"));
@@ -1156,9 +1158,9 @@ private Q_SLOTS:
         QVERIFY(listed.orders()->rows().front().addable);
 
         TestAwait::result(listed.addToNewBillTask(listed.orders()->rows().front().id));
-        TestAwait::result(m_app->pos->forceSync());
 
-        QVERIFY(queuedRows().empty());
+        // It goes out by itself.
+        QTRY_VERIFY(queuedRows().empty());
         QVERIFY(TestAwait::result(m_app->restaurantQueue->refusedRows()).empty());
         QCOMPARE(describe(serverCart()), lineTexts({noodles.name + " x1", lamb.name + " x1"}));
         QCOMPARE(unitsBilled(noodles, seededInvoices), 2);
