@@ -19,7 +19,10 @@ struct Answer
 {
     int status = 0;
     Json body;
+    QByteArray etag;
 };
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
 
 // The seed's dishes the tests order.
 constexpr qint64 NasiLemak = 1;
@@ -122,7 +125,7 @@ class TestBackofficeLineOperations : public QObject
     }
 
     std::unique_ptr<QNetworkReply> begin(const QByteArray &method, const QString &path, const Json &body,
-                                         const QString &token, const QByteArray &idempotencyKey = {})
+                                         const QString &token, const Headers &headers = {})
     {
         QNetworkRequest request(QUrl(m_backoffice->apiUrl() + QLatin1Char('/') + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -130,8 +133,8 @@ class TestBackofficeLineOperations : public QObject
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
             request.setRawHeader("X-Terminal-Id", "terminal-" + token.left(8).toUtf8());
         }
-        if (!idempotencyKey.isEmpty()) {
-            request.setRawHeader("Idempotency-Key", idempotencyKey);
+        for (const auto &[name, value] : headers) {
+            request.setRawHeader(name, value);
         }
         const QByteArray bytes = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
         return std::unique_ptr<QNetworkReply>(m_network.sendCustomRequest(request, method, bytes));
@@ -144,13 +147,14 @@ class TestBackofficeLineOperations : public QObject
         }
         const QByteArray bytes = reply.readAll();
         return {reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)};
+                Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false),
+                reply.rawHeader("ETag")};
     }
 
     Answer send(const QByteArray &method, const QString &path, const Json &body, const QString &token,
-                const QByteArray &idempotencyKey = {})
+                const Headers &headers = {})
     {
-        return finish(*begin(method, path, body, token, idempotencyKey));
+        return finish(*begin(method, path, body, token, headers));
     }
 
     static QString tablePath(qint64 tableId, const char *step = "")
@@ -166,6 +170,8 @@ class TestBackofficeLineOperations : public QObject
     Json details(qint64 tableId) { return jsonMember(send("GET", tablePath(tableId), nullptr, m_waiter).body, "data"); }
 
     Json bill(qint64 tableId) { return jsonMember(details(tableId), "invoice_id"); }
+
+    QByteArray version(qint64 tableId) { return send("GET", tablePath(tableId), nullptr, m_waiter).etag; }
 
     Json cart(qint64 tableId) { return jsonMember(details(tableId), "cart"); }
 
@@ -296,27 +302,70 @@ private Q_SLOTS:
         QVERIFY(cart.at(1).at("line_uuid").is_null());
     }
 
-    // A save without invoice_id replaces the unsent lines as before, version check and all.
+    // A save without invoice_id replaces the unsent lines as before.
     void saveWithoutBillReplacesUnsentLines()
     {
         const QString kept = addLine(T3, NasiLemak, 2);
         const QString dropped = addLine(T3, CharKwayTeow, 1);
-        const Json legacy = legacySave(NasiLemak, 3);
 
-        QNetworkRequest stale(QUrl(m_backoffice->apiUrl() + QLatin1Char('/') + tablePath(T3, "/save")));
-        stale.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        stale.setRawHeader("Authorization", "Bearer " + m_waiter.toUtf8());
-        stale.setRawHeader("If-Match", "\"1\"");
-        std::unique_ptr<QNetworkReply> refused(m_network.post(stale, QByteArray::fromStdString(legacy.dump())));
-        QCOMPARE(finish(*refused).status, 412);
-
-        const Answer saved = save(T3, legacy, m_waiter);
+        const Answer saved = save(T3, legacySave(NasiLemak, 3), m_waiter);
         QCOMPARE(saved.status, 200);
         QVERIFY(!saved.body.contains("notes"));
         QCOMPARE(cart(T3).size(), std::size_t(1));
         // The same dish with another quantity is that line changed: it keeps its key.
         QCOMPARE(unitsOf(T3, kept), qint64(3));
         QVERIFY(lineOf(T3, dropped).is_null());
+    }
+
+    // A keyed save names its changes, so another terminal's save since does not stop it.
+    void onlyThePlainSaveChecksTheVersion_data()
+    {
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<int>("status");
+        QTest::newRow("plain") << false << 412;
+        QTest::newRow("keyed") << true << 200;
+    }
+    void onlyThePlainSaveChecksTheVersion()
+    {
+        QFETCH(bool, keyed);
+        QFETCH(int, status);
+        const QString key = addLine(T3, NasiLemak, 1);
+        const QByteArray stale = version(T3);
+        addLine(T3, CharKwayTeow, 1);
+        const Json body = keyed ? savingLine(bill(T3), keyedItem(NasiLemak, 2, key, 1)) : legacySave(NasiLemak, 2);
+
+        const Answer answer = send("POST", tablePath(T3, "/save"), body, m_waiter, {{"If-Match", stale}});
+        QCOMPARE(answer.status, status);
+        if (keyed) {
+            QCOMPARE(unitsOf(T3, key), qint64(2));
+            QCOMPARE(answer.etag, version(T3));
+            QVERIFY(answer.etag != stale);
+        }
+    }
+
+    // A kitchen step takes the lines as the save it follows left them: a line grown or commented
+    // after that waits for the next step, one only reduced goes with it.
+    void kitchenStepsTakeTheirVersionsLines_data()
+    {
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("grown since") << qint64(3) << QString() << false;
+        QTest::newRow("commented since") << qint64(2) << QStringLiteral("no chili") << false;
+        QTest::newRow("reduced since") << qint64(1) << QString() << true;
+    }
+    void kitchenStepsTakeTheirVersionsLines()
+    {
+        QFETCH(qint64, quantity);
+        QFETCH(QString, note);
+        QFETCH(bool, sent);
+        const QString key = addLine(T3, NasiLemak, 2);
+        const QByteArray followed = version(T3);
+        const Json changed = keyedItem(NasiLemak, quantity, key, 2, note, QString());
+        QCOMPARE(save(T3, savingLine(bill(T3), changed), m_otherWaiter).status, 200);
+
+        QCOMPARE(send("POST", tablePath(T3, "/kitchen"), nullptr, m_waiter, {{"If-Match", followed}}).status, 200);
+        QCOMPARE(lineOf(T3, key).at("sent"), Json(sent));
     }
 
     void keyedLinesNeedTheirKeys_data()
@@ -488,9 +537,9 @@ private Q_SLOTS:
     {
         const QString key = addLine(T3, NasiLemak, 1);
         const Json body = savingLine(bill(T3), keyedItem(NasiLemak, 2, key, 1));
-        const QByteArray idempotencyKey = QUuid::createUuid().toByteArray();
-        const Answer first = send("POST", tablePath(T3, "/save"), body, m_waiter, idempotencyKey);
-        const Answer replayed = send("POST", tablePath(T3, "/save"), body, m_waiter, idempotencyKey);
+        const Headers once = {{"Idempotency-Key", QUuid::createUuid().toByteArray()}};
+        const Answer first = send("POST", tablePath(T3, "/save"), body, m_waiter, once);
+        const Answer replayed = send("POST", tablePath(T3, "/save"), body, m_waiter, once);
         QCOMPARE(first.status, 200);
         QCOMPARE(replayed.status, 200);
         QCOMPARE(replayed.body, first.body);
@@ -532,8 +581,9 @@ private Q_SLOTS:
             QCOMPARE(send("POST", QStringLiteral("restaurant/tables/merge"), moveBody(table, target), m_cashier).status,
                      200);
         } else if (change == QLatin1String("transfer")) {
-            QCOMPARE(send("POST", QStringLiteral("restaurant/tables/transfer"), moveBody(table, target), m_cashier).status,
-                     200);
+            const Answer moved =
+                send("POST", QStringLiteral("restaurant/tables/transfer"), moveBody(table, target), m_cashier);
+            QCOMPARE(moved.status, 200);
         } else if (change == QLatin1String("split")) {
             QCOMPARE(split(table, target, key, 1).status, 200);
         } else {
