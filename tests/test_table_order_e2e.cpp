@@ -1048,6 +1048,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(queuedRows().empty());
         QCOMPARE(describe(serverCart()), QStringList{m_kitchenDish.name + QStringLiteral(" x1")});
+        // The open table shows it as the server's line, no longer as queued.
+        QTRY_VERIFY(!m_state->cart().empty() && !m_state->cart().front().queued && m_state->cart().front().invoiceItemId);
         QTRY_COMPARE(floor.queue()->waitingCount(), 0);
         QTRY_VERIFY(floor.localCopyText().isEmpty());
         QVERIFY(!floor.hasError());
@@ -1086,11 +1088,12 @@ private Q_SLOTS:
     void writeOnABillClosedMeanwhileIsRefusedAndCanBeAddedOnPurpose_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("send");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("settled") << "settle" << "%1's bill was settled on another terminal.";
-        QTest::newRow("transferred") << "transfer" << "%1's bill was moved to %2 on another terminal.";
-        QTest::newRow("merged") << "merge" << "%1's bill was merged into %2 on another terminal.";
-        QTest::newRow("split away whole") << "split" << "%1's bill was split to %2 on another terminal.";
+        QTest::newRow("settled, held") << "settle" << false << "%1's bill was settled on another terminal.";
+        QTest::newRow("transferred, sent to the kitchen") << "transfer" << true << "%1's bill was moved to %2 on another terminal.";
+        QTest::newRow("merged, held") << "merge" << false << "%1's bill was merged into %2 on another terminal.";
+        QTest::newRow("split away whole, held") << "split" << false << "%1's bill was split to %2 on another terminal.";
     }
     // Held lines on the table; this till, offline, adds one more of a held dish and a new one;
     // meanwhile another terminal settles, moves, merges or splits the bill away. The queued
@@ -1099,6 +1102,7 @@ private Q_SLOTS:
     void writeOnABillClosedMeanwhileIsRefusedAndCanBeAddedOnPurpose()
     {
         QFETCH(QString, change);
+        QFETCH(bool, send);
         QFETCH(QString, refusal);
         const Dish noodles = dish(4);
         const Dish lamb = dish(13);
@@ -1116,7 +1120,7 @@ private Q_SLOTS:
         m_backoffice->kill();
         m_state->changeQuantity(lineOf(noodles), +1);
         m_state->addProduct(lamb.id);
-        TestAwait::result(m_state->holdOrderTask());
+        TestAwait::result(send ? m_state->saveAndSendToKitchen() : m_state->holdOrderTask());
         QCOMPARE(queuedRows().size(), 1u);
         QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
         QVERIFY(m_backoffice->restart());
@@ -1162,9 +1166,18 @@ private Q_SLOTS:
         // It goes out by itself.
         QTRY_VERIFY(queuedRows().empty());
         QVERIFY(TestAwait::result(m_app->restaurantQueue->refusedRows()).empty());
-        QCOMPARE(describe(serverCart()), lineTexts({noodles.name + " x1", lamb.name + " x1"}));
+        const QString sent = send ? QStringLiteral(" sent") : QString();
+        QCOMPARE(describe(serverCart()), lineTexts({noodles.name + " x1" + sent, lamb.name + " x1" + sent}));
         QCOMPARE(unitsBilled(noodles, seededInvoices), 2);
         QCOMPARE(unitsBilled(lamb, seededInvoices), 1);
+        // Sent on purpose, its ticket names the table it is on now: nothing else was printed.
+        QStringList printed = tickets(QStringLiteral("Kitchen"));
+        QTRY_COMPARE((printed = tickets(QStringLiteral("Kitchen"))).size(), send ? 1 : 0);
+        for (const QString &ticket : printed) {
+            QVERIFY2(ticket.contains(QStringLiteral("Table ") + m_state->tableName()) && ticket.contains(lamb.name)
+                         && ticket.contains(noodles.name),
+                     qPrintable(ticket));
+        }
     }
 
     // Another terminal split one of three away; this till, from its older view, adds one:

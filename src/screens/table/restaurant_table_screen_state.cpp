@@ -136,6 +136,13 @@ RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvi
     connect(&m_cards, &TableCardLink::cardNumberFound, this, &RestaurantTableScreenState::setCardNumberText);
     connect(&m_cards, &TableCardLink::notice, this, showNotice);
     connect(&m_pos, &PosProvider::shiftChanged, this, &RestaurantTableScreenState::modeChanged);
+    // Queued orders delivered meanwhile show as the server's lines, not as queued, unless
+    // staff are in the middle of changes a reload would drop.
+    connect(&m_pos, &PosProvider::restaurantOrdersReplayed, this, [this] {
+        if (m_tableId > 0 && !m_gate.isBusy() && m_order.unsentLines() == m_order.loadedUnsentLines()) {
+            loadTableData();
+        }
+    });
     connect(&m_gate, &TableBusyGate::sendingChanged, this, &RestaurantTableScreenState::sendingChanged);
     connect(&m_gate, &TableBusyGate::processingChanged, this, &RestaurantTableScreenState::processingChanged);
     connect(&m_order, &TableOrder::changed, this, &RestaurantTableScreenState::cartChanged);
