@@ -1256,6 +1256,55 @@ private Q_SLOTS:
         QCOMPARE(printed.front().count(QStringLiteral("2 x ") + tea.name), 2);
     }
 
+    // Another terminal changed a held line this till then removes or comments: its change is
+    // kept, and staff are told, never silently overruled.
+    void anotherTerminalsChangeToALineIsKeptAndSaid_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("removed here, grown there") << true << "%1 was changed on another terminal; its 1 extra were kept.";
+        QTest::newRow("commented on both") << false
+                                           << "The comment on %1 was also changed on another terminal; this terminal's "
+                                              "comment was kept.";
+    }
+    void anotherTerminalsChangeToALineIsKeptAndSaid()
+    {
+        QFETCH(bool, remove);
+        QFETCH(QString, said);
+        const Dish noodles = dish(4);
+        m_state->addProduct(noodles.id);
+        TestAwait::result(m_state->holdOrderTask());
+        TestAwait::result(m_state->loadTableDataTask());
+        auto other = otherTill();
+        const TableOrderSaving::ServerLines seen =
+            TestAwait::result(TableOrderSaving::readServerLines(*other->api, m_state->tableId()));
+        std::vector<WaiterCartItem> theirs = seen.lines;
+        theirs.front().quantity += remove ? 1 : 0;
+        theirs.front().note = remove ? QString() : QStringLiteral("tak pedas");
+        TableOrderSave save{.tableId = m_state->tableId(), .loaded = seen.lines, .lines = theirs,
+                            .cardNumber = std::nullopt, .idempotencyKey = DatabaseHelper::newIdempotencyKey(),
+                            .version = seen.version, .keyed = true, .invoiceId = m_state->invoiceId()};
+        QVERIFY(TestAwait::result(TableOrderSaving::save(*other->api, save)).reply.succeeded());
+
+        if (remove) {
+            m_state->removeLine(lineOf(noodles));
+        } else {
+            connect(m_state.get(), &RestaurantTableScreenState::itemCommentRequested, this,
+                    [](ItemCommentDialogState *dialog) { dialog->save(QStringLiteral("pedas")); }, Qt::QueuedConnection);
+            TestAwait::result(m_state->editItemNote(lineOf(noodles)));
+        }
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        TestAwait::result(m_state->holdOrderTask());
+
+        QVERIFY2(texts(notices).join(QLatin1Char('|')).contains(said.arg(noodles.name)), qPrintable(texts(notices).join('|')));
+        const Json cart = serverCart();
+        QCOMPARE(cart.size(), std::size_t(1));
+        QCOMPARE(cart.at(0).at("quantity").get<int>(), 1);
+        if (!remove) {
+            QCOMPARE(textOf(cart.at(0).at("note")), QStringLiteral("pedas"));
+        }
+    }
+
     void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable_data() { addPathsColumn(); }
     void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable()
     {

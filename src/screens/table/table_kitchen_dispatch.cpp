@@ -181,7 +181,7 @@ std::optional<TableKitchenDispatch::HandOver> TableKitchenDispatch::beginHandOve
         return std::nullopt;
     }
     std::vector<WaiterCartItem> lines = m_parts.order.unsentLines();
-    if (lines.empty()) {
+    if (lines.empty() && !(std::string_view(action) == PendingAction::Save && m_parts.order.hasRemovals())) {
         Q_EMIT notice(nothingNew);
         return std::nullopt;
     }

@@ -237,19 +237,26 @@ void TableOrder::markSent(const std::vector<WaiterCartItem> &lines)
 
 void TableOrder::handedOver(const std::vector<WaiterCartItem> &lines, bool toKitchen)
 {
-    for (const WaiterCartItem &line : lines) {
-        const auto loaded = std::find_if(m_loadedUnsent.begin(), m_loadedUnsent.end(), [&line](const WaiterCartItem &base) {
-            return line.invoiceItemId && base.invoiceItemId == line.invoiceItemId;
+    // The server's lines as handed over are the base from now on; those removed or gone to the
+    // kitchen are not.
+    std::vector<WaiterCartItem> base;
+    if (!toKitchen) {
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(base), [this](const WaiterCartItem &line) {
+            return line.invoiceItemId && std::any_of(m_loadedUnsent.begin(), m_loadedUnsent.end(), [&line](const WaiterCartItem &loaded) {
+                       return loaded.invoiceItemId == line.invoiceItemId;
+                   });
         });
-        if (loaded == m_loadedUnsent.end()) {
-            continue;
-        }
-        if (toKitchen) {
-            m_loadedUnsent.erase(loaded);
-        } else {
-            *loaded = line;
-        }
     }
+    m_loadedUnsent = std::move(base);
+}
+
+bool TableOrder::hasRemovals() const
+{
+    return std::any_of(m_loadedUnsent.begin(), m_loadedUnsent.end(), [this](const WaiterCartItem &loaded) {
+        return std::none_of(m_lines.begin(), m_lines.end(), [&loaded](const WaiterCartItem &line) {
+            return line.lineKey == loaded.lineKey && line.isEditable();
+        });
+    });
 }
 
 void TableOrder::markHeld(const std::vector<WaiterCartItem> &lines)

@@ -38,6 +38,8 @@ public:
     int unsavedCount() const;
     // Lines unsent on this terminal, in order.
     std::vector<WaiterCartItem> unsentLines() const;
+    // A line of the last load was removed here: a hold has that to save even with no line left.
+    bool hasRemovals() const;
 
     // What a load from the server brought, at that version of the table (empty when the server
     // sends none), and whether that server keeps line keys; every line gets a new key.
