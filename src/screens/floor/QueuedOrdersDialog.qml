@@ -27,12 +27,15 @@ Dialog {
         id: list
 
         objectName: "queuedOrdersList"
-        implicitHeight: Math.min(contentHeight, 420)
+        // Room for the empty list's line too, once the last order has gone.
+        implicitHeight: count === 0 ? emptyText.implicitHeight : Math.min(contentHeight, 420)
         clip: true
         spacing: Theme.spacingSmall
         model: dialog.queue.orders
 
         Label {
+            id: emptyText
+
             anchors.centerIn: parent
             visible: list.count === 0
             text: "No orders are waiting."

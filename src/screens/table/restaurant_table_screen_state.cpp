@@ -59,6 +59,10 @@ QCoro::Task<QString> refusalOfTable(RestaurantOrderQueue &queue, qint64 tableId)
     const QString what = refused.size() == 1 ? QStringLiteral("An order of this table was refused by the server")
                                              : QStringLiteral("%1 orders of this table were refused by the server")
                                                    .arg(refused.size());
+    if (refused.back().billChanged) {
+        co_return QObject::tr("%1: %2 Add it to the table's new bill or discard it from the floor's queued orders.")
+            .arg(what, reason);
+    }
     co_return QStringLiteral("%1: %2 Retry or discard it from the floor's queued orders.").arg(what, reason);
 }
 
