@@ -1,52 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cart_line_text.h"
 #include "core/json_text.h"
 #include "models/keyed_order_changes.h"
 
 #include <QTest>
 
+using namespace CartLineText;
+
 namespace {
 
-// "name xquantity[ @uuid][ #id][ \"note\"]" for each line.
-WaiterCartItem line(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(' '));
-    WaiterCartItem item;
-    item.name = parts.at(0);
-    item.productId = 1;
-    item.price = 5;
-    item.quantity = parts.at(1).mid(1).toInt();
-    item.note = QString();
-    for (const QString &part : parts.mid(2)) {
-        if (part.startsWith(QLatin1Char('@'))) {
-            item.lineUuid = part.mid(1);
-        } else if (part.startsWith(QLatin1Char('#'))) {
-            item.invoiceItemId = part.mid(1).toLongLong();
-        } else if (part.startsWith(QLatin1Char('"'))) {
-            item.note = part.mid(1, part.size() - 2);
-        }
-    }
-    return item;
-}
-
-std::vector<WaiterCartItem> lines(const QStringList &texts)
-{
-    std::vector<WaiterCartItem> items;
-    for (const QString &text : texts) {
-        items.push_back(line(text));
-    }
-    return items;
-}
-
-QStringList describe(const std::vector<WaiterCartItem> &items)
-{
-    QStringList texts;
-    for (const WaiterCartItem &item : items) {
-        texts << QStringLiteral("%1 x%2").arg(item.name).arg(item.quantity);
-    }
-    return texts;
-}
-
-// "uuid quantity[ base N][ note \"..\"]" of each keyed item; a made-up key reads "new".
+// "uuid quantity[ base N]" of each keyed item; a key made up by the save reads "new".
 QStringList describeItems(const Json &items, const QStringList &knownKeys)
 {
     QStringList texts;

@@ -1,49 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cart_line_text.h"
 #include "models/table_order_merge.h"
 
 #include <QTest>
 
-namespace {
-
-// "name xquantity[ #id][ sent]" for each line, in the given order.
-WaiterCartItem line(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(' '));
-    WaiterCartItem item;
-    item.name = parts.at(0);
-    item.productId = 1;
-    item.price = 5;
-    item.quantity = parts.at(1).mid(1).toInt();
-    item.note = QString();
-    for (const QString &part : parts.mid(2)) {
-        if (part == QLatin1String("sent")) {
-            item.sent = true;
-        } else if (part.startsWith(QLatin1Char('#'))) {
-            item.invoiceItemId = part.mid(1).toLongLong();
-        }
-    }
-    return item;
-}
-
-std::vector<WaiterCartItem> lines(const QStringList &texts)
-{
-    std::vector<WaiterCartItem> items;
-    for (const QString &text : texts) {
-        items.push_back(line(text));
-    }
-    return items;
-}
-
-QStringList describe(const std::vector<WaiterCartItem> &items)
-{
-    QStringList texts;
-    for (const WaiterCartItem &item : items) {
-        texts << QStringLiteral("%1 x%2").arg(item.name).arg(item.quantity);
-    }
-    return texts;
-}
-
-} // namespace
+using namespace CartLineText;
 
 // Another terminal saved the table after this one loaded it: what this one saves instead.
 class TestTableOrderMerge : public QObject

@@ -272,16 +272,23 @@ QCoro::Task<RestaurantOrderQueue::Undelivered> RestaurantOrderQueue::undelivered
     co_return undelivered;
 }
 
+QCoro::Task<std::optional<QueuedTableOrder>> RestaurantOrderQueue::refusedOrder(qint64 id)
+{
+    auto reading = refused();
+    const std::vector<QueuedTableOrder> refusedOrders = co_await std::move(reading);
+    const auto order = std::find_if(refusedOrders.begin(), refusedOrders.end(),
+                                    [id](const QueuedTableOrder &each) { return each.id == id; });
+    co_return order == refusedOrders.end() ? std::nullopt : std::optional<QueuedTableOrder>(*order);
+}
+
 QCoro::Task<> RestaurantOrderQueue::retry(qint64 id)
 {
     const QPointer<RestaurantOrderQueue> self(this);
     DatabaseHelper &database = m_database;
     ApiService &api = m_api;
-    auto reading = refused();
-    const std::vector<QueuedTableOrder> refusedOrders = co_await std::move(reading);
-    const auto order = std::find_if(refusedOrders.begin(), refusedOrders.end(),
-                                    [id](const QueuedTableOrder &each) { return each.id == id; });
-    if (order == refusedOrders.end()) {
+    auto reading = refusedOrder(id);
+    const std::optional<QueuedTableOrder> order = co_await std::move(reading);
+    if (!order) {
         co_return;
     }
     if (order->save.keyed) {
@@ -363,11 +370,9 @@ QCoro::Task<> RestaurantOrderQueue::addToNewBill(qint64 id)
 {
     const QPointer<RestaurantOrderQueue> self(this);
     DatabaseHelper &database = m_database;
-    auto reading = refused();
-    const std::vector<QueuedTableOrder> refusedOrders = co_await std::move(reading);
-    const auto order = std::find_if(refusedOrders.begin(), refusedOrders.end(),
-                                    [id](const QueuedTableOrder &each) { return each.id == id; });
-    if (order == refusedOrders.end()) {
+    auto reading = refusedOrder(id);
+    const std::optional<QueuedTableOrder> order = co_await std::move(reading);
+    if (!order) {
         co_return;
     }
     std::vector<WaiterCartItem> lines = unitsToAdd(*order);

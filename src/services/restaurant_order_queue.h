@@ -131,6 +131,9 @@ public:
     static QueuedTableOrder orderOf(const Json &row);
 
 private:
+    // The refused order of that id; none when it is no longer refused.
+    QCoro::Task<std::optional<QueuedTableOrder>> refusedOrder(qint64 id);
+
     DatabaseHelper &m_database;
     ApiService &m_api;
     QPointer<QObject> m_deliveryEngine;
