@@ -47,9 +47,9 @@ private Q_SLOTS:
             << QStringList{"Teh x1"} << QStringList{};
         QTest::newRow("a new line beside an unchanged one")
             << QStringList{"Teh x1 @a"} << QStringList{"Kopi x1 @b", "Teh x1 @a"}
-            << QStringList{"b 1", "a 1 base 1"} << QStringList{} << QStringList{"Kopi x1"} << QStringList{};
+            << QStringList{"b 1"} << QStringList{} << QStringList{"Kopi x1"} << QStringList{};
         QTest::newRow("a loaded line removed")
-            << QStringList{"Teh x2 @a", "Kopi x1 @b"} << QStringList{"Kopi x1 @b"} << QStringList{"b 1 base 1"}
+            << QStringList{"Teh x2 @a", "Kopi x1 @b"} << QStringList{"Kopi x1 @b"} << QStringList{}
             << QStringList{"a 2"} << QStringList{} << QStringList{"Teh x2"};
         QTest::newRow("fewer of a loaded line")
             << QStringList{"Teh x3 @a"} << QStringList{"Teh x1 @a"} << QStringList{"a 1 base 3"} << QStringList{}
@@ -57,7 +57,7 @@ private Q_SLOTS:
         // Two tills' identical lines stay two lines: each is named by its own key.
         QTest::newRow("same dish and comment, other key")
             << QStringList{"Teh x1 @a \"kurang\""} << QStringList{"Teh x1 @b \"kurang\"", "Teh x1 @a \"kurang\""}
-            << QStringList{"b 1", "a 1 base 1"} << QStringList{} << QStringList{"Teh x1"} << QStringList{};
+            << QStringList{"b 1"} << QStringList{} << QStringList{"Teh x1"} << QStringList{};
         // A line stored before keys cannot be named: only the units added go, as a new line.
         QTest::newRow("keyless loaded line grown")
             << QStringList{"Teh x1 #7"} << QStringList{"Teh x3 #7"} << QStringList{"new 2"} << QStringList{}

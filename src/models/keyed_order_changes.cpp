@@ -69,6 +69,10 @@ Json items(const Lines &loaded, const Lines &lines)
             items.push_back(std::move(grown));
             continue;
         }
+        // Unchanged, it says nothing the server does not hold.
+        if (base && base->quantity == line.quantity && base->note == line.note && base->price == line.price) {
+            continue;
+        }
         Json item = line.toOrderLine();
         item["line_uuid"] = (line.lineUuid.isEmpty() ? WaiterCartItem::newLineUuid() : line.lineUuid).toStdString();
         if (base) {

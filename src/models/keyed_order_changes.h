@@ -14,8 +14,9 @@
 namespace KeyedOrderChanges {
 
 // The items of a keyed save: the four order-line keys, then line_uuid and, for a loaded line,
-// base_quantity and base_note. A loaded line without a key (stored before keys) cannot be
-// named: unchanged it is left out, grown it goes as a new line of the units added.
+// base_quantity and base_note; a loaded line left as it was is not named. A loaded line
+// without a key (stored before keys) cannot be named: grown, it goes as a new line of the
+// units added.
 Json items(const std::vector<WaiterCartItem> &loaded, const std::vector<WaiterCartItem> &lines);
 // The loaded lines no longer wanted: {line_uuid, base_quantity}.
 Json removed(const std::vector<WaiterCartItem> &loaded, const std::vector<WaiterCartItem> &lines);
