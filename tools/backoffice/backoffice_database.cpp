@@ -29,6 +29,17 @@ constexpr const char *kClosedOrders =
     "CREATE TABLE IF NOT EXISTS closed_orders(invoice_id INTEGER PRIMARY KEY, table_id INTEGER, "
     "outcome TEXT NOT NULL, target_table_id INTEGER, closed_at TEXT NOT NULL)";
 
+// Every lookup by invoice, table and shift goes through an index: a month of trading must not
+// make the floor, a bill or the Z-report read the whole history.
+constexpr std::array kLookupIndexes = {
+    "CREATE INDEX IF NOT EXISTS invoice_items_by_invoice ON invoice_items(invoice_id)",
+    "CREATE INDEX IF NOT EXISTS invoices_by_table ON invoices(table_id)",
+    "CREATE INDEX IF NOT EXISTS invoices_by_session ON invoices(session_id)",
+    "CREATE INDEX IF NOT EXISTS payments_by_invoice ON payments(invoice_id)",
+    "CREATE INDEX IF NOT EXISTS payments_by_session ON payments(session_id)",
+    "CREATE INDEX IF NOT EXISTS invoice_changes_by_invoice ON invoice_changes(invoice_id)",
+};
+
 // Invoices hold both issued invoices and the open order of each table (issued = 0, no number
 // yet): settling a table issues its open order.
 constexpr std::array kSchema = {
@@ -182,6 +193,9 @@ void BackofficeDatabase::createSchema()
     for (const char *statement : kSchema) {
         execute(QString::fromLatin1(statement));
     }
+    for (const char *statement : kLookupIndexes) {
+        execute(QString::fromLatin1(statement));
+    }
 }
 
 bool BackofficeDatabase::hasColumn(const QString &table, const QString &column) const
@@ -201,6 +215,9 @@ void BackofficeDatabase::upgradeSchema()
         }
     }
     for (const char *statement : kAddedObjects) {
+        execute(QString::fromLatin1(statement));
+    }
+    for (const char *statement : kLookupIndexes) {
         execute(QString::fromLatin1(statement));
     }
     // Keys kept before they were per user cannot be told apart by user, so they go.
