@@ -533,6 +533,26 @@ private Q_SLOTS:
         QCOMPARE(cart(T3).size(), std::size_t(1));
     }
 
+    // A bill holds at most so many lines: the save past it is refused whole, with why.
+    void aFullBillTakesNoMoreLines()
+    {
+        const auto newLines = [](int count) {
+            Json items = Json::array();
+            for (int i = 0; i < count; ++i) {
+                items.push_back(keyedItem(NasiLemak, 1, newKey()));
+            }
+            return items;
+        };
+        QCOMPARE(send("POST", tablePath(T3, "/save"), keyedSave(nullptr, newLines(300)), m_waiter).status, 200);
+        const Answer refused = send("POST", tablePath(T3, "/save"), keyedSave(bill(T3), newLines(201)), m_waiter);
+
+        QCOMPARE(refused.status, 422);
+        QCOMPARE(textOf(refused.body.at("message")),
+                 QStringLiteral("A bill holds at most 500 lines: settle or split this table before adding more."));
+        QCOMPARE(cart(T3).size(), std::size_t(300));
+        QCOMPARE(send("POST", tablePath(T3, "/save"), keyedSave(bill(T3), newLines(200)), m_waiter).status, 200);
+    }
+
     void replayedSaveAppliesOnce()
     {
         const QString key = addLine(T3, NasiLemak, 1);

@@ -65,6 +65,29 @@ private Q_SLOTS:
         QCOMPARE(order.lines().front().quantity, 3);
     }
 
+    // A bill holds so many lines: the next new line is refused on the till, with why, before
+    // the back office would refuse the whole bill; more of a line already there still goes.
+    void aFullBillTakesNoNewLine()
+    {
+        TableBusyGate gate;
+        TableOrder order(gate, *m_app.display);
+        std::vector<WaiterCartItem> lines;
+        for (std::size_t i = 0; i < WaiterCartItem::MaxLinesPerBill; ++i) {
+            lines.push_back(line(qint64(i) + 1, "Teh Tarik", 1, true));
+        }
+        lines.front().sent = false;
+        order.replace(lines, 77);
+        QSignalSpy notices(&order, &TableOrder::notice);
+
+        TestAwait::result(order.add({.id = 9000, .name = QStringLiteral("Kopi O"), .price = 2.8, .productCategoryId = {}}));
+        TestAwait::result(order.add({.id = 1, .name = QStringLiteral("Teh Tarik"), .price = 5.0, .productCategoryId = {}}));
+
+        QCOMPARE(order.lines().size(), WaiterCartItem::MaxLinesPerBill);
+        QCOMPARE(order.lines().front().quantity, 2);
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.at(0).at(0).toString().contains(QStringLiteral("500 lines")), qPrintable(notices.at(0).at(0).toString()));
+    }
+
     // Lines handed over before a reload are not those the reload shows: marking them sent
     // leaves the reloaded lines as the server sent them, and their old keys edit nothing.
     void linesFromBeforeAReloadTouchNothing()

@@ -77,6 +77,8 @@ struct WaiterCartItem
     // What the back office takes for one line.
     static constexpr int MaxQuantity = 9999;
     static constexpr qsizetype MaxNoteLength = 1000;
+    // The most lines one table's bill holds, sent or not.
+    static constexpr std::size_t MaxLinesPerBill = 500;
 
     static WaiterCartItem fromJson(const Json &json);
     // A new line's key.

@@ -81,6 +81,12 @@ QStringList KeyedLineSave::apply(qint64 orderId, qint64 version)
     for (const Removal &removal : m_removals) {
         applyRemoval(removal, orderId);
     }
+    // The save's transaction is rolled back with the refusal.
+    if (m_orders.lines(orderId).size() > TableOrders::MaxLines) {
+        throw ApiError(HttpStatus::Unprocessable,
+                       QStringLiteral("A bill holds at most %1 lines: settle or split this table before adding more.")
+                           .arg(TableOrders::MaxLines));
+    }
     return m_notes;
 }
 

@@ -34,6 +34,9 @@ public:
 
     explicit TableOrders(BackofficeDatabase &database);
 
+    // The most lines one table's bill holds: more could not be settled in one request.
+    static constexpr std::size_t MaxLines = 500;
+
     // The version of the table's order as an ETag, and the version it names (none when the
     // tag is not one of ours).
     QByteArray etag(qint64 tableId) const;

@@ -105,6 +105,9 @@ QCoro::Task<> TableOrder::add(WaiterProduct product)
         }
         ++line->quantity;
     } else {
+        if (isFull()) {
+            co_return;
+        }
         WaiterCartItem added;
         added.productId = product.id;
         added.name = product.name;
@@ -120,6 +123,9 @@ QCoro::Task<> TableOrder::add(WaiterProduct product)
 
 QCoro::Task<> TableOrder::promptPriceEntry(WaiterProduct product)
 {
+    if (isFull()) {
+        co_return;
+    }
     const QPointer<TableOrder> alive(this);
     auto *dialog = new PriceEntryDialogState(product.name, this);
     Q_EMIT priceEntryRequested(dialog);
@@ -161,6 +167,16 @@ void TableOrder::changeQuantity(qint64 lineKey, int delta)
         m_lines.erase(line);
     }
     edited();
+}
+
+bool TableOrder::isFull()
+{
+    if (m_lines.size() < WaiterCartItem::MaxLinesPerBill) {
+        return false;
+    }
+    Q_EMIT notice(tr("This table holds %1 lines, the most one bill takes: settle or split it before adding more.")
+                      .arg(WaiterCartItem::MaxLinesPerBill));
+    return true;
 }
 
 void TableOrder::refuseQuantity()

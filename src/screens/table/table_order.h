@@ -86,6 +86,8 @@ private:
     void edited();
     // A line above the most the back office takes: the notice, and nothing changes.
     void refuseQuantity();
+    // The bill holds as many lines as one can: the notice, and no line is added.
+    bool isFull();
     std::vector<WaiterCartItem>::iterator lineWithKey(qint64 lineKey);
     // The server's lines among them as handed over become what this screen's later changes are
     // made on, so that a later hand-over carries only what changed since; those gone to the
