@@ -478,6 +478,10 @@ private Q_SLOTS:
         m_app->server.releaseHeldReplies();
         QTRY_VERIFY(dialogNamed("messageDialog"));
         QCOMPARE(textOf(item("messageText")), QStringLiteral("Done sent. 1 item has been sent to kitchen."));
+        // Still busy under the dialog, but turning there would only cost frames.
+        QQuickItem *spinner = item("busyIndicator", kitchen);
+        QVERIFY(spinner);
+        QTRY_VERIFY(!spinner->property("running").toBool());
         click(item("okButton"));
         QTRY_VERIFY(!dialogNamed("messageDialog"));
         QTRY_COMPARE(textOf(kitchen), QStringLiteral("To Kitchen"));

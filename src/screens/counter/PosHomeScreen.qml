@@ -128,11 +128,10 @@ ScreenPage {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            ScreenBusyIndicator {
                 objectName: "productsProgress"
                 anchors.centerIn: parent
                 visible: PosProvider.isLoading
-                running: visible
             }
             Label {
                 objectName: "noProductsText"

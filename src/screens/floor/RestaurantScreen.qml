@@ -168,10 +168,9 @@ ScreenPage {
                     onClicked: floorState.searchQuery = ""
                 }
             }
-            BusyIndicator {
+            ScreenBusyIndicator {
                 objectName: "scanProgress"
                 visible: floorState.isScanning
-                running: visible
                 implicitWidth: 40
                 implicitHeight: 40
             }
@@ -207,11 +206,10 @@ ScreenPage {
             anchors.bottom: parent.bottom
             anchors.topMargin: Theme.spacingTiny
 
-            BusyIndicator {
+            ScreenBusyIndicator {
                 objectName: "tablesProgress"
                 anchors.centerIn: parent
                 visible: floorState.isLoading
-                running: visible
             }
             Label {
                 objectName: "floorMessage"

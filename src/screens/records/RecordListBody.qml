@@ -49,11 +49,10 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
 
-        BusyIndicator {
+        ScreenBusyIndicator {
             objectName: "listProgress"
             anchors.centerIn: parent
             visible: body.listState.isLoading
-            running: visible
         }
         Label {
             objectName: "emptyText"

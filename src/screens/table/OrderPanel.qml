@@ -50,11 +50,10 @@ Rectangle {
                         text: action.glyph
                         color: action.enabled ? Theme.textOnPrimary : Theme.textDisabled
                     }
-                    BusyIndicator {
+                    ScreenBusyIndicator {
                         objectName: "busyIndicator"
                         anchors.fill: parent
                         visible: action.busy
-                        running: visible
                         padding: 0
                         Material.accent: action.enabled ? Theme.textOnPrimary : Theme.textDisabled
                     }

@@ -118,11 +118,10 @@ ScreenPage {
 
     background: Rectangle { color: Theme.surfaceMuted }
 
-    BusyIndicator {
+    ScreenBusyIndicator {
         objectName: "tableProgress"
         anchors.centerIn: parent
         visible: screenState.isLoading
-        running: visible
     }
 
     Label {
