@@ -428,6 +428,45 @@ private Q_SLOTS:
         QCOMPARE(reply.body["data"][19999]["name"].get<std::string>(), std::string("Product 19999"));
     }
 
+    // No reply makes the till hold more than its bound: one that declares more fails before its
+    // body, one without end once past the bound; either way the server is read no further (what
+    // it wrote beyond the bound fits in the sockets' buffers). A reply at the bound is read.
+    void repliesAreHeldToTheirBound_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("tooLong");
+        constexpr qint64 gibibyte = 1024LL * 1024 * 1024;
+        QTest::newRow("3 GiB declared") << 200 << 3 * gibibyte << false << true;
+        QTest::newRow("chunked without end") << 200 << gibibyte << true << true;
+        QTest::newRow("error page without end") << 500 << gibibyte << true << true;
+        QTest::newRow("one byte past, declared") << 200 << qint64(DefaultReplyLimit) + 1 << false << true;
+        QTest::newRow("one byte past, chunked") << 200 << qint64(DefaultReplyLimit) + 1 << true << true;
+        QTest::newRow("at the bound, declared") << 200 << qint64(DefaultReplyLimit) << false << false;
+        QTest::newRow("at the bound, chunked") << 200 << qint64(DefaultReplyLimit) << true << false;
+    }
+    void repliesAreHeldToTheirBound()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, chunked);
+        QFETCH(bool, tooLong);
+        auto api = readyService();
+        m_server->enqueue({.status = status, .floodBytes = bytes, .chunked = chunked});
+        try {
+            TestAwait::result(api->getRestaurantTables());
+            QVERIFY2(!tooLong, "a reply past the bound must fail");
+        } catch (const HttpError &error) {
+            QVERIFY2(tooLong, qPrintable(error.message()));
+            QCOMPARE(error.message(), QStringLiteral("The server's reply is larger than 16 MiB; it was not read."));
+            QCOMPARE(error.status(), std::nullopt);
+        }
+        constexpr qint64 socketBuffers = 64 * 1024 * 1024;
+        QVERIFY2(m_server->floodedBytes() <= qMin(bytes, DefaultReplyLimit + socketBuffers),
+                 qPrintable(QString::number(m_server->floodedBytes())));
+    }
+
     // Each error status arrives as itself, with the server's message, never as a lost reply.
     void errorStatusesKeepTheirStatusAndMessage_data()
     {

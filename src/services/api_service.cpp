@@ -7,6 +7,7 @@
 #include "core/json_text.h"
 #include "core/terminal_identity.h"
 #include "platform/secure_store.h"
+#include "services/catalogue_reader.h"
 #include "services/server_address.h"
 
 #include <QCoroSignal>
@@ -279,10 +280,13 @@ QCoro::Task<HttpReply> ApiService::sendWithFallbacks(HttpRequest request, QStrin
 
 QCoro::Task<HttpReply> ApiService::getProducts(std::optional<QString> search, BodyDecoder decoder)
 {
+    // A decoder of rows holds far less than the document would.
+    const qsizetype limit = decoder ? CatalogueReader::MaxReplyBytes : DefaultReplyLimit;
     return m_client.send({.method = "GET",
                           .path = QStringLiteral("products"),
                           .query = oneParameter(QStringLiteral("search"), search),
-                          .decoder = std::move(decoder)});
+                          .decoder = std::move(decoder),
+                          .replyLimit = limit});
 }
 
 QCoro::Task<HttpReply> ApiService::checkout(Json sale, std::optional<QString> idempotencyKey)
