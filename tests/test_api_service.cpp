@@ -352,6 +352,35 @@ private Q_SLOTS:
         QVERIFY(output.lines().contains("Warning: The stored server address is not HTTPS; it is not used."));
     }
 
+    void builtInAddressMustBeEncryptedOrLocal_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("HTTPS elsewhere") << "https://shop.example.test/api/" << true;
+        QTest::newRow("HTTP on ::1") << "http://[::1]:8780/api/" << true;
+        QTest::newRow("HTTP on localhost") << "http://localhost:8780/api/" << true;
+        QTest::newRow("HTTP to another machine") << "http://192.0.2.5/api/" << false;
+        QTest::newRow("HTTP to a name") << "http://shop.example.test/api/" << false;
+        QTest::newRow("another scheme") << "ftp://shop.example.test/api/" << false;
+    }
+    void builtInAddressMustBeEncryptedOrLocal()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, taken);
+        ApiConfig c = config();
+        c.builtInBaseUrl = address;
+        OutputCapture output;
+        ApiService api(*m_store, c);
+        TestAwait::result(api.waitInit());
+        QCOMPARE(api.baseUrl(), taken ? address : QString());
+        QCOMPARE(output.lines().contains("Warning: The built-in server address is not HTTPS; it is not used."), !taken);
+        if (!taken) {
+            // Nothing goes anywhere before a business is chosen.
+            QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(api.login("ann", QStringLiteral("secret"))));
+            QCOMPARE(api.baseUrl(), QString());
+        }
+    }
+
     // The bearer token goes to the business's address only: a redirect within it is followed,
     // one to another origin ends the request with no status (its outcome unknown, so queued work stays queued).
     void tokenNeverFollowsARedirectToAnotherOrigin_data()

@@ -703,6 +703,33 @@ private Q_SLOTS:
         QCOMPARE(success, QStringLiteral("Done sent. 3 items have been sent to kitchen."));
     }
 
+    // A printer off the local network is not printed to; the dialog says why.
+    void refusedPrinterIsNamedInThePrinterDialog()
+    {
+        LoopbackPrinter kitchen;
+        Json refused = printPayload("Bar", kitchen.port(), "B1");
+        refused["ip"] = "0.0.0.0";
+        m_payloads = Json::array({refused, printPayload("Kitchen", kitchen.port(), "K1")});
+        load();
+        tap(10);
+        QStringList dialogTexts;
+        answerWith<KitchenPrinterErrorDialogState>(&RestaurantTableScreenState::printerErrorRequested,
+                                                   [&](KitchenPrinterErrorDialogState *dialog) {
+                                                       dialogTexts << dialog->text();
+                                                       dialog->cancel();
+                                                   });
+
+        TestAwait::result(m_state->saveAndSendToKitchen());
+
+        QCOMPARE(dialogTexts.size(), 1);
+        QVERIFY2(dialogTexts.front().contains(
+                     QStringLiteral("- Bar (0.0.0.0:%1)\n  Not printed: 0.0.0.0 is not on the local network; a printer "
+                                    "elsewhere must be listed under printers/allowed_hosts in settings.ini.\n")
+                         .arg(kitchen.port())),
+                 qPrintable(dialogTexts.front()));
+        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+    }
+
     void printerDialogChoices_data()
     {
         QTest::addColumn<QString>("choice");

@@ -19,6 +19,17 @@ namespace {
 
 ApiService *s_instance = nullptr;
 
+// The built-in address carries passwords as the resolved one does: without a host nothing is
+// sent until a business is chosen.
+QString trustedBuiltIn(const QString &url)
+{
+    if (ServerAddress::trusted(url)) {
+        return url;
+    }
+    Diagnostics::print(QStringLiteral("Warning: The built-in server address is not HTTPS; it is not used."));
+    return {};
+}
+
 const QString kApiUrlKey = QStringLiteral("api_url");
 const QString kTokenKey = QStringLiteral("auth_token");
 const QString kLoginPath = QStringLiteral("login");
@@ -98,7 +109,7 @@ ApiService::ApiService(SecureStore &store, ApiConfig config, QObject *parent)
     , m_config(std::move(config))
     , m_client(m_config.httpTimeout)
     , m_resolverClient(m_config.httpTimeout)
-    , m_baseUrl(m_config.builtInBaseUrl)
+    , m_baseUrl(trustedBuiltIn(m_config.builtInBaseUrl))
     , m_terminalId(m_config.terminalId.isEmpty() ? terminalIdentity(dataDirectory()) : m_config.terminalId)
 {
     m_client.setBaseUrl(m_baseUrl);
