@@ -66,6 +66,7 @@ ScreenPage {
             onTextEdited: counter.searchText = text
 
             Label {
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: Theme.spacing
                 anchors.verticalCenter: parent.verticalCenter
@@ -135,6 +136,7 @@ ScreenPage {
                 running: visible
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "noProductsText"
                 anchors.centerIn: parent
                 visible: !PosProvider.isLoading && grid.count === 0
@@ -184,6 +186,7 @@ ScreenPage {
                             spacing: Theme.spacingCompact
                             Item { Layout.fillHeight: true }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.alignment: Qt.AlignHCenter
                                 font.family: Icons.family
                                 font.pixelSize: Theme.fontDisplay
@@ -191,6 +194,7 @@ ScreenPage {
                                 color: Theme.info
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "productName"
                                 Layout.fillWidth: true
                                 text: cell.name
@@ -202,6 +206,7 @@ ScreenPage {
                                 elide: Text.ElideRight
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "productPrice"
                                 Layout.fillWidth: true
                                 text: cell.priceText
@@ -236,6 +241,7 @@ ScreenPage {
                 spacing: 0
 
                 Label {
+                    textFormat: Text.PlainText
                     Layout.margins: Theme.spacingLarge
                     text: "Current Order"
                     font.pointSize: Theme.pointHeadline
@@ -271,6 +277,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 spacing: Theme.spacingHair
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "lineName"
                                     Layout.fillWidth: true
                                     text: line.name
@@ -278,6 +285,7 @@ ScreenPage {
                                     elide: Text.ElideRight
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "lineDetail"
                                     Layout.fillWidth: true
                                     text: line.detail
@@ -293,6 +301,7 @@ ScreenPage {
                                 onClicked: counter.updateQuantity(line.index, -1)
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "lineQuantity"
                                 text: line.quantity
                                 font.bold: true
@@ -328,12 +337,14 @@ ScreenPage {
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: "Total"
                                 font.pointSize: Theme.pointTitle
                                 font.bold: true
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "totalText"
                                 text: counter.totalText
                                 font.pointSize: Theme.pointDisplay
@@ -352,6 +363,7 @@ ScreenPage {
                             font.pointSize: Theme.pointTitle
                             font.bold: true
                             contentItem: Label {
+                                textFormat: Text.PlainText
                                 text: checkoutButton.text
                                 font: checkoutButton.font
                                 color: Theme.textOnPrimary

@@ -32,6 +32,7 @@ Dialog {
         model: dialog.queue.orders
 
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: list.count === 0
             text: "No orders are waiting."
@@ -54,11 +55,12 @@ Dialog {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: tableName; font.bold: true; Layout.fillWidth: true }
-                    Label { text: ageText; color: Theme.textSecondary }
+                    Label { textFormat: Text.PlainText; text: tableName; font.bold: true; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; text: ageText; color: Theme.textSecondary }
                 }
-                Label { text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "queuedOrderReason"
                     text: reasonText
                     wrapMode: Text.Wrap

@@ -43,6 +43,7 @@ Rectangle {
                     width: 20
                     height: 20
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: !action.busy
                         font.family: Icons.family
@@ -60,6 +61,7 @@ Rectangle {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: action.text
                     font: action.font
@@ -75,6 +77,7 @@ Rectangle {
         spacing: Theme.spacingSmall
 
         Label {
+            textFormat: Text.PlainText
             text: "Current Order"
             font.pixelSize: Theme.fontTitleSmall
             font.bold: true
@@ -96,6 +99,7 @@ Rectangle {
             ScrollBar.vertical: ScrollBar {}
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "emptyOrderText"
                 anchors.centerIn: parent
                 visible: lines.count === 0
@@ -114,12 +118,14 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Total"
                 font.pixelSize: Theme.fontTitleSmall
                 font.bold: true
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "orderTotalText"
                 text: panel.tableState.orderTotalText
                 font.pixelSize: Theme.fontTitle

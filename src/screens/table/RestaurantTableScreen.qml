@@ -126,6 +126,7 @@ ScreenPage {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "tableError"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32)
@@ -155,6 +156,7 @@ ScreenPage {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "refusalBanner"
             Layout.fillWidth: true
             visible: screenState.refusalText !== ""
