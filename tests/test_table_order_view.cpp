@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
@@ -54,7 +53,7 @@ class TestTableOrderView : public QObject
     bool m_detailsDown = false;
     // Given, the menu has a product of that name.
     QString m_productName;
-    PlainTextProbe::RecordingNetworkFactory *m_network = nullptr;
+    std::unique_ptr<PlainTextProbe::RecordingNetworkFactory> m_network;
 
     void serve()
     {
@@ -96,8 +95,8 @@ class TestTableOrderView : public QObject
         // A broken binding or an unknown name in the views fails the test.
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         m_view = std::make_unique<QQuickView>();
-        m_network = new PlainTextProbe::RecordingNetworkFactory;
-        m_view->engine()->setNetworkAccessManagerFactory(m_network);
+        m_network = std::make_unique<PlainTextProbe::RecordingNetworkFactory>();
+        m_view->engine()->setNetworkAccessManagerFactory(m_network.get());
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setInitialProperties({{"tableId", kTableId}, {"tableName", tableName}});
@@ -262,7 +261,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_view.reset();
-        delete std::exchange(m_network, nullptr);
+        m_network.reset();
         m_printer.reset();
         m_app.reset();
     }

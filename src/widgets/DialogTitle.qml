@@ -7,9 +7,9 @@ import Tallyvane
 // A dialog's title as the style draws it, but as plain text: a title may carry a table's or a
 // record's name from the server, and the style's own title renders markup.
 Label {
+    textFormat: Text.PlainText
     required property Dialog dialog
 
-    textFormat: Text.PlainText
     text: dialog.title
     visible: text !== ""
     elide: Label.ElideRight
