@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -243,9 +242,7 @@ QCoro::Task<PrinterStatus> LocalKitchenPrinterService::askStatus(QTcpSocket &soc
         socket.readAll();
         socket.write(PrinterStatusQuery::request(PrinterStatusQuery::Requests[i]));
         while (true) {
-            const QByteArray arrived = socket.readAll();
-            const auto reply = std::find_if(arrived.begin(), arrived.end(), &PrinterStatusQuery::isReply);
-            if (reply != arrived.end()) {
+            if (const std::optional<char> reply = PrinterStatusQuery::replyIn(socket.readAll())) {
                 replies[i] = *reply;
                 break;
             }
