@@ -703,33 +703,6 @@ private Q_SLOTS:
         QCOMPARE(success, QStringLiteral("Done sent. 3 items have been sent to kitchen."));
     }
 
-    // A printer off the local network is not printed to; the dialog says why.
-    void refusedPrinterIsNamedInThePrinterDialog()
-    {
-        LoopbackPrinter kitchen;
-        Json refused = printPayload("Bar", kitchen.port(), "B1");
-        refused["ip"] = "0.0.0.0";
-        m_payloads = Json::array({refused, printPayload("Kitchen", kitchen.port(), "K1")});
-        load();
-        tap(10);
-        QStringList dialogTexts;
-        answerWith<KitchenPrinterErrorDialogState>(&RestaurantTableScreenState::printerErrorRequested,
-                                                   [&](KitchenPrinterErrorDialogState *dialog) {
-                                                       dialogTexts << dialog->text();
-                                                       dialog->cancel();
-                                                   });
-
-        TestAwait::result(m_state->saveAndSendToKitchen());
-
-        QCOMPARE(dialogTexts.size(), 1);
-        QVERIFY2(dialogTexts.front().contains(
-                     QStringLiteral("- Bar (0.0.0.0:%1)\n  Not printed: 0.0.0.0 is not on the local network; a printer "
-                                    "elsewhere must be listed under printers/allowed_hosts in settings.ini.\n")
-                         .arg(kitchen.port())),
-                 qPrintable(dialogTexts.front()));
-        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
-    }
-
     void printerDialogChoices_data()
     {
         QTest::addColumn<QString>("choice");
@@ -798,21 +771,30 @@ private Q_SLOTS:
         QVERIFY(queuedRows().empty());
     }
 
-    // A printer that says what is wrong gets no byte of its ticket; the dialog names the cause.
+    // A printer that says what is wrong gets no byte of its ticket, and one off the local
+    // network no connection (0.0.0.0 would reach this machine); the dialog names the cause.
     void printerCauseIsNamedAndItsTicketKeptBack_data()
     {
         QTest::addColumn<LoopbackPrinter::StatusAnswers>("answers");
+        QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "Kitchen: out of paper";
-        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "Kitchen: cover open";
+        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "127.0.0.1" << "Kitchen: out of paper";
+        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "127.0.0.1" << "Kitchen: cover open";
+        QTest::newRow("off the local network")
+            << LoopbackPrinter::StatusAnswers::ready() << "0.0.0.0"
+            << "Not printed: 0.0.0.0 is not on the local network; a printer elsewhere must be listed under "
+               "printers/allowed_hosts in settings.ini.";
     }
     void printerCauseIsNamedAndItsTicketKeptBack()
     {
         QFETCH(LoopbackPrinter::StatusAnswers, answers);
+        QFETCH(QString, ip);
         QFETCH(QString, cause);
         LoopbackPrinter kitchen(0, answers);
         LoopbackPrinter bar;
-        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", bar.port(), "B1")});
+        Json kitchenPayload = printPayload("Kitchen", kitchen.port(), "K1");
+        kitchenPayload["ip"] = ip.toStdString();
+        m_payloads = Json::array({kitchenPayload, printPayload("Bar", bar.port(), "B1")});
         load();
         tap(10);
         QStringList dialogTexts;
@@ -826,11 +808,13 @@ private Q_SLOTS:
         TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(dialogTexts,
-                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (127.0.0.1:%1)\n  %2\n"
+                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (%1:%2)\n  %3\n"
                                             "Make sure phone and printers are on the same network, then tap Retry.")
+                                 .arg(ip)
                                  .arg(kitchen.port())
                                  .arg(cause)});
-        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{QByteArray()});
+        // A printer asked its status took a connection without a job.
+        QTRY_COMPARE(kitchen.jobs, ip == "0.0.0.0" ? QList<QByteArray>{} : QList<QByteArray>{QByteArray()});
         QTRY_COMPARE(bar.jobs, QList<QByteArray>{"B1"});
         QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).isEmpty());
     }
