@@ -2,7 +2,7 @@
 # The fuzzed entry points, shared by fuzz/CMakeLists.txt (libFuzzer, clang) and the plain
 # regression test (tests/CMakeLists.txt). Each name is also the folder of its inputs.
 set(TALLYVANE_FUZZ_TARGETS
-    launch_arguments display_channel records catalogue_reader print_payloads request_fields)
+    launch_arguments display_channel records catalogue_reader print_payloads request_fields printer_status)
 # The back office's parts under test; the app's own come from its library.
 set(TALLYVANE_FUZZ_BACKOFFICE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../tools/backoffice/request_fields.cpp

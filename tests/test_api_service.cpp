@@ -352,6 +352,35 @@ private Q_SLOTS:
         QVERIFY(output.lines().contains("Warning: The stored server address is not HTTPS; it is not used."));
     }
 
+    void builtInAddressMustBeEncryptedOrLocal_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("HTTPS elsewhere") << "https://shop.example.test/api/" << true;
+        QTest::newRow("HTTP on ::1") << "http://[::1]:8780/api/" << true;
+        QTest::newRow("HTTP on localhost") << "http://localhost:8780/api/" << true;
+        QTest::newRow("HTTP to another machine") << "http://192.0.2.5/api/" << false;
+        QTest::newRow("HTTP to a name") << "http://shop.example.test/api/" << false;
+        QTest::newRow("another scheme") << "ftp://shop.example.test/api/" << false;
+    }
+    void builtInAddressMustBeEncryptedOrLocal()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, taken);
+        ApiConfig c = config();
+        c.builtInBaseUrl = address;
+        OutputCapture output;
+        ApiService api(*m_store, c);
+        TestAwait::result(api.waitInit());
+        QCOMPARE(api.baseUrl(), taken ? address : QString());
+        QCOMPARE(output.lines().contains("Warning: The built-in server address is not HTTPS; it is not used."), !taken);
+        if (!taken) {
+            // Nothing goes anywhere before a business is chosen.
+            QVERIFY_THROWS_EXCEPTION(HttpError, TestAwait::result(api.login("ann", QStringLiteral("secret"))));
+            QCOMPARE(api.baseUrl(), QString());
+        }
+    }
+
     // The bearer token goes to the business's address only: a redirect within it is followed,
     // one to another origin ends the request with no status (its outcome unknown, so queued work stays queued).
     void tokenNeverFollowsARedirectToAnotherOrigin_data()
@@ -426,6 +455,45 @@ private Q_SLOTS:
         const HttpReply reply = TestAwait::result(api->login("ann", std::nullopt));
         QCOMPARE(reply.body["data"].size(), std::size_t(20000));
         QCOMPARE(reply.body["data"][19999]["name"].get<std::string>(), std::string("Product 19999"));
+    }
+
+    // No reply makes the till hold more than its bound: one that declares more fails before its
+    // body, one without end once past the bound; either way the server is read no further (what
+    // it wrote beyond the bound fits in the sockets' buffers). A reply at the bound is read.
+    void repliesAreHeldToTheirBound_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("tooLong");
+        constexpr qint64 gibibyte = 1024LL * 1024 * 1024;
+        QTest::newRow("3 GiB declared") << 200 << 3 * gibibyte << false << true;
+        QTest::newRow("chunked without end") << 200 << gibibyte << true << true;
+        QTest::newRow("error page without end") << 500 << gibibyte << true << true;
+        QTest::newRow("one byte past, declared") << 200 << qint64(DefaultReplyLimit) + 1 << false << true;
+        QTest::newRow("one byte past, chunked") << 200 << qint64(DefaultReplyLimit) + 1 << true << true;
+        QTest::newRow("at the bound, declared") << 200 << qint64(DefaultReplyLimit) << false << false;
+        QTest::newRow("at the bound, chunked") << 200 << qint64(DefaultReplyLimit) << true << false;
+    }
+    void repliesAreHeldToTheirBound()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, chunked);
+        QFETCH(bool, tooLong);
+        auto api = readyService();
+        m_server->enqueue({.status = status, .floodBytes = bytes, .chunked = chunked});
+        try {
+            TestAwait::result(api->getRestaurantTables());
+            QVERIFY2(!tooLong, "a reply past the bound must fail");
+        } catch (const HttpError &error) {
+            QVERIFY2(tooLong, qPrintable(error.message()));
+            QCOMPARE(error.message(), QStringLiteral("The server's reply is larger than 16 MiB; it was not read."));
+            QCOMPARE(error.status(), std::nullopt);
+        }
+        constexpr qint64 socketBuffers = 64 * 1024 * 1024;
+        QVERIFY2(m_server->floodedBytes() <= qMin(bytes, DefaultReplyLimit + socketBuffers),
+                 qPrintable(QString::number(m_server->floodedBytes())));
     }
 
     // Each error status arrives as itself, with the server's message, never as a lost reply.

@@ -40,6 +40,8 @@ private Q_SLOTS:
         QSettings written(settingsFile(), QSettings::IniFormat);
         QCOMPARE(written.value("api/built_in_base_url").toString(), config.apiConfig().builtInBaseUrl);
         QCOMPARE(written.value("api/resolver_base_url").toString(), config.apiConfig().resolverBaseUrl);
+        QVERIFY(written.contains("printers/allowed_hosts"));
+        QCOMPARE(written.value("printers/allowed_hosts").toString(), QString());
     }
 
     void environmentOverridesTheFile_data()

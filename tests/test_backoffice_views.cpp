@@ -2,6 +2,7 @@
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "await_task.h"
+#include "plain_text_probe.h"
 #include "quick_lookup.h"
 #include "waits.h"
 
@@ -28,12 +29,15 @@ class TestBackofficeViews : public QObject
 
     std::unique_ptr<AppServices> m_app;
     std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<PlainTextProbe::RecordingNetworkFactory> m_network;
 
     bool show(const char *view, QSize size = {1366, 768})
     {
         // A broken binding or an unknown name in the views fails the test.
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         m_view = std::make_unique<QQuickView>();
+        m_network = std::make_unique<PlainTextProbe::RecordingNetworkFactory>();
+        m_view->engine()->setNetworkAccessManagerFactory(m_network.get());
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setSource(QUrl(QStringLiteral("qrc:/Tallyvane/screens/") + QLatin1String(view)));
@@ -86,7 +90,39 @@ private Q_SLOTS:
     void cleanup()
     {
         m_view.reset();
+        m_network.reset();
         m_app.reset();
+    }
+
+    // Every field of a record from the server, on its card and in its details (a product's
+    // name is their title), as it is.
+    void recordFieldsAreShownAsText_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("clients") << "clients" << "records/ClientsScreen.qml";
+        QTest::newRow("products") << "products" << "records/ProductsScreen.qml";
+    }
+    void recordFieldsAreShownAsText()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, view);
+        const std::string markup = PlainTextProbe::Markup.toStdString();
+        signInWith({"view_" + kind.toStdString(), "edit_" + kind.toStdString()});
+        Json record = {{"id", 1}};
+        for (const char *field : {"name", "email", "phone", "address", "company", "sku", "description", "category"}) {
+            record[field] = markup;
+        }
+        m_app->server.setDefaultReply({.body = {{"success", true}, {kind.toStdString(), Json::array({record})}}});
+        QVERIFY(show(view.toUtf8().constData()));
+        QTRY_VERIFY(item("recordCard"));
+        QVERIFY(PlainTextProbe::shownLiterally(item("recordTitle"), PlainTextProbe::Markup));
+        QCOMPARE(PlainTextProbe::itemsRenderingMarkup(m_view->contentItem()), QStringList());
+
+        click(item("recordCard"));
+        QVERIFY(openedDialog("recordDetailsDialog"));
+        QCOMPARE(PlainTextProbe::itemsRenderingMarkup(m_view->contentItem()), QStringList());
+        QCOMPARE(m_network->requested(), QStringList());
     }
 
     // The cards of the list; a card opens its details with the buttons the rights allow.

@@ -54,6 +54,27 @@ private Q_SLOTS:
         QFETCH(QString, reply);
         QVERIFY_THROWS_EXCEPTION(AppException, CatalogueReader::read(reply.toUtf8(), "NOW"));
     }
+
+    // Empty objects make the most rows of the fewest bytes: the rows are bounded by their number.
+    void productsUpToTheirBound_data()
+    {
+        QTest::addColumn<int>("products");
+        QTest::newRow("at the bound") << int(CatalogueReader::MaxProducts);
+        QTest::newRow("one past it") << int(CatalogueReader::MaxProducts) + 1;
+    }
+    void productsUpToTheirBound()
+    {
+        QFETCH(int, products);
+        QByteArray reply = R"({"success":true,"data":[)";
+        reply += QByteArray("{},").repeated(products);
+        reply.back() = ']';
+        reply += '}';
+        if (products > int(CatalogueReader::MaxProducts)) {
+            QVERIFY_THROWS_EXCEPTION(AppException, CatalogueReader::read(reply, "NOW"));
+        } else {
+            QCOMPARE(CatalogueReader::read(reply, "NOW")["data"].size(), std::size_t(products));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCatalogueReader)

@@ -3,6 +3,7 @@
 #include "fake_window_controller.h"
 #include "fake_window_placement.h"
 #include "output_capture.h"
+#include "plain_text_probe.h"
 #include "quick_lookup.h"
 #include "screens/display/customer_display_screen_state.h"
 #include "waits.h"
@@ -603,6 +604,27 @@ private Q_SLOTS:
         QCOMPARE(itemsNamed(root, "orderCell").size(), 0);
     }
 
+    // The business's name and the lines the till sends, markup and all, as they are.
+    void viewShowsMarkupAsText()
+    {
+        const QString markup = PlainTextProbe::Markup;
+        DisplayWindow window({.companyName = markup});
+        window.state->start();
+        PlainTextProbe::RecordingNetworkFactory network;
+        const auto view = showView(*window.state, &network);
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+
+        Json cart = {{"items", Json::array({{{"name", markup.toStdString()}, {"quantity", 1}, {"price", 2}}})},
+                     {"total", 2}};
+        window.controller.deliver("syncCart", cart.dump());
+
+        QVERIFY(PlainTextProbe::shownLiterally(itemNamed(root, "businessName"), markup));
+        QVERIFY(PlainTextProbe::shownLiterally(itemNamed(root, "cellName"), markup));
+        QCOMPARE(PlainTextProbe::itemsRenderingMarkup(view->contentItem()), QStringList());
+        QCOMPARE(network.requested(), QStringList());
+    }
+
     void viewPaymentBlocks_data()
     {
         QTest::addColumn<QByteArray>("cart");
@@ -686,11 +708,13 @@ private:
         return lines;
     }
 
-    static std::unique_ptr<QQuickView> showView(CustomerDisplayScreenState &state)
+    static std::unique_ptr<QQuickView> showView(CustomerDisplayScreenState &state,
+                                                QQmlNetworkAccessManagerFactory *network = nullptr)
     {
         // A broken binding or an unknown name in the view fails the test.
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         auto view = std::make_unique<QQuickView>();
+        view->engine()->setNetworkAccessManagerFactory(network);
         addAppQmlImportPath(*view->engine());
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->setInitialProperties({{"screenState", QVariant::fromValue(&state)}});

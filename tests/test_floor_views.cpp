@@ -3,6 +3,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "navigation/notices.h"
+#include "plain_text_probe.h"
 #include "quick_lookup.h"
 #include "waits.h"
 
@@ -57,6 +58,11 @@ class TestFloorViews : public QObject
     bool m_canSettle = true;
     // The floor's request gets no answer but a gateway error.
     bool m_tablesDown = false;
+    // Given, the floor has this table too.
+    Json m_extraTable;
+    // Given, the server refuses to open the day with this message.
+    QString m_openRefusal;
+    std::unique_ptr<PlainTextProbe::RecordingNetworkFactory> m_network;
 
     // The server: shift state as the test sets it, a small floor, and every open or close accepted.
     void serve()
@@ -80,6 +86,11 @@ class TestFloorViews : public QObject
                                             table(2, "Patio 2", "available", nullptr, nullptr, nullptr),
                                             table(3, "table 10", "reserved", "c-2002", "04ccdd", nullptr),
                                             table(4, "VIP", "dirty", nullptr, "FF00", 0)});
+                if (!m_extraTable.is_null()) {
+                    body["data"].push_back(m_extraTable);
+                }
+            } else if (request.path == QLatin1String("/api/pos/open-shift") && !m_openRefusal.isEmpty()) {
+                return {.body = {{"success", false}, {"message", m_openRefusal.toStdString()}}};
             } else if (request.path == QLatin1String("/api/pos/open-shift")) {
                 m_open = true;
             } else if (request.path == QLatin1String("/api/pos/close-shift")) {
@@ -96,6 +107,8 @@ class TestFloorViews : public QObject
         // A broken binding or an unknown name in the views fails the test.
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         m_view = std::make_unique<QQuickView>();
+        m_network = std::make_unique<PlainTextProbe::RecordingNetworkFactory>();
+        m_view->engine()->setNetworkAccessManagerFactory(m_network.get());
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setSource(QUrl(view));
@@ -186,6 +199,8 @@ private Q_SLOTS:
         m_open = true;
         m_canSettle = true;
         m_tablesDown = false;
+        m_extraTable = nullptr;
+        m_openRefusal.clear();
         m_app = std::make_unique<AppServices>();
         m_app->install();
         serve();
@@ -193,7 +208,43 @@ private Q_SLOTS:
     void cleanup()
     {
         m_view.reset();
+        m_network.reset();
         m_app.reset();
+    }
+
+    // A table's name and card number from the server, on its tile, as they are.
+    void tableNamesAndCardsAreShownAsText()
+    {
+        const QString markup = PlainTextProbe::Markup;
+        m_extraTable = table(5, markup.toUtf8().constData(), "occupied", markup.toStdString(), "04EEFF", 3);
+        QVERIFY(showFloor());
+        QTRY_COMPARE(itemsNamed(m_view->contentItem(), "tableTile").size(), 5);
+
+        int shown = 0;
+        for (const char *name : {"tableName", "cardNumber"}) {
+            for (QQuickItem *text : itemsNamed(m_view->contentItem(), name)) {
+                shown += PlainTextProbe::shownLiterally(text, markup) ? 1 : 0;
+            }
+        }
+        QCOMPARE(shown, 2);
+        QCOMPARE(PlainTextProbe::itemsRenderingMarkup(m_view->contentItem()), QStringList());
+        QCOMPARE(m_network->requested(), QStringList());
+    }
+
+    // The server's own words, in the window's snackbar, as they are.
+    void serverMessagesAreShownAsText()
+    {
+        m_open = false;
+        m_openRefusal = PlainTextProbe::Markup;
+        m_app->navigator.resetTo(QStringLiteral("/restaurant"));
+        QVERIFY(showFloor({1280, 800}, QStringLiteral("qrc:/Tallyvane/app/TallyvanePosApp.qml")));
+        QTRY_VERIFY(isShown(item("startShiftButton")));
+        click(item("startShiftButton"));
+
+        QTRY_VERIFY(isShown(item("snackbar")));
+        QTRY_VERIFY(PlainTextProbe::shownLiterally(item("snackbar"), PlainTextProbe::Markup));
+        QCOMPARE(PlainTextProbe::itemsRenderingMarkup(m_view->contentItem()), QStringList());
+        QCOMPARE(m_network->requested(), QStringList());
     }
 
     void overlayOpensTheShift()

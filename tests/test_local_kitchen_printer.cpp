@@ -6,6 +6,7 @@
 #include "services/local_kitchen_printer_service.h"
 #include "waits.h"
 
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QSettings>
@@ -348,6 +349,138 @@ private Q_SLOTS:
         } else {
             QCOMPARE(results.at(0).error, std::optional<QString>("Not printed: the print job is larger than 4 KB."));
         }
+    }
+    // Printers of the premises are on this machine or a local network; anything else only when
+    // the settings list it. Every address a name has must pass.
+    void printerAddresses_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("printed");
+        const QStringList none;
+        const auto row = [&](const char *name, const QString &address, bool printed) {
+            QTest::newRow(name) << address << QStringList{address} << none << printed;
+        };
+        row("loopback", "127.0.0.1", true);
+        row("loopback, any of 127/8", "127.255.0.3", true);
+        row("10/8", "10.1.2.3", true);
+        row("172.16/12, first", "172.16.0.1", true);
+        row("172.16/12, last", "172.31.255.255", true);
+        row("just below 172.16/12", "172.15.255.255", false);
+        row("just above 172.16/12", "172.32.0.1", false);
+        row("192.168/16", "192.168.1.40", true);
+        row("next to 192.168/16", "192.169.0.1", false);
+        row("link-local", "169.254.10.1", true);
+        row("public", "8.8.8.8", false);
+        row("unspecified, reaching this machine", "0.0.0.0", false);
+        row("broadcast", "255.255.255.255", false);
+        row("multicast", "224.0.0.1", false);
+        row("IPv6 loopback", "::1", true);
+        row("IPv6 unspecified", "::", false);
+        row("fe80::/10", "fe80::1", true);
+        row("fe80::/10, last block", "febf::1", true);
+        row("site-local is not link-local", "fec0::1", false);
+        row("scoped link-local", "fe80::1%lo", true);
+        row("fc00::/7", "fc00::1", true);
+        row("fd00::/8 in fc00::/7", "fd12:3456::1", true);
+        row("next to fc00::/7", "fe00::1", false);
+        row("global IPv6", "2001:db8::1", false);
+        row("mapped private IPv4", "::ffff:10.0.0.5", true);
+        row("mapped public IPv4", "::ffff:8.8.8.8", false);
+        QTest::newRow("listed address") << "203.0.113.7" << QStringList{"203.0.113.7"}
+                                        << QStringList{"printers.example.com", " 203.0.113.7 "} << true;
+        QTest::newRow("listed mapped address") << "::ffff:203.0.113.7" << QStringList{"::ffff:203.0.113.7"}
+                                               << QStringList{"203.0.113.7"} << true;
+        QTest::newRow("in a listed subnet") << "203.0.113.9" << QStringList{"203.0.113.9"}
+                                            << QStringList{"203.0.113.0/24"} << true;
+        QTest::newRow("outside the listed subnet") << "198.51.100.1" << QStringList{"198.51.100.1"}
+                                                   << QStringList{"203.0.113.0/24"} << false;
+        QTest::newRow("name on the local network") << "kitchen.lan" << QStringList{"192.168.1.40", "fd00::40"} << none
+                                                   << true;
+        QTest::newRow("name with one address elsewhere") << "kitchen.lan" << QStringList{"192.168.1.40", "8.8.8.8"}
+                                                         << none << false;
+        QTest::newRow("listed name, any case") << "Printers.Example.com" << QStringList{"8.8.8.8"}
+                                               << QStringList{"printers.example.com"} << true;
+        QTest::newRow("a listed name lists no other") << "other.example.com" << QStringList{"8.8.8.8"}
+                                                      << QStringList{"printers.example.com"} << false;
+        QTest::newRow("a listed address is no name") << "cafe.example.com" << QStringList{"8.8.4.4"}
+                                                     << QStringList{"8.8.8.8"} << false;
+    }
+    void printerAddresses()
+    {
+        QFETCH(QString, host);
+        QFETCH(QStringList, addresses);
+        QFETCH(QStringList, listed);
+        QFETCH(bool, printed);
+        QList<QHostAddress> found;
+        for (const QString &address : addresses) {
+            found << QHostAddress(address);
+            QVERIFY(!found.last().isNull());
+        }
+        const std::optional<QString> refusal = PrinterHosts(listed).refusal(host, found);
+        QCOMPARE(!refusal.has_value(), printed);
+        if (refusal) {
+            QVERIFY2(refusal->startsWith(QStringLiteral("Not printed: ") + host), qPrintable(*refusal));
+            QVERIFY(refusal->endsWith(QStringLiteral(
+                "is not on the local network; a printer elsewhere must be listed under printers/allowed_hosts in settings.ini.")));
+        }
+    }
+
+    // 0.0.0.0 reaches this machine, so a fault would show on the printer here; nothing else
+    // leaves it either way. The refusal is the payload's result, and the next payload prints.
+    void refusedPrinterIsReportedAndNeverConnected_data()
+    {
+        QTest::addColumn<QString>("listed"); // the settings file's [printers] group
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("not listed") << QString() << false;
+        QTest::newRow("listed with others") << "allowed_hosts=203.0.113.7, 0.0.0.0" << true;
+        QTest::newRow("another address listed") << "allowed_hosts=203.0.113.7" << false;
+    }
+    void refusedPrinterIsReportedAndNeverConnected()
+    {
+        QFETCH(QString, listed);
+        QFETCH(bool, printed);
+        QTemporaryDir dir;
+        const QString settingsFile = dir.filePath("settings.ini");
+        QFile file(settingsFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[printers]\n" + listed.toUtf8() + "\n");
+        file.close();
+        LoopbackPrinter printer;
+        Json refused = payload("Bar", printer.port(), "refused");
+        refused["ip"] = "0.0.0.0";
+        const Json payloads = Json::array({refused, payload("Kitchen", printer.port(), "next")});
+        LocalKitchenPrinterService service({.hosts = PrinterHosts::fromSettingsFile(settingsFile)});
+
+        const auto results = TestAwait::result(service.printPayloads(payloads));
+
+        QCOMPARE(results.size(), 2u);
+        QVERIFY2(results[0].success == printed, qPrintable(results[0].error.value_or(QString())));
+        QCOMPARE(results[0].department, "Bar");
+        QCOMPARE(results[0].ip, "0.0.0.0");
+        if (!printed) {
+            QCOMPARE(results[0].error,
+                     std::optional<QString>("Not printed: 0.0.0.0 is not on the local network; a printer elsewhere "
+                                            "must be listed under printers/allowed_hosts in settings.ini."));
+        }
+        QVERIFY(results[1].success);
+        const QList<QByteArray> jobs = printed ? QList<QByteArray>{"refused", "next"} : QList<QByteArray>{"next"};
+        QTRY_COMPARE(printer.jobs, jobs);
+        QCOMPARE(printer.statusRequests, 3 * int(jobs.size()));
+    }
+
+    // A name is looked up, and the address it gave is the one printed to.
+    void printerByNameOnThisMachine()
+    {
+        LoopbackPrinter printer;
+        Json named = payload("Kitchen", printer.port(), "ticket");
+        named["ip"] = "localhost";
+        LocalKitchenPrinterService service;
+        const auto results = TestAwait::result(service.printPayloads(Json::array({named})));
+        QCOMPARE(results.size(), 1u);
+        QVERIFY2(results[0].success, qPrintable(results[0].error.value_or(QString())));
+        QTRY_COMPARE(printer.jobs, QList<QByteArray>{"ticket"});
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "await_task.h"
+#include "plain_text_probe.h"
 #include "quick_lookup.h"
 #include "waits.h"
 
@@ -44,6 +45,7 @@ class TestPosHomeView : public QObject
 
     std::unique_ptr<AppServices> m_app;
     std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<PlainTextProbe::RecordingNetworkFactory> m_network;
     bool m_open = true;
     Json m_tables = Json::array();
 
@@ -88,6 +90,8 @@ class TestPosHomeView : public QObject
         // A broken binding or an unknown name in the views fails the test.
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         m_view = std::make_unique<QQuickView>();
+        m_network = std::make_unique<PlainTextProbe::RecordingNetworkFactory>();
+        m_view->engine()->setNetworkAccessManagerFactory(m_network.get());
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setSource(QUrl(view));
@@ -201,7 +205,24 @@ private Q_SLOTS:
     void cleanup()
     {
         m_view.reset();
+        m_network.reset();
         m_app.reset();
+    }
+
+    // A product's name from the database, on its tile, its cart line and its buttons' tips.
+    void productNamesAreShownAsText()
+    {
+        const QString markup = PlainTextProbe::Markup;
+        addProduct(1, markup.toUtf8().constData(), 12);
+        QVERIFY(showCounter());
+        click(item("productTile"));
+        QTRY_VERIFY(item("minusButton"));
+        QTest::mouseMove(m_view.get(), item("minusButton")->mapToScene({4, 4}).toPoint());
+        QTRY_VERIFY(PlainTextProbe::shownLiterally(m_view->contentItem(), QStringLiteral("Remove one ") + markup));
+
+        QVERIFY(PlainTextProbe::shownLiterally(item("productTile"), markup));
+        QCOMPARE(PlainTextProbe::itemsRenderingMarkup(m_view->contentItem()), QStringList());
+        QCOMPARE(m_network->requested(), QStringList());
     }
 
     void cartFollowsTheTilesAndEnablesCheckout()

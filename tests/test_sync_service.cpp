@@ -6,6 +6,7 @@
 #include "fake_connectivity_monitor.h"
 #include "fake_secure_store.h"
 #include "services/api_service.h"
+#include "services/catalogue_reader.h"
 #include "services/database_helper.h"
 #include "services/restaurant_order_queue.h"
 #include "services/sync_service.h"
@@ -658,6 +659,32 @@ private Q_SLOTS:
         TestAwait::result(m_database->insertProduct({{"id", 1}, {"name", "Old"}, {"price", 2.0}}));
         m_server->enqueue({.status = status, .body = Json::parse(body.toStdString())});
         QVERIFY(!TestAwait::result(m_sync->syncProducts()));
+        const Rows rows = TestAwait::result(m_database->getProducts());
+        QCOMPARE(rows.size(), std::size_t(1));
+        QCOMPARE(rows[0]["name"].get<std::string>(), std::string("Old"));
+        QVERIFY(!m_sync->isSyncing());
+    }
+
+    // Read into rows, the catalogue may be longer than an ordinary reply, but not without end.
+    void catalogueLongerThanAnOrdinaryReplyIsPulled()
+    {
+        const std::string name(1000, 'n');
+        Json products = Json::array();
+        // Each product is longer than its name: together they pass the ordinary bound.
+        for (int id = 1; id <= int(DefaultReplyLimit / qsizetype(name.size())) + 1; ++id) {
+            products.push_back({{"id", id}, {"name", name}, {"price", 1}});
+        }
+        m_server->enqueue({.body = {{"success", true}, {"data", products}}});
+        QVERIFY(TestAwait::result(m_sync->syncProducts()));
+        QCOMPARE(TestAwait::result(m_database->getProducts()).size(), products.size());
+    }
+    void endlessCatalogueFailsThePull()
+    {
+        TestAwait::result(m_database->insertProduct({{"id", 1}, {"name", "Old"}, {"price", 2.0}}));
+        m_server->enqueue({.floodBytes = 1024LL * 1024 * 1024, .chunked = true});
+        QVERIFY(!TestAwait::result(m_sync->syncProducts()));
+        constexpr qint64 socketBuffers = 64 * 1024 * 1024;
+        QVERIFY(m_server->floodedBytes() <= CatalogueReader::MaxReplyBytes + socketBuffers);
         const Rows rows = TestAwait::result(m_database->getProducts());
         QCOMPARE(rows.size(), std::size_t(1));
         QCOMPARE(rows[0]["name"].get<std::string>(), std::string("Old"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qml_import_path.h"
 #include "app_services.h"
+#include "plain_text_probe.h"
 #include "quick_lookup.h"
 #include "screens/table/card_reader_key_listener.h"
 #include "screens/table/restaurant_table_screen_state.h"
@@ -43,6 +44,7 @@ class TestTableCardView : public QObject
 
     std::unique_ptr<AppServices> m_app;
     std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<PlainTextProbe::RecordingNetworkFactory> m_network;
     bool m_holdSearch = false;
     Json m_searchResult = Json::array();
 
@@ -74,6 +76,8 @@ class TestTableCardView : public QObject
         // A broken binding or an unknown name in the views fails the test.
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         m_view = std::make_unique<QQuickView>();
+        m_network = std::make_unique<PlainTextProbe::RecordingNetworkFactory>();
+        m_view->engine()->setNetworkAccessManagerFactory(m_network.get());
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->setInitialProperties({{"tableId", kTableId}, {"tableName", "Patio 2"}});
@@ -157,6 +161,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_view.reset();
+        m_network.reset();
         m_app.reset();
     }
 
@@ -232,6 +237,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!closing);
         QTRY_COMPARE(textOf(item("cardField")), QStringLiteral("MBR-1002"));
         QTRY_COMPARE(cardRequests(), (QStringList{"search?query=MBR1001", "custom-number/MBR-1002"}));
+    }
+
+    // Card numbers from the card directory, in the search's results, as they are.
+    void cardNumbersAreShownAsText()
+    {
+        const QString markup = PlainTextProbe::Markup;
+        m_searchResult = Json::array({card(markup.toUtf8().constData(), "04C3D4E5")});
+        QVERIFY(showTable());
+        QVERIFY(openSearchDialog());
+        QTRY_VERIFY(item("cardQueryField") && item("cardQueryField")->hasActiveFocus());
+        QTest::keyClick(m_view.get(), 'M');
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+
+        QTRY_VERIFY(item("cardResult"));
+        QVERIFY(PlainTextProbe::shownLiterally(item("cardResult"), markup));
+        QCOMPARE(PlainTextProbe::itemsRenderingMarkup(m_view->contentItem()), QStringList());
+        QCOMPARE(m_network->requested(), QStringList());
     }
 
     void searchShowsItsSpinnerThenNoCards()

@@ -771,21 +771,30 @@ private Q_SLOTS:
         QVERIFY(queuedRows().empty());
     }
 
-    // A printer that says what is wrong gets no byte of its ticket; the dialog names the cause.
+    // A printer that says what is wrong gets no byte of its ticket, and one off the local
+    // network no connection (0.0.0.0 would reach this machine); the dialog names the cause.
     void printerCauseIsNamedAndItsTicketKeptBack_data()
     {
         QTest::addColumn<LoopbackPrinter::StatusAnswers>("answers");
+        QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "Kitchen: out of paper";
-        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "Kitchen: cover open";
+        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "127.0.0.1" << "Kitchen: out of paper";
+        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "127.0.0.1" << "Kitchen: cover open";
+        QTest::newRow("off the local network")
+            << LoopbackPrinter::StatusAnswers::ready() << "0.0.0.0"
+            << "Not printed: 0.0.0.0 is not on the local network; a printer elsewhere must be listed under "
+               "printers/allowed_hosts in settings.ini.";
     }
     void printerCauseIsNamedAndItsTicketKeptBack()
     {
         QFETCH(LoopbackPrinter::StatusAnswers, answers);
+        QFETCH(QString, ip);
         QFETCH(QString, cause);
         LoopbackPrinter kitchen(0, answers);
         LoopbackPrinter bar;
-        m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", bar.port(), "B1")});
+        Json kitchenPayload = printPayload("Kitchen", kitchen.port(), "K1");
+        kitchenPayload["ip"] = ip.toStdString();
+        m_payloads = Json::array({kitchenPayload, printPayload("Bar", bar.port(), "B1")});
         load();
         tap(10);
         QStringList dialogTexts;
@@ -799,11 +808,13 @@ private Q_SLOTS:
         TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(dialogTexts,
-                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (127.0.0.1:%1)\n  %2\n"
+                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (%1:%2)\n  %3\n"
                                             "Make sure phone and printers are on the same network, then tap Retry.")
+                                 .arg(ip)
                                  .arg(kitchen.port())
                                  .arg(cause)});
-        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{QByteArray()});
+        // A printer asked its status took a connection without a job.
+        QTRY_COMPARE(kitchen.jobs, ip == "0.0.0.0" ? QList<QByteArray>{} : QList<QByteArray>{QByteArray()});
         QTRY_COMPARE(bar.jobs, QList<QByteArray>{"B1"});
         QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).isEmpty());
     }

@@ -4,6 +4,7 @@
 #include "await_task.h"
 #include "core/json_text.h"
 #include "loopback_printer.h"
+#include "plain_text_probe.h"
 #include "quick_lookup.h"
 #include "screens/table/restaurant_table_screen_state.h"
 #include "waits.h"
@@ -50,6 +51,9 @@ class TestTableOrderView : public QObject
     bool m_holdSave = false;
     // The table's details get no answer but a gateway error.
     bool m_detailsDown = false;
+    // Given, the menu has a product of that name.
+    QString m_productName;
+    std::unique_ptr<PlainTextProbe::RecordingNetworkFactory> m_network;
 
     void serve()
     {
@@ -65,6 +69,9 @@ class TestTableOrderView : public QObject
                                                 product(21, "Mee Goreng Mamak", 9.9, 2),
                                                 product(22, "Market Price Fish", 0, 2),
                                                 product(23, "Kuey Teow Goreng Basah Istimewa dengan Telur Mata Kerbau", 12.9, 2)});
+                if (!m_productName.isEmpty()) {
+                    data["products"].push_back(product(13, m_productName.toUtf8().constData(), 4.2, 1));
+                }
                 data["cart"] = m_cart;
                 data["invoice_id"] = m_cart.empty() ? Json(nullptr) : Json(77);
                 data["floor_tables"] = Json::array();
@@ -82,15 +89,17 @@ class TestTableOrderView : public QObject
         });
     }
 
-    bool showTable(QSize size, bool cashier = true)
+    bool showTable(QSize size, bool cashier = true, const QString &tableName = QStringLiteral("Patio 2"))
     {
         m_app->setShift(true, cashier);
         // A broken binding or an unknown name in the views fails the test.
         QTest::failOnWarning(QRegularExpression("^qrc:/Tallyvane/"));
         m_view = std::make_unique<QQuickView>();
+        m_network = std::make_unique<PlainTextProbe::RecordingNetworkFactory>();
+        m_view->engine()->setNetworkAccessManagerFactory(m_network.get());
         addAppQmlImportPath(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->setInitialProperties({{"tableId", kTableId}, {"tableName", "Patio 2"}});
+        m_view->setInitialProperties({{"tableId", kTableId}, {"tableName", tableName}});
         m_view->setSource(QUrl("qrc:/Tallyvane/screens/table/RestaurantTableScreen.qml"));
         if (m_view->status() != QQuickView::Ready) {
             qWarning() << m_view->errors();
@@ -241,6 +250,7 @@ private Q_SLOTS:
         m_cart = Json::array();
         m_holdSave = false;
         m_detailsDown = false;
+        m_productName.clear();
         m_app = std::make_unique<AppServices>();
         // Offline: no background sync runs into the end of a test.
         m_app->connectivity.setKinds({ConnectionKind::None});
@@ -251,8 +261,30 @@ private Q_SLOTS:
     void cleanup()
     {
         m_view.reset();
+        m_network.reset();
         m_printer.reset();
         m_app.reset();
+    }
+
+    // Names and notes from the server, the table's name from the floor: markup in them is shown
+    // as it is, styles nothing and fetches nothing.
+    void markupFromTheServerIsShownAsText()
+    {
+        const QString markup = PlainTextProbe::Markup;
+        m_productName = markup;
+        m_cart = Json::array({{{"invoice_item_id", 1}, {"id", 11}, {"name", markup.toStdString()}, {"price", 3.5},
+                               {"quantity", 1}, {"sent", false}, {"note", markup.toStdString()}}});
+        QVERIFY(showTable({1280, 800}, true, markup));
+        QQuickItem *tile = this->tile("productTile", markup + " RM 4.20");
+        QVERIFY(tile);
+        QTRY_VERIFY(isShown(item("lineNote")));
+
+        QVERIFY(PlainTextProbe::shownLiterally(tile, markup));
+        for (const char *name : {"lineName", "lineNote"}) {
+            QVERIFY(PlainTextProbe::shownLiterally(item(name), markup));
+        }
+        QCOMPARE(PlainTextProbe::itemsRenderingMarkup(m_view->contentItem()), QStringList());
+        QCOMPARE(m_network->requested(), QStringList());
     }
 
     static QRectF sceneRect(const QQuickItem *item) { return item->mapRectToScene(item->boundingRect()); }

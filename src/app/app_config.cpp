@@ -5,6 +5,7 @@
 #include "core/private_files.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
+#include "services/printer_hosts.h"
 
 #include <QSettings>
 
@@ -55,6 +56,8 @@ AppConfig::AppConfig(const QString &settingsFile)
         "TALLYVANE_RESOLVER_URL", settingOrDefault(settings, kResolverBaseUrlKey, m_apiConfig.resolverBaseUrl));
     m_home = homeFromText(
         environmentOr("TALLYVANE_HOME", settingOrDefault(settings, kHomeKey, QStringLiteral("restaurant"))));
+    // Read where printing happens; written here so that the key is there to fill in.
+    settingOrDefault(settings, PrinterHosts::SettingsKey, QString());
     const QString touchKeyboard = settingOrDefault(settings, kTouchKeyboardKey, QStringLiteral("auto"));
     if (!touchKeyboardSettingFromText(touchKeyboard)) {
         Diagnostics::print(QStringLiteral("Warning: Unknown touch keyboard setting \"") + touchKeyboard

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/printer_status.h"
 
+#include <algorithm>
+
 namespace PrinterStatusQuery {
 
 namespace {
@@ -37,6 +39,12 @@ QByteArray request(char n)
 bool isReply(char byte)
 {
     return (static_cast<unsigned char>(byte) & kFixedMask) == kFixedBits;
+}
+
+std::optional<char> replyIn(const QByteArray &arrived)
+{
+    const auto reply = std::find_if(arrived.begin(), arrived.end(), &isReply);
+    return reply == arrived.end() ? std::nullopt : std::optional<char>(*reply);
 }
 
 PrinterStatus statusOf(char printer, char offlineCause, char paper)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // What a kitchen or receipt printer says of itself when asked before a job: the three
 // real-time status requests (DLE EOT n), and what their one-byte replies add up to.
@@ -26,6 +27,8 @@ constexpr std::array<char, 3> Requests{1, 2, 4};
 QByteArray request(char n);
 // Every reply has bits 1 and 4 set and bits 0 and 7 clear; anything else is not a reply.
 bool isReply(char byte);
+// The first reply among the bytes that arrived after a request; none when none is a reply.
+std::optional<char> replyIn(const QByteArray &arrived);
 // The status the three replies give, in the order of Requests.
 PrinterStatus statusOf(char printer, char offlineCause, char paper);
 

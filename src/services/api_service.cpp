@@ -7,6 +7,7 @@
 #include "core/json_text.h"
 #include "core/terminal_identity.h"
 #include "platform/secure_store.h"
+#include "services/catalogue_reader.h"
 #include "services/server_address.h"
 
 #include <QCoroSignal>
@@ -17,6 +18,17 @@
 namespace {
 
 ApiService *s_instance = nullptr;
+
+// The built-in address carries passwords as the resolved one does: without a host nothing is
+// sent until a business is chosen.
+QString trustedBuiltIn(const QString &url)
+{
+    if (ServerAddress::trusted(url)) {
+        return url;
+    }
+    Diagnostics::print(QStringLiteral("Warning: The built-in server address is not HTTPS; it is not used."));
+    return {};
+}
 
 const QString kApiUrlKey = QStringLiteral("api_url");
 const QString kTokenKey = QStringLiteral("auth_token");
@@ -102,7 +114,7 @@ ApiService::ApiService(SecureStore &store, ApiConfig config, QObject *parent)
     , m_config(std::move(config))
     , m_client(m_config.httpTimeout)
     , m_resolverClient(m_config.httpTimeout)
-    , m_baseUrl(m_config.builtInBaseUrl)
+    , m_baseUrl(trustedBuiltIn(m_config.builtInBaseUrl))
     , m_terminalId(m_config.terminalId.isEmpty() ? terminalIdentity(dataDirectory()) : m_config.terminalId)
 {
     m_client.setBaseUrl(m_baseUrl);
@@ -284,10 +296,13 @@ QCoro::Task<HttpReply> ApiService::sendWithFallbacks(HttpRequest request, QStrin
 
 QCoro::Task<HttpReply> ApiService::getProducts(std::optional<QString> search, BodyDecoder decoder)
 {
+    // A decoder of rows holds far less than the document would.
+    const qsizetype limit = decoder ? CatalogueReader::MaxReplyBytes : DefaultReplyLimit;
     return m_client.send({.method = "GET",
                           .path = QStringLiteral("products"),
                           .query = oneParameter(QStringLiteral("search"), search),
-                          .decoder = std::move(decoder)});
+                          .decoder = std::move(decoder),
+                          .replyLimit = limit});
 }
 
 QCoro::Task<HttpReply> ApiService::checkout(Json sale, std::optional<QString> idempotencyKey)

@@ -17,7 +17,8 @@ class SecureStore;
 
 struct ApiConfig
 {
-    // Server API root used until a stored one is read (a development server).
+    // Server API root used until a stored one is read (a development server); like any other,
+    // HTTPS or on this machine, else none.
     QString builtInBaseUrl = QStringLiteral("http://127.0.0.1:8000/api/");
     // The central client-code resolver; HTTPS unless it is a loopback address.
     QString resolverBaseUrl = QStringLiteral("https://resolver.tallyvane.com");

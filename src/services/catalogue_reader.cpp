@@ -93,6 +93,10 @@ public:
     {
         --m_depth;
         if (inProducts()) {
+            if (m_rows.size() == MaxProducts) {
+                throw AppException(
+                    QStringLiteral("The catalogue has more than %1 products; it was not read.").arg(MaxProducts));
+            }
             m_rows.push_back(rowOf(m_values, m_updatedAt));
         }
         return true;

@@ -84,6 +84,56 @@ QCoro::Task<Json> decodeBodyOffUiThread(QByteArrayList chunks, BodyDecoder decod
     co_return std::move(*decoded);
 }
 
+// Qt's own buffer of a reply between two reads: the socket is read no faster than the body is
+// taken, so what waits unread stays small too.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
+// What arrived of a reply's body, until it passes its limit.
+class ArrivingBody
+{
+public:
+    explicit ArrivingBody(qsizetype limit)
+        : m_limit(limit)
+    {
+    }
+    // False once the body is longer than its limit; from then on nothing more is kept.
+    bool take(QByteArray chunk)
+    {
+        if (m_overLimit || chunk.size() > m_limit - m_size) {
+            m_overLimit = true;
+            m_chunks.clear();
+            return false;
+        }
+        m_size += chunk.size();
+        m_chunks << std::move(chunk);
+        return true;
+    }
+    // A declared length past the limit fails before any of the body is read.
+    bool allows(const QVariant &contentLength)
+    {
+        if (contentLength.isValid() && contentLength.toLongLong() > m_limit) {
+            m_overLimit = true;
+        }
+        return !m_overLimit;
+    }
+    bool overLimit() const { return m_overLimit; }
+    QByteArrayList takeChunks() { return std::move(m_chunks); }
+
+private:
+    qsizetype m_limit;
+    qsizetype m_size = 0;
+    QByteArrayList m_chunks;
+    bool m_overLimit = false;
+};
+
+QString tooLargeText(qsizetype limit)
+{
+    constexpr qsizetype mebibyte = 1024 * 1024;
+    const QString size = limit >= mebibyte && limit % mebibyte == 0 ? QStringLiteral("%1 MiB").arg(limit / mebibyte)
+                                                                    : QStringLiteral("%1 KiB").arg(limit / 1024);
+    return QStringLiteral("The server's reply is larger than %1; it was not read.").arg(size);
+}
+
 // Errors of the exchange itself, as opposed to the ones Qt derives from an HTTP status.
 bool brokenExchange(QNetworkReply::NetworkError error)
 {
@@ -230,8 +280,18 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
         request.method == "GET" && payload.isEmpty()
             ? m_network.get(networkRequest)
             : m_network.sendCustomRequest(networkRequest, request.method, payload));
-    auto chunks = std::make_shared<QByteArrayList>();
-    connect(reply.get(), &QIODevice::readyRead, reply.get(), [chunks, device = reply.get()] { *chunks << device->readAll(); });
+    reply->setReadBufferSize(kReadBufferBytes);
+    auto body = std::make_shared<ArrivingBody>(request.replyLimit);
+    connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [body, device = reply.get()] {
+        if (!body->allows(device->header(QNetworkRequest::ContentLengthHeader))) {
+            device->abort();
+        }
+    });
+    connect(reply.get(), &QIODevice::readyRead, reply.get(), [body, device = reply.get()] {
+        if (!body->take(device->readAll())) {
+            device->abort();
+        }
+    });
     ReplyEnd ending(*reply);
     const bool finished = co_await std::move(ending);
     if (!finished) {
@@ -241,6 +301,10 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
     }
 
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (body->overLimit() || !body->take(reply->readAll())) {
+        noteAnswer(true);
+        throw HttpError(std::nullopt, nullptr, tooLargeText(request.replyLimit));
+    }
     // A reply cut off after its head is no reply: what arrived is not what the server sent.
     if (!statusAttribute.isValid() || brokenExchange(reply->error())) {
         noteAnswer(false);
@@ -251,12 +315,11 @@ QCoro::Task<HttpReply> HttpClient::send(HttpRequest request)
     result.status = statusAttribute.toInt();
     noteAnswer(true);
     result.etag = reply->rawHeader(QByteArrayLiteral("ETag"));
-    *chunks << reply->readAll();
     const bool success = result.status >= 200 && result.status <= 299;
     BodyDecoder decoder = !success          ? BodyDecoder(decodeErrorBody)
                           : request.decoder ? std::move(request.decoder)
                                             : BodyDecoder(decodeBody);
-    auto decoding = decodeBodyOffUiThread(std::move(*chunks), std::move(decoder));
+    auto decoding = decodeBodyOffUiThread(body->takeChunks(), std::move(decoder));
     result.body = co_await std::move(decoding);
     if (result.body.is_discarded()) {
         // Something answered, but not this server's JSON (a proxy's or a portal's page): what

@@ -39,6 +39,10 @@ struct QueryItem
 };
 using Query = QList<QueryItem>;
 
+// The most of a reply's body the till holds by default: a server (or something in its place)
+// that sends without end must not take the machine's memory.
+inline constexpr qsizetype DefaultReplyLimit = 16 * 1024 * 1024;
+
 // Turns the bytes of a successful reply into its body (the default parses them as JSON).
 using BodyDecoder = std::function<Json(const QByteArray &bytes)>;
 
@@ -50,12 +54,13 @@ struct HttpRequest
     std::optional<Json> body;               // sent as JSON when present
     QList<std::pair<QByteArray, QByteArray>> headers; // extra headers
     BodyDecoder decoder;                              // for a 2xx reply; JSON when empty
+    qsizetype replyLimit = DefaultReplyLimit;         // body bytes; a longer reply fails
 };
 
 // A JSON-over-HTTP client with an optional base URL, one transfer time-out for
 // connecting, sending and receiving, and an asynchronous decorator run before every
-// request. Statuses outside 200-299, transport failures, replies cut off and successful
-// replies that are not JSON throw HttpError, and so do the requests still waiting when the
+// request. Statuses outside 200-299, transport failures, replies cut off, replies longer than
+// their limit and successful replies that are not JSON throw HttpError, and so do the requests still waiting when the
 // client goes, and any asked for while it goes.
 class HttpClient : public QObject
 {

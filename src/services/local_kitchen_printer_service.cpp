@@ -9,7 +9,6 @@
 #include <QDeadlineTimer>
 #include <QTcpSocket>
 
-#include <algorithm>
 #include <array>
 
 namespace {
@@ -146,7 +145,15 @@ QCoro::Task<LocalKitchenPrintResult> LocalKitchenPrinterService::print(int index
         result.error = tooLarge;
         co_return result;
     }
-    auto delivering = deliver(result.ip, result.port, *bytes);
+    // Name lookup and connection share the connect limit.
+    const QDeadlineTimer connectDeadline(m_limits.connect);
+    auto checking = m_limits.hosts.check(result.ip, m_limits.connect);
+    const PrinterHosts::Checked checked = co_await std::move(checking);
+    if (checked.addresses.isEmpty()) {
+        result.error = checked.refusal;
+        co_return result;
+    }
+    auto delivering = deliver(checked.addresses, result.port, *bytes, connectDeadline);
     const Delivery delivery = co_await std::move(delivering);
     result.status = delivery.status;
     if (PrinterStatusQuery::stopsPrinting(delivery.status)) {
@@ -158,18 +165,28 @@ QCoro::Task<LocalKitchenPrintResult> LocalKitchenPrinterService::print(int index
     co_return result;
 }
 
-QCoro::Task<LocalKitchenPrinterService::Delivery> LocalKitchenPrinterService::deliver(QString ip, int port,
-                                                                                      QByteArray bytes)
+QCoro::Task<LocalKitchenPrinterService::Delivery>
+LocalKitchenPrinterService::deliver(QList<QHostAddress> addresses, int port, QByteArray bytes,
+                                    QDeadlineTimer connectDeadline)
 {
     QTcpSocket socket;
-    socket.connectToHost(ip, quint16(port));
-    // Followed state by state rather than with waitForConnected, which sits out its whole limit
-    // when the printer refuses: a refusal fails at once.
-    const QDeadlineTimer connectDeadline(m_limits.connect);
-    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState
-           && !connectDeadline.hasExpired()) {
-        auto changing = qCoro(&socket, &QAbstractSocket::stateChanged, remainingOf(connectDeadline));
-        co_await std::move(changing);
+    // A name's addresses in turn (IPv6 and IPv4 of the same printer), as a connection by name would.
+    for (const QHostAddress &address : addresses) {
+        if (connectDeadline.hasExpired()) {
+            break;
+        }
+        socket.abort();
+        socket.connectToHost(address, quint16(port));
+        // Followed state by state rather than with waitForConnected, which sits out its whole
+        // limit when the printer refuses: a refusal fails at once.
+        while (socket.state() != QAbstractSocket::ConnectedState
+               && socket.state() != QAbstractSocket::UnconnectedState && !connectDeadline.hasExpired()) {
+            auto changing = qCoro(&socket, &QAbstractSocket::stateChanged, remainingOf(connectDeadline));
+            co_await std::move(changing);
+        }
+        if (socket.state() == QAbstractSocket::ConnectedState) {
+            break;
+        }
     }
     if (socket.state() != QAbstractSocket::ConnectedState) {
         const QString error = socketError(socket, QStringLiteral("The printer did not answer within %1 s.")
@@ -225,9 +242,7 @@ QCoro::Task<PrinterStatus> LocalKitchenPrinterService::askStatus(QTcpSocket &soc
         socket.readAll();
         socket.write(PrinterStatusQuery::request(PrinterStatusQuery::Requests[i]));
         while (true) {
-            const QByteArray arrived = socket.readAll();
-            const auto reply = std::find_if(arrived.begin(), arrived.end(), &PrinterStatusQuery::isReply);
-            if (reply != arrived.end()) {
+            if (const std::optional<char> reply = PrinterStatusQuery::replyIn(socket.readAll())) {
                 replies[i] = *reply;
                 break;
             }

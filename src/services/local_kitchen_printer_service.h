@@ -3,9 +3,11 @@
 
 #include "core/json.h"
 #include "models/local_kitchen_print_result.h"
+#include "services/printer_hosts.h"
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -16,8 +18,8 @@ class QTcpSocket;
 #include <vector>
 
 // Sends the print jobs the server prepared to the printers on the local network over raw
-// TCP: one connection per payload, strictly one after the other, each printer asked its status
-// first. It never interprets the job's bytes and never fails because of a printer; every
+// TCP: one connection per payload, strictly one after the other, each printer's address checked
+// and the printer asked its status first. It never interprets the job's bytes and never fails because of a printer; every
 // outcome is a result.
 class LocalKitchenPrinterService : public QObject
 {
@@ -43,6 +45,8 @@ public:
         // The printer's answers to all three status requests together; past it the printer's
         // status is unknown and the job goes out as it would without asking.
         std::chrono::milliseconds statusWait{StatusWait};
+        // The printers jobs may go to; the rest are refused without a connection.
+        PrinterHosts hosts;
     };
 
     // One print payload as read from the server, defaults applied.
@@ -76,7 +80,8 @@ private:
         std::optional<QString> error;
         PrinterStatus status = PrinterStatus::Unknown;
     };
-    QCoro::Task<Delivery> deliver(QString ip, int port, QByteArray bytes);
+    QCoro::Task<Delivery> deliver(QList<QHostAddress> addresses, int port, QByteArray bytes,
+                                  QDeadlineTimer connectDeadline);
     // Asks the connected printer's status; Unknown unless all three answers came in time.
     QCoro::Task<PrinterStatus> askStatus(QTcpSocket &socket);
     QCoro::Task<LocalKitchenPrintResult> print(int index, Json payload);

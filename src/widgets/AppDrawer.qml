@@ -61,6 +61,7 @@ Drawer {
         }
 
         Label {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: Theme.spacingWide
             anchors.verticalCenter: parent.verticalCenter
@@ -118,6 +119,7 @@ Drawer {
                     radius: 32
                     color: Theme.surface
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         font.family: Icons.family
                         font.pixelSize: Theme.fontHero
@@ -126,6 +128,7 @@ Drawer {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "drawerUserName"
                     text: AuthProvider.userName !== "" ? AuthProvider.userName : "User"
                     color: Theme.textOnPrimary
@@ -133,6 +136,7 @@ Drawer {
                     font.bold: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "drawerUserEmail"
                     text: AuthProvider.userEmail
                     color: Theme.textOnPrimarySoft

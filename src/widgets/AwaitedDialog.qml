@@ -48,6 +48,7 @@ Dialog {
     Material.accent: Theme.primary
 
     Component.onCompleted: title = dialogState.title
+    header: DialogTitle { dialog: dialog }
 
     // Answered by the state's own call (a price that was accepted), or gone with its
     // operation: there is nothing left to ask.

@@ -15,9 +15,11 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     title: dialogState.title
+    header: DialogTitle { dialog: dialog }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     Label {
+        textFormat: Text.PlainText
         objectName: "confirmationText"
         text: dialog.dialogState.text
         wrapMode: Text.Wrap

@@ -6,6 +6,7 @@ import Tallyvane
 // Says that what the screen shows is the till's own copy, and since when the server has not
 // answered; hidden while the text is empty.
 Label {
+    textFormat: Text.PlainText
     id: banner
 
     objectName: "localCopyBanner"
@@ -20,6 +21,7 @@ Label {
         border.color: Theme.warningOutline
         radius: 6
         Label {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: Theme.spacingMedium
             anchors.verticalCenter: parent.verticalCenter

@@ -5,6 +5,7 @@ import Tallyvane
 
 // What a screen shows instead of itself to a user without its permission.
 Label {
+    textFormat: Text.PlainText
     objectName: "noAccessText"
     anchors.centerIn: parent
     text: "You do not have access to this screen."

@@ -69,6 +69,7 @@ GridLayout {
         key: "backspace"
         text: "Backspace"
         contentItem: Label {
+            textFormat: Text.PlainText
             text: Icons.backspace
             font.family: Icons.family
             font.pixelSize: Theme.fontHeadlineLarge

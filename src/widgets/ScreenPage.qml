@@ -57,6 +57,7 @@ Page {
                     Layout.fillWidth: true
                     spacing: Theme.spacingSmall
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "screenTitle"
                         anchors.verticalCenter: parent.verticalCenter
                         text: page.title

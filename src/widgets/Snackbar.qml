@@ -25,6 +25,7 @@ Rectangle {
     height: message.implicitHeight + 28
 
     Label {
+        textFormat: Text.PlainText
         id: message
 
         objectName: "snackbarText"

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 
 #include <sys/socket.h>
@@ -128,6 +129,10 @@ void TestHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
         socket->abort();
         return;
     }
+    if (reply.floodBytes > 0) {
+        flood(socket, reply);
+        return;
+    }
     const QByteArray body = !reply.rawBody.isEmpty() ? reply.rawBody
                             : reply.body.is_discarded() ? QByteArray()
                                                         : QByteArray::fromStdString(reply.body.dump());
@@ -141,4 +146,32 @@ void TestHttpServer::answer(QTcpSocket *socket, const ScriptedReply &reply)
     response += reply.truncateBody ? body.left(body.size() / 2) : body;
     socket->write(response);
     socket->disconnectFromHost();
+}
+
+void TestHttpServer::flood(QTcpSocket *socket, const ScriptedReply &reply)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
+    head += "Content-Type: application/json\r\n";
+    head += reply.chunked ? QByteArray("Transfer-Encoding: chunked\r\n")
+                          : "Content-Length: " + QByteArray::number(reply.floodBytes) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    const QByteArray filler(64 * 1024, ' ');
+    auto remaining = std::make_shared<qint64>(reply.floodBytes);
+    // Little waits unwritten at a time: what the server wrote is what the client was handed.
+    const auto writeMore = [this, socket, remaining, filler, chunked = reply.chunked] {
+        while (*remaining > 0 && socket->bytesToWrite() < filler.size()
+               && socket->state() == QAbstractSocket::ConnectedState) {
+            const QByteArray piece = filler.left(qsizetype(qMin<qint64>(*remaining, filler.size())));
+            *remaining -= piece.size();
+            m_floodedBytes += piece.size();
+            socket->write(chunked ? QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n" : piece);
+            if (*remaining == 0) {
+                socket->write(chunked ? QByteArray("0\r\n\r\n") : QByteArray());
+                socket->disconnectFromHost();
+            }
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, writeMore);
+    writeMore();
 }

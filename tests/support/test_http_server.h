@@ -43,6 +43,10 @@ struct ScriptedReply
     bool dropConnection = false; // the request is taken and the connection closed without a reply
     bool truncateBody = false; // only the body's first half is sent, then the connection closes
     bool resetConnection = false; // the request is taken and the connection reset (RST) without a reply
+    // A body of this many filler bytes, written only as fast as the client takes them: under a
+    // Content-Length, or with chunked in chunks and no length (to the client, a reply without end).
+    qint64 floodBytes = 0;
+    bool chunked = false;
 };
 
 // A scriptable HTTP/1.1 server on 127.0.0.1 for tests: records every request and answers
@@ -68,6 +72,8 @@ public:
     bool waitForRequests(int count, int timeoutMs = TestWaits::BoundMs);
     // Answers every held request now, in arrival order, as scripted (hold aside).
     void releaseHeldReplies();
+    // The body bytes of flooding replies written to their sockets so far.
+    qint64 floodedBytes() const { return m_floodedBytes; }
 
 Q_SIGNALS:
     void requestReceived();
@@ -76,6 +82,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const ScriptedReply &reply);
+    void flood(QTcpSocket *socket, const ScriptedReply &reply);
 
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
@@ -84,4 +91,5 @@ private:
     Handler m_handler;
     ScriptedReply m_defaultReply;
     QList<std::pair<QPointer<QTcpSocket>, ScriptedReply>> m_held;
+    qint64 m_floodedBytes = 0;
 };

@@ -91,7 +91,7 @@ AwaitedDialog {
                     onToggled: dialog.checkoutState.sendViaWhatsApp = checked
                 }
             }
-            Label { text: "Payment Method"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+            Label { textFormat: Text.PlainText; text: "Payment Method"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             ComboBox {
                 objectName: "paymentMethodBox"
                 Layout.fillWidth: true
@@ -106,7 +106,7 @@ AwaitedDialog {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: Theme.spacingTiny
-                    Label { text: "Discount Type"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+                    Label { textFormat: Text.PlainText; text: "Discount Type"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                     ComboBox {
                         objectName: "discountTypeBox"
                         Layout.fillWidth: true
@@ -128,7 +128,7 @@ AwaitedDialog {
                     onTextEdited: dialog.checkoutState.discountText = text
                 }
             }
-            Label { text: "Amount Received (RM)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+            Label { textFormat: Text.PlainText; text: "Amount Received (RM)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             TextField {
                 id: tenderField
                 objectName: "tenderField"
@@ -157,8 +157,9 @@ AwaitedDialog {
 
                     RowLayout {
                         Layout.fillWidth: true
-                        Label { text: "Subtotal:"; Layout.fillWidth: true }
+                        Label { textFormat: Text.PlainText; text: "Subtotal:"; Layout.fillWidth: true }
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "subtotalText"
                             text: dialog.checkoutState ? dialog.checkoutState.subtotalText : ""
                         }
@@ -168,6 +169,7 @@ AwaitedDialog {
                         Layout.fillWidth: true
                         visible: dialog.checkoutState ? dialog.checkoutState.showsDiscount : false
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "discountLabel"
                             Layout.fillWidth: true
                             text: dialog.checkoutState ? dialog.checkoutState.discountLabel : ""
@@ -175,6 +177,7 @@ AwaitedDialog {
                             font.bold: true
                         }
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "discountAmountText"
                             text: dialog.checkoutState ? dialog.checkoutState.discountAmountText : ""
                             color: Theme.danger
@@ -189,8 +192,9 @@ AwaitedDialog {
                     }
                     RowLayout {
                         Layout.fillWidth: true
-                        Label { text: "Grand Total:"; Layout.fillWidth: true; font.pointSize: Theme.pointSubtitle; font.bold: true }
+                        Label { textFormat: Text.PlainText; text: "Grand Total:"; Layout.fillWidth: true; font.pointSize: Theme.pointSubtitle; font.bold: true }
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "grandTotalText"
                             text: dialog.checkoutState ? dialog.checkoutState.grandTotalText : ""
                             font.pointSize: Theme.pointSubtitle
@@ -213,6 +217,7 @@ AwaitedDialog {
                     anchors.fill: parent
                     anchors.margins: Theme.spacing
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: "Change:"
                         font.pointSize: Theme.pointTitle
@@ -220,6 +225,7 @@ AwaitedDialog {
                         color: Theme.success
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "changeText"
                         text: dialog.checkoutState ? dialog.checkoutState.changeText : ""
                         font.pointSize: Theme.pointTitle
@@ -229,6 +235,7 @@ AwaitedDialog {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "checkoutRefusal"
                 Layout.fillWidth: true
                 visible: text !== ""
@@ -237,6 +244,7 @@ AwaitedDialog {
                 wrapMode: Text.Wrap
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "checkoutFailure"
                 Layout.fillWidth: true
                 visible: text !== ""

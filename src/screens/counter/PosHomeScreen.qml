@@ -66,6 +66,7 @@ ScreenPage {
             onTextEdited: counter.searchText = text
 
             Label {
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: Theme.spacing
                 anchors.verticalCenter: parent.verticalCenter
@@ -134,6 +135,7 @@ ScreenPage {
                 visible: PosProvider.isLoading
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "noProductsText"
                 anchors.centerIn: parent
                 visible: !PosProvider.isLoading && grid.count === 0
@@ -183,6 +185,7 @@ ScreenPage {
                             spacing: Theme.spacingCompact
                             Item { Layout.fillHeight: true }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.alignment: Qt.AlignHCenter
                                 font.family: Icons.family
                                 font.pixelSize: Theme.fontDisplay
@@ -190,6 +193,7 @@ ScreenPage {
                                 color: Theme.info
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "productName"
                                 Layout.fillWidth: true
                                 text: cell.name
@@ -201,6 +205,7 @@ ScreenPage {
                                 elide: Text.ElideRight
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "productPrice"
                                 Layout.fillWidth: true
                                 text: cell.priceText
@@ -235,6 +240,7 @@ ScreenPage {
                 spacing: 0
 
                 Label {
+                    textFormat: Text.PlainText
                     Layout.margins: Theme.spacingLarge
                     text: "Current Order"
                     font.pointSize: Theme.pointHeadline
@@ -270,6 +276,7 @@ ScreenPage {
                                 Layout.fillWidth: true
                                 spacing: Theme.spacingHair
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "lineName"
                                     Layout.fillWidth: true
                                     text: line.name
@@ -277,6 +284,7 @@ ScreenPage {
                                     elide: Text.ElideRight
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "lineDetail"
                                     Layout.fillWidth: true
                                     text: line.detail
@@ -292,6 +300,7 @@ ScreenPage {
                                 onClicked: counter.updateQuantity(line.index, -1)
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "lineQuantity"
                                 text: line.quantity
                                 font.bold: true
@@ -327,12 +336,14 @@ ScreenPage {
                         RowLayout {
                             Layout.fillWidth: true
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: "Total"
                                 font.pointSize: Theme.pointTitle
                                 font.bold: true
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "totalText"
                                 text: counter.totalText
                                 font.pointSize: Theme.pointDisplay
@@ -351,6 +362,7 @@ ScreenPage {
                             font.pointSize: Theme.pointTitle
                             font.bold: true
                             contentItem: Label {
+                                textFormat: Text.PlainText
                                 text: checkoutButton.text
                                 font: checkoutButton.font
                                 color: Theme.textOnPrimary

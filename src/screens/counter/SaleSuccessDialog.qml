@@ -19,6 +19,7 @@ AwaitedDialog {
     }
 
     header: Label {
+        textFormat: Text.PlainText
         topPadding: Theme.spacingXLarge
         horizontalAlignment: Text.AlignHCenter
         font.family: Icons.family
@@ -32,6 +33,7 @@ AwaitedDialog {
         spacing: Theme.spacingSmall
 
         Label {
+            textFormat: Text.PlainText
             objectName: "successHeading"
             Layout.fillWidth: true
             text: dialog.heading
@@ -40,6 +42,7 @@ AwaitedDialog {
             horizontalAlignment: Text.AlignHCenter
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "successText"
             Layout.fillWidth: true
             text: dialog.text

@@ -51,6 +51,7 @@ Rectangle {
                     smooth: true
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "logoFallbackIcon"
 
                     anchors.centerIn: parent
@@ -67,6 +68,7 @@ Rectangle {
                 spacing: Theme.spacingHair
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "businessName"
 
                     Layout.fillWidth: true
@@ -77,6 +79,7 @@ Rectangle {
                     font.bold: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "welcomeLine"
 
                     Layout.fillWidth: true
@@ -118,6 +121,7 @@ Rectangle {
             color: Theme.divider
 
             Label {
+                textFormat: Text.PlainText
                 anchors { left: parent.left; leftMargin: Theme.spacingLarge; verticalCenter: parent.verticalCenter }
                 text: "Order Items"
                 color: Theme.textEmphasis
@@ -127,6 +131,7 @@ Rectangle {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "idleText"
 
             anchors { left: parent.left; right: parent.right; top: orderItemsStrip.bottom; bottom: parent.bottom }
@@ -180,12 +185,14 @@ Rectangle {
                             spacing: 0
 
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "cellPosition"
                                 text: (cell.index + 1) + ". "
                                 color: Theme.textDisabled
                                 font.pixelSize: Theme.fontTiny
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "cellName"
                                 Layout.fillWidth: true
                                 text: cell.modelData.displayName
@@ -195,6 +202,7 @@ Rectangle {
                                 font.pixelSize: Theme.fontCaption
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "cellQuantity"
                                 Layout.leftMargin: Theme.spacingSmall
                                 text: "x" + cell.modelData.quantityText
@@ -203,6 +211,7 @@ Rectangle {
                                 font.bold: true
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "cellPrice"
                                 Layout.leftMargin: Theme.spacing
                                 text: "RM " + cell.modelData.priceText
@@ -249,12 +258,14 @@ Rectangle {
                 Layout.bottomMargin: Theme.spacingLarge
 
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Discount"
                     color: Theme.danger
                     font.pixelSize: Theme.fontSubtitle
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "discountAmount"
                     text: screen.screenState.discountText
                     color: Theme.danger
@@ -263,6 +274,7 @@ Rectangle {
             }
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "totalToPayLabel"
                 text: "Total To Pay"
                 color: Theme.textStrong
@@ -270,6 +282,7 @@ Rectangle {
                 font.bold: true
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "amountToPay"
 
                 Layout.fillWidth: true
@@ -301,6 +314,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: "Tendered"
                         color: Theme.textStrong
@@ -308,6 +322,7 @@ Rectangle {
                         font.bold: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "tenderedAmount"
                         text: screen.screenState.tenderedText
                         color: Theme.textStrong
@@ -318,6 +333,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: "Change"
                         color: Theme.textStrong
@@ -325,6 +341,7 @@ Rectangle {
                         font.bold: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "changeAmount"
                         text: screen.screenState.changeText
                         color: Theme.success
@@ -335,6 +352,7 @@ Rectangle {
             }
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "thankYou"
 
                 Layout.fillWidth: true

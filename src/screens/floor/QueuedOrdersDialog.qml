@@ -34,6 +34,7 @@ Dialog {
         model: dialog.queue.orders
 
         Label {
+            textFormat: Text.PlainText
             id: emptyText
 
             anchors.centerIn: parent
@@ -60,11 +61,12 @@ Dialog {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: tableName; font.bold: true; Layout.fillWidth: true }
-                    Label { text: ageText; color: Theme.textSecondary }
+                    Label { textFormat: Text.PlainText; text: tableName; font.bold: true; Layout.fillWidth: true }
+                    Label { textFormat: Text.PlainText; text: ageText; color: Theme.textSecondary }
                 }
-                Label { objectName: "queuedOrderLines"; text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
+                Label { textFormat: Text.PlainText; objectName: "queuedOrderLines"; text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "queuedOrderReason"
                     text: reasonText
                     wrapMode: Text.Wrap

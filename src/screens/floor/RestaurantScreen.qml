@@ -44,6 +44,7 @@ ScreenPage {
     }
 
     titleExtras: Label {
+        textFormat: Text.PlainText
         objectName: "connectivityMark"
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         visible: floorState.mode === RestaurantScreenState.Floor
@@ -147,6 +148,7 @@ ScreenPage {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.spacing
                     anchors.verticalCenter: parent.verticalCenter
@@ -212,6 +214,7 @@ ScreenPage {
                 visible: floorState.isLoading
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "floorMessage"
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 32)
@@ -265,6 +268,7 @@ ScreenPage {
         spacing: Theme.spacing
 
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             font.family: Icons.family
             font.pixelSize: Theme.iconHero
@@ -272,12 +276,14 @@ ScreenPage {
             color: Theme.warning
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "Shift is currently closed."
             font.pixelSize: Theme.fontHeadline
             font.bold: true
         }
         Label {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "Please wait for a cashier to open the day."
             font.pixelSize: Theme.fontSubtitle
@@ -293,6 +299,7 @@ ScreenPage {
             leftPadding: 44
             onClicked: floorState.checkStatus()
             Label {
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: Theme.spacingLarge
                 anchors.verticalCenter: parent.verticalCenter

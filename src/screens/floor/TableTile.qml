@@ -58,12 +58,14 @@ Item {
                 Layout.fillWidth: true
                 spacing: Theme.spacingCompact
                 Label {
+                    textFormat: Text.PlainText
                     font.family: Icons.family
                     font.pixelSize: Theme.fontTitleSmall
                     text: Icons.tableRestaurant
                     color: Theme.textSecondary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "tableName"
                     Layout.fillWidth: true
                     text: cell.name
@@ -79,6 +81,7 @@ Item {
                     radius: 4
                     color: Qt.rgba(cell.statusColour.r, cell.statusColour.g, cell.statusColour.b, 0.15)
                     Label {
+                        textFormat: Text.PlainText
                         id: statusLabel
                         objectName: "statusText"
                         anchors.centerIn: parent
@@ -96,12 +99,14 @@ Item {
                 visible: cell.hasCard
                 spacing: Theme.spacingTiny
                 Label {
+                    textFormat: Text.PlainText
                     font.family: Icons.family
                     font.pixelSize: Theme.fontBody
                     text: Icons.creditCard
                     color: Theme.primary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "cardNumber"
                     text: cell.cardNumber
                     color: Theme.primary
@@ -110,17 +115,20 @@ Item {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 text: cell.capacityText
                 color: Theme.textHint
                 font.pixelSize: Theme.fontOverline
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "tableTotal"
                 text: cell.totalText
                 font.pixelSize: Theme.fontBodyLarge
                 font.bold: true
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "billNote"
                 visible: cell.billNote !== ""
                 Layout.fillWidth: true

@@ -33,6 +33,7 @@ Page {
         spacing: 0
 
         Label {
+            textFormat: Text.PlainText
             text: box.label
             font.pixelSize: Theme.fontCaption
             color: input.activeFocus ? Theme.primary : Theme.textHint
@@ -42,6 +43,7 @@ Page {
             spacing: Theme.spacing
 
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignVCenter
                 font.family: Icons.family
                 font.pixelSize: Theme.fontTitleLarge
@@ -82,6 +84,7 @@ Page {
         contentItem: Item {
             implicitHeight: 24
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !button.busy
                 text: button.text
@@ -124,6 +127,7 @@ Page {
         contentItem: Row {
             spacing: Theme.spacingCompact
             Label {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 visible: chip.selected
                 font.family: Icons.family
@@ -132,6 +136,7 @@ Page {
                 color: Theme.primary
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
                 font.pixelSize: Theme.fontBody
@@ -181,6 +186,7 @@ Page {
                 spacing: Theme.spacingLarge
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "loginTitle"
                     Layout.alignment: Qt.AlignHCenter
                     Layout.bottomMargin: Theme.spacingTiny
@@ -191,6 +197,7 @@ Page {
                 }
 
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "loginMessage"
                     Layout.fillWidth: true
                     visible: screen.screenState.hasMessage
@@ -227,6 +234,7 @@ Page {
                     }
 
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "codeHint"
                         Layout.fillWidth: true
                         text: "Enter your setup code to fetch server URL."
@@ -260,6 +268,7 @@ Page {
                             spacing: Theme.spacing
 
                             Label {
+                                textFormat: Text.PlainText
                                 font.family: Icons.family
                                 font.pixelSize: Theme.fontDisplaySmall
                                 text: Icons.checkCircle
@@ -269,6 +278,7 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: Theme.spacingHair
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "connectedName"
                                     Layout.fillWidth: true
                                     text: screen.screenState.connectedTitle
@@ -278,6 +288,7 @@ Page {
                                     color: Theme.primaryDeep
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     objectName: "connectedUrl"
                                     Layout.fillWidth: true
                                     text: screen.screenState.serverUrl
@@ -363,6 +374,7 @@ Page {
                     contentItem: Row {
                         spacing: Theme.spacingSmall
                         Label {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             font.family: Icons.family
                             font.pixelSize: Theme.fontTitleSmall
@@ -370,6 +382,7 @@ Page {
                             color: changeCode.enabled ? Theme.primary : Theme.outlineStrong
                         }
                         Label {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: changeCode.text
                             font.pixelSize: Theme.fontBody

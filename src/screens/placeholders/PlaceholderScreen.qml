@@ -12,6 +12,7 @@ ScreenPage {
     objectName: "placeholderScreen"
 
     Label {
+        textFormat: Text.PlainText
         objectName: "placeholderText"
         anchors.centerIn: parent
         text: screen.title + " - Coming Soon"

@@ -22,6 +22,7 @@ ScreenPage {
             radius: 60
             color: Theme.info
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 font.family: Icons.family
                 font.pixelSize: Theme.iconAvatar
@@ -30,6 +31,7 @@ ScreenPage {
             }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "profileName"
             anchors.horizontalCenter: parent.horizontalCenter
             text: AuthProvider.userName !== "" ? AuthProvider.userName : "User"
@@ -37,6 +39,7 @@ ScreenPage {
             font.bold: true
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "profileEmail"
             anchors.horizontalCenter: parent.horizontalCenter
             text: AuthProvider.userEmail
@@ -61,6 +64,7 @@ ScreenPage {
                 onClicked: Notices.show(modelData.title + " - Coming Soon", 4000)
 
                 Label {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.spacingLarge
                     anchors.verticalCenter: parent.verticalCenter
@@ -70,6 +74,7 @@ ScreenPage {
                     color: Theme.textSecondary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.right: parent.right
                     anchors.rightMargin: Theme.spacingLarge
                     anchors.verticalCenter: parent.verticalCenter

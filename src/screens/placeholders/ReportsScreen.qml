@@ -45,6 +45,7 @@ ScreenPage {
                     anchors.centerIn: parent
                     spacing: Theme.spacing
                     Label {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         font.family: Icons.family
                         font.pixelSize: Theme.iconLarge
@@ -52,6 +53,7 @@ ScreenPage {
                         color: modelData.colour
                     }
                     Label {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.title
                         font.pixelSize: Theme.fontBody

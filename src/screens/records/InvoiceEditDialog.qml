@@ -26,7 +26,7 @@ AwaitedDialog {
             width: parent.width
             spacing: Theme.spacingSmall
 
-            Label { text: "Client Name"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+            Label { textFormat: Text.PlainText; text: "Client Name"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             TextField {
                 objectName: "clientNameField"
                 Layout.fillWidth: true
@@ -34,7 +34,7 @@ AwaitedDialog {
                 Accessible.name: "Client Name"
                 onTextEdited: dialog.dialogState.clientName = text
             }
-            Label { text: "Amount (RM) - Auto-calculated"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+            Label { textFormat: Text.PlainText; text: "Amount (RM) - Auto-calculated"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             TextField {
                 objectName: "amountField"
                 Layout.fillWidth: true
@@ -42,7 +42,7 @@ AwaitedDialog {
                 text: dialog.dialogState.amountText
                 Accessible.name: "Amount (RM) - Auto-calculated"
             }
-            Label { text: "Status"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+            Label { textFormat: Text.PlainText; text: "Status"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             ComboBox {
                 objectName: "statusChoice"
                 Layout.fillWidth: true
@@ -53,8 +53,9 @@ AwaitedDialog {
                 onActivated: index => dialog.dialogState.status = model[index]
             }
             MenuSeparator { Layout.fillWidth: true }
-            Label { text: "Invoice Items:"; font.bold: true }
+            Label { textFormat: Text.PlainText; text: "Invoice Items:"; font.bold: true }
             Label {
+                textFormat: Text.PlainText
                 objectName: "noLinesText"
                 visible: lineList.count === 0
                 text: "No items in this invoice"
@@ -70,12 +71,14 @@ AwaitedDialog {
                     required property string totalText
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "lineName"
                         Layout.fillWidth: true
                         text: name
                         elide: Text.ElideRight
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "lineTotal"
                         text: totalText
                     }
@@ -90,7 +93,7 @@ AwaitedDialog {
                 }
             }
             MenuSeparator { Layout.fillWidth: true }
-            Label { text: "Reason for Edit (Required)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+            Label { textFormat: Text.PlainText; text: "Reason for Edit (Required)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
             TextArea {
                 objectName: "reasonField"
                 Layout.fillWidth: true

@@ -27,12 +27,13 @@ AwaitedDialog {
         width: dialog.availableWidth
         spacing: Theme.spacingSmall
         Label {
+            textFormat: Text.PlainText
             objectName: "questionText"
             Layout.fillWidth: true
             text: dialog.text
             wrapMode: Text.Wrap
         }
-        Label { text: dialog.reasonLabel; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+        Label { textFormat: Text.PlainText; text: dialog.reasonLabel; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         TextField {
             id: reasonField
             objectName: "reasonField"

@@ -46,6 +46,7 @@ ItemDelegate {
             radius: 20
             color: card.badgeColour.a > 0 ? card.badgeColour : Theme.primaryContainer
             Label {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: card.badgeIcon !== "" ? Icons[card.badgeIcon] : card.badge
                 font.family: card.badgeIcon !== "" ? Icons.family : Qt.application.font.family
@@ -58,6 +59,7 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: Theme.spacingHair
             Label {
+                textFormat: Text.PlainText
                 objectName: "recordTitle"
                 Layout.fillWidth: true
                 text: card.title
@@ -72,6 +74,7 @@ ItemDelegate {
                     Layout.fillWidth: true
                     spacing: Theme.spacingCompact
                     Label {
+                        textFormat: Text.PlainText
                         visible: modelData.icon !== ""
                         text: modelData.icon !== "" ? Icons[modelData.icon] : ""
                         font.family: Icons.family
@@ -79,6 +82,7 @@ ItemDelegate {
                         color: Theme.textHint
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "recordLine"
                         Layout.fillWidth: true
                         text: modelData.text
@@ -93,6 +97,7 @@ ItemDelegate {
             visible: card.trailing !== ""
             spacing: Theme.spacingHair
             Label {
+                textFormat: Text.PlainText
                 objectName: "recordTrailing"
                 Layout.alignment: Qt.AlignRight
                 text: card.trailing
@@ -100,6 +105,7 @@ ItemDelegate {
                 font.pixelSize: Theme.fontBodyLarge
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "recordTrailingNote"
                 Layout.alignment: Qt.AlignRight
                 visible: card.trailingNote !== ""

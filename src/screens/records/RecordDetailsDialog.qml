@@ -50,7 +50,7 @@ AwaitedDialog {
                         id: fieldRow
                         ColumnLayout {
                             spacing: Theme.spacingHair
-                            Label { text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+                            Label { textFormat: Text.PlainText; text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                             TextArea {
                                 objectName: "detailField"
                                 Layout.fillWidth: true
@@ -66,10 +66,12 @@ AwaitedDialog {
                         RowLayout {
                             spacing: Theme.spacingSmall
                             Label {
+                                textFormat: Text.PlainText
                                 text: modelData.label
                                 font.bold: true
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "detailValue"
                                 Layout.fillWidth: true
                                 text: modelData.value
@@ -87,11 +89,13 @@ AwaitedDialog {
                 visible: dialog.hasItems
             }
             Label {
+                textFormat: Text.PlainText
                 visible: dialog.hasItems
                 text: "Items:"
                 font.bold: true
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "noItemsText"
                 visible: dialog.hasItems && dialog.items.length === 0
                 text: "No items"
@@ -103,12 +107,14 @@ AwaitedDialog {
                     required property var modelData
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "itemName"
                         Layout.fillWidth: true
                         text: modelData.label
                         elide: Text.ElideRight
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "itemTotal"
                         text: modelData.value
                     }

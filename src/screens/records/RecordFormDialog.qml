@@ -52,7 +52,7 @@ AwaitedDialog {
                         ColumnLayout {
                             spacing: Theme.spacingHair
                             function currentText() { return field.text }
-                            Label { text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+                            Label { textFormat: Text.PlainText; text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                             TextField {
                                 id: field
                                 objectName: "formField"
@@ -69,7 +69,7 @@ AwaitedDialog {
                         ColumnLayout {
                             spacing: Theme.spacingHair
                             function currentText() { return area.text }
-                            Label { text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+                            Label { textFormat: Text.PlainText; text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                             TextArea {
                                 id: area
                                 objectName: "formField"
@@ -85,7 +85,7 @@ AwaitedDialog {
                         ColumnLayout {
                             spacing: Theme.spacingHair
                             function currentText() { return choice.currentText }
-                            Label { text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+                            Label { textFormat: Text.PlainText; text: modelData.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                             ComboBox {
                                 id: choice
                                 objectName: "formChoice"

@@ -36,6 +36,7 @@ ColumnLayout {
             border.color: searchField.activeFocus ? Theme.primary : Theme.textDisabled
         }
         Label {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter
@@ -55,6 +56,7 @@ ColumnLayout {
             visible: body.listState.isLoading
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "emptyText"
             anchors.centerIn: parent
             visible: !body.listState.isLoading && list.count === 0

@@ -34,12 +34,14 @@ Dialog {
             ColumnLayout {
                 spacing: Theme.spacingHair
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "aboutName"
                     text: "Tallyvane POS"
                     font.pixelSize: Theme.fontTitleLarge
                     font.bold: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "aboutVersion"
                     text: "1.0.0"
                     color: Theme.textSecondary
@@ -47,17 +49,20 @@ Dialog {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: "Point of sale for restaurants and shops, with offline orders, kitchen printing and a customer display."
             wrapMode: Text.Wrap
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "aboutFeatures"
             Layout.fillWidth: true
             text: "Features:\n• Point of Sale System\n• Invoice Management\n• Client & Product Management\n• WhatsApp Integration\n• Payment Gateway Support"
             lineHeight: 1.2
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "aboutLicence"
             Layout.fillWidth: true
             text: qsTr("Free software under the GNU General Public License, version 3 or later (GPL-3.0-or-later), with ABSOLUTELY NO WARRANTY. You may share and change it under that licence.")

@@ -26,12 +26,14 @@ ScreenPage {
     titleExtras: Column {
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         Label {
+            textFormat: Text.PlainText
             text: "Settings"
             font.pixelSize: Theme.fontTitle
             font.weight: Font.Medium
             color: Theme.textOnPrimary
         }
         Label {
+            textFormat: Text.PlainText
             text: "Build Date: March 8, 2026"
             font.pixelSize: Theme.fontCaption
             color: Theme.primaryContainer
@@ -39,6 +41,7 @@ ScreenPage {
     }
 
     component SectionHeader: Label {
+        textFormat: Text.PlainText
         Layout.topMargin: Theme.spacingLarge
         font.bold: true
         font.pixelSize: Theme.fontTitleSmall
@@ -64,10 +67,11 @@ ScreenPage {
         // Nothing is typed over the form before the stored settings are on it.
         enabled: settingField.form.isLoaded
 
-        Label { text: settingField.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+        Label { textFormat: Text.PlainText; text: settingField.label; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         RowLayout {
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 visible: settingField.glyph !== ""
                 text: settingField.glyph
                 font.family: Icons.family
@@ -123,6 +127,7 @@ ScreenPage {
             spacing: Theme.spacingSmall
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "settingsLoadFailure"
                 Layout.fillWidth: true
                 Layout.topMargin: Theme.spacingLarge
@@ -176,7 +181,7 @@ ScreenPage {
                 visible: settings.whatsappEnabled
                 spacing: Theme.spacingSmall
 
-                Label { text: "Active Provider"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+                Label { textFormat: Text.PlainText; text: "Active Provider"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                 ComboBox {
                     objectName: "providerChoice"
                     enabled: settings.isLoaded
@@ -191,7 +196,7 @@ ScreenPage {
                     objectName: "wasmsPart"
                     Layout.fillWidth: true
                     visible: settings.whatsappProvider === "wasms"
-                    Label { text: settings.defaultGatewayName + " Configuration"; font.bold: true }
+                    Label { textFormat: Text.PlainText; text: settings.defaultGatewayName + " Configuration"; font.bold: true }
                     SettingField { form: settings; key: "wasms_api_key"; label: "API Secret"; glyph: Icons.key; secret: true }
                     SettingField { form: settings; key: "wasms_device_id"; label: "Account Unique ID"; glyph: Icons.badge }
                 }
@@ -199,10 +204,10 @@ ScreenPage {
                     objectName: "threesixtyPart"
                     Layout.fillWidth: true
                     visible: settings.whatsappProvider === "360messenger"
-                    Label { text: "360Messenger Configuration"; font.bold: true }
+                    Label { textFormat: Text.PlainText; text: "360Messenger Configuration"; font.bold: true }
                     SettingField { form: settings; key: "threesixty_api_key"; label: "API Key (Token)"; glyph: Icons.key; secret: true }
                 }
-                Label { text: "Receipt Message Template"; font.bold: true }
+                Label { textFormat: Text.PlainText; text: "Receipt Message Template"; font.bold: true }
                 SettingField {
                     form: settings; key: "whatsapp_receipt_template"; label: "Message Template"; lines: 8
                     hint: "Enter your message template..."
@@ -211,7 +216,7 @@ ScreenPage {
                     form: settings; key: "whatsapp_feedback_url"; label: "Google/Feedback Review URL (Optional)"; glyph: Icons.link
                     hint: "https://g.page/r/your-business/review"; hints: Qt.ImhUrlCharactersOnly
                 }
-                Label { text: "Available Placeholders:"; font.bold: true }
+                Label { textFormat: Text.PlainText; text: "Available Placeholders:"; font.bold: true }
                 Flow {
                     objectName: "placeholderChips"
                     Layout.fillWidth: true
@@ -228,6 +233,7 @@ ScreenPage {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: modelData
                             Label {
+                                textFormat: Text.PlainText
                                 id: chipText
                                 anchors.centerIn: parent
                                 text: parent.modelData
@@ -252,12 +258,14 @@ ScreenPage {
                     spacing: Theme.spacingSmall
                     leftPadding: (saveButton.availableWidth - implicitWidth) / 2
                     Label {
+                        textFormat: Text.PlainText
                         text: Icons.save
                         font.family: Icons.family
                         font.pixelSize: Theme.fontTitle
                         color: Theme.textOnPrimary
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: saveButton.text
                         color: Theme.textOnPrimary
                         font.bold: true
@@ -275,6 +283,7 @@ ScreenPage {
                 contentItem: RowLayout {
                     spacing: Theme.spacingLarge
                     Label {
+                        textFormat: Text.PlainText
                         text: Icons.info
                         font.family: Icons.family
                         font.pixelSize: Theme.fontHeadline
@@ -282,8 +291,8 @@ ScreenPage {
                     }
                     ColumnLayout {
                         spacing: Theme.spacingHair
-                        Label { text: "Tallyvane POS"; font.pixelSize: Theme.fontSubtitle }
-                        Label { text: "Version 1.0.0"; color: Theme.textSecondary }
+                        Label { textFormat: Text.PlainText; text: "Tallyvane POS"; font.pixelSize: Theme.fontSubtitle }
+                        Label { textFormat: Text.PlainText; text: "Version 1.0.0"; color: Theme.textSecondary }
                     }
                     Item { Layout.fillWidth: true }
                 }

@@ -39,8 +39,8 @@ Dialog {
         required property string label
         required property string value
         Layout.fillWidth: true
-        Label { text: parent.label; color: Theme.textHint; font.pixelSize: Theme.fontLabel; Layout.fillWidth: true }
-        Label { text: parent.value; font.pixelSize: Theme.fontLabel; font.weight: Font.DemiBold }
+        Label { textFormat: Text.PlainText; text: parent.label; color: Theme.textHint; font.pixelSize: Theme.fontLabel; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: parent.value; font.pixelSize: Theme.fontLabel; font.weight: Font.DemiBold }
     }
 
     component MetricRow: RowLayout {
@@ -48,8 +48,8 @@ Dialog {
         required property string amount
         property color amountColour: Material.foreground
         Layout.fillWidth: true
-        Label { text: parent.label; font.pixelSize: Theme.fontBody; font.weight: Font.Medium; Layout.fillWidth: true }
-        Label { text: parent.amount; font.pixelSize: Theme.fontBody; font.bold: true; color: parent.amountColour }
+        Label { textFormat: Text.PlainText; text: parent.label; font.pixelSize: Theme.fontBody; font.weight: Font.Medium; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: parent.amount; font.pixelSize: Theme.fontBody; font.bold: true; color: parent.amountColour }
     }
 
     component NoticeBox: Rectangle {
@@ -69,6 +69,7 @@ Dialog {
             anchors.margins: Theme.spacing
             spacing: Theme.spacingMedium
             Label {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignTop
                 font.family: Icons.family
                 font.pixelSize: Theme.fontTitleLarge
@@ -94,6 +95,7 @@ Dialog {
             spacing: Theme.spacingLarge
             BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: true }
             Label {
+                textFormat: Text.PlainText
                 objectName: "fetchingLabel"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Fetching Shift Summary..."
@@ -124,12 +126,14 @@ Dialog {
                 Layout.columnSpan: 2
                 spacing: Theme.spacingMedium
                 Label {
+                    textFormat: Text.PlainText
                     font.family: Icons.family
                     font.pixelSize: Theme.fontDisplaySmall
                     text: Icons.summarize
                     color: Theme.info
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Close Day / Z-Report"
                     font.pixelSize: Theme.fontTitle
@@ -170,6 +174,7 @@ Dialog {
                         edge: Theme.danger
                         glyph: Icons.error
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "errorText"
                             Layout.fillWidth: true
                             text: dialog.dialogState.errorText
@@ -186,6 +191,7 @@ Dialog {
                         edge: Theme.warning
                         glyph: Icons.lock
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: "Restricted: This shift was opened by another staff member. Only the owner or a supervisor can close it."
                             color: Theme.warningDeep
@@ -201,12 +207,14 @@ Dialog {
                         edge: Theme.danger
                         glyph: Icons.warning
                         Label {
+                            textFormat: Text.PlainText
                             text: "SERVER UPDATE REQUIRED"
                             color: Theme.danger
                             font.pixelSize: Theme.fontLabel
                             font.bold: true
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: "The server is running an old version. Summary metrics are unavailable until you update PosApiController."
                             color: Theme.dangerDeep
@@ -222,6 +230,7 @@ Dialog {
                         edge: Theme.warning
                         glyph: Icons.restaurant
                         Label {
+                            textFormat: Text.PlainText
                             text: dialog.dialogState.openBills.length > 0 ? "Tables with open bills" : dialog.dialogState.openBillsUnknown
                             color: Theme.warningDeep
                             font.pixelSize: Theme.fontLabel
@@ -257,6 +266,7 @@ Dialog {
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: "Total Cash & Digital Sales"
                             color: Theme.textSubtle
@@ -264,6 +274,7 @@ Dialog {
                             font.bold: true
                         }
                         Label {
+                            textFormat: Text.PlainText
                             text: dialog.dialogState.totalSalesText
                             color: Theme.textSubtle
                             font.pixelSize: Theme.fontLabel
@@ -271,6 +282,7 @@ Dialog {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         visible: dialog.dialogState.showBreakdown
                         text: "Breakdown:"
                         color: Theme.textHint
@@ -283,8 +295,8 @@ Dialog {
                             required property var modelData
                             Layout.fillWidth: true
                             Layout.leftMargin: Theme.spacingLarge
-                            Label { Layout.fillWidth: true; text: modelData.method; color: Theme.textHint; font.pixelSize: Theme.fontCaption }
-                            Label { text: modelData.amount; font.pixelSize: Theme.fontCaption }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: modelData.method; color: Theme.textHint; font.pixelSize: Theme.fontCaption }
+                            Label { textFormat: Text.PlainText; text: modelData.amount; font.pixelSize: Theme.fontCaption }
                         }
                     }
 
@@ -310,8 +322,9 @@ Dialog {
                         RowLayout {
                             anchors.fill: parent
                             anchors.margins: Theme.spacingLarge
-                            Label { Layout.fillWidth: true; text: "Expected Cash"; color: Theme.textOnPrimary; font.pixelSize: Theme.fontTitleSmall; font.bold: true }
+                            Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Expected Cash"; color: Theme.textOnPrimary; font.pixelSize: Theme.fontTitleSmall; font.bold: true }
                             Label {
+                                textFormat: Text.PlainText
                                 objectName: "expectedCashText"
                                 text: dialog.dialogState.expectedText
                                 color: Theme.textOnPrimary
@@ -322,6 +335,7 @@ Dialog {
                     }
 
                     Label {
+                        textFormat: Text.PlainText
                         Layout.topMargin: Theme.spacingCompact
                         text: "Actual Counted Cash"
                         color: Theme.info
@@ -329,6 +343,7 @@ Dialog {
                         font.pixelSize: Theme.fontBody
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: "Enter the physical cash amount in the drawer."
                         color: Theme.textHint
                         font.pixelSize: Theme.fontCaption
@@ -342,7 +357,7 @@ Dialog {
                             anchors.fill: parent
                             anchors.leftMargin: Theme.spacingLarge
                             anchors.rightMargin: Theme.spacingLarge
-                            Label { text: "RM "; color: Theme.info; font.pixelSize: Theme.fontTitleLarge; font.bold: true }
+                            Label { textFormat: Text.PlainText; text: "RM "; color: Theme.info; font.pixelSize: Theme.fontTitleLarge; font.bold: true }
                             TextField {
                                 id: countedCashField
                                 objectName: "countedCashField"
@@ -367,6 +382,7 @@ Dialog {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         objectName: "countedCashError"
                         visible: text !== ""
                         text: dialog.dialogState.countedCashError
@@ -378,7 +394,7 @@ Dialog {
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.topMargin: Theme.spacingTiny
-                        Label { Layout.fillWidth: true; text: "Variance"; font.pixelSize: Theme.fontSubtitle; font.weight: Font.DemiBold }
+                        Label { textFormat: Text.PlainText; Layout.fillWidth: true; text: "Variance"; font.pixelSize: Theme.fontSubtitle; font.weight: Font.DemiBold }
                         Rectangle {
                             objectName: "varianceChip"
                             readonly property color tone: dialog.dialogState.varianceBalanced ? Theme.success : Theme.danger
@@ -388,6 +404,7 @@ Dialog {
                             color: dialog.dialogState.varianceBalanced ? Theme.successSurface : Theme.dangerSurface
                             border.color: tone
                             Label {
+                                textFormat: Text.PlainText
                                 id: varianceText
                                 objectName: "varianceText"
                                 anchors.centerIn: parent
@@ -400,6 +417,7 @@ Dialog {
                     }
 
                     Label {
+                        textFormat: Text.PlainText
                         Layout.topMargin: Theme.spacingTiny
                         text: "Closing Note (Optional)"
                         color: Theme.textSecondary
@@ -419,6 +437,7 @@ Dialog {
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
+                            textFormat: Text.PlainText
                             objectName: "debugLine"
                             Layout.fillWidth: true
                             text: dialog.dialogState.debugLine
@@ -442,6 +461,7 @@ Dialog {
 
                     MenuSeparator { Layout.fillWidth: true }
                     Label {
+                        textFormat: Text.PlainText
                         text: "TECHNICAL DEBUG (RAW DATA)"
                         color: Theme.textHint
                         font.pixelSize: Theme.fontTiny
@@ -503,6 +523,7 @@ Dialog {
                         implicitWidth: closeLabel.implicitWidth
                         implicitHeight: closeLabel.implicitHeight
                         Label {
+                            textFormat: Text.PlainText
                             id: closeLabel
                             anchors.centerIn: parent
                             visible: !dialog.dialogState.busy

@@ -21,6 +21,7 @@ Page {
         Material.background: Theme.surface
         Material.elevation: 0
         Label {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "Open Day / Shift"
             font.pixelSize: Theme.fontTitle
@@ -81,6 +82,7 @@ Page {
                     radius: 56
                     color: Theme.infoSurface
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         font.family: Icons.family
                         font.pixelSize: Theme.iconXLarge
@@ -89,12 +91,14 @@ Page {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.alignment: Qt.AlignHCenter
                     text: "Start Your Day"
                     font.pixelSize: Theme.fontHeadline
                     font.bold: true
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: "Enter the initial cash amount in the drawer to open the shift."
                     color: Theme.textHint
@@ -103,6 +107,7 @@ Page {
                     horizontalAlignment: Text.AlignHCenter
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.topMargin: Theme.spacingSmall
                     text: "Opening Cash (RM)"
                     color: Theme.textSecondary
@@ -115,6 +120,7 @@ Page {
                     color: Theme.surfaceMuted
 
                     Label {
+                        textFormat: Text.PlainText
                         id: walletIcon
                         anchors.left: parent.left
                         anchors.leftMargin: Theme.spacingLarge
@@ -128,6 +134,7 @@ Page {
                         anchors.centerIn: parent
                         spacing: Theme.spacingTiny
                         Label {
+                            textFormat: Text.PlainText
                             anchors.baseline: cashField.baseline
                             text: "RM "
                             font.pixelSize: Theme.fontTitle
@@ -178,6 +185,7 @@ Page {
                     }
                     contentItem: Item {
                         Label {
+                            textFormat: Text.PlainText
                             anchors.centerIn: parent
                             visible: !PosProvider.isLoading
                             text: startButton.text

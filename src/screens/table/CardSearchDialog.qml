@@ -36,6 +36,7 @@ AwaitedDialog {
                 onAccepted: dialog.dialogState?.search()
 
                 Label {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.spacingSmall
                     anchors.verticalCenter: parent.verticalCenter
@@ -70,6 +71,7 @@ AwaitedDialog {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "noCardsText"
             Layout.alignment: Qt.AlignHCenter
             visible: dialog.dialogState?.showsNoCards ?? false
@@ -103,10 +105,12 @@ AwaitedDialog {
                 contentItem: Column {
                     spacing: Theme.spacingHair
                     Label {
+                        textFormat: Text.PlainText
                         text: result.customNumber
                         font.bold: true
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: result.uidText
                         font.pixelSize: Theme.fontCaption
                         color: Theme.textHint

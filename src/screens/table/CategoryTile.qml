@@ -39,6 +39,7 @@ ItemDelegate {
     }
 
     contentItem: Label {
+        textFormat: Text.PlainText
         id: categoryName
         objectName: "categoryName"
         text: tile.name

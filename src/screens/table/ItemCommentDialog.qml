@@ -38,6 +38,7 @@ AwaitedDialog {
             }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "noteTooLong"
             Layout.fillWidth: true
             visible: !dialog.noteFits

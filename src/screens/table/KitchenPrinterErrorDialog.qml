@@ -29,6 +29,7 @@ AwaitedDialog {
         contentWidth: availableWidth
 
         Label {
+            textFormat: Text.PlainText
             id: errorText
             objectName: "printerErrorText"
             width: dialog.availableWidth

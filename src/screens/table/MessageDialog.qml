@@ -14,6 +14,7 @@ AwaitedDialog {
     Component.onCompleted: text = dialogState.text
 
     Label {
+        textFormat: Text.PlainText
         objectName: "messageText"
         width: dialog.availableWidth
         text: dialog.text

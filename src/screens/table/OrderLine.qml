@@ -54,6 +54,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "lineName"
                     Layout.fillWidth: true
                     text: line.name
@@ -62,6 +63,7 @@ Item {
                     wrapMode: Text.Wrap
                 }
                 Label {
+                    textFormat: Text.PlainText
                     objectName: "lineTotal"
                     Layout.alignment: Qt.AlignTop
                     text: line.lineTotalText
@@ -70,6 +72,7 @@ Item {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "lineDetail"
                 Layout.fillWidth: true
                 text: line.detail
@@ -78,6 +81,7 @@ Item {
                 elide: Text.ElideRight
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "lineNote"
                 Layout.fillWidth: true
                 visible: line.noteText !== ""
@@ -90,6 +94,7 @@ Item {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "queuedMark"
             Layout.row: 0
             Layout.column: 1
@@ -103,6 +108,7 @@ Item {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "sentMark"
             Layout.row: 0
             Layout.column: 1

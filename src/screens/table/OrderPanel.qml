@@ -43,6 +43,7 @@ Rectangle {
                     width: 20
                     height: 20
                     Label {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         visible: !action.busy
                         font.family: Icons.family
@@ -59,6 +60,7 @@ Rectangle {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: action.text
                     font: action.font
@@ -74,6 +76,7 @@ Rectangle {
         spacing: Theme.spacingSmall
 
         Label {
+            textFormat: Text.PlainText
             text: "Current Order"
             font.pixelSize: Theme.fontTitleSmall
             font.bold: true
@@ -95,6 +98,7 @@ Rectangle {
             ScrollBar.vertical: ScrollBar {}
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "emptyOrderText"
                 anchors.centerIn: parent
                 visible: lines.count === 0
@@ -113,12 +117,14 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Total"
                 font.pixelSize: Theme.fontTitleSmall
                 font.bold: true
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "orderTotalText"
                 text: panel.tableState.orderTotalText
                 font.pixelSize: Theme.fontTitle

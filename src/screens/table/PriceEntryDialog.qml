@@ -26,6 +26,7 @@ AwaitedDialog {
         spacing: Theme.spacing
 
         Label {
+            textFormat: Text.PlainText
             objectName: "priceProductName"
             Layout.fillWidth: true
             text: dialog.productName
@@ -40,7 +41,7 @@ AwaitedDialog {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 0
-                Label { text: "Price (RM)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+                Label { textFormat: Text.PlainText; text: "Price (RM)"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                 TextField {
                     id: priceField
                     objectName: "priceField"
@@ -55,7 +56,7 @@ AwaitedDialog {
             ColumnLayout {
                 Layout.preferredWidth: 80
                 spacing: 0
-                Label { text: "Qty"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+                Label { textFormat: Text.PlainText; text: "Qty"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
                 TextField {
                     id: quantityField
                     objectName: "quantityField"

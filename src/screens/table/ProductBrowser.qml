@@ -36,6 +36,7 @@ ColumnLayout {
         onTextEdited: browser.tableState.searchQuery = text
 
         Label {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: Theme.spacing
             anchors.verticalCenter: parent.verticalCenter

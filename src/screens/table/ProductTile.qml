@@ -49,6 +49,7 @@ Item {
             opacity: tile.enabled ? 1 : 0.5
 
             Label {
+                textFormat: Text.PlainText
                 objectName: "productName"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
@@ -61,6 +62,7 @@ Item {
                 verticalAlignment: Text.AlignTop
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "productPrice"
                 Layout.fillWidth: true
                 text: cell.priceText

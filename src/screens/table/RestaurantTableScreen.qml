@@ -125,6 +125,7 @@ ScreenPage {
     }
 
     Label {
+        textFormat: Text.PlainText
         objectName: "tableError"
         anchors.centerIn: parent
         width: Math.min(implicitWidth, parent.width - 32)
@@ -154,6 +155,7 @@ ScreenPage {
         }
 
         Label {
+            textFormat: Text.PlainText
             objectName: "refusalBanner"
             Layout.fillWidth: true
             visible: screenState.refusalText !== ""

@@ -31,7 +31,7 @@ AwaitedDialog {
         width: dialog.narrow ? dialog.availableWidth : dialog.availableWidth - touchEntry.width - 16
         spacing: Theme.spacingSmall
 
-        Label { text: "Payment Method"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+        Label { textFormat: Text.PlainText; text: "Payment Method"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         ComboBox {
             objectName: "paymentMethodBox"
             Layout.fillWidth: true
@@ -40,7 +40,7 @@ AwaitedDialog {
             Accessible.name: "Payment Method"
             onActivated: index => dialog.settleState.paymentMethodIndex = index
         }
-        Label { text: "Discount Type"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+        Label { textFormat: Text.PlainText; text: "Discount Type"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         ComboBox {
             objectName: "discountTypeBox"
             Layout.fillWidth: true
@@ -49,7 +49,7 @@ AwaitedDialog {
             Accessible.name: "Discount Type"
             onActivated: index => dialog.settleState.discountTypeIndex = index
         }
-        Label { text: "Discount Value"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+        Label { textFormat: Text.PlainText; text: "Discount Value"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         TextField {
             id: discountField
             objectName: "discountField"
@@ -59,7 +59,7 @@ AwaitedDialog {
             Accessible.name: "Discount Value"
             onTextEdited: dialog.settleState.discountText = text
         }
-        Label { text: "Tender Amount"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+        Label { textFormat: Text.PlainText; text: "Tender Amount"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         TextField {
             id: tenderField
             objectName: "tenderField"
@@ -73,8 +73,9 @@ AwaitedDialog {
         RowLayout {
             Layout.fillWidth: true
             Layout.topMargin: Theme.spacingSmall
-            Label { text: "Grand Total"; font.pixelSize: Theme.fontSubtitle; font.bold: true; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: "Grand Total"; font.pixelSize: Theme.fontSubtitle; font.bold: true; Layout.fillWidth: true }
             Label {
+                textFormat: Text.PlainText
                 objectName: "grandTotalText"
                 text: dialog.settleState ? dialog.settleState.grandTotalText : ""
                 font.pixelSize: Theme.fontSubtitle
@@ -83,13 +84,15 @@ AwaitedDialog {
         }
         RowLayout {
             Layout.fillWidth: true
-            Label { text: "Change"; Layout.fillWidth: true }
+            Label { textFormat: Text.PlainText; text: "Change"; Layout.fillWidth: true }
             Label {
+                textFormat: Text.PlainText
                 objectName: "changeText"
                 text: dialog.settleState ? dialog.settleState.changeText : ""
             }
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "settleRefusal"
             Layout.fillWidth: true
             visible: text !== ""

@@ -32,6 +32,7 @@ AwaitedDialog {
             spacing: Theme.spacingTiny
 
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: row.label
                 maximumLineCount: 2
@@ -46,6 +47,7 @@ AwaitedDialog {
                 onClicked: dialog.splitState.decrease(row.index)
             }
             Label {
+                textFormat: Text.PlainText
                 objectName: "splitCount"
                 Layout.preferredWidth: 28
                 horizontalAlignment: Text.AlignHCenter

@@ -28,6 +28,7 @@ RowLayout {
             onAccepted: bar.tableState.cards.validateCard(text)
         }
         Label {
+            textFormat: Text.PlainText
             objectName: "cardHelperText"
             Layout.fillWidth: true
             visible: text !== ""

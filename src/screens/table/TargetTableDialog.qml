@@ -19,7 +19,7 @@ AwaitedDialog {
         width: dialog.availableWidth
         spacing: Theme.spacingTiny
 
-        Label { text: "Target Table"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+        Label { textFormat: Text.PlainText; text: "Target Table"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         ComboBox {
             objectName: "targetTableBox"
             Layout.fillWidth: true

@@ -37,6 +37,7 @@ Button {
                 width: 30
                 height: 26
                 Label {
+                    textFormat: Text.PlainText
                     anchors.left: parent.left
                     anchors.bottom: parent.bottom
                     font.family: Icons.family
@@ -55,6 +56,7 @@ Button {
                     radius: 9
                     color: Theme.danger
                     Label {
+                        textFormat: Text.PlainText
                         id: countText
                         objectName: "lineCountText"
                         anchors.centerIn: parent
@@ -66,6 +68,7 @@ Button {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font

@@ -103,7 +103,8 @@ RestaurantTableScreenState::RestaurantTableScreenState(QObject *parent)
     : RestaurantTableScreenState(ApiService::instance(), PosProvider::instance(), DatabaseHelper::instance(),
                                  RestaurantOrderQueue::instance(), DisplayService::instance(), Navigator::instance(),
                                  HardwareService::instance(),
-                                 LocalKitchenPrinterService::Limits{}, parent)
+                                 LocalKitchenPrinterService::Limits{.hosts = PrinterHosts::fromSettingsFile(defaultSettingsFile())},
+                                 parent)
 {
     m_kitchen.loadBackupPrintersWith([] { return BackupPrinters::fromSettingsFile(defaultSettingsFile()); });
 }
