@@ -6,6 +6,8 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +42,35 @@ private Q_SLOTS:
         QSettings written(settingsFile(), QSettings::IniFormat);
         QCOMPARE(written.value("api/built_in_base_url").toString(), config.apiConfig().builtInBaseUrl);
         QCOMPARE(written.value("api/resolver_base_url").toString(), config.apiConfig().resolverBaseUrl);
+    }
+
+    // A file that does not parse is kept aside byte for byte, not rewritten over; the till
+    // says where it is and starts on the defaults.
+    void unreadableFileIsKeptAside()
+    {
+        const QByteArray broken = QByteArray("[api]\nbuilt_in_base_url=https://shop.example.test/api/\n")
+            + QByteArray("\0\xff[[[broken\n", 12);
+        {
+            QFile file(settingsFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(broken);
+        }
+        const OutputCapture output;
+
+        const AppConfig config(settingsFile());
+
+        const QStringList kept = QDir(m_dir->path()).entryList({QStringLiteral("settings.ini.unreadable-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(m_dir->filePath(kept.front()));
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), broken);
+        QCOMPARE(output.lines(), QStringList{QStringLiteral("Warning: The settings file %1 could not be read. It is kept as "
+                                                            "%2; a new one is written with the defaults.")
+                                                 .arg(settingsFile(), m_dir->filePath(kept.front()))});
+        QCOMPARE(config.apiConfig().builtInBaseUrl, QStringLiteral("http://127.0.0.1:8000/api/"));
+        QSettings written(settingsFile(), QSettings::IniFormat);
+        QCOMPARE(written.status(), QSettings::NoError);
+        QCOMPARE(written.value("api/built_in_base_url").toString(), config.apiConfig().builtInBaseUrl);
     }
 
     void environmentOverridesTheFile_data()

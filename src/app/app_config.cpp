@@ -6,6 +6,7 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 
+#include <QDateTime>
 #include <QSettings>
 
 namespace {
@@ -44,10 +45,32 @@ TerminalHome::Kind homeFromText(const QString &text)
     return TerminalHome::Kind::Restaurant;
 }
 
+// QSettings would rewrite a file it cannot parse with only what it could read: the file is
+// kept aside instead, and a new one is written with the defaults.
+void keepUnreadableFileAside(const QString &settingsFile)
+{
+    const QSettings probe(settingsFile, QSettings::IniFormat);
+    probe.allKeys(); // the file is read, and its status known, on first use
+    if (probe.status() != QSettings::FormatError) {
+        return;
+    }
+    if (const std::optional<QString> keptAs =
+            PrivateFiles::setAside(settingsFile, QStringLiteral("unreadable"), QDateTime::currentDateTime())) {
+        Diagnostics::print(QStringLiteral("Warning: The settings file %1 could not be read. It is kept as %2; a new one "
+                                          "is written with the defaults.")
+                               .arg(settingsFile, *keptAs));
+    } else {
+        Diagnostics::print(QStringLiteral("Warning: The settings file %1 could not be read, nor set aside; the "
+                                          "defaults are used.")
+                               .arg(settingsFile));
+    }
+}
+
 } // namespace
 
 AppConfig::AppConfig(const QString &settingsFile)
 {
+    keepUnreadableFileAside(settingsFile);
     QSettings settings(settingsFile, QSettings::IniFormat);
     m_apiConfig.builtInBaseUrl = environmentOr(
         "TALLYVANE_API_URL", settingOrDefault(settings, kBuiltInBaseUrlKey, m_apiConfig.builtInBaseUrl));

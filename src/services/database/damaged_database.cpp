@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/database/damaged_database.h"
 
+#include "core/private_files.h"
 #include "services/database/database_rows.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_worker.h"
@@ -98,21 +99,17 @@ std::optional<DamagedDatabase::SetAside> DamagedDatabase::setAsideIfDamaged(cons
     if (setAside.reason.isEmpty()) {
         return std::nullopt;
     }
-    QString keptAs = path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 2; QFile::exists(keptAs); ++n) {
-        keptAs = path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-')
-            + QString::number(n);
-    }
-    if (!QFile::rename(path, keptAs)) {
+    const std::optional<QString> keptAs = PrivateFiles::setAside(path, QStringLiteral("damaged"), now);
+    if (!keptAs) {
         throw DatabaseError(QStringLiteral("the damaged database %1 could not be set aside").arg(path),
                             DatabaseError::Fault::ReadOnly);
     }
     // A journal left beside it belongs to it, not to the fresh file.
     const QString journal = path + QStringLiteral("-journal");
     if (QFile::exists(journal)) {
-        QFile::rename(journal, keptAs + QStringLiteral("-journal"));
+        QFile::rename(journal, *keptAs + QStringLiteral("-journal"));
     }
-    setAside.keptAs = keptAs;
+    setAside.keptAs = *keptAs;
     return setAside;
 }
 
