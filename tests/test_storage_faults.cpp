@@ -99,6 +99,52 @@ private Q_SLOTS:
         QCOMPARE(TestAwait::result(restaurant.queue.pendingRows()).size(), 1u);
     }
 
+    // The server took a queued order, but the disk refuses the mark: the row is not handed out
+    // to be sent again, and the mark is written once the disk takes writes again.
+    void deliveredRowIsNotSentAgainWhenItsMarkCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::newRow("restaurant") << "pending_restaurant_orders";
+        QTest::newRow("retail") << "orders";
+    }
+    void deliveredRowIsNotSentAgainWhenItsMarkCannotBeWritten()
+    {
+        QFETCH(QString, queue);
+        QTemporaryDir folder;
+        DatabaseHelper database(folder.path());
+        RestaurantQueueOver restaurant(database);
+        const bool retail = queue == QLatin1String("orders");
+        const auto pending = [&] {
+            return retail ? TestAwait::result(database.getPendingOrders()) : TestAwait::result(restaurant.queue.pendingRows());
+        };
+        const qint64 delivered = retail ? TestAwait::result(database.createOrder(orderRow(), Rows{}))
+                                        : TestAwait::result(restaurant.queue.enqueueRow(pendingRow(4)));
+        const qint64 waiting = retail ? TestAwait::result(database.createOrder(orderRow(), Rows{}))
+                                      : TestAwait::result(restaurant.queue.enqueueRow(pendingRow(5)));
+        const std::string idColumn = retail ? "local_id" : "id";
+        QVERIFY(refuseWrites(database));
+
+        if (retail) {
+            TestAwait::result(database.markOrdersSynced({delivered}));
+        } else {
+            TestAwait::result(restaurant.queue.markDelivered(delivered));
+        }
+
+        Rows rows = pending();
+        QCOMPARE(rows.size(), 1u);
+        QCOMPARE(rows.front().at(idColumn).get<qint64>(), waiting);
+        const QString status = QStringLiteral("SELECT sync_status FROM %1 WHERE %2 = %3")
+                                   .arg(queue, QString::fromStdString(idColumn))
+                                   .arg(delivered);
+        QCOMPARE(inspectValue(database.filePath(), status).toInt(), 0);
+
+        QVERIFY(refuseWrites(database, false));
+        rows = pending();
+        QCOMPARE(rows.size(), 1u);
+        QCOMPARE(rows.front().at(idColumn).get<qint64>(), waiting);
+        QCOMPARE(inspectValue(database.filePath(), status).toInt(), 1);
+    }
+
     // A real file system of its own, full, read-only, or without the folder: the start check
     // says so, an order is refused with the fault's words, and once there is room again both
     // the check and the queue are back to normal.

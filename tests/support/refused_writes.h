@@ -9,8 +9,8 @@
 #include <QSqlQuery>
 
 // Makes the database's own connection refuse every write with SQLite's read-only error, as a
-// file on a read-only disk does; on any machine, without mounting anything.
-inline bool refuseWrites(DatabaseHelper &database)
+// file on a read-only disk does (or takes them again); on any machine, without mounting anything.
+inline bool refuseWrites(DatabaseHelper &database, bool refuse = true)
 {
     TestAwait::result(database.database());
     QSemaphore done;
@@ -20,7 +20,8 @@ inline bool refuseWrites(DatabaseHelper &database)
             if (name.startsWith(QLatin1String("tallyvane_pos_offline_"))) {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
                 if (db.isOpen() && db.databaseName() == database.filePath()) {
-                    refused = QSqlQuery(db).exec(QStringLiteral("PRAGMA query_only = 1"));
+                    refused = QSqlQuery(db).exec(refuse ? QStringLiteral("PRAGMA query_only = 1")
+                                                        : QStringLiteral("PRAGMA query_only = 0"));
                 }
             }
         }
