@@ -124,6 +124,36 @@ private Q_SLOTS:
                  QStringLiteral("http://127.0.0.1:9000/api/"));
     }
 
+    // An address that is no web address is named by its setting in the log at start.
+    void malformedAddressIsNamedByItsSetting_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("API root without a scheme")
+            << QByteArray("TALLYVANE_API_URL") << "shop.example.test/api"
+            << R"(Warning: The setting api/built_in_base_url (or TALLYVANE_API_URL) is not a web address: "shop.example.test/api")";
+        QTest::newRow("resolver with spaces")
+            << QByteArray("TALLYVANE_RESOLVER_URL") << "https://resolver example"
+            << R"(Warning: The setting api/resolver_base_url (or TALLYVANE_RESOLVER_URL) is not a web address: "https://resolver example")";
+        QTest::newRow("resolver of another scheme")
+            << QByteArray("TALLYVANE_RESOLVER_URL") << "ftp://resolver.example.test"
+            << R"(Warning: The setting api/resolver_base_url (or TALLYVANE_RESOLVER_URL) is not a web address: "ftp://resolver.example.test")";
+        QTest::newRow("a web address passes") << QByteArray("TALLYVANE_API_URL") << "https://shop.example.test/api/" << QString();
+    }
+    void malformedAddressIsNamedByItsSetting()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, value);
+        QFETCH(QString, warning);
+        qputenv(variable.constData(), value.toUtf8());
+        const OutputCapture output;
+
+        const AppConfig config(settingsFile());
+
+        QCOMPARE(output.lines(), warning.isEmpty() ? QStringList() : QStringList{warning});
+    }
+
     void homeScreenFromTheFileOrTheEnvironment_data()
     {
         QTest::addColumn<QString>("inFile"); // null: no such key yet

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
@@ -45,6 +46,18 @@ TerminalHome::Kind homeFromText(const QString &text)
     return TerminalHome::Kind::Restaurant;
 }
 
+// A value that is no web address would only fail later as an unreachable server; said here by
+// the setting that holds it (the variable overrides it).
+void warnUnlessWebAddress(const QString &value, const QString &key, const char *variable)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    if (!url.isValid() || !web || url.host().isEmpty()) {
+        Diagnostics::print(QStringLiteral("Warning: The setting %1 (or %2) is not a web address: \"%3\"")
+                               .arg(key, QString::fromLatin1(variable), value));
+    }
+}
+
 // QSettings would rewrite a file it cannot parse with only what it could read: the file is
 // kept aside instead, and a new one is written with the defaults.
 void keepUnreadableFileAside(const QString &settingsFile)
@@ -76,6 +89,8 @@ AppConfig::AppConfig(const QString &settingsFile)
         "TALLYVANE_API_URL", settingOrDefault(settings, kBuiltInBaseUrlKey, m_apiConfig.builtInBaseUrl));
     m_apiConfig.resolverBaseUrl = environmentOr(
         "TALLYVANE_RESOLVER_URL", settingOrDefault(settings, kResolverBaseUrlKey, m_apiConfig.resolverBaseUrl));
+    warnUnlessWebAddress(m_apiConfig.builtInBaseUrl, kBuiltInBaseUrlKey, "TALLYVANE_API_URL");
+    warnUnlessWebAddress(m_apiConfig.resolverBaseUrl, kResolverBaseUrlKey, "TALLYVANE_RESOLVER_URL");
     m_home = homeFromText(
         environmentOr("TALLYVANE_HOME", settingOrDefault(settings, kHomeKey, QStringLiteral("restaurant"))));
     const QString touchKeyboard = settingOrDefault(settings, kTouchKeyboardKey, QStringLiteral("auto"));
