@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -312,6 +314,56 @@ private Q_SLOTS:
         // The fresh file is sound and takes new orders.
         TestAwait::result(restaurant.queue.enqueueRow(pendingRow(8)));
         QCOMPARE(inspectValue(fresh.filePath(), QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    }
+
+    // A till stopped in the middle of a write leaves a journal beside a sound file: it is rolled
+    // back, never taken for damage.
+    void journalOfAnInterruptedWriteIsNoDamage()
+    {
+        QTemporaryDir folder;
+        QTemporaryDir stopped;
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(DatabaseHelper::FileName));
+        const QString stoppedPath = QDir(stopped.path()).filePath(QString::fromLatin1(DatabaseHelper::FileName));
+        {
+            DatabaseHelper database(folder.path());
+            RestaurantQueueOver restaurant(database);
+            TestAwait::result(restaurant.queue.enqueueRow(pendingRow(4)));
+            Rows products;
+            for (int id = 1; id <= 400; ++id) {
+                products.push_back(Json{{"id", id}, {"name", std::string(200, 'a')}, {"price", 1.0}});
+            }
+            TestAwait::result(database.insertProducts(std::move(products)));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("interrupted"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+            // A cache too small for the write: changed pages reach the file before the commit.
+            QVERIFY(query.exec(QStringLiteral("PRAGMA cache_size=2")));
+            QVERIFY(query.exec(QStringLiteral("BEGIN")));
+            QVERIFY(query.exec(QStringLiteral("UPDATE pending_restaurant_orders SET action = 'changed'")));
+            QVERIFY(query.exec(QStringLiteral("UPDATE products SET name = 'b'")));
+            // Copied now, as a kill would leave them: the file and its hot journal.
+            QVERIFY(QFile::exists(path + QStringLiteral("-journal")));
+            QVERIFY(QFile::copy(path, stoppedPath));
+            QVERIFY(QFile::copy(path + QStringLiteral("-journal"), stoppedPath + QStringLiteral("-journal")));
+            QVERIFY(query.exec(QStringLiteral("ROLLBACK")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("interrupted"));
+
+        StorageStatus status(stopped.path(), StorageStatus::Limits{.lowSpaceBytes = 0});
+        status.checkAtStart(stoppedPath);
+
+        QCOMPARE(status.warning(), QString());
+        QCOMPARE(QDir(stopped.path()).entryList({QStringLiteral("*damaged*")}, QDir::Files), QStringList());
+        DatabaseHelper database(stopped.path());
+        RestaurantQueueOver restaurant(database);
+        const Rows rows = TestAwait::result(restaurant.queue.pendingRows());
+        QCOMPARE(rows.size(), 1u);
+        QCOMPARE(QString::fromStdString(rows.front().at("action").get<std::string>()), QStringLiteral("save"));
     }
 
     // A sound file, new or old, is left as it is.

@@ -42,15 +42,23 @@ std::optional<int> counted(const QSqlDatabase &db, const QString &table)
     return query.value(0).toInt();
 }
 
-// Empty when sound; else what SQLite says is wrong.
+bool damagedError(const QSqlError &error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return numeric && DatabaseError::faultOfSqliteCode(code) == DatabaseError::Fault::Damaged;
+}
+
+// Empty when sound; else what SQLite says is wrong. Only damage counts: a file that is busy or
+// cannot be written now is not damaged, and is left for the ordinary open to report.
 QString damage(QSqlDatabase &db)
 {
     if (!db.open()) {
-        return db.lastError().text();
+        return damagedError(db.lastError()) ? db.lastError().text() : QString();
     }
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
-        return query.lastError().text();
+        return damagedError(query.lastError()) ? query.lastError().text() : QString();
     }
     QStringList problems;
     while (query.next()) {
@@ -59,7 +67,7 @@ QString damage(QSqlDatabase &db)
             problems << line;
         }
     }
-    if (query.lastError().isValid()) {
+    if (query.lastError().isValid() && damagedError(query.lastError())) {
         problems << query.lastError().text();
     }
     return problems.join(QLatin1String("; "));
@@ -77,8 +85,8 @@ std::optional<DamagedDatabase::SetAside> DamagedDatabase::setAsideIfDamaged(cons
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
-        // Read only: a damaged file is kept as it was found.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        // Not read only: a journal left by a till stopped mid-write is rolled back, as the
+        // ordinary open does, instead of making a sound file look damaged.
         setAside.reason = damage(db);
         if (!setAside.reason.isEmpty() && db.isOpen()) {
             setAside.restaurantRows = readable(db, QStringLiteral("SELECT * FROM pending_restaurant_orders WHERE "

@@ -30,7 +30,8 @@ public:
     };
 
     // Checks the file at path (nothing when it does not exist or is sound); when damaged, reads
-    // what it can, then renames it (and its journal) to path.damaged-<now>.
+    // what it can, then renames it (and its journal) to path.damaged-<now>. Throws when it
+    // cannot be renamed.
     static std::optional<SetAside> setAsideIfDamaged(const QString &path, const QDateTime &now);
 
     // The rows read from a damaged file queued again in the fresh one, in one transaction;
