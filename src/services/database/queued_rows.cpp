@@ -10,7 +10,6 @@
 #include <QUuid>
 
 #include <map>
-#include <set>
 
 namespace {
 
