@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The fuzzed entry points, shared by fuzz/CMakeLists.txt (libFuzzer, clang) and the plain
-# regression test (tests/CMakeLists.txt). Each name is also the folder of its inputs.
+# The fuzzed entry points, shared by fuzz/CMakeLists.txt (built by fuzz/run with libFuzzer, and by
+# the project's build for tests/CMakeLists.txt, which replays their inputs). Each name is also the
+# folder of its inputs in fuzz/corpus and fuzz/regressions.
 set(TALLYVANE_FUZZ_TARGETS
     launch_arguments display_channel records catalogue_reader print_payloads request_fields printer_status)
 # The back office's parts under test; the app's own come from its library.

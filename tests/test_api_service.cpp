@@ -303,12 +303,31 @@ private Q_SLOTS:
         QVERIFY(!m_server->requests().at(0).hasQuery);
     }
 
-    void resolverRefusesPlainHttpToOtherHosts()
+    // Refused before anything is sent, with words that name the setting to correct.
+    void resolverAddressMustBeAnEncryptedWebAddress_data()
     {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("plain HTTP to another host") << "http://resolver.example.test" << "must use HTTPS";
+        QTest::newRow("no scheme") << "resolver.example.test" << "is not a web address";
+        QTest::newRow("no host") << "https://" << "is not a web address";
+        QTest::newRow("another scheme") << "ftp://resolver.example.test" << "is not a web address";
+        QTest::newRow("malformed") << "https://resolver example test" << "is not a web address";
+    }
+    void resolverAddressMustBeAnEncryptedWebAddress()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, why);
         ApiConfig c = config();
-        c.resolverBaseUrl = QStringLiteral("http://resolver.example.test");
+        c.resolverBaseUrl = address;
         ApiService api(*m_store, c);
-        QVERIFY_THROWS_EXCEPTION(AppException, TestAwait::result(api.resolveClientCode("CAFE42")));
+        try {
+            TestAwait::result(api.resolveClientCode("CAFE42"));
+            QFAIL("the address was taken");
+        } catch (const InsecureServerAddress &refusal) {
+            QVERIFY2(refusal.message().contains(why), qPrintable(refusal.message()));
+            QVERIFY2(refusal.message().contains(QStringLiteral("api/resolver_base_url")), qPrintable(refusal.message()));
+        }
         QVERIFY(m_server->requests().isEmpty());
     }
 

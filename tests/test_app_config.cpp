@@ -6,6 +6,8 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,35 @@ private Q_SLOTS:
         QCOMPARE(written.value("api/resolver_base_url").toString(), config.apiConfig().resolverBaseUrl);
         QVERIFY(written.contains("printers/allowed_hosts"));
         QCOMPARE(written.value("printers/allowed_hosts").toString(), QString());
+    }
+
+    // A file that does not parse is kept aside byte for byte, not rewritten over; the till
+    // says where it is and starts on the defaults.
+    void unreadableFileIsKeptAside()
+    {
+        const QByteArray broken = QByteArray("[api]\nbuilt_in_base_url=https://shop.example.test/api/\n")
+            + QByteArray("\0\xff[[[broken\n", 12);
+        {
+            QFile file(settingsFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(broken);
+        }
+        const OutputCapture output;
+
+        const AppConfig config(settingsFile());
+
+        const QStringList kept = QDir(m_dir->path()).entryList({QStringLiteral("settings.ini.unreadable-*")}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(m_dir->filePath(kept.front()));
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), broken);
+        QCOMPARE(output.lines(), QStringList{QStringLiteral("Warning: The settings file %1 could not be read. It is kept as "
+                                                            "%2; a new one is written with the defaults.")
+                                                 .arg(settingsFile(), m_dir->filePath(kept.front()))});
+        QCOMPARE(config.apiConfig().builtInBaseUrl, QStringLiteral("http://127.0.0.1:8000/api/"));
+        QSettings written(settingsFile(), QSettings::IniFormat);
+        QCOMPARE(written.status(), QSettings::NoError);
+        QCOMPARE(written.value("api/built_in_base_url").toString(), config.apiConfig().builtInBaseUrl);
     }
 
     void environmentOverridesTheFile_data()
@@ -93,6 +124,36 @@ private Q_SLOTS:
         // An override is for this run only.
         QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat).value("api/built_in_base_url").toString(),
                  QStringLiteral("http://127.0.0.1:9000/api/"));
+    }
+
+    // An address that is no web address is named by its setting in the log at start.
+    void malformedAddressIsNamedByItsSetting_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("API root without a scheme")
+            << QByteArray("TALLYVANE_API_URL") << "shop.example.test/api"
+            << R"(Warning: The setting api/built_in_base_url (or TALLYVANE_API_URL) is not a web address: "shop.example.test/api")";
+        QTest::newRow("resolver with spaces")
+            << QByteArray("TALLYVANE_RESOLVER_URL") << "https://resolver example"
+            << R"(Warning: The setting api/resolver_base_url (or TALLYVANE_RESOLVER_URL) is not a web address: "https://resolver example")";
+        QTest::newRow("resolver of another scheme")
+            << QByteArray("TALLYVANE_RESOLVER_URL") << "ftp://resolver.example.test"
+            << R"(Warning: The setting api/resolver_base_url (or TALLYVANE_RESOLVER_URL) is not a web address: "ftp://resolver.example.test")";
+        QTest::newRow("a web address passes") << QByteArray("TALLYVANE_API_URL") << "https://shop.example.test/api/" << QString();
+    }
+    void malformedAddressIsNamedByItsSetting()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QString, value);
+        QFETCH(QString, warning);
+        qputenv(variable.constData(), value.toUtf8());
+        const OutputCapture output;
+
+        const AppConfig config(settingsFile());
+
+        QCOMPARE(output.lines(), warning.isEmpty() ? QStringList() : QStringList{warning});
     }
 
     void homeScreenFromTheFileOrTheEnvironment_data()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
+#include "database_error_of.h"
 #include "database_file.h"
 #include "json_compare.h"
+#include "restaurant_queue_over.h"
 #include "fake_secure_store.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
@@ -35,17 +37,6 @@
 
 namespace {
 
-// The DatabaseError a task ends with (fails the test when it ends without one).
-template<typename T>
-std::optional<DatabaseError> errorOf(QCoro::Task<T> task)
-{
-    try {
-        TestAwait::result(std::move(task));
-    } catch (const DatabaseError &error) {
-        return error;
-    }
-    return std::nullopt;
-}
 
 QStringList ids(const Rows &rows, const char *key = "id")
 {
@@ -93,20 +84,6 @@ QString keyOf(const Json &row)
     const auto key = row.find("idempotency_key");
     return key != row.end() && key->is_string() ? QString::fromStdString(key->get<std::string>()) : QString();
 }
-
-// The restaurant queue over a database, with a server client that is never asked here.
-struct RestaurantQueueOver
-{
-    explicit RestaurantQueueOver(DatabaseHelper &db)
-        : api(store, ApiConfig{.builtInBaseUrl = QStringLiteral("http://127.0.0.1:9/api/")})
-        , queue(db, api)
-    {
-    }
-
-    FakeSecureStore store;
-    ApiService api;
-    RestaurantOrderQueue queue;
-};
 
 // Queues one row in the named queue ("orders" or "pending_restaurant_orders"); returns its id.
 qint64 queueOne(DatabaseHelper &db, const QString &queue)

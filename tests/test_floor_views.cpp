@@ -8,6 +8,7 @@
 #include "waits.h"
 
 #include <QQmlEngine>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -428,6 +429,25 @@ private Q_SLOTS:
                          .arg(QLocale(QLocale::English).toString(*last, QStringLiteral("hh:mm AP")))),
                  qPrintable(textOf(item("localCopyBanner"))));
         QTRY_COMPARE(tileNames(), (QStringList{"Patio 2", "Table 1"}));
+    }
+
+    // The till's storage in trouble shows in the app bar, over whatever the screen shows.
+    void appBarWarnsOfTheStorage()
+    {
+        QVERIFY(showFloor({1366, 768}));
+        QVERIFY(!isShown(item("storageWarning")));
+        const QString damaged = m_app->dataDir.filePath(QStringLiteral("old.db"));
+        {
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, 'x'));
+        }
+
+        m_app->storage.checkAtStart(damaged);
+
+        QTRY_VERIFY(isShown(item("storageWarning")));
+        QVERIFY2(textOf(item("storageWarning")).startsWith(QStringLiteral("The till's database was damaged. It is kept as ")),
+                 qPrintable(textOf(item("storageWarning"))));
     }
 
     void tileOpensItsTable()

@@ -14,6 +14,7 @@
 #include "output_capture.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/storage_status.h"
 #include "quick_lookup.h"
 #include "screens/login/login_screen_state.h"
 #include "services/api_service.h"
@@ -96,6 +97,7 @@ class TestLoginScreen : public QObject
     std::unique_ptr<FakeCardReader> m_cardReader;
     std::unique_ptr<HardwareService> m_hardware;
     TerminalHome m_home{TerminalHome::Kind::Restaurant, nullptr};
+    StorageStatus m_storage{m_dataDir.path()};
     std::unique_ptr<QQmlApplicationEngine> m_engine;
 
     // Replies by path; the resolver answers every code alike.
@@ -153,7 +155,8 @@ class TestLoginScreen : public QObject
         m_cardReader = std::make_unique<FakeCardReader>();
         m_hardware = std::make_unique<HardwareService>(*m_cardReader);
         SingleInstances{m_store.get(), m_api.get(), m_database.get(), m_display.get(), m_auth.get(), m_pos.get(),
-                        m_navigator.get(), m_hardware.get(), &m_home, nullptr, m_restaurantQueue.get()}
+                        m_navigator.get(), m_hardware.get(), &m_home, nullptr, m_restaurantQueue.get(),
+                        &m_storage}
             .install();
 
         // A broken binding or an unknown name in a view fails the test.

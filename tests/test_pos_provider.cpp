@@ -665,8 +665,10 @@ private Q_SLOTS:
             TestAwait::result(pos.checkout("fixed", std::nullopt, "cash", std::nullopt, false, 0.0, 3.5));
 
         QVERIFY(!result.has_value());
-        // The database's own words reach the cashier.
+        // The cashier is told the sale is not saved, and what to do.
         QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed.at(0).at(0).toString(),
+                 QStringLiteral("This order is not saved: the till cannot write its data folder. Call your installer."));
         QCOMPARE(QStringLiteral("Checkout error: ") + failed.at(0).at(0).toString(), output.lines().value(0));
         QCOMPARE(cartText(pos.cart()), QStringLiteral("Tea:1"));
         QCOMPARE(changed.size(), 0);

@@ -4,6 +4,8 @@
 #include "core/json_text.h"
 #include "json_compare.h"
 #include "loopback_printer.h"
+#include "refused_writes.h"
+#include "small_disk.h"
 #include "core/json_text.h"
 #include "screens/table/restaurant_table_screen_state.h"
 #include "waits.h"
@@ -995,6 +997,61 @@ private Q_SLOTS:
         m_state->changeQuantity(line, +1);
         m_state->removeLine(line);
         QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+    }
+
+    // An order the server does not take and the till cannot store is never shown as taken:
+    // the hold or send says it is NOT saved, and its lines stay on the screen, unsent and
+    // editable, for another try. Nothing is queued.
+    void orderThatCannotBeStoredIsNotShownAsTaken_data()
+    {
+        QTest::addColumn<bool>("kitchen");
+        QTest::addColumn<bool>("diskFull"); // else the database refuses writes as a read-only disk does
+        QTest::addColumn<QString>("notice");
+        const QString full = "This order is not saved: the till's disk is full. Free space or call your installer.";
+        const QString readOnly = "This order is not saved: the till cannot write its data folder. Call your installer.";
+        QTest::newRow("hold, disk full") << false << true << full;
+        QTest::newRow("kitchen send, disk full") << true << true << full;
+        QTest::newRow("hold, read-only") << false << false << readOnly;
+        QTest::newRow("kitchen send, read-only") << true << false << readOnly;
+    }
+    void orderThatCannotBeStoredIsNotShownAsTaken()
+    {
+        QFETCH(bool, kitchen);
+        QFETCH(bool, diskFull);
+        QFETCH(QString, notice);
+        // Mounted before the database is first opened, so that its file lives on the small disk.
+        std::unique_ptr<SmallDisk> disk;
+        if (diskFull) {
+            disk = std::make_unique<SmallDisk>(m_app->dataDir.path(), 512);
+            if (!disk->mounted()) {
+                QSKIP(qPrintable(SmallDisk::whyNot()));
+            }
+        }
+        load();
+        tap(10);
+        route(QStringLiteral("POST restaurant/tables/5/save"), {.status = 503});
+        route(QStringLiteral("GET restaurant/tables/%1").arg(kTable), {.status = 503});
+        if (diskFull) {
+            QVERIFY(disk->fill());
+        } else {
+            QVERIFY(refuseWrites(*m_app->database));
+        }
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
+        TestAwait::result(kitchen ? m_state->saveAndSendToKitchen() : m_state->holdOrderTask());
+
+        QCOMPARE(texts(notices), QStringList{notice});
+        QCOMPARE(describe(m_state->cart()), QStringList{"Nasi Lemak x1"});
+        QVERIFY(!m_state->cart().front().queued);
+        QVERIFY(m_state->cart().front().isEditable());
+        QCOMPARE(m_state->cartModel()->data(m_state->cartModel()->index(0), WaiterCartModel::DetailRole).toString(),
+                 QStringLiteral("RM 12.50 x 1"));
+        if (disk) {
+            disk->makeRoom();
+        }
+        QVERIFY(queuedRows().empty());
+        m_state.reset();
+        m_app.reset();
     }
 
     // A row of this table still queued goes first; when it cannot, the new hold queues

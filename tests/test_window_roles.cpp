@@ -116,6 +116,15 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(screenshotPath()));
     }
 
+    // Status 1, as its manual says, with the reason; never an abort.
+    void windowWithoutDisplayEndsWithStatusOne()
+    {
+        const Run run = startWithoutDisplay({});
+
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains("tallyvane-pos: the window cannot be shown: "), qPrintable(run.errors));
+    }
+
     void unknownArgumentIsRefused()
     {
         const Run run = start({QStringLiteral("--fullscreen"), QStringLiteral("--kiosk")});

@@ -7,7 +7,9 @@
 #include "platform/memory_secure_store.h"
 #include "services/printer_hosts.h"
 
+#include <QDateTime>
 #include <QSettings>
+#include <QUrl>
 
 namespace {
 
@@ -45,15 +47,51 @@ TerminalHome::Kind homeFromText(const QString &text)
     return TerminalHome::Kind::Restaurant;
 }
 
+// A value that is no web address would only fail later as an unreachable server; said here by
+// the setting that holds it (the variable overrides it).
+void warnUnlessWebAddress(const QString &value, const QString &key, const char *variable)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    if (!url.isValid() || !web || url.host().isEmpty()) {
+        Diagnostics::print(QStringLiteral("Warning: The setting %1 (or %2) is not a web address: \"%3\"")
+                               .arg(key, QString::fromLatin1(variable), value));
+    }
+}
+
+// QSettings would rewrite a file it cannot parse with only what it could read: the file is
+// kept aside instead, and a new one is written with the defaults.
+void keepUnreadableFileAside(const QString &settingsFile)
+{
+    const QSettings probe(settingsFile, QSettings::IniFormat);
+    probe.allKeys(); // the file is read, and its status known, on first use
+    if (probe.status() != QSettings::FormatError) {
+        return;
+    }
+    if (const std::optional<QString> keptAs =
+            PrivateFiles::setAside(settingsFile, QStringLiteral("unreadable"), QDateTime::currentDateTime())) {
+        Diagnostics::print(QStringLiteral("Warning: The settings file %1 could not be read. It is kept as %2; a new one "
+                                          "is written with the defaults.")
+                               .arg(settingsFile, *keptAs));
+    } else {
+        Diagnostics::print(QStringLiteral("Warning: The settings file %1 could not be read, nor set aside; the "
+                                          "defaults are used.")
+                               .arg(settingsFile));
+    }
+}
+
 } // namespace
 
 AppConfig::AppConfig(const QString &settingsFile)
 {
+    keepUnreadableFileAside(settingsFile);
     QSettings settings(settingsFile, QSettings::IniFormat);
     m_apiConfig.builtInBaseUrl = environmentOr(
         "TALLYVANE_API_URL", settingOrDefault(settings, kBuiltInBaseUrlKey, m_apiConfig.builtInBaseUrl));
     m_apiConfig.resolverBaseUrl = environmentOr(
         "TALLYVANE_RESOLVER_URL", settingOrDefault(settings, kResolverBaseUrlKey, m_apiConfig.resolverBaseUrl));
+    warnUnlessWebAddress(m_apiConfig.builtInBaseUrl, kBuiltInBaseUrlKey, "TALLYVANE_API_URL");
+    warnUnlessWebAddress(m_apiConfig.resolverBaseUrl, kResolverBaseUrlKey, "TALLYVANE_RESOLVER_URL");
     m_home = homeFromText(
         environmentOr("TALLYVANE_HOME", settingOrDefault(settings, kHomeKey, QStringLiteral("restaurant"))));
     // Read where printing happens; written here so that the key is there to fill in.

@@ -11,10 +11,28 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/stat.h>
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
+
+namespace {
+
+QtMessageHandler s_previousHandler = nullptr;
+
+// Qt ends the process with abort() when no display can be reached; the manual promises
+// status 1 for a window that cannot be shown, and a kiosk's supervisor reads it.
+void endOnFatal(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "tallyvane-pos: the window cannot be shown: %s\n", message.toLocal8Bit().constData());
+        std::_Exit(1);
+    }
+    s_previousHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -39,7 +57,9 @@ int main(int argc, char *argv[])
     }
 
     // First, so platform services work before any window exists.
+    s_previousHandler = qInstallMessageHandler(endOnFatal);
     QGuiApplication app(argc, argv);
+    qInstallMessageHandler(s_previousHandler);
     // The installed desktop entry: the desktop shows its name and icon for the windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tallyvane.pos"));
     QQuickStyle::setStyle(QStringLiteral("Material"));

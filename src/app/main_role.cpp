@@ -20,6 +20,7 @@
 #include "platform/system_connectivity_monitor.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/storage_status.h"
 #include "services/api_service.h"
 #include "services/business_settings_store.h"
 #include "services/database_helper.h"
@@ -27,6 +28,7 @@
 #include "services/hardware_service.h"
 #include "services/restaurant_order_queue.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -63,7 +65,12 @@ int runMainRole(const MainWindowStart &start)
     ProcessWindowHost windowHost(QGuiApplication::applicationFilePath());
     DisplayService display(api, *store, windowHost, displays);
     AuthProvider auth(api, *store);
-    DatabaseHelper database(dataDirectory());
+    const QString directory = dataDirectory();
+    StorageStatus storage(directory);
+    // Before anything opens the database: a damaged file is set aside for a fresh one.
+    storage.checkAtStart(QDir(directory).filePath(QString::fromLatin1(DatabaseHelper::FileName)));
+    DatabaseHelper database(directory);
+    QCoro::Task<> restoring = storage.restoreSetAside(database);
     RestaurantOrderQueue restaurantQueue(database, api);
     SystemConnectivityMonitor connectivity;
     PosProvider pos(api, database, restaurantQueue, display, connectivity);
@@ -74,7 +81,7 @@ int runMainRole(const MainWindowStart &start)
     TerminalHome home(config.home(), nullptr);
     BusinessSettingsStore businessSettings(defaultSettingsFile(), *store);
     SingleInstances{store.get(), &api,       &database, &display,         &auth,
-                    &pos,        &navigator, &hardware, &home, &businessSettings, &restaurantQueue}
+                    &pos,        &navigator, &hardware, &home, &businessSettings, &restaurantQueue, &storage}
         .install();
 
     // Made last so the views are gone before the objects they read.

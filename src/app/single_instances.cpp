@@ -6,6 +6,7 @@
 #include "platform/secure_store.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/storage_status.h"
 #include "services/api_service.h"
 #include "services/business_settings_store.h"
 #include "services/database_helper.h"
@@ -26,6 +27,7 @@ void SingleInstances::install() const
     TerminalHome::setInstance(home);
     BusinessSettingsStore::setInstance(businessSettings);
     RestaurantOrderQueue::setInstance(restaurantQueue);
+    StorageStatus::setInstance(storage);
 }
 
 void SingleInstances::clear()

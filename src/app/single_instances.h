@@ -11,6 +11,7 @@ class Navigator;
 class PosProvider;
 class RestaurantOrderQueue;
 class SecureStore;
+class StorageStatus;
 class TerminalHome;
 
 // The process-wide single objects that screens reach through their instance() accessors.
@@ -28,6 +29,7 @@ struct SingleInstances
     TerminalHome *home = nullptr;
     BusinessSettingsStore *businessSettings = nullptr;
     RestaurantOrderQueue *restaurantQueue = nullptr;
+    StorageStatus *storage = nullptr;
 
     void install() const;
     // Forgets them all, so that nothing reaches objects that are about to go.

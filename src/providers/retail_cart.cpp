@@ -143,7 +143,9 @@ QCoro::Task<std::optional<Json>> RetailCart::checkout(QString discountType, std:
         co_return result;
     } catch (const std::exception &error) {
         if (self) {
-            refuseCheckout(Errors::userText(error));
+            // A sale the till cannot keep is said to be not saved, with what staff can do about it.
+            refuseCheckout(dynamic_cast<const DatabaseError *>(&error) ? DatabaseError::orderNotSavedText(error)
+                                                                      : Errors::userText(error));
         }
     }
     co_return std::nullopt;

@@ -197,8 +197,7 @@ QCoro::Task<std::vector<QueuedTableOrder>> RestaurantOrderQueue::refused()
 QCoro::Task<> RestaurantOrderQueue::markDelivered(qint64 id)
 {
     return m_database.worker().run<void>([id](QSqlDatabase &db) {
-        DatabaseRows::update(db, QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ? WHERE id = ?"),
-                             {SyncStatus::Delivered, id});
+        QueuedRows::markDelivered(db, DatabaseTables::PendingRestaurantOrders, QStringLiteral("id"), {id});
     });
 }
 

@@ -46,9 +46,19 @@ QString normalised(QString url)
 // The resolver hands out server addresses, so it is only trusted over HTTPS.
 void requireTrustedResolver(const QString &resolverBaseUrl)
 {
-    if (!encryptedOrLocal(QUrl(resolverBaseUrl))) {
-        throw AppException(QStringLiteral("The client-code resolver address must use HTTPS: %1")
-                               .arg(resolverBaseUrl));
+    // Named by its setting: the person at the counter can only pass it on to the installer.
+    const QString setting = QStringLiteral("Correct the setting api/resolver_base_url in the settings file "
+                                           "(or TALLYVANE_RESOLVER_URL).");
+    const QUrl url(resolverBaseUrl, QUrl::StrictMode);
+    const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    if (!url.isValid() || !web || url.host().isEmpty()) {
+        throw InsecureServerAddress(
+            QStringLiteral("The client-code resolver address \"%1\" is not a web address. ").arg(resolverBaseUrl)
+            + setting);
+    }
+    if (!encryptedOrLocal(url)) {
+        throw InsecureServerAddress(
+            QStringLiteral("The client-code resolver address must use HTTPS: %1. ").arg(resolverBaseUrl) + setting);
     }
 }
 

@@ -8,7 +8,8 @@ namespace ServerAddress {
 
 // The server's API root as typed or handed out, ending in "api/".
 QString normalised(QString url);
-// The resolver hands out server addresses: HTTPS only (or a stand-in on this machine); throws.
+// The resolver hands out server addresses: HTTPS only (or a stand-in on this machine); throws
+// InsecureServerAddress naming the setting, also for an address that is not a web address.
 void requireTrustedResolver(const QString &resolverBaseUrl);
 // Passwords and the token go to the business's address: HTTPS only (or a stand-in on this
 // machine); an address without a host sends nothing and passes. requireTrusted throws

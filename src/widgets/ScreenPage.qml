@@ -78,6 +78,31 @@ Page {
                 Layout.preferredHeight: childrenRect.height
                 visible: children.length > 0
             }
+            // The till's own storage in trouble: shown on every screen, since an order taken
+            // offline then may not be kept.
+            Label {
+                objectName: "storageWarning"
+                Layout.fillWidth: true
+                visible: text !== ""
+                text: StorageStatus.warning
+                wrapMode: Text.Wrap
+                padding: Theme.spacingSmall
+                leftPadding: Theme.spacingSmall + Theme.fontTitle + Theme.spacingSmall
+                font.pixelSize: Theme.fontBody
+                color: Theme.warningText
+                background: Rectangle {
+                    color: Theme.warningSurface
+                    Label {
+                        anchors.left: parent.left
+                        anchors.leftMargin: Theme.spacingSmall
+                        anchors.verticalCenter: parent.verticalCenter
+                        font.family: Icons.family
+                        font.pixelSize: Theme.fontTitle
+                        text: Icons.warning
+                        color: Theme.warningDeep
+                    }
+                }
+            }
         }
     }
 

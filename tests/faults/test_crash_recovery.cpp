@@ -21,6 +21,7 @@
 #include "database_file.h"
 #include "fault_run.h"
 #include "lossy_proxy.h"
+#include "small_disk.h"
 #include "waits.h"
 
 #include <QProcess>
@@ -378,6 +379,54 @@ private Q_SLOTS:
         }
         QCOMPARE(lost, 0);
         QCOMPARE(unknown, 0);
+        verifyTillDatabase();
+    }
+
+    // The till's disk fills up while it sells behind a lossy network: a sale it can store
+    // neither on the server nor locally is refused (the driver stops there), and once there is
+    // room again every acknowledged sale is booked, none twice.
+    void fullDiskLosesNoAcknowledgedSale()
+    {
+        SmallDisk disk(m_terminal->filePath(QStringLiteral("data")), 2048);
+        if (!disk.mounted()) {
+            QSKIP(qPrintable(SmallDisk::whyNot()));
+        }
+        const int sales = setting("TALLYVANE_FAULT_SALES", 50);
+        const quint32 seed = FaultRun::seed();
+        qInfo("seed %u (TALLYVANE_FAULT_SEED=%u replays the choices), %d sales", seed, seed, sales);
+        const qint64 seededInvoices = FaultRun::lastInvoiceId(m_backoffice->dataDirectory());
+        LossyProxy proxy(QUrl(m_backoffice->serverUrl()).port(), seed, LossyNetwork, 600ms);
+        QVERIFY(proxy.listen());
+        const QString journalPath = m_terminal->filePath(QStringLiteral("journal.txt"));
+        const QStringList common{QStringLiteral("--api"), proxy.url(QStringLiteral("/api")), QStringLiteral("--login"),
+                                 FaultRun::cashierLogin(m_seed), QStringLiteral("--data"),
+                                 m_terminal->filePath(QStringLiteral("data")), QStringLiteral("--timeout-ms"),
+                                 QStringLiteral("400")};
+        const QStringList working =
+            common + QStringList{QStringLiteral("--journal"), journalPath, QStringLiteral("--sales"), QString::number(sales)};
+
+        {
+            Driver filling(working);
+            QVERIFY(QTest::qWaitFor([&] { return filling.acknowledged() >= sales / 3 || !filling.running(); }, 60000));
+            QVERIFY(disk.fill());
+            // Stops at the first sale it cannot keep, or ends having sold them all.
+            QVERIFY(filling.finish(120000) >= 0);
+        }
+        disk.makeRoom();
+        Driver rest(working);
+        QCOMPARE(rest.finish(120000), 0);
+        proxy.heal();
+        Driver drain(common + QStringList{QStringLiteral("--drain")});
+        QCOMPARE(drain.finish(120000), 0);
+        m_backoffice->kill();
+
+        const Journal journal = readJournal(journalPath);
+        const FaultRun::Booked booked = FaultRun::bookedSales(m_backoffice->dataDirectory(), seededInvoices);
+        QCOMPARE(journal.acknowledged.size(), sales);
+        for (int number : journal.acknowledged) {
+            QVERIFY2(booked.invoicesOfSale.value(number) == 1,
+                     qPrintable(QStringLiteral("sale %1 booked %2 times").arg(number).arg(booked.invoicesOfSale.value(number))));
+        }
         verifyTillDatabase();
     }
 

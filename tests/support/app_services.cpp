@@ -9,6 +9,7 @@ AppServices::AppServices(TerminalHome::Kind homeKind, std::chrono::milliseconds 
     : connectivity(ConnectionKinds{ConnectionKind::Ethernet})
     , home(homeKind, nullptr)
     , businessSettings(dataDir.filePath(QStringLiteral("settings.ini")), store)
+    , storage(dataDir.path())
 {
     // The display's debug file lands here, not in the user's data folder.
     qputenv("TALLYVANE_DATA_DIR", dataDir.path().toUtf8());
@@ -35,7 +36,8 @@ AppServices::~AppServices()
 void AppServices::install()
 {
     SingleInstances{&store, api.get(), database.get(), display.get(), auth.get(),
-                    pos.get(), &navigator, hardware.get(), &home, &businessSettings, restaurantQueue.get()}
+                    pos.get(), &navigator, hardware.get(), &home, &businessSettings, restaurantQueue.get(),
+                    &storage}
         .install();
     m_installed = true;
 }

@@ -11,6 +11,7 @@
 #include "navigation/terminal_home.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/storage_status.h"
 #include "services/api_service.h"
 #include "services/business_settings_store.h"
 #include "services/database_helper.h"
@@ -62,6 +63,8 @@ public:
     TerminalHome home;
     // Over a settings file in dataDir and the fake keyring.
     BusinessSettingsStore businessSettings;
+    // Over dataDir, not started: the app bar's storage warning stays empty unless a test sets one off.
+    StorageStatus storage;
 
 private:
     bool m_installed = false;

@@ -17,7 +17,7 @@ DemoServices::DemoServices(bool shiftOpen)
     , hardware(cardReader)
 {
     SingleInstances{&store,     &api,  &database,         &display,        &auth, &pos, &navigator,
-                    &hardware, &home, &businessSettings, &restaurantQueue}
+                    &hardware, &home, &businessSettings, &restaurantQueue, &storage}
         .install();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/system_connectivity_monitor.h"
 #include "providers/auth_provider.h"
 #include "providers/pos_provider.h"
+#include "providers/storage_status.h"
 #include "services/api_service.h"
 #include "services/business_settings_store.h"
 #include "services/database_helper.h"
@@ -46,4 +47,5 @@ struct DemoServices
     HardwareService hardware;
     TerminalHome home{TerminalHome::Kind::Restaurant, nullptr};
     BusinessSettingsStore businessSettings{dataDir.filePath(QStringLiteral("settings.ini")), store};
+    StorageStatus storage{dataDir.path()};
 };

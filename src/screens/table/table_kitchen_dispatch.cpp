@@ -99,7 +99,7 @@ QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(RestaurantOrderQ
         auto writing = keepOwed(queue, order);
         co_await std::move(writing);
     } catch (const std::exception &error) {
-        co_return Errors::userText(error);
+        co_return DatabaseError::orderNotSavedText(error);
     }
     // Delivered as soon as the server takes it; nobody waits for that here.
     queue.deliverInBackground();
@@ -353,7 +353,7 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
         }
         if (alive) {
             if (failure) {
-                Q_EMIT notice(QStringLiteral("Critical Fallback Error: ") + *failure);
+                Q_EMIT notice(*failure);
             } else {
                 // Not offline: the queue sends it once the other terminal is done.
                 Q_EMIT notice(claimedElsewhere ? claimedElsewhereNotice()
@@ -420,11 +420,15 @@ QCoro::Task<> TableKitchenDispatch::hold()
         if (!alive) {
             co_return;
         }
-        Q_EMIT notice(failure ? QStringLiteral("Critical Fallback Error: ") + *failure
-                              : QStringLiteral("Offline: Order held locally. It will sync automatically."));
-        if (!failure) {
-            m_parts.order.markQueued(handOver->lines, false);
+        if (failure) {
+            // Kept on screen unsent, and not reloaded: a reload from the local copy would drop
+            // them and say something else.
+            Q_EMIT notice(*failure);
+            m_parts.gate.setSending(false);
+            co_return;
         }
+        Q_EMIT notice(QStringLiteral("Offline: Order held locally. It will sync automatically."));
+        m_parts.order.markQueued(handOver->lines, false);
     }
     auto loading = m_parts.table.reload();
     co_await std::move(loading);

@@ -5,6 +5,7 @@
 #include "services/database/database_rows.h"
 #include "services/database/database_schema.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 
 #include <utility>
@@ -22,7 +23,11 @@ QSqlDatabase &DatabaseConnection::connection()
         return m_db;
     }
     if (!PrivateFiles::ensureFolder(m_directory)) {
-        throw DatabaseError(QStringLiteral("unable to create the directory %1").arg(m_directory));
+        // Said apart: a folder that is there but read-only is not one that could not be made.
+        throw DatabaseError(QFileInfo(m_directory).isDir()
+                                ? QStringLiteral("the data folder %1 cannot be written").arg(m_directory)
+                                : QStringLiteral("the data folder %1 cannot be created").arg(m_directory),
+                            DatabaseError::Fault::ReadOnly);
     }
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_db.setDatabaseName(m_path);

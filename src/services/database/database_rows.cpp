@@ -31,7 +31,9 @@ namespace DatabaseRows {
 
 void fail(const QSqlError &error)
 {
-    throw DatabaseError(error.text());
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    throw DatabaseError(error.text(), numeric ? DatabaseError::faultOfSqliteCode(code) : DatabaseError::Fault::Other);
 }
 
 void exec(const QSqlDatabase &db, const QString &sql)

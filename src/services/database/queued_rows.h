@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class QSqlDatabase;
 
 // What the two queues (orders, pending_restaurant_orders) share: each row carries an
@@ -24,5 +26,14 @@ public:
     // The pending rows of a queue in the order they were queued, each with its key. A row
     // queued before rows carried keys gets one here, stored before the row is handed out to be
     // sent, so every later replay sends the same key.
+    // Rows whose delivery could not be marked (below) are left out until the mark is written.
     static Rows pending(QSqlDatabase &db, const TableDef &table, const QString &idColumn);
+
+    // Marks rows delivered: sync_status 1, and synced_at when given. A mark the disk cannot take
+    // (full, read-only) is kept on this worker's thread and written before the queue is next
+    // read; until then those rows are not handed out again, so that a delivered row is not sent
+    // again while the till runs. (After a restart its key has the server answer it as before.)
+    // Other failures throw.
+    static void markDelivered(QSqlDatabase &db, const TableDef &table, const QString &idColumn,
+                              const std::vector<qint64> &ids, const QString &syncedAt = QString());
 };

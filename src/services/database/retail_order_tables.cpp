@@ -101,11 +101,6 @@ QCoro::Task<> RetailOrderTables::markOrdersSynced(std::vector<qint64> localIds)
 {
     const QString now = isoNow();
     return m_worker.run<void>([localIds = std::move(localIds), now](QSqlDatabase &db) {
-        SqlTransaction transaction(db);
-        for (const qint64 localId : localIds) {
-            DatabaseRows::update(db, QStringLiteral("UPDATE orders SET sync_status = ?, synced_at = ? WHERE local_id = ?"),
-                                 {SyncStatus::Delivered, now, localId});
-        }
-        transaction.commit();
+        QueuedRows::markDelivered(db, DatabaseTables::Orders, QStringLiteral("local_id"), localIds, now);
     });
 }
