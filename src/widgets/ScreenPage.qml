@@ -81,6 +81,7 @@ Page {
             // The till's own storage in trouble: shown on every screen, since an order taken
             // offline then may not be kept.
             Label {
+                textFormat: Text.PlainText
                 objectName: "storageWarning"
                 Layout.fillWidth: true
                 visible: text !== ""
@@ -93,6 +94,7 @@ Page {
                 background: Rectangle {
                     color: Theme.warningSurface
                     Label {
+                        textFormat: Text.PlainText
                         anchors.left: parent.left
                         anchors.leftMargin: Theme.spacingSmall
                         anchors.verticalCenter: parent.verticalCenter
