@@ -9,6 +9,7 @@
 #include "models/table_floor.h"
 #include "models/waiter_records.h"
 #include "services/pulled_rows.h"
+#include "models/keyed_order_changes.h"
 #include "models/table_details.h"
 
 namespace {
@@ -33,10 +34,29 @@ void readEach(const Json &json)
         TableDetails::invoiceIdOf(json);
     } catch (const AppException &) {
     }
+    TableDetails::keepsLineKeys(json);
     try {
         const WaiterCartItem line = WaiterCartItem::fromJson(json);
         JsonText::dump(line.toOrderLine());
         line.shownNote();
+    } catch (const AppException &) {
+    }
+}
+
+// A list of cart lines as the table's details bring them, and a keyed save made on them: every
+// line one more, the first removed.
+void keyedSave(const Json &json)
+{
+    try {
+        const std::vector<WaiterCartItem> loaded = WaiterCartItem::fromCartLines(json);
+        std::vector<WaiterCartItem> wanted(loaded.begin() + (loaded.empty() ? 0 : 1), loaded.end());
+        for (WaiterCartItem &line : wanted) {
+            line.quantity = line.quantity < WaiterCartItem::MaxQuantity ? line.quantity + 1 : line.quantity;
+        }
+        JsonText::dump(KeyedOrderChanges::items(loaded, wanted));
+        JsonText::dump(KeyedOrderChanges::removed(loaded, wanted));
+        KeyedOrderChanges::additions(loaded, wanted);
+        KeyedOrderChanges::reductions(loaded, wanted);
     } catch (const AppException &) {
     }
 }
@@ -64,6 +84,8 @@ TALLYVANE_FUZZ_TARGET(records)
     }
     readEach(json);
     pull(json);
+    keyedSave(json);
+    keyedSave(jsonMember(jsonMember(json, "data"), "cart"));
     if (json.is_array()) {
         for (const Json &element : json) {
             readEach(element);
