@@ -112,9 +112,10 @@ ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessPr
     });
 }
 
-quint16 ApiServer::listen(quint16 port)
+quint16 ApiServer::listen(quint16 port, ConnectionLimits::Settings limits)
 {
-    auto *socket = new SizeLimitedTcpServer(MaxRequestBytes, this);
+    limits.total = ConnectionLimits::fittedToDescriptors(limits.total);
+    auto *socket = new SizeLimitedTcpServer(MaxRequestBytes, new ConnectionLimits(limits, this), this);
     if (!socket->listen(QHostAddress::LocalHost, port)) {
         delete socket;
         return 0;

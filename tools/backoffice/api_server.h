@@ -3,6 +3,7 @@
 
 #include "api_reply.h"
 #include "business_profile.h"
+#include "connection_limits.h"
 #include "restaurant_service.h"
 #include "staff_user.h"
 
@@ -71,7 +72,7 @@ public:
     static constexpr QByteArrayView TerminalHeader = "X-Terminal-Id";
 
     // Listens on 127.0.0.1 (port 0: a free one); returns the port, or 0 when it cannot.
-    quint16 listen(quint16 port);
+    quint16 listen(quint16 port, ConnectionLimits::Settings limits = {});
     // The server's API root as the client resolver hands it out.
     QString apiUrl() const;
 

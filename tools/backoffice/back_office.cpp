@@ -69,7 +69,7 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, Ap
 {
 }
 
-bool BackOffice::start(quint16 port)
+bool BackOffice::start(quint16 port, ConnectionLimits::Settings limits)
 {
-    return m_printers.open() && m_server.listen(port) != 0;
+    return m_printers.open() && m_server.listen(port, limits) != 0;
 }

@@ -31,7 +31,7 @@ public:
 
     // Opens the printers (with the faults set on them so far), then starts the server on
     // 127.0.0.1 (port 0: a free one). False when a port cannot be had.
-    bool start(quint16 port);
+    bool start(quint16 port, ConnectionLimits::Settings limits = {});
     QString apiUrl() const { return m_server.apiUrl(); }
     VirtualPrinters &printers() { return m_printers; }
 

@@ -72,6 +72,19 @@ QString seedFile()
     return QDir::cleanPath(programDirectory.filePath(QStringLiteral("../share/tallyvane-backoffice/seed.json")));
 }
 
+// A whole number from 1, or nothing.
+std::optional<int> positiveNumber(const QString &value)
+{
+    bool isNumber = false;
+    const int number = value.toInt(&isNumber);
+    return isNumber && number >= 1 ? std::optional(number) : std::nullopt;
+}
+
+QCommandLineOption limitOption(const char *name, const QString &description, qint64 defaultValue)
+{
+    return {QString::fromLatin1(name), description, QStringLiteral("n"), QString::number(defaultValue)};
+}
+
 } // namespace
 
 // tallyvane-backoffice [--port PORT] [--data-dir DIR] [--printer-fault PRINTER=FAULT ...] [--fallback-paths-only]
@@ -120,8 +133,26 @@ int main(int argc, char *argv[])
         QStringLiteral("ignore-idempotency-keys"),
         QStringLiteral("Answers as a server that does not honour Idempotency-Key (a repeated write is done again), to "
                        "try out or test how terminals cope with one."));
+    const ConnectionLimits::Settings defaults;
+    const QCommandLineOption headLimitOption = limitOption(
+        "head-time-limit-ms", QStringLiteral("How long a request's head may take to arrive, in milliseconds."),
+        defaults.head.count());
+    const QCommandLineOption bodyLimitOption = limitOption(
+        "body-time-limit-ms", QStringLiteral("How long a request's body may take to arrive, in milliseconds."),
+        defaults.body.count());
+    const QCommandLineOption idleLimitOption = limitOption(
+        "idle-time-limit-ms", QStringLiteral("How long a connection may stay open between requests, in milliseconds."),
+        defaults.idle.count());
+    const QCommandLineOption connectionsOption = limitOption(
+        "max-connections",
+        QStringLiteral("The most connections open at once (lowered to what the descriptor limit leaves)."),
+        defaults.total);
+    const QCommandLineOption perAddressOption = limitOption(
+        "max-connections-per-address", QStringLiteral("The most connections open at once from one address."),
+        defaults.perAddress);
     parser.addOptions({portOption, dataOption, faultOption, fallbackOption, testRoutesOption, kitchenClaimOption,
-                       ignoreKeysOption});
+                       ignoreKeysOption, headLimitOption, bodyLimitOption, idleLimitOption, connectionsOption,
+                       perAddressOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -138,6 +169,21 @@ int main(int argc, char *argv[])
         err << "--kitchen-claim-seconds takes a whole number of seconds from 1.\n";
         return 2;
     }
+    std::optional<int> limits[5];
+    const QCommandLineOption *limitOptions[5] = {&headLimitOption, &bodyLimitOption, &idleLimitOption,
+                                                 &connectionsOption, &perAddressOption};
+    for (int i = 0; i < 5; ++i) {
+        limits[i] = positiveNumber(parser.value(*limitOptions[i]));
+        if (!limits[i]) {
+            err << "--" << limitOptions[i]->names().constFirst() << " takes a whole number from 1.\n";
+            return 2;
+        }
+    }
+    const ConnectionLimits::Settings connectionLimits{.head = std::chrono::milliseconds(*limits[0]),
+                                                      .body = std::chrono::milliseconds(*limits[1]),
+                                                      .idle = std::chrono::milliseconds(*limits[2]),
+                                                      .perAddress = *limits[4],
+                                                      .total = *limits[3]};
     std::vector<FaultOption> faults;
     for (const QString &value : parser.values(faultOption)) {
         const std::optional<FaultOption> fault = parseFaultOption(value);
@@ -167,7 +213,7 @@ int main(int argc, char *argv[])
             }
             printer->setFault(fault);
         }
-        if (!office.start(static_cast<quint16>(port))) {
+        if (!office.start(static_cast<quint16>(port), connectionLimits)) {
             err << "Cannot listen on 127.0.0.1:" << port << " (is another server running there?)\n";
             return 1;
         }

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "await_task.h"
+#include "backoffice_process.h"
+#include "connection_limits.h"
+#include "core/errors.h"
+#include "fake_secure_store.h"
+#include "json_compare.h"
+#include "services/api_service.h"
+#include "waits.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+struct Answer
+{
+    int status = 0;
+    Json body;
+};
+
+// A terminal signed in through the app's own client, as a till does.
+struct Terminal
+{
+    FakeSecureStore store;
+    std::unique_ptr<ApiService> api;
+
+    QString token() const { return store.stored(QStringLiteral("auth_token")).value_or(QString()); }
+};
+
+std::unique_ptr<Terminal> signIn(const BackofficeProcess &backoffice, const QString &login,
+                                 std::optional<QString> password = std::nullopt)
+{
+    auto terminal = std::make_unique<Terminal>();
+    terminal->api = std::make_unique<ApiService>(terminal->store,
+                                                 ApiConfig{.builtInBaseUrl = backoffice.apiUrl() + "/"});
+    TestAwait::result(terminal->api->waitInit());
+    const HttpReply reply = TestAwait::result(terminal->api->login(login, std::move(password)));
+    TestAwait::result(terminal->api->saveToken(QString::fromStdString(reply.body.at("token").get<std::string>())));
+    return terminal;
+}
+
+quint16 portOf(const BackofficeProcess &backoffice)
+{
+    return quint16(QUrl(backoffice.serverUrl()).port());
+}
+
+// A connection that has sent the given bytes, once it is made (or has failed).
+std::unique_ptr<QTcpSocket> openConnection(quint16 port, const QByteArray &sent = {})
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    if (socket->waitForConnected(TestWaits::BoundMs) && !sent.isEmpty()) {
+        socket->write(sent);
+        socket->waitForBytesWritten(TestWaits::BoundMs);
+    }
+    return socket;
+}
+
+bool closedByServer(QTcpSocket &socket)
+{
+    return QTest::qWaitFor(
+        [&] {
+            socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        TestWaits::BoundMs);
+}
+
+// The status of one request sent as raw bytes; 0 when no answer came.
+int rawStatus(quint16 port, const QByteArray &request)
+{
+    const auto socket = openConnection(port, request);
+    if (!QTest::qWaitFor([&] { return socket->canReadLine(); }, TestWaits::BoundMs)) {
+        return 0;
+    }
+    static const QRegularExpression statusLine(QStringLiteral("^HTTP/1\\.1 (\\d{3}) "));
+    return statusLine.match(QString::fromLatin1(socket->readLine())).captured(1).toInt();
+}
+
+QByteArray rawPost(const QByteArray &path, const QByteArray &body, const QByteArray &headers)
+{
+    return "POST " + path + " HTTP/1.1\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+QByteArray nested(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+// Room for this test's own end of many connections, as far as the hard limit allows.
+bool raiseOwnDescriptorLimit(rlim_t wanted)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return false;
+    }
+    if (limit.rlim_cur >= wanted) {
+        return true;
+    }
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) {
+        return false;
+    }
+    limit.rlim_cur = wanted;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+} // namespace
+
+// The stand-in back office against clients that do not play fair, over HTTP against the built
+// server.
+class TestBackofficeHardening : public QObject
+{
+    Q_OBJECT
+
+    BackofficeProcess m_backoffice;
+    QNetworkAccessManager m_network;
+
+    Answer request(const QByteArray &method, const QString &path, const QByteArray &body, const QString &token,
+                   const QList<std::pair<QByteArray, QByteArray>> &headers = {})
+    {
+        QNetworkRequest request(QUrl(m_backoffice.apiUrl() + QLatin1Char('/') + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        if (!token.isEmpty()) {
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        }
+        for (const auto &[name, value] : headers) {
+            request.setRawHeader(name, value);
+        }
+        std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, TestWaits::BoundMs)) {
+            return {};
+        }
+        const QByteArray bytes = reply->readAll();
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false)};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_backoffice.start());
+        QVERIFY(m_backoffice.openShift());
+    }
+
+    void deeplyNestedBodiesAreRefused_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("status");
+        const QByteArray deep = nested(100000);
+        QTest::newRow("sign-in, a hundred thousand levels")
+            << "login" << QByteArray(R"({"login":)" + deep + R"(,"password":"x"})") << false << 400;
+        QTest::newRow("sale, a hundred thousand levels")
+            << "pos/checkout" << QByteArray(R"({"payment_method":"cash","items":)" + deep + "}") << true << 400;
+        QTest::newRow("sale, one level past the bound")
+            << "pos/checkout" << QByteArray(R"({"items":)" + nested(256) + "}") << true << 400;
+        // Within the bound the body is read and its fields judged as usual.
+        QTest::newRow("sale, within the bound")
+            << "pos/checkout" << QByteArray(R"({"items":)" + nested(255) + "}") << true << 422;
+    }
+    void deeplyNestedBodiesAreRefused()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, signedIn);
+        QFETCH(int, status);
+        const auto cashier = signIn(m_backoffice, QStringLiteral("1001"));
+        const Answer answer = request("POST", path, body, signedIn ? cashier->token() : QString());
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.body.at("success"), Json(false));
+        // And the server is still there for the next till.
+        QCOMPARE(request("GET", QStringLiteral("restaurant/tables"), {}, cashier->token()).status, 200);
+    }
+
+    // Far more unfinished requests than the server has descriptors for, heads and bodies, from
+    // the tills' own address: a till is still answered at once.
+    void slowConnectionsDoNotLockTillsOut()
+    {
+        if (!raiseOwnDescriptorLimit(4096)) {
+            QSKIP("This machine's hard limit of open files is too low for the test's own connections.");
+        }
+        BackofficeProcess backoffice;
+        backoffice.setDescriptorLimit(1024);
+        QVERIFY(backoffice.start());
+        const quint16 port = portOf(backoffice);
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        for (int i = 0; i < 1100; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            const QByteArray head = "POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+            socket->write(i % 2 ? head : head + "Content-Length: 1048576\r\n\r\n" + QByteArray(64 * 1024, ' '));
+            slow.push_back(std::move(socket));
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::all_of(slow.begin(), slow.end(), [](const auto &socket) {
+                    return socket->state() != QAbstractSocket::ConnectingState && socket->bytesToWrite() == 0;
+                });
+            },
+            TestWaits::BoundMs));
+
+        const auto cashier = signIn(backoffice, QStringLiteral("1001"));
+        const HttpReply floor = TestAwait::result(cashier->api->getRestaurantTables());
+        QCOMPARE(floor.body.at("success"), Json(true));
+    }
+
+    // A cap reached closes the connection that has waited longest, not the newest.
+    void aFullAddressClosesItsLongestWaitingConnection()
+    {
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("3")}));
+        const quint16 port = portOf(backoffice);
+        const QByteArray head = "GET /api/pos/resolve/DEMO HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        const auto oldest = openConnection(port, head);
+        const auto middle = openConnection(port, head);
+        const auto newest = openConnection(port, head);
+        QCOMPARE(rawStatus(port, head + "\r\n"), 200);
+        QVERIFY(closedByServer(*oldest));
+        QCOMPARE(middle->state(), QAbstractSocket::ConnectedState);
+        // The one still open finishes its request and is answered.
+        newest->write("\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return newest->canReadLine(); }, TestWaits::BoundMs));
+        QCOMPARE(newest->readLine().trimmed(), QByteArray("HTTP/1.1 200 OK"));
+    }
+
+    // Each phase's limit runs from its start: a client that sends a byte now and then does not
+    // renew it. The limits are short here; a complete request is still answered within them.
+    void connectionsRunOutOfTime_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("dripped");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("unfinished head") << QByteArray("GET /api/pos/resolve/DEMO HTTP/1.1\r\n") << QByteArray("X")
+                                         << false;
+        QTest::newRow("unfinished body") << rawPost("/api/login", R"({"login":"1001"})", "Host: 127.0.0.1\r\n")
+                                                .chopped(4)
+                                         << QByteArray(" ") << false;
+        QTest::newRow("idle after an answer")
+            << QByteArray("GET /api/pos/resolve/DEMO HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n") << QByteArray() << true;
+    }
+    void connectionsRunOutOfTime()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, dripped);
+        QFETCH(bool, answered);
+        BackofficeProcess backoffice;
+        const QString limit = QStringLiteral("300");
+        QVERIFY(backoffice.start({QStringLiteral("--head-time-limit-ms"), limit, QStringLiteral("--body-time-limit-ms"),
+                                  limit, QStringLiteral("--idle-time-limit-ms"), limit}));
+        const auto socket = openConnection(portOf(backoffice), sent);
+        QByteArray received;
+        QTimer drip;
+        QObject::connect(&drip, &QTimer::timeout, socket.get(), [&] {
+            if (!dripped.isEmpty() && socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(dripped);
+            }
+        });
+        drip.start(50);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                received += socket->readAll();
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            },
+            TestWaits::BoundMs));
+        QCOMPARE(received.startsWith("HTTP/1.1 200 OK"), answered);
+    }
+
+    // The unit leaves the server the descriptors its connection cap counts on.
+    void serviceUnitAllowsTheConnectionCap()
+    {
+        QFile unit(QStringLiteral(TALLYVANE_BACKOFFICE_SERVICE));
+        QVERIFY(unit.open(QIODevice::ReadOnly));
+        static const QRegularExpression limit(QStringLiteral("^LimitNOFILE=(\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+        const auto match = limit.match(QString::fromUtf8(unit.readAll()));
+        QVERIFY(match.hasMatch());
+        QVERIFY(match.captured(1).toInt() >= ConnectionLimits::Settings{}.total + ConnectionLimits::ReservedDescriptors);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackofficeHardening)
+#include "test_backoffice_hardening.moc"
