@@ -9,9 +9,12 @@
 #include "waits.h"
 
 #include <QFile>
+#include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QTest>
@@ -116,6 +119,31 @@ bool raiseOwnDescriptorLimit(rlim_t wanted)
     return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
+// Stops a server, gives its database one more role and a member of staff in it, and starts it
+// again with these arguments; false when any step fails.
+bool addStaff(BackofficeProcess &backoffice, const QStringList &arguments, const QString &role,
+              const QString &permissions, const QString &shiftPermissions, const QString &staffId)
+{
+    backoffice.kill();
+    bool added = false;
+    {
+        QSqlDatabase books = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("staff"));
+        books.setDatabaseName(QDir(backoffice.dataDirectory()).filePath(QStringLiteral("backoffice.db")));
+        QSqlQuery query(books);
+        added = books.open() && query.prepare(QStringLiteral("INSERT INTO roles VALUES(?, ?, ?)"));
+        query.addBindValue(role);
+        query.addBindValue(permissions);
+        query.addBindValue(shiftPermissions);
+        added = added && query.exec() &&
+                query.prepare(QStringLiteral("INSERT INTO users(name, staff_id, role) VALUES('Added', ?, ?)"));
+        query.addBindValue(staffId);
+        query.addBindValue(role);
+        added = added && query.exec();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("staff"));
+    return added && backoffice.restart(arguments);
+}
+
 } // namespace
 
 // The stand-in back office against clients that do not play fair, over HTTP against the built
@@ -150,7 +178,12 @@ class TestBackofficeHardening : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_backoffice.start());
+        const QStringList arguments{QStringLiteral("--host-name"), QStringLiteral("Tills.Example")};
+        QVERIFY(m_backoffice.start(arguments));
+        // 4001: a shop-floor role that may settle and sees all of the counter, none of the restaurant.
+        QVERIFY(addStaff(m_backoffice, arguments, QStringLiteral("counter"),
+                         QStringLiteral(R"(["view_pos","view_products","view_daily_sales_reports","view_invoices"])"),
+                         QStringLiteral(R"({"settle_restaurant_pos":true,"is_admin":true})"), QStringLiteral("4001")));
         QVERIFY(m_backoffice.openShift());
     }
 
@@ -276,6 +309,117 @@ private Q_SLOTS:
             },
             TestWaits::BoundMs));
         QCOMPARE(received.startsWith("HTTP/1.1 200 OK"), answered);
+    }
+
+    // Only what a till sends is taken: a host name the server serves, and a JSON body.
+    void requestsFromOutsideTheTillsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("host"); // "<port>" stands for the server's port; empty: no Host
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<int>("status");
+        const QByteArray json = "application/json";
+        QTest::newRow("loopback address") << QByteArray("127.0.0.1:<port>") << json << 200;
+        QTest::newRow("loopback name, any case") << QByteArray("LocalHost:<port>") << json << 200;
+        QTest::newRow("IPv6 loopback") << QByteArray("[::1]:<port>") << json << 200;
+        QTest::newRow("this machine's name") << QHostInfo::localHostName().toLatin1() << json << 200;
+        QTest::newRow("a name given at start") << QByteArray("tills.example.:<port>") << json << 200;
+        QTest::newRow("JSON with its character set") << QByteArray("127.0.0.1:<port>")
+                                                     << QByteArray("Application/JSON; charset=utf-8") << 200;
+        QTest::newRow("a rebound name") << QByteArray("attacker.example:<port>") << json << 421;
+        QTest::newRow("a served name inside another") << QByteArray("127.0.0.1.attacker.example") << json << 421;
+        QTest::newRow("no host") << QByteArray() << json << 421;
+        QTest::newRow("plain text, as a form sends") << QByteArray("127.0.0.1:<port>") << QByteArray("text/plain")
+                                                     << 415;
+        QTest::newRow("form encoded") << QByteArray("127.0.0.1:<port>")
+                                      << QByteArray("application/x-www-form-urlencoded") << 415;
+        QTest::newRow("no type") << QByteArray("127.0.0.1:<port>") << QByteArray() << 415;
+    }
+    void requestsFromOutsideTheTillsAreRefused()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, contentType);
+        QFETCH(int, status);
+        const quint16 port = portOf(m_backoffice);
+        host.replace("<port>", QByteArray::number(port));
+        const QByteArray headers = (host.isEmpty() ? QByteArray() : "Host: " + host + "\r\n") +
+                                   (contentType.isEmpty() ? QByteArray() : "Content-Type: " + contentType + "\r\n");
+        QCOMPARE(rawStatus(port, rawPost("/api/login", R"({"login":"1001"})", headers)), status);
+    }
+
+    // Every restaurant route needs the restaurant's permission, whatever else the caller holds;
+    // a waiter keeps what a waiter's till needs.
+    void restaurantRoutesNeedTheRestaurantPermission_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray line = R"({"items":[{"product_id":1,"quantity":1,"price":14.9}]})";
+        const QByteArray move = R"({"source_table_id":5,"target_table_id":6})";
+        QTest::newRow("floor") << QByteArray("GET") << "restaurant/tables" << QByteArray();
+        QTest::newRow("table and menu") << QByteArray("GET") << "restaurant/tables/5" << QByteArray();
+        QTest::newRow("save") << QByteArray("POST") << "restaurant/tables/5/save" << line;
+        QTest::newRow("kitchen") << QByteArray("POST") << "restaurant/tables/5/kitchen" << QByteArray();
+        QTest::newRow("kitchen payloads") << QByteArray("GET") << "restaurant/tables/5/kitchen/payloads" << QByteArray();
+        QTest::newRow("kitchen claim") << QByteArray("POST") << "restaurant/tables/5/kitchen/claim" << QByteArray();
+        QTest::newRow("claim renewal") << QByteArray("POST") << "restaurant/tables/5/kitchen/claim/renew" << QByteArray();
+        QTest::newRow("kitchen release") << QByteArray("POST") << "restaurant/tables/5/kitchen/release" << QByteArray();
+        QTest::newRow("kitchen confirmation") << QByteArray("POST") << "restaurant/tables/5/kitchen/confirm"
+                                              << QByteArray();
+        QTest::newRow("receipt") << QByteArray("GET") << "restaurant/tables/5/receipt-payload" << QByteArray();
+        QTest::newRow("checkout") << QByteArray("POST") << "restaurant/tables/5/checkout"
+                                  << QByteArray(R"({"payment_method":"cash"})");
+        QTest::newRow("checkout at its fallback") << QByteArray("POST") << "restaurant/table/5/checkout"
+                                                  << QByteArray(R"({"payment_method":"cash"})");
+        QTest::newRow("split") << QByteArray("POST") << "restaurant/tables/5/split"
+                               << QByteArray(R"({"target_table_id":6,"items":[]})");
+        QTest::newRow("merge") << QByteArray("POST") << "restaurant/tables/merge" << move;
+        QTest::newRow("transfer") << QByteArray("POST") << "restaurant/tables/transfer" << move;
+        QTest::newRow("card search") << QByteArray("GET") << "restaurant/proximity/search?query=VIP" << QByteArray();
+    }
+    void restaurantRoutesNeedTheRestaurantPermission()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const QByteArray version = "\"1\"";
+        const auto counter = signIn(m_backoffice, QStringLiteral("4001"));
+        const Answer refused = request(method, path, body, counter->token(), {{"If-Match", version}});
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.body.at("message"), Json("You do not have the permission view_restaurant_pos."));
+
+        const auto waiter = signIn(m_backoffice, QStringLiteral("2001"));
+        const Answer waiters = request(method, path, body, waiter->token(), {{"If-Match", version}});
+        QVERIFY2(waiters.status != 0 &&
+                     jsonMember(waiters.body, "message").dump().find("view_restaurant_pos") == std::string::npos,
+                 waiters.body.dump().c_str());
+    }
+
+    // The day's sales and expected cash are report figures: a waiter's till learns whether a
+    // shift is open and what it may do, not what the drawer holds.
+    void shiftFiguresGoOnlyToStaffWhoSeeReports_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("figures");
+        QTest::newRow("waiter") << "2001" << false;
+        QTest::newRow("cashier") << "1001" << true;
+        QTest::newRow("manager") << "manager@tallyvane.test" << true;
+    }
+    void shiftFiguresGoOnlyToStaffWhoSeeReports()
+    {
+        QFETCH(QString, login);
+        QFETCH(bool, figures);
+        const Json seed = BackofficeProcess::seed();
+        const bool manager = login.contains(QLatin1Char('@'));
+        const auto caller = signIn(m_backoffice, login,
+                                   manager ? std::optional(QString::fromStdString(
+                                                 seed.at("users").at(3).at("password").get<std::string>()))
+                                           : std::nullopt);
+        const Answer status = request("GET", QStringLiteral("pos/shift-status"), {}, caller->token());
+        QCOMPARE(status.status, 200);
+        QCOMPARE(status.body.at("is_open"), Json(true));
+        QVERIFY(status.body.at("permissions").is_object());
+        QCOMPARE(status.body.contains("summary"), figures);
+        QCOMPARE(status.body.dump().find("expected_cash") != std::string::npos, figures);
     }
 
     // The unit leaves the server the descriptors its connection cap counts on.

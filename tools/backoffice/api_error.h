@@ -38,7 +38,10 @@ inline constexpr int NotFound = 404;
 inline constexpr int Conflict = 409;
 inline constexpr int PreconditionFailed = 412;
 inline constexpr int PayloadTooLarge = 413;
+inline constexpr int UnsupportedMediaType = 415;
+inline constexpr int MisdirectedRequest = 421;
 inline constexpr int Unprocessable = 422;
+inline constexpr int PreconditionRequired = 428;
 inline constexpr int TooManyRequests = 429;
 inline constexpr int ServerError = 500;
 } // namespace HttpStatus

@@ -47,7 +47,7 @@ BackofficeDatabase &BackOffice::prepared(BackofficeDatabase &database, const QSt
 }
 
 BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes,
-                       std::chrono::seconds kitchenClaim)
+                       std::chrono::seconds kitchenClaim, ServedHosts hosts)
     : m_database(usableDirectory(dataDirectory).filePath(QStringLiteral("backoffice.db")))
     , m_business(BusinessProfile::load(prepared(m_database, seedFile, m_hasher)))
     , m_catalogue(m_database)
@@ -65,7 +65,7 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, Ap
     , m_server(m_database,
                {m_auth, m_idempotency, m_catalogue, m_records, m_invoices, m_sales, m_shifts, m_restaurant, m_cards,
                 m_printers},
-               m_business, routes)
+               m_business, routes, std::move(hosts))
 {
 }
 

@@ -27,7 +27,8 @@ class BackOffice
 {
 public:
     BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes,
-               std::chrono::seconds kitchenClaim = RestaurantService::DefaultKitchenClaim);
+               std::chrono::seconds kitchenClaim = RestaurantService::DefaultKitchenClaim,
+               ServedHosts hosts = ServedHosts::ofThisMachine());
 
     // Opens the printers (with the faults set on them so far), then starts the server on
     // 127.0.0.1 (port 0: a free one). False when a port cannot be had.

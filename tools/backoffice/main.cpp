@@ -150,8 +150,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption perAddressOption = limitOption(
         "max-connections-per-address", QStringLiteral("The most connections open at once from one address."),
         defaults.perAddress);
+    const QCommandLineOption hostOption(
+        QStringLiteral("host-name"),
+        QStringLiteral("A host name requests may name besides loopback and this machine's names, such as a proxy's. "
+                       "Repeatable."),
+        QStringLiteral("name"));
     parser.addOptions({portOption, dataOption, faultOption, fallbackOption, testRoutesOption, kitchenClaimOption,
-                       ignoreKeysOption, headLimitOption, bodyLimitOption, idleLimitOption, connectionsOption,
+                       ignoreKeysOption, hostOption, headLimitOption, bodyLimitOption, idleLimitOption, connectionsOption,
                        perAddressOption});
     parser.process(app);
 
@@ -203,7 +208,7 @@ int main(int argc, char *argv[])
                            .testing = testRoutes ? ApiServer::TestRoutes::Served : ApiServer::TestRoutes::NotServed,
                            .keys = parser.isSet(ignoreKeysOption) ? ApiServer::IdempotencyKeys::Ignored
                                                                   : ApiServer::IdempotencyKeys::Honoured},
-                          std::chrono::seconds(kitchenClaim));
+                          std::chrono::seconds(kitchenClaim), ServedHosts::ofThisMachine(parser.values(hostOption)));
         for (const auto &[name, fault] : faults) {
             VirtualPrinter *printer = office.printers().find(name);
             if (!printer) {
