@@ -8,6 +8,7 @@
 #include "services/api_service.h"
 #include "waits.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -51,6 +52,17 @@ std::unique_ptr<Terminal> signIn(const BackofficeProcess &backoffice, const QStr
     const HttpReply reply = TestAwait::result(terminal->api->login(login, std::move(password)));
     TestAwait::result(terminal->api->saveToken(QString::fromStdString(reply.body.at("token").get<std::string>())));
     return terminal;
+}
+
+template<typename T>
+int statusOf(QCoro::Task<T> task)
+{
+    try {
+        TestAwait::result(std::move(task));
+    } catch (const HttpError &error) {
+        return error.status().value_or(0);
+    }
+    return 200;
 }
 
 quint16 portOf(const BackofficeProcess &backoffice)
@@ -142,6 +154,14 @@ bool addStaff(BackofficeProcess &backoffice, const QStringList &arguments, const
     }
     QSqlDatabase::removeDatabase(QStringLiteral("staff"));
     return added && backoffice.restart(arguments);
+}
+
+// A counter sale of units of one shelf product (RM 1.95 each), with tender enough.
+QByteArray shelfSale(const std::string &method, int units = 1, const Json &discount = Json::object())
+{
+    Json sale = {{"payment_method", method}, {"tender_amount", 100000}, {"items", {{{"id", 62}, {"quantity", units}}}}};
+    sale.update(discount);
+    return QByteArray::fromStdString(sale.dump());
 }
 
 } // namespace
@@ -420,6 +440,140 @@ private Q_SLOTS:
         QVERIFY(status.body.at("permissions").is_object());
         QCOMPARE(status.body.contains("summary"), figures);
         QCOMPARE(status.body.dump().find("expected_cash") != std::string::npos, figures);
+    }
+
+    // Only the methods the tills offer: a look-alike would be a line of its own on the Z,
+    // outside the expected cash.
+    void paymentMethodsAreThoseTheTillsOffer_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("status");
+        for (const char *offered : {"cash", "card", "ewallet", "bank_transfer", "tng", "duitnow"}) {
+            QTest::addRow("%s", offered) << QString::fromLatin1(offered) << 200;
+        }
+        QTest::newRow("another case") << "Cash" << 200;
+        QTest::newRow("zero-width space") << QStringLiteral("cash\u200b") << 422;
+        QTest::newRow("Cyrillic a") << QStringLiteral("c\u0430sh") << 422;
+        QTest::newRow("Kelvin sign for k") << QStringLiteral("ban\u212a_transfer") << 422;
+        QTest::newRow("tab inside") << "ca\tsh" << 422;
+        // Whitespace around a method is trimmed like that of any text field: it books as cash.
+        QTest::newRow("spaces around") << " cash\t" << 200;
+        QTest::newRow("markup") << "<b>cash</b>" << 422;
+        QTest::newRow("unknown") << "voucher" << 422;
+    }
+    void paymentMethodsAreThoseTheTillsOffer()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, status);
+        const auto cashier = signIn(m_backoffice, QStringLiteral("1001"));
+        const Answer sale = request("POST", QStringLiteral("pos/checkout"), shelfSale(method.toStdString()),
+                                    cashier->token());
+        QCOMPARE(sale.status, status);
+        if (status == 200) {
+            QCOMPARE(sale.body.at("data").at("payment_method"), Json(method.trimmed().toLower().toStdString()));
+        }
+    }
+
+    // A manager's correction of a paid invoice is a reversing entry in the open shift, shown on
+    // the Z with who, when and why; nothing booked before is changed.
+    void correctionsOfPaidInvoicesAreReversingEntries()
+    {
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start());
+        const Json seed = BackofficeProcess::seed();
+        const auto boss = signIn(backoffice, QStringLiteral("manager@tallyvane.test"),
+                                 QString::fromStdString(seed.at("users").at(3).at("password").get<std::string>()));
+        const Json books = TestAwait::result(boss->api->getInvoices(QString())).body.at("invoices");
+        const auto paidBy = [&](const char *method) {
+            for (const Json &each : books) {
+                if (each.at("status") == "Paid" && each.at("payment_method") == method) {
+                    return each;
+                }
+            }
+            return Json();
+        };
+        const Json earlier = paidBy("bank_transfer");
+        QVERIFY(earlier.is_object());
+        // With no shift open there is no Z to show the correction on.
+        QCOMPARE(statusOf(boss->api->deleteInvoice(earlier.at("id"), QStringLiteral("Entered twice"))), 409);
+
+        QVERIFY(backoffice.openShift(50.0));
+        const auto cashier = signIn(backoffice, QStringLiteral("1001"));
+        TestAwait::result(cashier->api->checkout(Json::parse(shelfSale("cash", 10).toStdString())));
+        const Json sold = TestAwait::result(cashier->api->checkout(Json::parse(shelfSale("cash", 4).toStdString())))
+                              .body.at("data");
+        QCOMPARE(sold.at("grand_total").get<double>(), 7.8);
+        const QList<qint64> line{sold.at("items").at(0).at("id").get<qint64>()};
+        // Two of the four units taken back, then an older invoice found to be a duplicate.
+        TestAwait::result(boss->api->updateInvoice(sold.at("id"), QString(), 3.9, QStringLiteral("Paid"),
+                                                   QStringLiteral("Two bottles returned"), line));
+        TestAwait::result(boss->api->deleteInvoice(earlier.at("id"), QStringLiteral("Entered twice")));
+
+        const Json summary = TestAwait::result(cashier->api->getShiftStatus()).body.at("summary");
+        const double lost = earlier.at("grand_total").get<double>();
+        QCOMPARE(summary.at("cash_sales").get<double>(), 19.5 + 7.8 - 3.9);
+        QCOMPARE(summary.at("expected_cash").get<double>(), 50.0 + 19.5 + 7.8 - 3.9);
+        QCOMPARE(summary.at("payment_breakdown").at("bank_transfer").get<double>(), -lost);
+        QCOMPARE(summary.at("total_sales").get<double>(), std::round((19.5 + 7.8 - 3.9 - lost) * 100) / 100);
+        const Json &reversals = summary.at("reversals");
+        QCOMPARE(reversals.size(), 2u);
+        QCOMPARE(reversals.at(0).at("invoice_number"), sold.at("invoice_number"));
+        QCOMPARE(reversals.at(0).at("amount").get<double>(), -3.9);
+        QCOMPARE(reversals.at(0).at("payment_method"), Json("cash"));
+        QCOMPARE(reversals.at(0).at("reason"), Json("Two bottles returned"));
+        QCOMPARE(reversals.at(1).at("invoice_number"), earlier.at("invoice_number"));
+        QCOMPARE(reversals.at(1).at("amount").get<double>(), -lost);
+        QCOMPARE(reversals.at(1).at("reason"), Json("Entered twice"));
+        for (const Json &reversal : reversals) {
+            QCOMPARE(reversal.at("by"), seed.at("users").at(3).at("name"));
+            QVERIFY(QDateTime::fromString(QString::fromStdString(reversal.at("at").get<std::string>()), Qt::ISODate)
+                        .isValid());
+        }
+        // A correction that changes no money books nothing.
+        TestAwait::result(boss->api->updateInvoice(sold.at("id"), QStringLiteral("Walk-in"), 3.9, QStringLiteral("Paid"),
+                                                   QStringLiteral("Named the buyer"), line));
+        QCOMPARE(TestAwait::result(cashier->api->getShiftStatus()).body.at("summary").at("reversals").size(), 2u);
+    }
+
+    // Above the business's limit (20 % in the demo) a discount is a manager's; above the bill it
+    // is no one's.
+    void discountsHaveALimit_data()
+    {
+        QTest::addColumn<bool>("manager");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("grandTotal"); // of ten units, RM 19.50
+        QTest::newRow("cashier, at the limit") << false << "percent" << 20.0 << 200 << 15.6;
+        QTest::newRow("cashier, fixed at the limit") << false << "fixed" << 3.9 << 200 << 15.6;
+        QTest::newRow("cashier, just above") << false << "percent" << 20.5 << 403 << 0.0;
+        QTest::newRow("cashier, fixed just above") << false << "fixed" << 3.91 << 403 << 0.0;
+        QTest::newRow("cashier, all of it") << false << "percent" << 100.0 << 403 << 0.0;
+        QTest::newRow("cashier, more than all") << false << "percent" << 250.0 << 422 << 0.0;
+        QTest::newRow("manager, above the limit") << true << "percentage" << 50.0 << 200 << 9.75;
+        QTest::newRow("manager, all of it") << true << "fixed" << 19.5 << 200 << 0.0;
+        QTest::newRow("manager, more than all") << true << "percent" << 250.0 << 422 << 0.0;
+        QTest::newRow("manager, more than the bill") << true << "fixed" << 999999.0 << 422 << 0.0;
+    }
+    void discountsHaveALimit()
+    {
+        QFETCH(bool, manager);
+        QFETCH(QString, type);
+        QFETCH(double, value);
+        QFETCH(int, status);
+        QFETCH(double, grandTotal);
+        const Json seed = BackofficeProcess::seed();
+        const auto seller = manager ? signIn(m_backoffice, QStringLiteral("manager@tallyvane.test"),
+                                             QString::fromStdString(seed.at("users").at(3).at("password").get<std::string>()))
+                                    : signIn(m_backoffice, QStringLiteral("1001"));
+        const Answer sale =
+            request("POST", QStringLiteral("pos/checkout"),
+                    shelfSale("cash", 10, {{"discount_type", type.toStdString()}, {"discount_value", value}}),
+                    seller->token());
+        QCOMPARE(sale.status, status);
+        if (status == 200) {
+            QCOMPARE(sale.body.at("data").at("grand_total").get<double>(), grandTotal);
+        }
     }
 
     // The unit leaves the server the descriptors its connection cap counts on.

@@ -815,7 +815,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, percentage);
         QFETCH(QString, discount);
-        const auto cashier = signIn(QStringLiteral("1001"));
+        // Above the business's discount limit (20 % in the demo) the discount is a manager's.
+        const bool managers = percentage && discount.toDouble() > 20.0;
+        const auto cashier = managers ? signIn(managerEmail(), managerPassword()) : signIn(QStringLiteral("1001"));
         save(*cashier, FiguresTable, Json::array({line(product(1), 1)}));
         SettleDialogState dialog(floorTable(*cashier, FiguresTable).at("grand_total").get<double>());
         dialog.setDiscountTypeIndex(percentage ? 1 : 0);

@@ -56,7 +56,7 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, Ap
     , m_idempotency(m_database)
     , m_records(m_database)
     , m_shifts(m_database)
-    , m_invoices(m_database, m_shifts)
+    , m_invoices(m_database, m_shifts, m_business.discountLimitPercent)
     , m_sales(m_catalogue, m_invoices)
     , m_tableOrders(m_database)
     , m_tickets(m_business)
