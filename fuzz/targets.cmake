@@ -2,8 +2,10 @@
 # The fuzzed entry points, shared by fuzz/CMakeLists.txt (libFuzzer, clang) and the plain
 # regression test (tests/CMakeLists.txt). Each name is also the folder of its inputs.
 set(TALLYVANE_FUZZ_TARGETS
-    launch_arguments display_channel records catalogue_reader print_payloads request_fields)
+    launch_arguments display_channel records catalogue_reader print_payloads request_fields print_jobs)
 # The back office's parts under test; the app's own come from its library.
 set(TALLYVANE_FUZZ_BACKOFFICE_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/../tools/backoffice/request_fields.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../tools/backoffice/escpos_text.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/../tools/backoffice/escpos_text.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../tools/backoffice/printer_fault.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../tools/backoffice/print_job_reader.cpp)

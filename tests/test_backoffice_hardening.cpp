@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "fake_secure_store.h"
 #include "json_compare.h"
+#include "print_job_reader.h"
 #include "services/api_service.h"
 #include "waits.h"
 
@@ -574,6 +575,46 @@ private Q_SLOTS:
         if (status == 200) {
             QCOMPARE(sale.body.at("data").at("grand_total").get<double>(), grandTotal);
         }
+    }
+
+    // A printer takes a job up to its cap, and refuses (closes on) one that goes past it,
+    // keeping nothing of it.
+    void printerJobsHaveACap_data()
+    {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("at the cap") << PrintJobReader::MaxJobBytes << true;
+        QTest::newRow("past the cap") << PrintJobReader::MaxJobBytes + 1 << false;
+    }
+    void printerJobsHaveACap()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, printed);
+        BackofficeProcess backoffice;
+        QVERIFY(backoffice.start());
+        const auto socket = openConnection(backoffice.printerPort(QStringLiteral("Kitchen")));
+        QVERIFY(socket->state() == QAbstractSocket::ConnectedState);
+        socket->write(QByteArray("\x1b@") + QByteArray(size - 2, 'x'));
+        const bool sent = QTest::qWaitFor(
+            [&] { return socket->bytesToWrite() == 0 || socket->state() != QAbstractSocket::ConnectedState; },
+            TestWaits::BoundMs);
+        QVERIFY(sent);
+        if (printed) {
+            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+            socket->disconnectFromHost();
+            QTRY_COMPARE(backoffice.printedDirectory().entryList({QStringLiteral("kitchen-*.bin")}, QDir::Files).size(),
+                         1);
+            return;
+        }
+        QVERIFY(closedByServer(*socket));
+        // Whatever it would have kept is kept by now: the next job, sent after it, prints.
+        const auto next = openConnection(backoffice.printerPort(QStringLiteral("Kitchen")), "\x1b@next\n");
+        next->disconnectFromHost();
+        QTRY_COMPARE(backoffice.printedDirectory().entryList({QStringLiteral("kitchen-*.bin")}, QDir::Files).size(), 1);
+        QFile kept(backoffice.printedDirectory().filePath(
+            backoffice.printedDirectory().entryList({QStringLiteral("kitchen-*.bin")}, QDir::Files).at(0)));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("\x1b@next\n"));
     }
 
     // The unit leaves the server the descriptors its connection cap counts on.
