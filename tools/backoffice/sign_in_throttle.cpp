@@ -40,31 +40,43 @@ qint64 SignInThrottle::wait(Failures &failures, const Pending &pending, const QS
     return times.size() + pending.value(key) >= limit ? kWhileChecking : 0;
 }
 
+QString SignInThrottle::pairKey(const QString &account, const QString &address)
+{
+    return account + QLatin1Char('\n') + address;
+}
+
 qint64 SignInThrottle::retryAfter(const QString &account, const QString &address)
 {
     const qint64 now = m_clock().toSecsSinceEpoch();
-    return std::max(wait(m_byAccount, m_pendingByAccount, account, m_limits.perAccount, now),
+    return std::max(wait(m_byAccount, m_pendingByAccount, pairKey(account, address), m_limits.perAccount, now),
                     wait(m_byAddress, m_pendingByAddress, address, m_limits.perAddress, now));
+}
+
+bool SignInThrottle::busy() const
+{
+    return m_waiting >= m_limits.waitingChecks;
 }
 
 void SignInThrottle::begin(const QString &account, const QString &address)
 {
-    ++m_pendingByAccount[account];
+    ++m_waiting;
+    ++m_pendingByAccount[pairKey(account, address)];
     ++m_pendingByAddress[address];
 }
 
 void SignInThrottle::end(const QString &account, const QString &address, bool failed)
 {
-    release(m_pendingByAccount, account);
+    --m_waiting;
+    release(m_pendingByAccount, pairKey(account, address));
     release(m_pendingByAddress, address);
     if (failed) {
         const qint64 now = m_clock().toSecsSinceEpoch();
         forgetOld(m_byAccount, now);
         forgetOld(m_byAddress, now);
-        m_byAccount[account].append(now);
+        m_byAccount[pairKey(account, address)].append(now);
         m_byAddress[address].append(now);
     } else {
-        forgive(account);
+        forgive(account, address);
     }
 }
 
@@ -77,7 +89,7 @@ void SignInThrottle::forgetOld(Failures &failures, qint64 now) const
     failures.removeIf([&](Failures::iterator entry) { return entry.value().constLast() <= now - window; });
 }
 
-void SignInThrottle::forgive(const QString &account)
+void SignInThrottle::forgive(const QString &account, const QString &address)
 {
-    m_byAccount.remove(account);
+    m_byAccount.remove(pairKey(account, address));
 }
