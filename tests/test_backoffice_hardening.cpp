@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -615,6 +616,51 @@ private Q_SLOTS:
             backoffice.printedDirectory().entryList({QStringLiteral("kitchen-*.bin")}, QDir::Files).at(0)));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("\x1b@next\n"));
+    }
+
+    // Started by hand in a folder anyone may read, or on books left readable, the server makes
+    // the folder, its books and its printed jobs its user's alone.
+    void dataIsTheServersUsersAlone_data()
+    {
+        QTest::addColumn<bool>("restarted"); // on books made readable while it was stopped
+        QTest::newRow("a new folder") << false;
+        QTest::newRow("readable books") << true;
+    }
+    void dataIsTheServersUsersAlone()
+    {
+        QFETCH(bool, restarted);
+        BackofficeProcess backoffice;
+        const QDir data(backoffice.dataDirectory());
+        const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther;
+        const auto openFolder = readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(data.path(), openFolder));
+        QVERIFY(backoffice.start());
+        if (restarted) {
+            backoffice.kill();
+            QVERIFY(QFile::setPermissions(data.filePath(QStringLiteral("backoffice.db")), readable));
+            QVERIFY(QFile::setPermissions(data.path(), openFolder));
+            QVERIFY(backoffice.restart());
+        }
+        const auto job = openConnection(backoffice.printerPort(QStringLiteral("Kitchen")), "\x1b@ticket\n");
+        job->disconnectFromHost();
+        QTRY_VERIFY(!backoffice.printedDirectory().entryList(QDir::Files).isEmpty());
+
+        // The user's own bits are Qt's view of the same owner bits.
+        const auto mode = [](const QString &path) {
+            return QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        const auto folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        const auto file = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(mode(data.path()), folder);
+        QCOMPARE(mode(backoffice.printedDirectory().path()), folder);
+        QVERIFY(data.exists(QStringLiteral("backoffice.db")));
+        for (const QString &name : data.entryList(QDir::Files)) {
+            QCOMPARE(mode(data.filePath(name)), file);
+        }
+        for (const QString &name : backoffice.printedDirectory().entryList(QDir::Files)) {
+            QCOMPARE(mode(backoffice.printedDirectory().filePath(name)), file);
+        }
     }
 
     // The unit leaves the server the descriptors its connection cap counts on.

@@ -10,13 +10,27 @@
 
 namespace {
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnersFolder = kOwnerOnly | QFileDevice::ExeOwner;
+
+// The books and the printed jobs are the business's: only the server's user reads them, also
+// in a folder made or loosened by hand.
 QDir usableDirectory(const QString &path)
 {
     QDir directory(path);
-    if (!directory.mkpath(QStringLiteral("printed"))) {
+    if (!directory.mkpath(QStringLiteral("printed")) || !QFile::setPermissions(path, kOwnersFolder) ||
+        !QFile::setPermissions(directory.filePath(QStringLiteral("printed")), kOwnersFolder)) {
         throw std::runtime_error("cannot create the data folder " + path.toStdString());
     }
     return directory;
+}
+
+QString privateFile(const QString &path)
+{
+    if (QFile::exists(path) && !QFile::setPermissions(path, kOwnerOnly)) {
+        throw std::runtime_error("cannot make " + path.toStdString() + " private");
+    }
+    return path;
 }
 
 Json readSeed(const QString &seedFile)
@@ -48,7 +62,7 @@ BackofficeDatabase &BackOffice::prepared(BackofficeDatabase &database, const QSt
 
 BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes,
                        std::chrono::seconds kitchenClaim, ServedHosts hosts)
-    : m_database(usableDirectory(dataDirectory).filePath(QStringLiteral("backoffice.db")))
+    : m_database(privateFile(usableDirectory(dataDirectory).filePath(QStringLiteral("backoffice.db"))))
     , m_business(BusinessProfile::load(prepared(m_database, seedFile, m_hasher)))
     , m_catalogue(m_database)
     , m_printers(m_catalogue.departments(), QDir(dataDirectory).filePath(QStringLiteral("printed")))

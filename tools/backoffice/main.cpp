@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using FaultOption = std::pair<QString, PrinterFault>;
@@ -93,6 +95,8 @@ QCommandLineOption limitOption(const char *name, const QString &description, qin
 // line tells the port it took), and each request and printed job on the standard error.
 int main(int argc, char *argv[])
 {
+    // What it writes (database journals, printed jobs) is its user's alone.
+    umask(0077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tallyvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tallyvane Back Office"));
