@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
 #include "backoffice_process.h"
+#include "signed_in_terminal.h"
 #include "connection_limits.h"
 #include "core/errors.h"
 #include "fake_secure_store.h"
@@ -35,15 +36,6 @@ struct Answer
     Json body;
 };
 
-// A terminal signed in through the app's own client, as a till does.
-struct Terminal
-{
-    FakeSecureStore store;
-    std::unique_ptr<ApiService> api;
-
-    QString token() const { return store.stored(QStringLiteral("auth_token")).value_or(QString()); }
-};
-
 std::unique_ptr<Terminal> signIn(const BackofficeProcess &backoffice, const QString &login,
                                  std::optional<QString> password = std::nullopt)
 {
@@ -56,16 +48,6 @@ std::unique_ptr<Terminal> signIn(const BackofficeProcess &backoffice, const QStr
     return terminal;
 }
 
-template<typename T>
-int statusOf(QCoro::Task<T> task)
-{
-    try {
-        TestAwait::result(std::move(task));
-    } catch (const HttpError &error) {
-        return error.status().value_or(0);
-    }
-    return 200;
-}
 
 quint16 portOf(const BackofficeProcess &backoffice)
 {

@@ -90,7 +90,8 @@ QCommandLineOption limitOption(const char *name, const QString &description, qin
 } // namespace
 
 // tallyvane-backoffice [--port PORT] [--data-dir DIR] [--printer-fault PRINTER=FAULT ...] [--fallback-paths-only]
-//                      [--test-routes]
+//                      [--test-routes] [--host-name NAME ...] [--head-time-limit-ms N] [--body-time-limit-ms N]
+//                      [--idle-time-limit-ms N] [--max-connections N] [--max-connections-per-address N]
 // Prints "Listening on <API URL>" on the standard output once it serves (with --port 0 that
 // line tells the port it took), and each request and printed job on the standard error.
 int main(int argc, char *argv[])
