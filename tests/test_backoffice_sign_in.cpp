@@ -191,6 +191,28 @@ private Q_SLOTS:
         QVERIFY(auth->userForToken(other));
     }
 
+    // Once the limit is reached, each further failure makes a wait twice the last, until a
+    // window passes without one after the last wait: then the count starts afresh.
+    void waitsGrowWhileTheFailuresGoOn()
+    {
+        const auto auth = newService();
+        const Json wrong = credentials(ManagerEmail, QStringLiteral("guess"));
+        for (int failure = 0; failure < 5; ++failure) {
+            QCOMPARE(statusOf(*auth, wrong), 401);
+        }
+        for (const qint64 wait : {15 * 60, 30 * 60, 60 * 60, 120 * 60}) {
+            QCOMPARE(awaited(auth->login(wrong, Terminal)).retryAfter, std::optional<qint64>(wait));
+            m_now = m_now.addSecs(wait);
+            QCOMPARE(statusOf(*auth, wrong), 401);
+        }
+        m_now = m_now.addSecs(4 * 60 * 60 + 15 * 60);
+        for (int failure = 0; failure < 4; ++failure) {
+            QCOMPARE(statusOf(*auth, wrong), 401);
+        }
+        QCOMPARE(statusOf(*auth, wrong), 401);
+        QCOMPARE(awaited(auth->login(wrong, Terminal)).retryAfter, std::optional<qint64>(15 * 60));
+    }
+
     // A stranger's guesses from another address leave the account's own till alone; the
     // address's own count still holds for the stranger.
     void aStrangerCannotLockAnAccountOut()

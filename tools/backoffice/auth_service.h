@@ -21,8 +21,8 @@ class PasswordHasher;
 // member of staff who has no password. Each login issues a new random bearer token; only
 // its SHA-256 is stored, and logging out revokes it, as does a working day without use or a
 // week since it was issued; a member of staff holds at most MaxTokensPerUser, the oldest going
-// first. Failed sign-ins are throttled per account and address and per address (429 with the
-// seconds to wait), and with as many password checks waiting as may, a sign-in that needs one
+// first. Failed sign-ins are throttled per account and address and per address, with growing
+// waits (429 with the seconds to wait), and with as many password checks waiting as may, a sign-in that needs one
 // is answered 429 at once. Passwords are checked on threads of their own, never the server's, and a refused
 // sign-in checks one hash of the same cost whether the account exists or not, so neither
 // the server's pace nor the time taken tells who has an account.
