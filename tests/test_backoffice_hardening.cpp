@@ -244,7 +244,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return std::all_of(slow.begin(), slow.end(), [](const auto &socket) {
-                    return socket->state() != QAbstractSocket::ConnectingState && socket->bytesToWrite() == 0;
+                    // Sent, or closed by the server to make room.
+                    return socket->state() == QAbstractSocket::UnconnectedState ||
+                           (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0);
                 });
             },
             TestWaits::BoundMs));
@@ -260,15 +262,16 @@ private Q_SLOTS:
         BackofficeProcess backoffice;
         QVERIFY(backoffice.start({QStringLiteral("--max-connections-per-address"), QStringLiteral("3")}));
         const quint16 port = portOf(backoffice);
-        const QByteArray head = "GET /api/pos/resolve/DEMO HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        const auto oldest = openConnection(port, head);
-        const auto middle = openConnection(port, head);
-        const auto newest = openConnection(port, head);
-        QCOMPARE(rawStatus(port, head + "\r\n"), 200);
+        const QByteArray request = "GET /api/pos/resolve/DEMO HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        // Connections that send nothing, so that only their order counts.
+        const auto oldest = openConnection(port);
+        const auto middle = openConnection(port);
+        const auto newest = openConnection(port);
+        QCOMPARE(rawStatus(port, request), 200);
         QVERIFY(closedByServer(*oldest));
         QCOMPARE(middle->state(), QAbstractSocket::ConnectedState);
-        // The one still open finishes its request and is answered.
-        newest->write("\r\n");
+        // One still open sends its request and is answered.
+        newest->write(request);
         QVERIFY(QTest::qWaitFor([&] { return newest->canReadLine(); }, TestWaits::BoundMs));
         QCOMPARE(newest->readLine().trimmed(), QByteArray("HTTP/1.1 200 OK"));
     }
