@@ -16,10 +16,12 @@
 #include <QHostInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 
@@ -646,6 +648,34 @@ private Q_SLOTS:
         for (const QString &name : backoffice.printedDirectory().entryList(QDir::Files)) {
             QCOMPARE(mode(backoffice.printedDirectory().filePath(name)), file);
         }
+    }
+
+    // A limit that is not a whole number from 1 stops the start, naming its option.
+    void limitOptionErrorsStopTheStart_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("no time for heads") << "--head-time-limit-ms" << "0";
+        QTest::newRow("a word for bodies") << "--body-time-limit-ms" << "soon";
+        QTest::newRow("negative idle time") << "--idle-time-limit-ms" << "-5";
+        QTest::newRow("no connections") << "--max-connections" << "0";
+        QTest::newRow("a fraction per address") << "--max-connections-per-address" << "1.5";
+    }
+    void limitOptionErrorsStopTheStart()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, value);
+        QTemporaryDir data;
+        QProcess backoffice;
+        backoffice.start(QStringLiteral(TALLYVANE_BACKOFFICE_EXECUTABLE),
+                         {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), data.path(), option,
+                          value});
+        QVERIFY(backoffice.waitForFinished(TestWaits::BoundMs));
+        QCOMPARE(backoffice.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(backoffice.exitCode(), 2);
+        const QString error = QString::fromUtf8(backoffice.readAllStandardError());
+        QVERIFY2(error.startsWith(option) && error.contains(QStringLiteral("whole number")), qPrintable(error));
+        QVERIFY(!backoffice.readAllStandardOutput().contains("Listening on"));
     }
 
     // The unit leaves the server the descriptors its connection cap counts on.

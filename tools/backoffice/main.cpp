@@ -179,21 +179,23 @@ int main(int argc, char *argv[])
         err << "--kitchen-claim-seconds takes a whole number of seconds from 1.\n";
         return 2;
     }
-    std::optional<int> limits[5];
-    const QCommandLineOption *limitOptions[5] = {&headLimitOption, &bodyLimitOption, &idleLimitOption,
-                                                 &connectionsOption, &perAddressOption};
-    for (int i = 0; i < 5; ++i) {
-        limits[i] = positiveNumber(parser.value(*limitOptions[i]));
-        if (!limits[i]) {
-            err << "--" << limitOptions[i]->names().constFirst() << " takes a whole number from 1.\n";
-            return 2;
+    QStringList badLimits;
+    const auto limit = [&](const QCommandLineOption &option) {
+        const std::optional<int> number = positiveNumber(parser.value(option));
+        if (!number) {
+            badLimits << option.names().constFirst();
         }
+        return number.value_or(1);
+    };
+    const ConnectionLimits::Settings connectionLimits{.head = std::chrono::milliseconds(limit(headLimitOption)),
+                                                      .body = std::chrono::milliseconds(limit(bodyLimitOption)),
+                                                      .idle = std::chrono::milliseconds(limit(idleLimitOption)),
+                                                      .perAddress = limit(perAddressOption),
+                                                      .total = limit(connectionsOption)};
+    if (!badLimits.isEmpty()) {
+        err << "--" << badLimits.join(QStringLiteral(", --")) << " take(s) a whole number from 1.\n";
+        return 2;
     }
-    const ConnectionLimits::Settings connectionLimits{.head = std::chrono::milliseconds(*limits[0]),
-                                                      .body = std::chrono::milliseconds(*limits[1]),
-                                                      .idle = std::chrono::milliseconds(*limits[2]),
-                                                      .perAddress = *limits[4],
-                                                      .total = *limits[3]};
     std::vector<FaultOption> faults;
     for (const QString &value : parser.values(faultOption)) {
         const std::optional<FaultOption> fault = parseFaultOption(value);
