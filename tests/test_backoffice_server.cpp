@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
 #include "backoffice_process.h"
+#include "signed_in_terminal.h"
 #include "core/errors.h"
 #include "core/money.h"
 #include "fake_secure_store.h"
@@ -32,26 +33,6 @@ struct Answer
     Json body;
     QByteArray retryAfter; // the Retry-After header, if any
 };
-
-// A terminal signed in as one member of staff; its store holds the token the server issued.
-struct Terminal
-{
-    FakeSecureStore store;
-    std::unique_ptr<ApiService> api;
-
-    QString token() const { return store.stored(QStringLiteral("auth_token")).value_or(QString()); }
-};
-
-template<typename T>
-int statusOf(QCoro::Task<T> task)
-{
-    try {
-        TestAwait::result(std::move(task));
-    } catch (const HttpError &error) {
-        return error.status().value_or(0);
-    }
-    return 200;
-}
 
 // The status and body of a terminal's call, refused or not.
 Answer answerOf(QCoro::Task<HttpReply> task)
@@ -815,7 +796,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, percentage);
         QFETCH(QString, discount);
-        const auto cashier = signIn(QStringLiteral("1001"));
+        // Above the business's discount limit (20 % in the demo) the discount is a manager's.
+        const bool managers = percentage && discount.toDouble() > 20.0;
+        const auto cashier = managers ? signIn(managerEmail(), managerPassword()) : signIn(QStringLiteral("1001"));
         save(*cashier, FiguresTable, Json::array({line(product(1), 1)}));
         SettleDialogState dialog(floorTable(*cashier, FiguresTable).at("grand_total").get<double>());
         dialog.setDiscountTypeIndex(percentage ? 1 : 0);

@@ -89,9 +89,9 @@ class TestBackofficeSignIn : public QObject
     RecordingHasher m_hasher;
     QDateTime m_now = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
 
-    std::unique_ptr<AuthService> newService()
+    std::unique_ptr<AuthService> newService(SignInLimits limits = {})
     {
-        return std::make_unique<AuthService>(*m_database, m_hasher, [this] { return m_now; });
+        return std::make_unique<AuthService>(*m_database, m_hasher, [this] { return m_now; }, limits);
     }
 
     static ApiReply awaited(QFuture<ApiReply> reply)
@@ -161,6 +161,95 @@ private Q_SLOTS:
         }
         m_now = m_now.addSecs(12 * 3600);
         QVERIFY(!newService()->userForToken(token));
+    }
+
+    // In use or not, a token lasts a week from its sign-in.
+    void tokensLastAWeekHoweverOftenUsed()
+    {
+        const QByteArray token = tokenOf(*newService(), credentials(QStringLiteral("1001")));
+        const QDateTime issued = m_now;
+        while (issued.secsTo(m_now.addSecs(11 * 3600)) < AuthService::Lifetime.count()) {
+            m_now = m_now.addSecs(11 * 3600);
+            QVERIFY(newService()->userForToken(token));
+        }
+        m_now = issued.addSecs(AuthService::Lifetime.count());
+        QVERIFY(!newService()->userForToken(token));
+    }
+
+    // Signing in again and again leaves the newest tokens of a member of staff, never more.
+    void aMemberOfStaffHoldsALimitedNumberOfTokens()
+    {
+        const auto auth = newService();
+        QList<QByteArray> tokens;
+        for (int signIn = 0; signIn < AuthService::MaxTokensPerUser + 5; ++signIn) {
+            tokens << tokenOf(*auth, credentials(QStringLiteral("2001")));
+        }
+        const QByteArray other = tokenOf(*auth, credentials(QStringLiteral("1001")));
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            QCOMPARE(auth->userForToken(tokens.at(i)).has_value(), i >= 5);
+        }
+        QVERIFY(auth->userForToken(other));
+    }
+
+    // Once the limit is reached, each further failure makes a wait twice the last, until a
+    // window passes without one after the last wait: then the count starts afresh.
+    void waitsGrowWhileTheFailuresGoOn()
+    {
+        const auto auth = newService();
+        const Json wrong = credentials(ManagerEmail, QStringLiteral("guess"));
+        for (int failure = 0; failure < 5; ++failure) {
+            QCOMPARE(statusOf(*auth, wrong), 401);
+        }
+        for (const qint64 wait : {15 * 60, 30 * 60, 60 * 60, 120 * 60}) {
+            QCOMPARE(awaited(auth->login(wrong, Terminal)).retryAfter, std::optional<qint64>(wait));
+            m_now = m_now.addSecs(wait);
+            QCOMPARE(statusOf(*auth, wrong), 401);
+        }
+        m_now = m_now.addSecs(4 * 60 * 60 + 15 * 60);
+        for (int failure = 0; failure < 4; ++failure) {
+            QCOMPARE(statusOf(*auth, wrong), 401);
+        }
+        QCOMPARE(statusOf(*auth, wrong), 401);
+        QCOMPARE(awaited(auth->login(wrong, Terminal)).retryAfter, std::optional<qint64>(15 * 60));
+    }
+
+    // A stranger's guesses from another address leave the account's own till alone; the
+    // address's own count still holds for the stranger.
+    void aStrangerCannotLockAnAccountOut()
+    {
+        const auto auth = newService();
+        const QString stranger = QStringLiteral("192.0.2.66");
+        const Json wrong = credentials(ManagerEmail, QStringLiteral("guess"));
+        for (int failure = 0; failure < 5; ++failure) {
+            QCOMPARE(statusOf(*auth, wrong, stranger), 401);
+        }
+        QCOMPARE(statusOf(*auth, credentials(ManagerEmail, ManagerPassword), stranger), 429);
+        QCOMPARE(statusOf(*auth, credentials(ManagerEmail, ManagerPassword), Terminal), 200);
+    }
+
+    // With as many checks waiting as may, a sign-in that needs one is answered at once; one
+    // that needs none still signs in.
+    void waitingPasswordChecksAreCapped()
+    {
+        const auto auth = newService({.waitingChecks = 3});
+        QSemaphore gate;
+        m_hasher.setGate(&gate);
+        QList<QFuture<ApiReply>> waiting;
+        for (int address = 1; address <= 3; ++address) {
+            waiting << auth->login(credentials(ManagerEmail, QStringLiteral("guess")),
+                                   QStringLiteral("192.0.2.%1").arg(address));
+        }
+        const QFuture<ApiReply> refused = auth->login(credentials(ManagerEmail, ManagerPassword), Terminal);
+        QVERIFY(refused.isFinished());
+        QCOMPARE(refused.result().status, 429);
+        QCOMPARE(refused.result().retryAfter, std::optional<qint64>(1));
+        QCOMPARE(statusOf(*auth, credentials(QStringLiteral("2001"))), 200);
+        gate.release(3);
+        m_hasher.setGate(nullptr);
+        for (const QFuture<ApiReply> &each : waiting) {
+            QCOMPARE(awaited(each).status, 401);
+        }
+        QCOMPARE(statusOf(*auth, credentials(ManagerEmail, ManagerPassword)), 200);
     }
 
     // Five failures a quarter of an hour per account: the sixth try waits until the first of

@@ -15,6 +15,7 @@
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #endif
 
 BackofficeProcess::~BackofficeProcess()
@@ -55,7 +56,13 @@ bool BackofficeProcess::launch(quint16 port, const QStringList &arguments)
     }
 #ifdef Q_OS_LINUX
     // A test that crashes must not leave its server behind (holding the test runner's output open).
-    m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process.setChildProcessModifier([limit = m_descriptorLimit] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (limit > 0) {
+            const rlimit descriptors{rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_NOFILE, &descriptors);
+        }
+    });
 #endif
     QStringList options{QStringLiteral("--port"), QString::number(port), QStringLiteral("--data-dir"), dataDirectory()};
     if (m_testRoutes) {

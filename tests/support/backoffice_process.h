@@ -26,6 +26,8 @@ public:
 
     // Whether the next start serves the test routes (it does unless told otherwise).
     void setTestRoutes(bool served) { m_testRoutes = served; }
+    // The open-file limit the next start runs under (0: the test's own).
+    void setDescriptorLimit(int limit) { m_descriptorLimit = limit; }
 
     // Starts the server with these further arguments and waits (bounded) until it says where
     // it listens.
@@ -65,4 +67,5 @@ private:
     QStringList m_startupLines;
     QString m_logFile;
     bool m_testRoutes = true;
+    int m_descriptorLimit = 0;
 };

@@ -58,6 +58,30 @@ void log(const QHttpServerRequest &request, int status)
     log(methodName(request.method()), request.url().path(), status);
 }
 
+// What a route needs beyond a signed-in member of staff, by the start of its path; the first
+// match holds. The categories are the menu's too: the catalogue lets either permission read them.
+struct RouteGuard
+{
+    QLatin1StringView pathPrefix;
+    const char *permission; // none: the route's service checks it
+};
+constexpr RouteGuard kRouteGuards[] = {
+    {QLatin1StringView("/api/restaurant/categories"), nullptr},
+    {QLatin1StringView("/api/restaurant/"), "view_restaurant_pos"},
+};
+
+void requireRoutePermission(const StaffUser &user, const QString &path)
+{
+    for (const RouteGuard &guard : kRouteGuards) {
+        if (path.startsWith(guard.pathPrefix)) {
+            if (guard.permission) {
+                user.requirePermission(QLatin1String(guard.permission));
+            }
+            return;
+        }
+    }
+}
+
 // The reply to a handler's exception.
 ApiReply failureReplyOf(const std::exception_ptr &failure)
 {
@@ -91,11 +115,12 @@ QString ApiServer::Call::search(const char *name) const
 }
 
 ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, Routes routes,
-                     QObject *parent)
+                     ServedHosts hosts, QObject *parent)
     : QObject(parent)
     , m_database(database)
     , m_services(services)
     , m_business(std::move(business))
+    , m_hosts(std::move(hosts))
     , m_paths(routes.paths)
     , m_keys(routes.keys)
 {
@@ -112,9 +137,10 @@ ApiServer::ApiServer(BackofficeDatabase &database, Services services, BusinessPr
     });
 }
 
-quint16 ApiServer::listen(quint16 port)
+quint16 ApiServer::listen(quint16 port, ConnectionLimits::Settings limits)
 {
-    auto *socket = new SizeLimitedTcpServer(MaxRequestBytes, this);
+    limits.total = ConnectionLimits::fittedToDescriptors(limits.total);
+    auto *socket = new SizeLimitedTcpServer(MaxRequestBytes, new ConnectionLimits(limits, this), this);
     if (!socket->listen(QHostAddress::LocalHost, port)) {
         delete socket;
         return 0;
@@ -192,6 +218,7 @@ QFuture<QHttpServerResponse> ApiServer::serveLogin(const QHttpServerRequest &req
     const QString path = request.url().path();
     QFuture<ApiReply> checking;
     try {
+        requireTillRequest(request);
         checking = m_services.auth.login(parseRequestBody(request.body()), request.remoteAddress().toString());
     } catch (...) {
         checking = QtFuture::makeReadyFuture(failureReplyOf(std::current_exception()));
@@ -214,8 +241,22 @@ QFuture<QHttpServerResponse> ApiServer::serveLogin(const QHttpServerRequest &req
     return answering->future();
 }
 
+void ApiServer::requireTillRequest(const QHttpServerRequest &request) const
+{
+    if (!m_hosts.serves(request.value(QByteArrayLiteral("Host")))) {
+        throw ApiError(HttpStatus::MisdirectedRequest, QStringLiteral("This server does not serve that host name."));
+    }
+    if (!request.body().isEmpty()) {
+        const QByteArray type = request.value(QByteArrayLiteral("Content-Type"));
+        if (type.split(';').constFirst().trimmed().toLower() != "application/json") {
+            throw ApiError(HttpStatus::UnsupportedMediaType, QStringLiteral("The request body must be application/json."));
+        }
+    }
+}
+
 ApiReply ApiServer::handle(const QHttpServerRequest &request, Access access, const Handler &handler)
 {
+    requireTillRequest(request);
     const QByteArray token = bearerToken(request);
     std::optional<StaffUser> user;
     if (access == Access::Staff) {
@@ -223,6 +264,7 @@ ApiReply ApiServer::handle(const QHttpServerRequest &request, Access access, con
         if (!user) {
             throw ApiError(HttpStatus::Unauthorized, QStringLiteral("Unauthenticated."));
         }
+        requireRoutePermission(*user, request.url().path());
     }
     const Json body = parseRequestBody(request.body());
     const Call call{user ? &*user : nullptr, body, request, token};

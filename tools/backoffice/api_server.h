@@ -3,7 +3,9 @@
 
 #include "api_reply.h"
 #include "business_profile.h"
+#include "connection_limits.h"
 #include "restaurant_service.h"
+#include "served_hosts.h"
 #include "staff_user.h"
 
 #include <QFuture>
@@ -61,8 +63,10 @@ public:
         IdempotencyKeys keys = IdempotencyKeys::Honoured;
     };
 
+    // Requests naming a host outside hosts are refused (421), and bodies that are not
+    // application/json (415): a web page can send neither across sites unasked.
     ApiServer(BackofficeDatabase &database, Services services, BusinessProfile business, Routes routes,
-              QObject *parent = nullptr);
+              ServedHosts hosts = ServedHosts::ofThisMachine(), QObject *parent = nullptr);
 
     // The largest request taken (413 above it): a bill of the most lines a request may carry
     // is a fraction of it.
@@ -71,7 +75,7 @@ public:
     static constexpr QByteArrayView TerminalHeader = "X-Terminal-Id";
 
     // Listens on 127.0.0.1 (port 0: a free one); returns the port, or 0 when it cannot.
-    quint16 listen(quint16 port);
+    quint16 listen(quint16 port, ConnectionLimits::Settings limits = {});
     // The server's API root as the client resolver hands it out.
     QString apiUrl() const;
 
@@ -114,12 +118,16 @@ private:
     QHttpServerResponse serve(const QHttpServerRequest &request, Access access, const Handler &handler);
     QFuture<QHttpServerResponse> serveLogin(const QHttpServerRequest &request);
     ApiReply handle(const QHttpServerRequest &request, Access access, const Handler &handler);
+    // Refuses a request from outside the tills' reach: another host's name, or a body a form
+    // could send.
+    void requireTillRequest(const QHttpServerRequest &request) const;
     ApiReply resolve(const QString &code) const;
     ApiReply setPrinterFault(const Json &body);
 
     BackofficeDatabase &m_database;
     Services m_services;
     BusinessProfile m_business;
+    ServedHosts m_hosts;
     RoutePaths m_paths;
     IdempotencyKeys m_keys;
     QHttpServer m_http;

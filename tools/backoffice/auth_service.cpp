@@ -57,6 +57,15 @@ ApiReply throttled(qint64 seconds)
     return reply;
 }
 
+// Answered at once rather than after every check queued before it.
+ApiReply busy()
+{
+    ApiReply reply = failureReply(HttpStatus::TooManyRequests,
+                                  QStringLiteral("The back office is checking many sign-ins at once. Try again in a moment."));
+    reply.retryAfter = 1;
+    return reply;
+}
+
 QString randomText()
 {
     std::array<quint32, 4> words{};
@@ -119,8 +128,11 @@ QFuture<ApiReply> AuthService::login(const Json &body, const QString &clientAddr
     const Json stored = row ? row->at("password_hash") : Json();
     // A staff ID without a password signs in by itself; every other sign-in checks a hash.
     if (row && !login.contains(QLatin1Char('@')) && !stored.is_string()) {
-        m_throttle.forgive(account);
+        m_throttle.forgive(account, clientAddress);
         return QtFuture::makeReadyFuture(signedIn(*row));
+    }
+    if (m_throttle.busy()) {
+        return QtFuture::makeReadyFuture(busy());
     }
     const QString hash = stored.is_string() ? qText(stored) : m_standInHash;
     const PasswordHasher *hasher = &m_hasher;
@@ -141,6 +153,10 @@ ApiReply AuthService::signedIn(const Json &row)
     m_database.execute(
         QStringLiteral("INSERT INTO tokens(token_hash, user_id, created_at, last_used_at) VALUES(?, ?, ?, ?)"),
         {tokenHash(token), user.id, now.toString(Qt::ISODate), now.toSecsSinceEpoch()});
+    // The newest ones stay: a till signing in again is the one in use.
+    m_database.execute(QStringLiteral("DELETE FROM tokens WHERE user_id = ? AND rowid NOT IN "
+                                      "(SELECT rowid FROM tokens WHERE user_id = ? ORDER BY rowid DESC LIMIT ?)"),
+                       {user.id, user.id, MaxTokensPerUser});
     Json permissions = Json::array();
     for (const QString &permission : user.permissions) {
         permissions.push_back(jsonText(permission));
@@ -169,14 +185,17 @@ std::optional<StaffUser> AuthService::userForToken(const QByteArray &token)
     }
     const QString hash = tokenHash(token);
     const auto issued =
-        m_database.selectOne(QStringLiteral("SELECT user_id, last_used_at FROM tokens WHERE token_hash = ?"), {hash});
+        m_database.selectOne(QStringLiteral("SELECT user_id, created_at, last_used_at FROM tokens WHERE token_hash = ?"),
+                             {hash});
     if (!issued) {
         return std::nullopt;
     }
     const qint64 now = m_clock().toSecsSinceEpoch();
     const Json &lastUsed = issued->at("last_used_at");
+    const QDateTime created = QDateTime::fromString(qText(issued->at("created_at")), Qt::ISODate);
     // A token from before uses were recorded has no last use: it is as good as idle.
-    if (!lastUsed.is_number_integer() || now - lastUsed.get<qint64>() >= IdleLimit.count()) {
+    if (!lastUsed.is_number_integer() || now - lastUsed.get<qint64>() >= IdleLimit.count() || !created.isValid() ||
+        now - created.toSecsSinceEpoch() >= Lifetime.count()) {
         m_database.execute(QStringLiteral("DELETE FROM tokens WHERE token_hash = ?"), {hash});
         return std::nullopt;
     }

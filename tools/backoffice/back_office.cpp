@@ -10,13 +10,27 @@
 
 namespace {
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnersFolder = kOwnerOnly | QFileDevice::ExeOwner;
+
+// The books and the printed jobs are the business's: only the server's user reads them, also
+// in a folder made or loosened by hand.
 QDir usableDirectory(const QString &path)
 {
     QDir directory(path);
-    if (!directory.mkpath(QStringLiteral("printed"))) {
+    if (!directory.mkpath(QStringLiteral("printed")) || !QFile::setPermissions(path, kOwnersFolder) ||
+        !QFile::setPermissions(directory.filePath(QStringLiteral("printed")), kOwnersFolder)) {
         throw std::runtime_error("cannot create the data folder " + path.toStdString());
     }
     return directory;
+}
+
+QString privateFile(const QString &path)
+{
+    if (QFile::exists(path) && !QFile::setPermissions(path, kOwnerOnly)) {
+        throw std::runtime_error("cannot make " + path.toStdString() + " private");
+    }
+    return path;
 }
 
 Json readSeed(const QString &seedFile)
@@ -47,8 +61,8 @@ BackofficeDatabase &BackOffice::prepared(BackofficeDatabase &database, const QSt
 }
 
 BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes,
-                       std::chrono::seconds kitchenClaim)
-    : m_database(usableDirectory(dataDirectory).filePath(QStringLiteral("backoffice.db")))
+                       std::chrono::seconds kitchenClaim, ServedHosts hosts)
+    : m_database(privateFile(usableDirectory(dataDirectory).filePath(QStringLiteral("backoffice.db"))))
     , m_business(BusinessProfile::load(prepared(m_database, seedFile, m_hasher)))
     , m_catalogue(m_database)
     , m_printers(m_catalogue.departments(), QDir(dataDirectory).filePath(QStringLiteral("printed")))
@@ -56,7 +70,7 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, Ap
     , m_idempotency(m_database)
     , m_records(m_database)
     , m_shifts(m_database)
-    , m_invoices(m_database, m_shifts)
+    , m_invoices(m_database, m_shifts, m_business.discountLimitPercent)
     , m_sales(m_catalogue, m_invoices)
     , m_tableOrders(m_database)
     , m_tickets(m_business)
@@ -65,11 +79,11 @@ BackOffice::BackOffice(const QString &dataDirectory, const QString &seedFile, Ap
     , m_server(m_database,
                {m_auth, m_idempotency, m_catalogue, m_records, m_invoices, m_sales, m_shifts, m_restaurant, m_cards,
                 m_printers},
-               m_business, routes)
+               m_business, routes, std::move(hosts))
 {
 }
 
-bool BackOffice::start(quint16 port)
+bool BackOffice::start(quint16 port, ConnectionLimits::Settings limits)
 {
-    return m_printers.open() && m_server.listen(port) != 0;
+    return m_printers.open() && m_server.listen(port, limits) != 0;
 }

@@ -27,11 +27,12 @@ class BackOffice
 {
 public:
     BackOffice(const QString &dataDirectory, const QString &seedFile, ApiServer::Routes routes,
-               std::chrono::seconds kitchenClaim = RestaurantService::DefaultKitchenClaim);
+               std::chrono::seconds kitchenClaim = RestaurantService::DefaultKitchenClaim,
+               ServedHosts hosts = ServedHosts::ofThisMachine());
 
     // Opens the printers (with the faults set on them so far), then starts the server on
     // 127.0.0.1 (port 0: a free one). False when a port cannot be had.
-    bool start(quint16 port);
+    bool start(quint16 port, ConnectionLimits::Settings limits = {});
     QString apiUrl() const { return m_server.apiUrl(); }
     VirtualPrinters &printers() { return m_printers; }
 

@@ -100,12 +100,12 @@ constexpr std::array kSchema = {
     "changed_at TEXT NOT NULL, before TEXT NOT NULL)",
     "CREATE TABLE payments(id INTEGER PRIMARY KEY, invoice_id INTEGER NOT NULL REFERENCES invoices(id), "
     "session_id INTEGER REFERENCES shift_sessions(id), method TEXT NOT NULL, amount REAL NOT NULL, "
-    "created_at TEXT NOT NULL, user_id INTEGER REFERENCES users(id))",
+    "created_at TEXT NOT NULL, user_id INTEGER REFERENCES users(id), reason TEXT)",
     kIdempotencyKeys,
 };
 
 // Columns added since the first databases were made, as (table, column, definition).
-constexpr std::array<std::array<const char *, 3>, 12> kAddedColumns = {{
+constexpr std::array<std::array<const char *, 3>, 13> kAddedColumns = {{
     {"tokens", "last_used_at", "INTEGER"},
     {"invoices", "settled_by", "INTEGER REFERENCES users(id)"},
     {"payments", "user_id", "INTEGER REFERENCES users(id)"},
@@ -118,6 +118,7 @@ constexpr std::array<std::array<const char *, 3>, 12> kAddedColumns = {{
     {"restaurant_tables", "kitchen_claim_user", "INTEGER"},
     {"invoice_items", "possibly_printed", "INTEGER NOT NULL DEFAULT 0"},
     {"invoice_items", "line_uuid", "TEXT"},
+    {"payments", "reason", "TEXT"},
 }};
 
 // Tables and indexes added since, each made only where it is missing.

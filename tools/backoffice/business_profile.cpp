@@ -18,6 +18,10 @@ BusinessProfile BusinessProfile::load(const BackofficeDatabase &database)
             profile.address = value;
         } else if (key == "phone") {
             profile.phone = value;
+        } else if (key == "discount_limit_percent") {
+            bool isNumber = false;
+            const double limit = value.toDouble(&isNumber);
+            profile.discountLimitPercent = isNumber && limit >= 0.0 ? limit : profile.discountLimitPercent;
         }
     }
     return profile;

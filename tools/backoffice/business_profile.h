@@ -13,6 +13,8 @@ struct BusinessProfile
     QString name;
     QString address;
     QString phone;
+    // The largest discount, in percent of the bill, staff give without a manager.
+    double discountLimitPercent = 20.0;
 
     static BusinessProfile load(const BackofficeDatabase &database);
 };

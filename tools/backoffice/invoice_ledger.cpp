@@ -40,20 +40,34 @@ QString reasonOf(const Json &body)
     return reason;
 }
 
+// The methods the tills offer. Anything else would be a line of its own on the Z, outside the
+// expected cash, however much it looks like one of them.
+const QStringList kPaymentMethods = {QStringLiteral("cash"),    QStringLiteral("card"), QStringLiteral("ewallet"),
+                                     QStringLiteral("bank_transfer"), QStringLiteral("tng"),  QStringLiteral("duitnow")};
+
 QString paymentMethod(const QString &method)
 {
-    const QString code = method.trimmed().toLower();
-    if (code.isEmpty()) {
-        throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The payment_method field is required."));
+    const bool ascii = std::all_of(method.begin(), method.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const QString code = method.toLower();
+    if (!ascii || !kPaymentMethods.contains(code)) {
+        throw ApiError(HttpStatus::Unprocessable,
+                       QStringLiteral("The payment_method field must be one of %1.").arg(kPaymentMethods.join(QStringLiteral(", "))));
     }
     return code;
 }
 
+// What an invoice in this state took.
+double paidAmount(const QString &status, double grandTotal)
+{
+    return status == QLatin1String("Paid") ? grandTotal : 0.0;
+}
+
 } // namespace
 
-InvoiceLedger::InvoiceLedger(BackofficeDatabase &database, const ShiftService &shifts)
+InvoiceLedger::InvoiceLedger(BackofficeDatabase &database, const ShiftService &shifts, double discountLimitPercent)
     : m_database(database)
     , m_shifts(shifts)
+    , m_discountLimitPercent(discountLimitPercent)
 {
 }
 
@@ -68,7 +82,12 @@ InvoiceLedger::Totals InvoiceLedger::totals(double subtotal, const QString &disc
         throw ApiError(HttpStatus::Unprocessable, QStringLiteral("The discount_type field must be fixed or percentage."));
     }
     subtotal = roundMoney(subtotal);
-    discount = roundMoney(std::clamp(discount, 0.0, subtotal));
+    discount = roundMoney(discount);
+    // More off than the bill comes to is a slip of the finger or worse, never a price.
+    if (discount < 0.0 || discount > subtotal) {
+        throw ApiError(HttpStatus::Unprocessable,
+                       QStringLiteral("The discount of %1 is more than the bill of %2.").arg(ringgit(discount), ringgit(subtotal)));
+    }
     return {subtotal, discount, roundMoney(subtotal - discount)};
 }
 
@@ -85,14 +104,14 @@ qint64 InvoiceLedger::recordSale(const StaffUser &user, const std::vector<Line> 
                                           "price, sent) VALUES(?, ?, ?, ?, ?, 1)"),
                            {id, line.productId, line.name, line.quantity, line.price});
     }
-    issue(user, id, payment, totalsOf(id, payment));
+    issue(user, id, payment, totalsOf(user, id, payment));
     return id;
 }
 
 void InvoiceLedger::settle(const StaffUser &user, qint64 openOrderId, const Payment &payment,
                            std::optional<double> shownGrandTotal)
 {
-    const Totals figures = totalsOf(openOrderId, payment);
+    const Totals figures = totalsOf(user, openOrderId, payment);
     // The guest pays what the terminal showed; a line added or moved since would be billed unseen.
     if (shownGrandTotal && roundMoney(*shownGrandTotal) != figures.grandTotal) {
         throw ApiError(HttpStatus::Conflict,
@@ -102,12 +121,20 @@ void InvoiceLedger::settle(const StaffUser &user, qint64 openOrderId, const Paym
     issue(user, openOrderId, payment, figures);
 }
 
-InvoiceLedger::Totals InvoiceLedger::totalsOf(qint64 id, const Payment &payment) const
+InvoiceLedger::Totals InvoiceLedger::totalsOf(const StaffUser &user, qint64 id, const Payment &payment) const
 {
     const Json sum = m_database.selectOne(
         QStringLiteral("SELECT COALESCE(SUM(quantity * price), 0) AS subtotal FROM invoice_items WHERE invoice_id = ?"),
         {id}).value();
-    return totals(sum.at("subtotal").get<double>(), payment.discountType, payment.discountInput);
+    const Totals figures = totals(sum.at("subtotal").get<double>(), payment.discountType, payment.discountInput);
+    const double limit = roundMoney(figures.subtotal * m_discountLimitPercent / 100.0);
+    if (figures.discount > limit && !user.may("is_admin")) {
+        throw ApiError(HttpStatus::Forbidden,
+                       QStringLiteral("A discount of more than %1% (%2) needs a manager's approval.")
+                           .arg(m_discountLimitPercent)
+                           .arg(ringgit(limit)));
+    }
+    return figures;
 }
 
 void InvoiceLedger::issue(const StaffUser &user, qint64 id, const Payment &payment, const Totals &figures)
@@ -221,6 +248,24 @@ ApiReply InvoiceLedger::list(const StaffUser &user, const QString &search) const
     return {HttpStatus::Ok, Json{{"success", true}, {"invoices", invoices}}};
 }
 
+void InvoiceLedger::bookReversal(const StaffUser &user, const Json &before, double paidAfter, const QString &reason)
+{
+    const double change = roundMoney(paidAfter - paidAmount(qText(before.at("status")), before.at("grand_total").get<double>()));
+    if (change == 0.0) {
+        return;
+    }
+    // Booked in the shift open now: a closed Z-report stays as it was printed.
+    const std::optional<qint64> session = m_shifts.openSessionId();
+    if (!session) {
+        throw ApiError(HttpStatus::Conflict,
+                       QStringLiteral("No shift is open. Open the shift to correct what a paid invoice took."));
+    }
+    const QString method = before.at("payment_method").is_string() ? qText(before.at("payment_method")) : QStringLiteral("cash");
+    m_database.execute(QStringLiteral("INSERT INTO payments(invoice_id, session_id, user_id, method, amount, created_at, "
+                                      "reason) VALUES(?, ?, ?, ?, ?, ?, ?)"),
+                       {before.at("id").get<qint64>(), *session, user.id, method, change, now(), reason});
+}
+
 void InvoiceLedger::recordChange(const StaffUser &user, qint64 id, const char *action, const QString &reason)
 {
     m_database.execute(QStringLiteral("INSERT INTO invoice_changes(invoice_id, action, reason, changed_by, "
@@ -253,6 +298,7 @@ ApiReply InvoiceLedger::update(const StaffUser &user, qint64 id, const Json &bod
         }
     }
     recordChange(user, id, "update", reason);
+    bookReversal(user, current, paidAmount(status, grandTotal), reason);
     for (const Json &line : current.at("items")) {
         if (!remaining.contains(line.at("id").get<qint64>())) {
             m_database.execute(QStringLiteral("DELETE FROM invoice_items WHERE id = ?"), {line.at("id").get<qint64>()});
@@ -276,8 +322,9 @@ ApiReply InvoiceLedger::remove(const StaffUser &user, qint64 id, const Json &bod
 {
     user.requireShiftPermission("delete_invoices");
     const QString reason = reasonOf(body);
-    listedInvoice(id);
+    const Json current = listedInvoice(id);
     recordChange(user, id, "delete", reason);
+    bookReversal(user, current, 0.0, reason);
     m_database.execute(
         QStringLiteral("UPDATE invoices SET deleted_at = ?, deleted_by = ?, delete_reason = ? WHERE id = ?"),
         {now(), user.id, reason, id});

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 using FaultOption = std::pair<QString, PrinterFault>;
@@ -72,14 +74,30 @@ QString seedFile()
     return QDir::cleanPath(programDirectory.filePath(QStringLiteral("../share/tallyvane-backoffice/seed.json")));
 }
 
+// A whole number from 1, or nothing.
+std::optional<int> positiveNumber(const QString &value)
+{
+    bool isNumber = false;
+    const int number = value.toInt(&isNumber);
+    return isNumber && number >= 1 ? std::optional(number) : std::nullopt;
+}
+
+QCommandLineOption limitOption(const char *name, const QString &description, qint64 defaultValue)
+{
+    return {QString::fromLatin1(name), description, QStringLiteral("n"), QString::number(defaultValue)};
+}
+
 } // namespace
 
 // tallyvane-backoffice [--port PORT] [--data-dir DIR] [--printer-fault PRINTER=FAULT ...] [--fallback-paths-only]
-//                      [--test-routes]
+//                      [--test-routes] [--host-name NAME ...] [--head-time-limit-ms N] [--body-time-limit-ms N]
+//                      [--idle-time-limit-ms N] [--max-connections N] [--max-connections-per-address N]
 // Prints "Listening on <API URL>" on the standard output once it serves (with --port 0 that
 // line tells the port it took), and each request and printed job on the standard error.
 int main(int argc, char *argv[])
 {
+    // What it writes (database journals, printed jobs) is its user's alone.
+    umask(0077);
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tallyvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Tallyvane Back Office"));
@@ -120,8 +138,31 @@ int main(int argc, char *argv[])
         QStringLiteral("ignore-idempotency-keys"),
         QStringLiteral("Answers as a server that does not honour Idempotency-Key (a repeated write is done again), to "
                        "try out or test how terminals cope with one."));
+    const ConnectionLimits::Settings defaults;
+    const QCommandLineOption headLimitOption = limitOption(
+        "head-time-limit-ms", QStringLiteral("How long a request's head may take to arrive, in milliseconds."),
+        defaults.head.count());
+    const QCommandLineOption bodyLimitOption = limitOption(
+        "body-time-limit-ms", QStringLiteral("How long a request's body may take to arrive, in milliseconds."),
+        defaults.body.count());
+    const QCommandLineOption idleLimitOption = limitOption(
+        "idle-time-limit-ms", QStringLiteral("How long a connection may stay open between requests, in milliseconds."),
+        defaults.idle.count());
+    const QCommandLineOption connectionsOption = limitOption(
+        "max-connections",
+        QStringLiteral("The most connections open at once (lowered to what the descriptor limit leaves)."),
+        defaults.total);
+    const QCommandLineOption perAddressOption = limitOption(
+        "max-connections-per-address", QStringLiteral("The most connections open at once from one address."),
+        defaults.perAddress);
+    const QCommandLineOption hostOption(
+        QStringLiteral("host-name"),
+        QStringLiteral("A host name requests may name besides loopback and this machine's names, such as a proxy's. "
+                       "Repeatable."),
+        QStringLiteral("name"));
     parser.addOptions({portOption, dataOption, faultOption, fallbackOption, testRoutesOption, kitchenClaimOption,
-                       ignoreKeysOption});
+                       ignoreKeysOption, hostOption, headLimitOption, bodyLimitOption, idleLimitOption, connectionsOption,
+                       perAddressOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -136,6 +177,23 @@ int main(int argc, char *argv[])
     const int kitchenClaim = parser.value(kitchenClaimOption).toInt(&claimIsNumber);
     if (!claimIsNumber || kitchenClaim < 1) {
         err << "--kitchen-claim-seconds takes a whole number of seconds from 1.\n";
+        return 2;
+    }
+    QStringList badLimits;
+    const auto limit = [&](const QCommandLineOption &option) {
+        const std::optional<int> number = positiveNumber(parser.value(option));
+        if (!number) {
+            badLimits << option.names().constFirst();
+        }
+        return number.value_or(1);
+    };
+    const ConnectionLimits::Settings connectionLimits{.head = std::chrono::milliseconds(limit(headLimitOption)),
+                                                      .body = std::chrono::milliseconds(limit(bodyLimitOption)),
+                                                      .idle = std::chrono::milliseconds(limit(idleLimitOption)),
+                                                      .perAddress = limit(perAddressOption),
+                                                      .total = limit(connectionsOption)};
+    if (!badLimits.isEmpty()) {
+        err << "--" << badLimits.join(QStringLiteral(", --")) << " take(s) a whole number from 1.\n";
         return 2;
     }
     std::vector<FaultOption> faults;
@@ -157,7 +215,7 @@ int main(int argc, char *argv[])
                            .testing = testRoutes ? ApiServer::TestRoutes::Served : ApiServer::TestRoutes::NotServed,
                            .keys = parser.isSet(ignoreKeysOption) ? ApiServer::IdempotencyKeys::Ignored
                                                                   : ApiServer::IdempotencyKeys::Honoured},
-                          std::chrono::seconds(kitchenClaim));
+                          std::chrono::seconds(kitchenClaim), ServedHosts::ofThisMachine(parser.values(hostOption)));
         for (const auto &[name, fault] : faults) {
             VirtualPrinter *printer = office.printers().find(name);
             if (!printer) {
@@ -167,7 +225,7 @@ int main(int argc, char *argv[])
             }
             printer->setFault(fault);
         }
-        if (!office.start(static_cast<quint16>(port))) {
+        if (!office.start(static_cast<quint16>(port), connectionLimits)) {
             err << "Cannot listen on 127.0.0.1:" << port << " (is another server running there?)\n";
             return 1;
         }

@@ -2,6 +2,7 @@
 #include "request_fields.h"
 
 #include "api_error.h"
+#include "core/bounded_json.h"
 
 #include <cmath>
 #include <limits>
@@ -41,11 +42,14 @@ Json parseRequestBody(const QByteArray &bytes)
     if (bytes.trimmed().isEmpty()) {
         return nullptr;
     }
-    Json body = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (body.is_discarded()) {
+    try {
+        return parseBoundedJson(bytes.constData(), bytes.constData() + bytes.size(), true);
+    } catch (const JsonTooDeep &) {
+        throw ApiError(HttpStatus::BadRequest,
+                       QStringLiteral("The request body is nested deeper than %1 levels.").arg(MaxJsonDepth));
+    } catch (const Json::exception &) {
         throw ApiError(HttpStatus::BadRequest, QStringLiteral("The request body is not JSON."));
     }
-    return body;
 }
 
 QString searchText(const QString &given)

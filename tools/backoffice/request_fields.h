@@ -8,7 +8,8 @@
 
 #include <optional>
 
-// The request body's JSON: null when blank. Text that is not JSON refuses the request with 400.
+// The request body's JSON: null when blank. Text that is not JSON, or JSON nested deeper than
+// MaxJsonDepth (its readers go down one call per level), refuses the request with 400.
 Json parseRequestBody(const QByteArray &bytes);
 
 // A search text from the query, trimmed. One longer than MaxSearchLength refuses the request

@@ -49,6 +49,10 @@ void SeedLoader::loadBusiness(const Json &business)
         m_database.execute(QStringLiteral("INSERT INTO settings(key, value) VALUES(?, ?)"),
                            {QString::fromLatin1(key), qText(business.at(key))});
     }
+    if (business.contains("discount_limit_percent")) {
+        m_database.execute(QStringLiteral("INSERT INTO settings(key, value) VALUES('discount_limit_percent', ?)"),
+                           {QString::fromStdString(business.at("discount_limit_percent").dump())});
+    }
 }
 
 void SeedLoader::loadStaff(const Json &roles, const Json &users)

@@ -42,6 +42,11 @@ Json ShiftService::sessionJson(const Json &row)
             {"note", row.at("note")}};
 }
 
+bool ShiftService::seesFigures(const StaffUser &user)
+{
+    return user.holds(QStringLiteral("view_daily_sales_reports"));
+}
+
 ApiReply ShiftService::status(const StaffUser &user) const
 {
     const auto open = session(std::nullopt);
@@ -54,7 +59,9 @@ ApiReply ShiftService::status(const StaffUser &user) const
         body["is_owner"] = owner;
         body["can_manage_session"] = owner || user.may("is_admin");
         body["session"] = sessionJson(*open);
-        body["summary"] = m_report.summary(*open);
+        if (seesFigures(user)) {
+            body["summary"] = m_report.summary(*open);
+        }
     }
     body["permissions"] = user.shiftPermissions;
     return {HttpStatus::Ok, std::move(body)};
@@ -73,9 +80,12 @@ ApiReply ShiftService::open(const StaffUser &user, const Json &body)
         QStringLiteral("INSERT INTO shift_sessions(opened_by, opened_at, opening_cash) VALUES(?, ?, ?)"),
         {user.id, QDateTime::currentDateTime().toString(Qt::ISODate), roundMoney(openingCash)});
     const Json opened = session(id).value();
-    return successReply(QStringLiteral("Shift opened."), {{"session", sessionJson(opened)},
-                                                          {"summary", m_report.summary(opened)},
-                                                          {"permissions", user.shiftPermissions}});
+    Json reply = {{"session", sessionJson(opened)}};
+    if (seesFigures(user)) {
+        reply["summary"] = m_report.summary(opened);
+    }
+    reply["permissions"] = user.shiftPermissions;
+    return successReply(QStringLiteral("Shift opened."), reply);
 }
 
 ApiReply ShiftService::close(const StaffUser &user, const Json &body)

@@ -11,7 +11,9 @@ class BackofficeDatabase;
 
 // The trading day. One shift is open at a time. A cashier (settle_restaurant_pos) or a
 // supervisor (is_admin) opens it with the cash float; its owner or a supervisor closes it
-// with the counted cash, which keeps its Z-report.
+// with the counted cash, which keeps its Z-report. The day's figures (sales, expected cash) go
+// only to staff who see the daily sales reports; the closer, its owner or a supervisor, is
+// always shown the Z.
 class ShiftService
 {
 public:
@@ -26,6 +28,7 @@ public:
 private:
     std::optional<Json> session(std::optional<qint64> id) const; // the open one without an id
     static Json sessionJson(const Json &row);
+    static bool seesFigures(const StaffUser &user);
 
     BackofficeDatabase &m_database;
     ZReport m_report;

@@ -2,6 +2,7 @@
 #include "size_limited_tcp_server.h"
 
 #include "api_reply.h"
+#include "connection_limits.h"
 
 #include <QTcpSocket>
 #include <QTextStream>
@@ -33,9 +34,10 @@ void discardInput(QTcpSocket &socket)
 
 } // namespace
 
-SizeLimitedTcpServer::SizeLimitedTcpServer(qint64 maxRequestBytes, QObject *parent)
+SizeLimitedTcpServer::SizeLimitedTcpServer(qint64 maxRequestBytes, ConnectionLimits *limits, QObject *parent)
     : QTcpServer(parent)
     , m_maxRequestBytes(maxRequestBytes)
+    , m_limits(limits)
 {
 }
 
@@ -65,6 +67,7 @@ void SizeLimitedTcpServer::incomingConnection(qintptr descriptor)
             refuse(*socket);
         }
     });
+    m_limits->watch(socket);
     addPendingConnection(socket);
 }
 

@@ -74,32 +74,29 @@ void VirtualPrinter::takeConnections()
 
 void VirtualPrinter::receiveJob(QTcpSocket *socket)
 {
-    auto job = std::make_shared<IncomingJob>();
+    auto job = std::make_shared<PrintJobReader>();
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket, job] { take(*socket, *job); });
     // The terminal closes the connection once the job is written: that ends the job.
     connect(socket, &QTcpSocket::disconnected, this, [this, socket, job] {
         take(*socket, *job);
-        if (!job->bytes.isEmpty()) {
-            receive(job->bytes);
+        if (!job->job().isEmpty()) {
+            receive(job->job());
         }
         socket->deleteLater();
     });
 }
 
-// Status requests count until the job's first byte; after it, their bytes are the job's.
-void VirtualPrinter::take(QTcpSocket &socket, IncomingJob &job)
+void VirtualPrinter::take(QTcpSocket &socket, PrintJobReader &job)
 {
-    static const QByteArray statusRequest("\x10\x04");
-    job.bytes += socket.readAll();
-    for (; !job.started && job.bytes.startsWith(statusRequest) && job.bytes.size() >= 3; job.bytes.remove(0, 3)) {
-        const QByteArray reply = statusReply(m_fault, job.bytes.at(2));
-        if (!reply.isEmpty() && socket.state() == QAbstractSocket::ConnectedState) {
-            socket.write(reply);
-        }
+    const bool refusedBefore = job.tooLarge();
+    const QByteArray replies = job.take(socket.readAll(), m_fault);
+    if (!replies.isEmpty() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.write(replies);
     }
-    // A request may arrive in pieces.
-    if (!job.bytes.isEmpty() && !(job.bytes.size() < 3 && statusRequest.startsWith(job.bytes))) {
-        job.started = true;
+    if (job.tooLarge() && !refusedBefore) {
+        QTextStream(stderr) << "Refused a job of more than " << PrintJobReader::MaxJobBytes << " bytes on " << m_name
+                            << '\n';
+        socket.abort();
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "print_job_reader.h"
 #include "printer_fault.h"
 
 #include <QByteArray>
@@ -17,7 +18,8 @@
 // bytes as received (.bin) and their readable text without the printer commands (.txt).
 // It answers the real-time status requests a terminal sends ahead of a job as a printer in its
 // state would. It can be made to fail (PrinterFault) and to recover, on the port it was opened
-// on; a job it loses (out of paper, cover open) goes to the output folder's "lost" folder.
+// on; a job it loses (out of paper, cover open) goes to the output folder's "lost" folder. A job
+// over PrintJobReader::MaxJobBytes is refused and its connection closed.
 class VirtualPrinter : public QObject
 {
     Q_OBJECT
@@ -38,14 +40,8 @@ public:
     void receive(const QByteArray &job);
 
 private:
-    struct IncomingJob
-    {
-        QByteArray bytes;
-        bool started = false;
-    };
-
     void keep(const QByteArray &job, const QDir &directory);
-    void take(QTcpSocket &socket, IncomingJob &job);
+    void take(QTcpSocket &socket, PrintJobReader &job);
     bool occupy(quint16 port);
     void takeConnections();
     void receiveJob(QTcpSocket *socket);

@@ -17,17 +17,35 @@ Json ZReport::summary(const Json &session) const
     qint64 paymentsCount = 0;
     for (const Json &row : m_database.select(
              QStringLiteral("SELECT p.method, SUM(p.amount) AS amount, COUNT(*) AS payments FROM payments p "
-                            "JOIN invoices i ON i.id = p.invoice_id WHERE p.session_id = ? AND i.deleted_at IS NULL "
-                            "GROUP BY p.method ORDER BY MIN(p.id)"),
+                            "WHERE p.session_id = ? AND p.reason IS NULL GROUP BY p.method ORDER BY MIN(p.id)"),
              {sessionId})) {
         const double amount = roundMoney(row.at("amount").get<double>());
         breakdown[row.at("method").get<std::string>()] = amount;
         totalSales += amount;
         paymentsCount += row.at("payments").get<qint64>();
     }
+    // Corrections of paid invoices, each on a line of its own.
+    Json reversals = Json::array();
+    for (const Json &row : m_database.select(
+             QStringLiteral("SELECT printf('INV-%05d', i.number) AS invoice_number, p.method, p.amount, "
+                            "u.name AS by_name, p.created_at, p.reason FROM payments p "
+                            "JOIN invoices i ON i.id = p.invoice_id LEFT JOIN users u ON u.id = p.user_id "
+                            "WHERE p.session_id = ? AND p.reason IS NOT NULL ORDER BY p.id"),
+             {sessionId})) {
+        const double amount = roundMoney(row.at("amount").get<double>());
+        const std::string method = row.at("method").get<std::string>();
+        breakdown[method] = roundMoney(breakdown.value(method, 0.0) + amount);
+        totalSales += amount;
+        reversals.push_back({{"invoice_number", row.at("invoice_number")},
+                             {"payment_method", method},
+                             {"amount", amount},
+                             {"by", row.at("by_name")},
+                             {"at", row.at("created_at")},
+                             {"reason", row.at("reason")}});
+    }
     const Json discounts = m_database.selectOne(
         QStringLiteral("SELECT COALESCE(SUM(discount_value), 0) AS total FROM invoices "
-                       "WHERE session_id = ? AND issued = 1 AND deleted_at IS NULL"),
+                       "WHERE session_id = ? AND issued = 1"),
         {sessionId}).value();
 
     const double openingCash = session.at("opening_cash").get<double>();
@@ -42,6 +60,7 @@ Json ZReport::summary(const Json &session) const
             {"total_sales", roundMoney(totalSales)},
             {"payment_breakdown", breakdown},
             {"total_discount", roundMoney(discounts.at("total").get<double>())},
+            {"reversals", reversals},
             {"expected_cash", roundMoney(openingCash + cashSales + netCash)},
             {"debug", {{"payments_count", paymentsCount}, {"session_store_id", sessionId}}}};
 }

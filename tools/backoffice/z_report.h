@@ -5,8 +5,9 @@
 
 class BackofficeDatabase;
 
-// The Z-report figures of one shift, from the payments taken while it was open (payments
-// of deleted invoices do not count).
+// The Z-report figures of one shift, from the payments taken while it was open and the
+// reversing entries of the corrections made in it, which are also listed one by one (who,
+// when, why). A payment once booked is never taken out of its shift's figures.
 class ZReport
 {
 public:
