@@ -533,6 +533,41 @@ private Q_SLOTS:
         QCOMPARE(cart(T3).size(), std::size_t(1));
     }
 
+    // A dish priced as it is ordered keeps its price to the sen, so its bill adds up to what its
+    // lines print, whichever save brings it.
+    void typedPricesAreKeptToTheSen_data()
+    {
+        QTest::addColumn<bool>("keyed");
+        QTest::newRow("keyed save") << true;
+        QTest::newRow("plain save") << false;
+    }
+    void typedPricesAreKeptToTheSen()
+    {
+        QFETCH(bool, keyed);
+        constexpr qint64 IkanBakar = 14; // market price
+        Json items = Json::array();
+        for (int i = 0; i < 3; ++i) {
+            Json item = keyedItem(IkanBakar, 1, newKey());
+            item["price"] = 1.004;
+            if (!keyed) {
+                item.erase("line_uuid");
+            }
+            items.push_back(item);
+        }
+        const Json body = keyed ? keyedSave(nullptr, items) : Json{{"items", items}, {"custom_card_number", nullptr}};
+        QCOMPARE(send("POST", tablePath(T3, "/save"), body, m_waiter).status, 200);
+
+        for (const Json &line : cart(T3)) {
+            QCOMPARE(line.at("price").get<double>(), 1.0);
+        }
+        const Json tables = send("GET", QStringLiteral("restaurant/tables"), nullptr, m_waiter).body.at("data");
+        for (const Json &table : tables) {
+            if (table.at("id") == T3) {
+                QCOMPARE(table.at("grand_total").get<double>(), 3.0);
+            }
+        }
+    }
+
     // A bill holds at most so many lines: the save past it is refused whole, with why.
     void aFullBillTakesNoMoreLines()
     {
