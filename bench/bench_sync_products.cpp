@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
     FakeSecureStore store;
     ApiService api(store, ApiConfig{.builtInBaseUrl = server->url() + QStringLiteral("/api/")});
     DatabaseHelper database(directory.path());
-    RestaurantOrderQueue restaurantQueue(database, api);
+    RestaurantOrderQueue restaurantQueue(database);
     FakeConnectivityMonitor connectivity({ConnectionKind::Ethernet});
     SyncService sync(api, database, restaurantQueue, connectivity);
     StallMeter stalls;

@@ -87,7 +87,7 @@ private Q_SLOTS:
         TestAwait::result(m_api->waitInit());
         m_auth = std::make_unique<AuthProvider>(*m_api, m_store);
         m_database = std::make_unique<DatabaseHelper>(m_terminalData.path());
-        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database);
         m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, m_connectivity);
     }
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         // first sale has local id 1 again, the same lines and the same payment, yet is a new sale.
         QTemporaryDir recreatedData;
         DatabaseHelper recreated(recreatedData.path());
-        RestaurantOrderQueue recreatedQueue(recreated, *m_api);
+        RestaurantOrderQueue recreatedQueue(recreated);
         SyncService sync(*m_api, recreated, recreatedQueue, m_connectivity);
         QCOMPARE(queueCashSale(recreated), qint64(1));
         const std::size_t invoicesBefore = invoices().size();

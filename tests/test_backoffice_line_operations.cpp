@@ -162,9 +162,11 @@ class TestBackofficeLineOperations : public QObject
         return QStringLiteral("restaurant/tables/%1%2").arg(tableId).arg(QLatin1String(step));
     }
 
+    // A plain save names the version of the table as its terminal just read it, as a till does.
     Answer save(qint64 tableId, const Json &body, const QString &token)
     {
-        return send("POST", tablePath(tableId, "/save"), body, token);
+        const Headers read = body.contains("invoice_id") ? Headers{} : Headers{{"If-Match", version(tableId)}};
+        return send("POST", tablePath(tableId, "/save"), body, token, read);
     }
 
     Json details(qint64 tableId) { return jsonMember(send("GET", tablePath(tableId), nullptr, m_waiter).body, "data"); }
@@ -318,24 +320,34 @@ private Q_SLOTS:
     }
 
     // A keyed save names its changes, so another terminal's save since does not stop it.
+    // A plain save replaces the unsent lines: made blind (no version) or on a stale version it
+    // would wipe another terminal's. A keyed save names its changes, so it needs neither.
     void onlyThePlainSaveChecksTheVersion_data()
     {
         QTest::addColumn<bool>("keyed");
+        QTest::addColumn<bool>("blind");
         QTest::addColumn<int>("status");
-        QTest::newRow("plain") << false << 412;
-        QTest::newRow("keyed") << true << 200;
+        QTest::newRow("plain, stale") << false << false << 412;
+        QTest::newRow("plain, blind") << false << true << 428;
+        QTest::newRow("keyed, stale") << true << false << 200;
+        QTest::newRow("keyed, blind") << true << true << 200;
     }
     void onlyThePlainSaveChecksTheVersion()
     {
         QFETCH(bool, keyed);
+        QFETCH(bool, blind);
         QFETCH(int, status);
         const QString key = addLine(T3, NasiLemak, 1);
         const QByteArray stale = version(T3);
         addLine(T3, CharKwayTeow, 1);
         const Json body = keyed ? savingLine(bill(T3), keyedItem(NasiLemak, 2, key, 1)) : legacySave(NasiLemak, 2);
 
-        const Answer answer = send("POST", tablePath(T3, "/save"), body, m_waiter, {{"If-Match", stale}});
+        const Answer answer = send("POST", tablePath(T3, "/save"), body, m_waiter,
+                                   blind ? Headers{} : Headers{{"If-Match", stale}});
         QCOMPARE(answer.status, status);
+        if (!keyed) {
+            QCOMPARE(cart(T3).size(), std::size_t(2));
+        }
         if (keyed) {
             QCOMPARE(unitsOf(T3, key), qint64(2));
             QCOMPARE(answer.etag, version(T3));
@@ -555,7 +567,7 @@ private Q_SLOTS:
             items.push_back(item);
         }
         const Json body = keyed ? keyedSave(nullptr, items) : Json{{"items", items}, {"custom_card_number", nullptr}};
-        QCOMPARE(send("POST", tablePath(T3, "/save"), body, m_waiter).status, 200);
+        QCOMPARE(save(T3, body, m_waiter).status, 200);
 
         for (const Json &line : cart(T3)) {
             QCOMPARE(line.at("price").get<double>(), 1.0);

@@ -258,9 +258,12 @@ class TestBackofficeServer : public QObject
 
     Json cart(Terminal &terminal, qint64 tableId) { return tableDetails(terminal, tableId).at("cart"); }
 
+    // As a till saves: with the version of the table it read.
     void save(Terminal &terminal, qint64 tableId, Json lines, std::optional<QString> card = std::nullopt)
     {
-        const HttpReply reply = TestAwait::result(terminal.api->saveRestaurantOrder(tableId, std::move(lines), card));
+        const QByteArray read = TestAwait::result(terminal.api->getRestaurantTableDetails(tableId)).etag;
+        const HttpReply reply =
+            TestAwait::result(terminal.api->saveRestaurantOrder(tableId, std::move(lines), card, std::nullopt, read));
         QCOMPARE(reply.body.at("success"), Json(true));
     }
 
@@ -569,8 +572,9 @@ private Q_SLOTS:
     void kitchenStepsTakeOnlyTheLinesOfTheirSave()
     {
         const auto waiter = signIn(QStringLiteral("2001"));
+        const QByteArray read = TestAwait::result(waiter->api->getRestaurantTableDetails(VersionedTable)).etag;
         const HttpReply mine = TestAwait::result(waiter->api->saveRestaurantOrder(
-            VersionedTable, Json::array({line(product(1), 1)}), std::nullopt, std::nullopt));
+            VersionedTable, Json::array({line(product(1), 1)}), std::nullopt, std::nullopt, read));
         // Carried unchanged by the other terminal's save, the first line keeps its version.
         TestAwait::result(waiter->api->saveRestaurantOrder(
             VersionedTable, Json::array({line(product(2), 3), line(product(1), 1)}), std::nullopt, std::nullopt, mine.etag));
@@ -591,7 +595,7 @@ private Q_SLOTS:
         lines.sort();
         QCOMPARE(lines, (QStringList{QStringLiteral("%1 x1 sent").arg(product(1).at("id").get<qint64>()),
                                      QStringLiteral("%1 x3 unsent").arg(product(2).at("id").get<qint64>())}));
-        TestAwait::result(waiter->api->saveRestaurantOrder(VersionedTable, Json::array(), std::nullopt));
+        save(*waiter, VersionedTable, Json::array());
     }
 
     void kitchenTicketsReachTheirDepartmentPrinters()
@@ -685,8 +689,9 @@ private Q_SLOTS:
             {QStringLiteral("B"), signInTo(backoffice, QStringLiteral("2001"), std::nullopt, QStringLiteral("till-b"))},
             {QStringLiteral("C"), signInTo(backoffice, QStringLiteral("1001"), std::nullopt, QStringLiteral("till-a"))}};
         const qint64 table = 15;
+        const QByteArray read = TestAwait::result(terminals[QStringLiteral("A")]->api->getRestaurantTableDetails(table)).etag;
         const HttpReply first = TestAwait::result(terminals[QStringLiteral("A")]->api->saveRestaurantOrder(
-            table, Json::array({line(product(0), 1, "first")}), std::nullopt));
+            table, Json::array({line(product(0), 1, "first")}), std::nullopt, std::nullopt, read));
         const QByteArray older = first.etag;
         const QByteArray version = TestAwait::result(terminals[QStringLiteral("A")]->api->saveRestaurantOrder(
             table, Json::array({line(product(0), 1, "first")}), std::nullopt, std::nullopt, older)).etag;
@@ -719,7 +724,8 @@ private Q_SLOTS:
             } else if (what == QStringLiteral("payloads")) {
                 answer = answerOf(api.getRestaurantKitchenPayloads(table, version));
             } else if (what == QStringLiteral("save")) {
-                answer = answerOf(api.saveRestaurantOrder(table, Json::array({line(product(0), 2, "first")}), std::nullopt));
+                answer = answerOf(
+                    api.saveRestaurantOrder(table, Json::array({line(product(0), 2, "first")}), std::nullopt, std::nullopt, version));
             } else if (what == QStringLiteral("kitchen")) {
                 answer = answerOf(api.sendRestaurantToKitchen(table, std::nullopt, version));
             }

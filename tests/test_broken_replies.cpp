@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app_services.h"
+#include "kept_rows.h"
 #include "await_task.h"
 #include "core/errors.h"
 #include "core/json_text.h"
@@ -528,7 +529,7 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->createOrder(
             {{"total", 4.5}, {"payment_method", "cash"}, {"created_at", "2026-12-15T10:00:00.000"}, {"sync_status", 0}},
             {{{"product_id", 3}, {"quantity", 1}, {"price", 4.5}}}));
-        TestAwait::result(m_app->restaurantQueue->enqueueRow(queuedKitchenOrder(kTable)));
+        TestAwait::result(m_app->restaurantQueue->enqueueRow(keptRestaurantRow(queuedKitchenOrder(kTable))));
         TestAwait::result(m_app->database->insertCategories({{{"id", 1}, {"name", "Mains"}}}));
         TestAwait::result(m_app->database->replaceTables({{{"id", kTable}, {"name", "T5"}, {"status", "occupied"}}}));
         TestAwait::result(m_app->database->insertProducts({localProduct()}));

@@ -3,7 +3,7 @@
 #include "database_error_of.h"
 #include "database_file.h"
 #include "json_compare.h"
-#include "restaurant_queue_over.h"
+#include "services/restaurant_order_queue.h"
 #include "fake_secure_store.h"
 #include "services/api_service.h"
 #include "services/database_helper.h"
@@ -91,8 +91,8 @@ qint64 queueOne(DatabaseHelper &db, const QString &queue)
     if (queue == QLatin1String("orders")) {
         return TestAwait::result(db.createOrder(orderRow(4.0), Rows{Json{{"product_id", 3}, {"quantity", 1}, {"price", 4.0}}}));
     }
-    RestaurantQueueOver restaurant(db);
-    return TestAwait::result(restaurant.queue.enqueueRow(pendingRow(5, PendingAction::Kitchen)));
+    RestaurantOrderQueue restaurant(db);
+    return TestAwait::result(restaurant.enqueueRow(pendingRow(5, PendingAction::Kitchen)));
 }
 
 // The pending rows of the named queue, as the sync engine reads them.
@@ -101,8 +101,8 @@ Rows pendingIn(DatabaseHelper &db, const QString &queue)
     if (queue == QLatin1String("orders")) {
         return TestAwait::result(db.getPendingOrders());
     }
-    RestaurantQueueOver restaurant(db);
-    return TestAwait::result(restaurant.queue.pendingRows());
+    RestaurantOrderQueue restaurant(db);
+    return TestAwait::result(restaurant.pendingRows());
 }
 
 void addQueueRows()
@@ -135,7 +135,7 @@ class TestDatabaseHelper : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DatabaseHelper> m_db;
-    std::unique_ptr<RestaurantQueueOver> m_restaurant;
+    std::unique_ptr<RestaurantOrderQueue> m_restaurant;
     const DatabaseHelper *m_restaurantDatabase = nullptr;
 
     // A table's kept tickets as payloads and bill (0 for none), comparable at once.
@@ -153,10 +153,10 @@ private:
     RestaurantOrderQueue &restaurantQueue()
     {
         if (!m_restaurant || m_restaurantDatabase != m_db.get()) {
-            m_restaurant = std::make_unique<RestaurantQueueOver>(*m_db);
+            m_restaurant = std::make_unique<RestaurantOrderQueue>(*m_db);
             m_restaurantDatabase = m_db.get();
         }
-        return m_restaurant->queue;
+        return *m_restaurant;
     }
 
 private Q_SLOTS:
@@ -823,14 +823,15 @@ private Q_SLOTS:
         QCOMPARE(listed[0].at("refusal").get<std::string>(), std::string("Product 8 does not exist."));
         QCOMPARE(listed[0].at("items_json"), pendingRow(6, PendingAction::Save).at("items_json"));
 
-        const QString retried = QStringLiteral(R"([{"product_id":4,"quantity":1,"price":2,"note":""}])");
-        TestAwait::result(restaurantQueue().requeueRefused(refused, retried));
+        // Retried as it was, in its place.
+        TestAwait::result(restaurantQueue().retry(refused));
         const Rows pending = TestAwait::result(restaurantQueue().pendingRows());
         QCOMPARE(ids(pending), before);
         const auto back = std::find_if(pending.begin(), pending.end(),
                                        [refused](const Json &row) { return row.at("id").get<qint64>() == refused; });
         QVERIFY(back != pending.end());
-        QCOMPARE(QString::fromStdString(back->at("items_json").get<std::string>()), retried);
+        QCOMPARE(back->at("items_json"), pendingRow(6, PendingAction::Save).at("items_json"));
+        QVERIFY(back->at("refusal").is_null());
         QVERIFY(TestAwait::result(restaurantQueue().refusedRows()).empty());
         // Only a refused row can be discarded: a pending one stays in the queue.
         TestAwait::result(restaurantQueue().discardRefused(other));
@@ -897,8 +898,8 @@ private Q_SLOTS:
         QVERIFY(errorOf(helper.getProducts()).has_value());
         QVERIFY(errorOf(helper.insertProduct(product(1, "x", "y"))).has_value());
         QVERIFY(errorOf(helper.createOrder(orderRow(1.0), Rows{})).has_value());
-        RestaurantQueueOver restaurant(helper);
-        QVERIFY(errorOf(restaurant.queue.pendingRows()).has_value());
+        RestaurantOrderQueue restaurant(helper);
+        QVERIFY(errorOf(restaurant.pendingRows()).has_value());
 
         if (kind == QLatin1String("read-only")) {
             QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

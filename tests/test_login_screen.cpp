@@ -237,7 +237,7 @@ private Q_SLOTS:
         m_auth = std::make_unique<AuthProvider>(*m_api, *m_store);
         m_databaseDir = std::make_unique<QTemporaryDir>();
         m_database = std::make_unique<DatabaseHelper>(m_databaseDir->path());
-        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database);
         m_connectivity = std::make_unique<FakeConnectivityMonitor>();
         m_pos = std::make_unique<PosProvider>(*m_api, *m_database, *m_restaurantQueue, *m_display, *m_connectivity);
         m_navigator = std::make_unique<Navigator>(nullptr);

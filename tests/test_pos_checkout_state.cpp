@@ -306,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         DatabaseHelper unusable(m_app->dataDir.filePath("plain/data"));
-        RestaurantOrderQueue unusableQueue(unusable, *m_app->api);
+        RestaurantOrderQueue unusableQueue(unusable);
         PosProvider brokenPos(*m_app->api, unusable, unusableQueue, *m_app->display, m_app->connectivity);
         brokenPos.addToCart({1, QStringLiteral("Soap"), 1.1});
         CheckoutDialogState dialog(brokenPos.retailCart());

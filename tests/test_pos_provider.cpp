@@ -6,6 +6,7 @@
 #include "fake_displays.h"
 #include "fake_secondary_window.h"
 #include "fake_secure_store.h"
+#include "kept_rows.h"
 #include "model_journal.h"
 #include "output_capture.h"
 #include "providers/pos_provider.h"
@@ -208,7 +209,7 @@ private Q_SLOTS:
         m_api = std::make_unique<ApiService>(*m_store, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
         TestAwait::result(m_api->waitInit());
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
-        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database);
         m_connectivity = std::make_unique<FakeConnectivityMonitor>(ConnectionKinds{ConnectionKind::Ethernet});
         m_windowHost = std::make_unique<FakeSecondaryWindowHost>();
         m_displays = std::make_unique<FakeDisplays>();
@@ -654,7 +655,7 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         DatabaseHelper unusable(m_dir->filePath("plain/data"));
-        RestaurantOrderQueue unusableQueue(unusable, *m_api);
+        RestaurantOrderQueue unusableQueue(unusable);
         PosProvider pos(*m_api, unusable, unusableQueue, *m_display, *m_connectivity);
         pos.addToCart(product(1, "Tea", 3.5));
         OutputCapture output;
@@ -752,7 +753,7 @@ private Q_SLOTS:
         QVERIFY(waitForFullSyncs(1));
         const Json row = {{"table_id", 4}, {"items_json", R"([{"product_id":7,"quantity":1,"price":12.5,"note":""}])"},
                           {"card_number", nullptr}, {"action", "save"}, {"created_at", "2026-12-15T09:00:00.000"}};
-        TestAwait::result(m_restaurantQueue->enqueueRow(row));
+        TestAwait::result(m_restaurantQueue->enqueueRow(keptRestaurantRow(row)));
         // The provider hears "offline" while the sync engine still finds a network to pull over.
         Q_EMIT m_connectivity->connectivityChanged({ConnectionKind::None});
         QVERIFY(!m_pos->isOnline());

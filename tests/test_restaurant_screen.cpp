@@ -789,14 +789,15 @@ private Q_SLOTS:
         QCOMPARE(m_state->queue()->orders()->rowCount(), 0);
     }
 
-    // Sent again with what the table holds unsent now: the old row alone would replace it.
-    void retryQueuesARefusedOrderAgainOnTopOfTheTable_data()
+    // Queued again as it is; its replay reads the table and puts the row's lines on top of what
+    // the table holds unsent then: the old row alone would replace it.
+    void retryPutsARefusedOrderOnTopOfWhatTheTableHolds_data()
     {
         QTest::addColumn<bool>("tableReadable");
         QTest::newRow("table read") << true;
         QTest::newRow("table unreadable") << false;
     }
-    void retryQueuesARefusedOrderAgainOnTopOfTheTable()
+    void retryPutsARefusedOrderOnTopOfWhatTheTableHolds()
     {
         QFETCH(bool, tableReadable);
         const qint64 refused = queueRefusedAndWaiting();
@@ -813,25 +814,24 @@ private Q_SLOTS:
             }
             return ScriptedReply{};
         });
-        QSignalSpy notices(m_state->queue(), &QueuedOrdersState::notice);
 
         TestAwait::result(m_state->queue()->retryTask(refused));
 
+        QCOMPARE(m_state->queue()->refusedCount(), 0);
+        QTRY_VERIFY(requestsTo(QStringLiteral("/api/restaurant/tables/2")) >= 1);
         if (!tableReadable) {
-            QCOMPARE(m_state->queue()->refusedCount(), 1);
-            QCOMPARE(notices.size(), 1);
-            QVERIFY(notices.front().at(0).toString().startsWith(QStringLiteral("The order could not be queued again: ")));
+            // Waits for the table to be read: sent blind, it could wipe what is held there.
+            QTRY_VERIFY(!m_app->pos->syncService().isSyncing());
             QCOMPARE(requestsTo(QStringLiteral("/api/restaurant/tables/2/save")), 0);
+            QCOMPARE(TestAwait::result(m_app->restaurantQueue->pendingRows()).size(), 2u);
             return;
         }
-        QCOMPARE(m_state->queue()->refusedCount(), 0);
-        // And on its way at once.
         QTRY_COMPARE(requestsTo(QStringLiteral("/api/restaurant/tables/2/save")), 1);
         for (const RecordedRequest &request : m_app->server.requests()) {
             if (request.path == QLatin1String("/api/restaurant/tables/2/save")) {
                 QCOMPARE(QString::fromStdString(request.json()["items"].dump()),
-                         QStringLiteral(R"([{"product_id":5,"quantity":2,"price":3.0,"note":null},)"
-                                        R"({"product_id":8,"quantity":2,"price":14,"note":""}])"));
+                         QStringLiteral(R"([{"product_id":8,"quantity":2,"price":14.0,"note":""},)"
+                                        R"({"product_id":5,"quantity":2,"price":3.0,"note":null}])"));
             }
         }
     }

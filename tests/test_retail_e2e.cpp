@@ -178,7 +178,7 @@ class TestRetailE2e : public QObject
         m_app->restaurantQueue.reset();
         m_app->database.reset();
         m_app->database = std::make_unique<DatabaseHelper>(m_app->dataDir.path());
-        m_app->restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_app->database, *m_app->api);
+        m_app->restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_app->database);
         m_app->pos = std::make_unique<PosProvider>(*m_app->api, *m_app->database, *m_app->restaurantQueue,
                                                    *m_app->display, m_app->connectivity);
     }

@@ -7,7 +7,7 @@
 #include "database_file.h"
 #include "providers/storage_status.h"
 #include "refused_writes.h"
-#include "restaurant_queue_over.h"
+#include "services/restaurant_order_queue.h"
 #include "services/database/data_folder_check.h"
 #include "services/database/database_error.h"
 #include "services/database_helper.h"
@@ -89,16 +89,16 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         DatabaseHelper database(folder.path());
-        RestaurantQueueOver restaurant(database);
-        TestAwait::result(restaurant.queue.enqueueRow(pendingRow(4)));
+        RestaurantOrderQueue restaurant(database);
+        TestAwait::result(restaurant.enqueueRow(pendingRow(4)));
         QVERIFY(refuseWrites(database));
 
-        const std::optional<DatabaseError> error = errorOf(restaurant.queue.enqueueRow(pendingRow(5)));
+        const std::optional<DatabaseError> error = errorOf(restaurant.enqueueRow(pendingRow(5)));
 
         QVERIFY(error);
         QCOMPARE(error->fault(), DatabaseError::Fault::ReadOnly);
         QCOMPARE(error->orderNotSavedText(), notSaved(DatabaseError::Fault::ReadOnly));
-        QCOMPARE(TestAwait::result(restaurant.queue.pendingRows()).size(), 1u);
+        QCOMPARE(TestAwait::result(restaurant.pendingRows()).size(), 1u);
     }
 
     // The server took a queued order, but the disk refuses the mark: the row is not handed out
@@ -114,22 +114,22 @@ private Q_SLOTS:
         QFETCH(QString, queue);
         QTemporaryDir folder;
         DatabaseHelper database(folder.path());
-        RestaurantQueueOver restaurant(database);
+        RestaurantOrderQueue restaurant(database);
         const bool retail = queue == QLatin1String("orders");
         const auto pending = [&] {
-            return retail ? TestAwait::result(database.getPendingOrders()) : TestAwait::result(restaurant.queue.pendingRows());
+            return retail ? TestAwait::result(database.getPendingOrders()) : TestAwait::result(restaurant.pendingRows());
         };
         const qint64 delivered = retail ? TestAwait::result(database.createOrder(orderRow(), Rows{}))
-                                        : TestAwait::result(restaurant.queue.enqueueRow(pendingRow(4)));
+                                        : TestAwait::result(restaurant.enqueueRow(pendingRow(4)));
         const qint64 waiting = retail ? TestAwait::result(database.createOrder(orderRow(), Rows{}))
-                                      : TestAwait::result(restaurant.queue.enqueueRow(pendingRow(5)));
+                                      : TestAwait::result(restaurant.enqueueRow(pendingRow(5)));
         const std::string idColumn = retail ? "local_id" : "id";
         QVERIFY(refuseWrites(database));
 
         if (retail) {
             TestAwait::result(database.markOrdersSynced({delivered}));
         } else {
-            TestAwait::result(restaurant.queue.markDelivered(delivered));
+            TestAwait::result(restaurant.markDelivered(delivered));
         }
 
         Rows rows = pending();
@@ -173,8 +173,8 @@ private Q_SLOTS:
                                                                  : root.filePath(QStringLiteral("disk"));
         if (fault != QLatin1String("missing")) {
             DatabaseHelper before(folder);
-            RestaurantQueueOver restaurant(before);
-            TestAwait::result(restaurant.queue.enqueueRow(pendingRow(4)));
+            RestaurantOrderQueue restaurant(before);
+            TestAwait::result(restaurant.enqueueRow(pendingRow(4)));
         }
         // Found so at a start: the file system remounts read-only only with no file open for writing.
         if (fault == QLatin1String("full")) {
@@ -183,12 +183,12 @@ private Q_SLOTS:
             QVERIFY(disk.makeReadOnly());
         }
         DatabaseHelper database(folder);
-        RestaurantQueueOver restaurant(database);
+        RestaurantOrderQueue restaurant(database);
         StorageStatus status(folder, StorageStatus::Limits{.lowSpaceBytes = 0});
         QSignalSpy changed(&status, &StorageStatus::warningChanged);
 
         status.checkAtStart(database.filePath());
-        const std::optional<DatabaseError> error = errorOf(restaurant.queue.enqueueRow(pendingRow(5)));
+        const std::optional<DatabaseError> error = errorOf(restaurant.enqueueRow(pendingRow(5)));
 
         QVERIFY2(status.warning().contains(warning), qPrintable(status.warning()));
         QCOMPARE(changed.count(), 1);
@@ -203,8 +203,8 @@ private Q_SLOTS:
         }
         status.recheck();
         QCOMPARE(status.warning(), QString());
-        TestAwait::result(restaurant.queue.enqueueRow(pendingRow(5)));
-        QCOMPARE(TestAwait::result(restaurant.queue.pendingRows()).size(), fault == QLatin1String("missing") ? 1u : 2u);
+        TestAwait::result(restaurant.enqueueRow(pendingRow(5)));
+        QCOMPARE(TestAwait::result(restaurant.pendingRows()).size(), fault == QLatin1String("missing") ? 1u : 2u);
     }
 
     // Below the threshold of free space, the app bar warns before anything fails.
@@ -242,11 +242,11 @@ private Q_SLOTS:
         QStringList keys;
         {
             DatabaseHelper database(folder.path());
-            RestaurantQueueOver restaurant(database);
-            TestAwait::result(restaurant.queue.enqueueRow(pendingRow(4)));
-            TestAwait::result(restaurant.queue.enqueueRow(pendingRow(6)));
+            RestaurantOrderQueue restaurant(database);
+            TestAwait::result(restaurant.enqueueRow(pendingRow(4)));
+            TestAwait::result(restaurant.enqueueRow(pendingRow(6)));
             TestAwait::result(database.createOrder(orderRow(), Rows{Json{{"product_id", 3}, {"quantity", 2}, {"price", 4.5}}}));
-            for (const Json &row : TestAwait::result(restaurant.queue.pendingRows())) {
+            for (const Json &row : TestAwait::result(restaurant.pendingRows())) {
                 keys << QString::fromStdString(row.at("idempotency_key").get<std::string>());
             }
             keys << QString::fromStdString(TestAwait::result(database.getPendingOrders()).front().at("idempotency_key").get<std::string>());
@@ -291,8 +291,8 @@ private Q_SLOTS:
         QVERIFY2(warning.startsWith(QStringLiteral("The till's database was damaged. It is kept as ")), qPrintable(warning));
         QVERIFY2(warning.contains(QDir::toNativeSeparators(QDir(folder.path()).filePath(kept.front()))), qPrintable(warning));
 
-        RestaurantQueueOver restaurant(fresh);
-        const Rows restaurantRows = TestAwait::result(restaurant.queue.pendingRows());
+        RestaurantOrderQueue restaurant(fresh);
+        const Rows restaurantRows = TestAwait::result(restaurant.pendingRows());
         const Rows orders = TestAwait::result(fresh.getPendingOrders());
         if (ordersReadable) {
             QVERIFY2(warning.contains(QStringLiteral("(queued orders in it: 3)")), qPrintable(warning));
@@ -312,7 +312,7 @@ private Q_SLOTS:
             QVERIFY(orders.empty());
         }
         // The fresh file is sound and takes new orders.
-        TestAwait::result(restaurant.queue.enqueueRow(pendingRow(8)));
+        TestAwait::result(restaurant.enqueueRow(pendingRow(8)));
         QCOMPARE(inspectValue(fresh.filePath(), QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
     }
 
@@ -326,8 +326,8 @@ private Q_SLOTS:
         const QString stoppedPath = QDir(stopped.path()).filePath(QString::fromLatin1(DatabaseHelper::FileName));
         {
             DatabaseHelper database(folder.path());
-            RestaurantQueueOver restaurant(database);
-            TestAwait::result(restaurant.queue.enqueueRow(pendingRow(4)));
+            RestaurantOrderQueue restaurant(database);
+            TestAwait::result(restaurant.enqueueRow(pendingRow(4)));
             Rows products;
             for (int id = 1; id <= 400; ++id) {
                 products.push_back(Json{{"id", id}, {"name", std::string(200, 'a')}, {"price", 1.0}});
@@ -360,8 +360,8 @@ private Q_SLOTS:
         QCOMPARE(status.warning(), QString());
         QCOMPARE(QDir(stopped.path()).entryList({QStringLiteral("*damaged*")}, QDir::Files), QStringList());
         DatabaseHelper database(stopped.path());
-        RestaurantQueueOver restaurant(database);
-        const Rows rows = TestAwait::result(restaurant.queue.pendingRows());
+        RestaurantOrderQueue restaurant(database);
+        const Rows rows = TestAwait::result(restaurant.pendingRows());
         QCOMPARE(rows.size(), 1u);
         QCOMPARE(QString::fromStdString(rows.front().at("action").get<std::string>()), QStringLiteral("save"));
     }
@@ -372,8 +372,8 @@ private Q_SLOTS:
         QTemporaryDir folder;
         {
             DatabaseHelper database(folder.path());
-            RestaurantQueueOver restaurant(database);
-            TestAwait::result(restaurant.queue.enqueueRow(pendingRow(4)));
+            RestaurantOrderQueue restaurant(database);
+            TestAwait::result(restaurant.enqueueRow(pendingRow(4)));
         }
         StorageStatus status(folder.path());
         status.checkAtStart(QDir(folder.path()).filePath(QString::fromLatin1(DatabaseHelper::FileName)));
@@ -381,8 +381,8 @@ private Q_SLOTS:
         QCOMPARE(status.warning(), QString());
         QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*damaged*")}, QDir::Files), QStringList());
         DatabaseHelper database(folder.path());
-        RestaurantQueueOver restaurant(database);
-        QCOMPARE(TestAwait::result(restaurant.queue.pendingRows()).size(), 1u);
+        RestaurantOrderQueue restaurant(database);
+        QCOMPARE(TestAwait::result(restaurant.pendingRows()).size(), 1u);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "database_file.h"
 #include "fake_connectivity_monitor.h"
 #include "fake_secure_store.h"
+#include "kept_rows.h"
 #include "services/api_service.h"
 #include "services/catalogue_reader.h"
 #include "services/database_helper.h"
@@ -35,10 +36,16 @@ Rows oneItem(int productId)
     return {Json{{"product_id", productId}, {"quantity", 2}, {"price", 3.5}}};
 }
 
-Json pendingRow(qint64 tableId, const char *action, const char *itemsJson, Json card = nullptr)
+// A row as older builds kept it: the save's items alone.
+Json legacyRow(qint64 tableId, const char *action, const char *itemsJson, Json card = nullptr)
 {
     return {{"table_id", tableId}, {"items_json", itemsJson}, {"card_number", card}, {"action", action},
             {"created_at", "2026-12-15T09:00:00.000"}, {"sync_status", 0}};
+}
+
+Json pendingRow(qint64 tableId, const char *action, const char *itemsJson, Json card = nullptr)
+{
+    return keptRestaurantRow(legacyRow(tableId, action, itemsJson, std::move(card)));
 }
 
 const char *kLines = R"([{"product_id":7,"quantity":1,"price":12.5,"note":""}])";
@@ -74,7 +81,7 @@ class TestSyncService : public QObject
         m_sync.reset();
         m_restaurantQueue.reset();
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
-        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database);
         m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, *m_connectivity);
     }
 
@@ -122,7 +129,7 @@ private Q_SLOTS:
         m_api = std::make_unique<ApiService>(*m_store, ApiConfig{.builtInBaseUrl = m_server->url() + "/api/"});
         TestAwait::result(m_api->waitInit());
         m_database = std::make_unique<DatabaseHelper>(m_dir->path());
-        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database, *m_api);
+        m_restaurantQueue = std::make_unique<RestaurantOrderQueue>(*m_database);
         m_connectivity = std::make_unique<FakeConnectivityMonitor>(ConnectionKinds{ConnectionKind::Ethernet});
         m_sync = std::make_unique<SyncService>(*m_api, *m_database, *m_restaurantQueue, *m_connectivity);
     }
@@ -241,7 +248,7 @@ private Q_SLOTS:
         QTemporaryDir freshFolder;
         DatabaseHelper fresh(freshFolder.path());
         QCOMPARE(TestAwait::result(fresh.createOrder(order(2), oneItem(2))), qint64(1));
-        RestaurantOrderQueue freshQueue(fresh, *m_api);
+        RestaurantOrderQueue freshQueue(fresh);
         SyncService sameTerminal(*m_api, fresh, freshQueue, *m_connectivity);
         TestAwait::result(sameTerminal.syncOrders());
 
@@ -318,9 +325,13 @@ private Q_SLOTS:
         for (int status : {401, 403}) {
             QTest::addRow("%d", status) << status << "waits for sign-in";
         }
-        for (int status : {408, 409, 412, 425, 429, 500, 502, 503}) {
+        for (int status : {408, 425, 429, 500, 502, 503}) {
             QTest::addRow("%d", status) << status << "retried";
         }
+        // Another terminal prints the table's tickets: the save waits a moment and goes.
+        QTest::addRow("409") << 409 << "waits for the kitchen";
+        // Another terminal changed the table: read again, to merge onto (unreadable here).
+        QTest::addRow("412") << 412 << "reads the table again";
     }
     void errorRepliesByWhatTheyMeanForTheRow()
     {
@@ -353,6 +364,17 @@ private Q_SLOTS:
         } else if (outcome == QLatin1String("retried")) {
             QVERIFY(refused.empty());
             QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save", "POST /api/restaurant/tables/2/save"}));
+            QCOMPARE(pendingRestaurantIds(), (QList<qint64>{first, second}));
+        } else if (outcome == QLatin1String("waits for the kitchen")) {
+            QVERIFY(refused.empty());
+            QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save", "POST /api/restaurant/tables/1/save",
+                                                    "POST /api/restaurant/tables/1/kitchen", "POST /api/restaurant/tables/1/save",
+                                                    "POST /api/restaurant/tables/2/save"}));
+            QVERIFY(pendingRestaurantIds().isEmpty());
+        } else if (outcome == QLatin1String("reads the table again")) {
+            QVERIFY(refused.empty());
+            QCOMPARE(requestedPaths(), (QStringList{"POST /api/restaurant/tables/1/save", "GET /api/restaurant/tables/1",
+                                                    "POST /api/restaurant/tables/2/save"}));
             QCOMPARE(pendingRestaurantIds(), (QList<qint64>{first, second}));
         } else {
             // The pass ends: every row would meet the same refusal until someone signs in.
@@ -592,13 +614,13 @@ private Q_SLOTS:
         restart();
         TestAwait::result(m_sync->syncOrders());
 
-        QCOMPARE(requestedPaths(), (QStringList{"POST /api/pos/checkout", "POST /api/restaurant/tables/4/save",
+        // A row of an older build's file is read against its table before its save.
+        QCOMPARE(requestedPaths(), (QStringList{"POST /api/pos/checkout", "GET /api/restaurant/tables/4",
                                                 "POST /api/pos/checkout"}));
         const auto &requests = m_server->requests();
         QVERIFY(!storedWhenSent.at(0).isEmpty());
         QVERIFY(!storedWhenSent.at(1).isEmpty());
         QCOMPARE(QString::fromUtf8(requests.at(0).header("Idempotency-Key")), storedWhenSent.at(0));
-        QVERIFY(requests.at(1).header("Idempotency-Key").startsWith(storedWhenSent.at(1).toUtf8()));
         // Given once: the retry after the restart finds and sends the same key.
         QCOMPARE(storedWhenSent.at(2), storedWhenSent.at(0));
         QCOMPARE(requests.at(2).header("Idempotency-Key"), requests.at(0).header("Idempotency-Key"));
@@ -606,7 +628,7 @@ private Q_SLOTS:
 
     void unreadableQueueRowStopsThePass()
     {
-        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(1, "save", "not json")));
+        TestAwait::result(m_restaurantQueue->enqueueRow(legacyRow(1, "save", "not json")));
         TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(2, "save", kLines)));
         TestAwait::result(m_sync->syncRestaurantOrders());
         QVERIFY(m_server->requests().isEmpty());
@@ -616,7 +638,7 @@ private Q_SLOTS:
 
     void lineThatIsNotAnObjectFailsOnlyItsRow()
     {
-        TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(1, "save", "[1,2]")));
+        TestAwait::result(m_restaurantQueue->enqueueRow(legacyRow(1, "save", "[1,2]")));
         TestAwait::result(m_restaurantQueue->enqueueRow(pendingRow(2, "save", kLines)));
         TestAwait::result(m_sync->syncRestaurantOrders());
         QCOMPARE(requestedPaths(), QStringList{"POST /api/restaurant/tables/2/save"});

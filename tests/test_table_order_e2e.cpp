@@ -276,8 +276,10 @@ class TestTableOrderE2e : public QObject
         line.price = dish.price;
         line.quantity = 1;
         line.note = QString();
+        const qint64 tableId = table.at("id").get<qint64>();
+        const QByteArray read = TestAwait::result(m_app->api->getRestaurantTableDetails(tableId)).etag;
         const HttpReply saved = TestAwait::result(m_app->api->saveRestaurantOrder(
-            table.at("id").get<qint64>(), WaiterCartItem::toOrderLines({line}), std::nullopt, QStringLiteral("other-terminal:save")));
+            tableId, WaiterCartItem::toOrderLines({line}), std::nullopt, QStringLiteral("other-terminal:save"), read));
         QVERIFY(saved.succeeded());
     }
 
@@ -819,18 +821,15 @@ private Q_SLOTS:
         dish.price = m_kitchenDish.price;
         dish.quantity = 2;
         dish.note = QString();
-        const Json lines = WaiterCartItem::toOrderLines({dish});
-        const QString key = DatabaseHelper::newIdempotencyKey();
-        QVERIFY(TestAwait::result(m_app->api->saveRestaurantOrder(m_state->tableId(), lines, std::nullopt, key + QStringLiteral(":save"))).succeeded());
-        Json row = Json::object();
-        row["table_id"] = m_state->tableId();
-        row["items_json"] = JsonText::dump(lines).toStdString();
-        row["card_number"] = nullptr;
-        row["action"] = action.toStdString();
-        row["created_at"] = isoNow().toStdString();
-        row["sync_status"] = 0;
-        row["idempotency_key"] = key.toStdString();
-        TestAwait::result(m_app->restaurantQueue->enqueueRow(std::move(row)));
+        dish.lineUuid = WaiterCartItem::newLineUuid();
+        // Saved as the till saves, and kept in its queue as if the reply never came.
+        const TableOrderSaving::ServerLines read =
+            TestAwait::result(TableOrderSaving::readServerLines(*m_app->api, m_state->tableId()));
+        TableOrderSave save{.tableId = m_state->tableId(), .loaded = {}, .lines = {dish}, .cardNumber = std::nullopt,
+                            .idempotencyKey = DatabaseHelper::newIdempotencyKey(), .version = read.version,
+                            .keyed = read.keyed, .invoiceId = std::nullopt};
+        QVERIFY(TestAwait::result(TableOrderSaving::save(*m_app->api, save)).reply.succeeded());
+        TestAwait::result(m_app->restaurantQueue->enqueue(save, action));
 
         TestAwait::result(m_state->loadTableDataTask());
         QCOMPARE(describe(m_state->cart()), QStringList{m_kitchenDish.name + " x2"});

@@ -71,7 +71,7 @@ int runMainRole(const MainWindowStart &start)
     storage.checkAtStart(QDir(directory).filePath(QString::fromLatin1(DatabaseHelper::FileName)));
     DatabaseHelper database(directory);
     QCoro::Task<> restoring = storage.restoreSetAside(database);
-    RestaurantOrderQueue restaurantQueue(database, api);
+    RestaurantOrderQueue restaurantQueue(database);
     SystemConnectivityMonitor connectivity;
     PosProvider pos(api, database, restaurantQueue, display, connectivity);
     Navigator navigator(nullptr);

@@ -180,3 +180,27 @@ Json WaiterCartItem::toOrderLines(const std::vector<WaiterCartItem> &lines)
     }
     return items;
 }
+
+std::vector<WaiterCartItem> WaiterCartItem::fromOrderLines(const Json &items)
+{
+    std::vector<WaiterCartItem> lines;
+    for (const Json &item : items.is_array() ? items : Json::array()) {
+        const Json &product = jsonMember(item, "product_id");
+        const Json &quantity = jsonMember(item, "quantity");
+        if (!product.is_number_integer() || !quantity.is_number_integer()) {
+            continue;
+        }
+        WaiterCartItem line;
+        line.productId = product.get<qint64>();
+        line.quantity = int(std::clamp<qint64>(quantity.get<qint64>(), 0, MaxQuantity));
+        line.price = decimalOf(item, "price");
+        const Json &note = jsonMember(item, "note");
+        if (!note.is_null()) {
+            line.note = JsonText::text(note);
+        }
+        if (line.productId > 0 && line.quantity > 0) {
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}

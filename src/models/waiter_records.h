@@ -91,6 +91,9 @@ struct WaiterCartItem
     Json toOrderLine() const;
     // The order lines of a save, in the lines' order.
     static Json toOrderLines(const std::vector<WaiterCartItem> &lines);
+    // The lines of a save's body as a queue row kept it before rows held them whole: dish,
+    // quantity, price and note; an element without a dish or quantity is left out.
+    static std::vector<WaiterCartItem> fromOrderLines(const Json &items);
     // The note when it is not blank, trimmed.
     std::optional<QString> shownNote() const;
     // Merges take it: unsent and without a comment.

@@ -6,7 +6,6 @@
 #include "core/iso_time.h"
 #include "core/json_text.h"
 #include "models/keyed_order_changes.h"
-#include "services/api_service.h"
 #include "services/database/database_rows.h"
 #include "services/database/database_schema.h"
 #include "services/database/database_worker.h"
@@ -45,24 +44,12 @@ std::vector<QueuedTableOrder> ordersOf(const Rows &rows)
     return orders;
 }
 
-// A refused row back in the queue with these lines; a row no longer refused is left alone.
-auto requeueJob(qint64 id, QString itemsJson)
-{
-    return [id, itemsJson = std::move(itemsJson)](QSqlDatabase &db) {
-        DatabaseRows::update(db,
-                             QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, items_json = ?, "
-                                            "table_version = NULL, merge_json = NULL, keyed = 0, bill_changed = 0 "
-                                            "WHERE id = ? AND sync_status = ?"),
-                             {SyncStatus::Pending, itemsJson, id, SyncStatus::Refused});
-    };
-}
-
-// A refused row back in the queue as it is: a keyed save names its changes, so it wipes nothing.
-auto requeueAsItIsJob(qint64 id)
+// A refused row back in the queue as it is; a row no longer refused is left alone.
+auto requeueJob(qint64 id)
 {
     return [id](QSqlDatabase &db) {
         DatabaseRows::update(db,
-                             QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL "
+                             QStringLiteral("UPDATE pending_restaurant_orders SET sync_status = ?, refusal = NULL, bill_changed = 0 "
                                             "WHERE id = ? AND sync_status = ?"),
                              {SyncStatus::Pending, id, SyncStatus::Refused});
     };
@@ -80,10 +67,9 @@ QVariant textOrNull(const std::optional<QByteArray> &text)
 
 } // namespace
 
-RestaurantOrderQueue::RestaurantOrderQueue(DatabaseHelper &database, ApiService &api, QObject *parent)
+RestaurantOrderQueue::RestaurantOrderQueue(DatabaseHelper &database, QObject *parent)
     : QObject(parent)
     , m_database(database)
-    , m_api(api)
 {
 }
 
@@ -237,11 +223,6 @@ QCoro::Task<> RestaurantOrderQueue::markRefused(qint64 id, QString reason, Refus
     });
 }
 
-QCoro::Task<> RestaurantOrderQueue::requeueRefused(qint64 id, QString itemsJson)
-{
-    return m_database.worker().run<void>(requeueJob(id, std::move(itemsJson)));
-}
-
 QCoro::Task<> RestaurantOrderQueue::discardRefused(qint64 id)
 {
     return m_database.worker().run<void>([id](QSqlDatabase &db) {
@@ -283,43 +264,9 @@ QCoro::Task<std::optional<QueuedTableOrder>> RestaurantOrderQueue::refusedOrder(
 QCoro::Task<> RestaurantOrderQueue::retry(qint64 id)
 {
     const QPointer<RestaurantOrderQueue> self(this);
-    DatabaseHelper &database = m_database;
-    ApiService &api = m_api;
-    auto reading = refusedOrder(id);
-    const std::optional<QueuedTableOrder> order = co_await std::move(reading);
-    if (!order) {
-        co_return;
-    }
-    if (order->save.keyed) {
-        auto requeueing = database.worker().run<void>(requeueAsItIsJob(id));
-        co_await std::move(requeueing);
-        if (self) {
-            deliverInBackground();
-        }
-        co_return;
-    }
-    // A save replaces the table's unsent lines with those it carries: the old row would wipe
-    // what was held on the table since. It goes again with the table's unsent lines of now.
-    auto asking = api.getRestaurantTableDetails(order->save.tableId);
-    const HttpReply reply = co_await std::move(asking);
-    const Json &cart = jsonMember(jsonMember(reply.body, "data"), "cart");
-    if (!reply.succeeded() || !cart.is_array()) {
-        throw AppException(QStringLiteral("The table could not be read from the server."));
-    }
-    Json items = Json::array();
-    for (const Json &line : cart) {
-        const WaiterCartItem held = WaiterCartItem::fromJson(line);
-        if (!held.sent) {
-            items.push_back(held.toOrderLine());
-        }
-    }
-    if (order->lines.is_discarded()) {
-        throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
-    }
-    for (const Json &line : order->lines) {
-        items.push_back(line);
-    }
-    auto requeueing = database.worker().run<void>(requeueJob(id, JsonText::dump(items)));
+    // As it is: its replay reads the table and puts its lines on top of what the table holds
+    // then, so it wipes nothing held there since.
+    auto requeueing = m_database.worker().run<void>(requeueJob(id));
     co_await std::move(requeueing);
     if (self) {
         deliverInBackground();
@@ -342,21 +289,7 @@ std::vector<WaiterCartItem> RestaurantOrderQueue::unitsToAdd(const QueuedTableOr
         return KeyedOrderChanges::additions(order.save.loaded, order.save.lines);
     }
     // A row kept before rows held their lines whole: its items, named by the product alone.
-    std::vector<WaiterCartItem> units;
-    if (order.lines.is_array()) {
-        for (const Json &item : order.lines) {
-            WaiterCartItem line;
-            line.productId = jsonMember(item, "product_id").is_number_integer() ? jsonMember(item, "product_id").get<qint64>() : 0;
-            line.quantity = jsonMember(item, "quantity").is_number_integer() ? jsonMember(item, "quantity").get<int>() : 0;
-            line.price = jsonMember(item, "price").is_number() ? jsonMember(item, "price").get<double>() : 0.0;
-            const Json &note = jsonMember(item, "note");
-            line.note = note.is_string() ? JsonText::text(note) : QString();
-            if (line.productId > 0 && line.quantity > 0) {
-                units.push_back(std::move(line));
-            }
-        }
-    }
-    return units;
+    return WaiterCartItem::fromOrderLines(order.lines);
 }
 
 std::vector<WaiterCartItem> RestaurantOrderQueue::unitsToTake(const QueuedTableOrder &order)

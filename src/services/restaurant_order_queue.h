@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class ApiService;
 class DatabaseHelper;
 
 // What a queued table order still owes the server.
@@ -54,7 +53,7 @@ class RestaurantOrderQueue : public QObject
 {
     Q_OBJECT
 public:
-    RestaurantOrderQueue(DatabaseHelper &database, ApiService &api, QObject *parent = nullptr);
+    explicit RestaurantOrderQueue(DatabaseHelper &database, QObject *parent = nullptr);
 
     static RestaurantOrderQueue &instance();
     static void setInstance(RestaurantOrderQueue *queue);
@@ -89,10 +88,8 @@ public:
         QHash<qint64, QString> productNames;
     };
     QCoro::Task<Undelivered> undelivered();
-    // A refused order back in the queue, carrying the table's unsent lines as the server
-    // holds them now beside its own (online only), and a delivery started; or set aside for
-    // good, with what it was (description) in the log. Throw what the server or the
-    // database throws.
+    // A refused order back in the queue as it is, and a delivery started; or set aside for
+    // good, with what it was (description) in the log. Throw what the database throws.
     QCoro::Task<> retry(qint64 id);
     QCoro::Task<> discard(qint64 id, QString description);
     // A refused order's units, added on purpose to the bill the table holds now (or a new one):
@@ -122,9 +119,7 @@ public:
     QCoro::Task<qint64> enqueueRow(Json row);
     QCoro::Task<Rows> pendingRows();
     QCoro::Task<Rows> refusedRows();
-    // A refused row back in the queue with these lines, sent as they are (Retry), or set aside
-    // for good (Discard).
-    QCoro::Task<> requeueRefused(qint64 id, QString itemsJson);
+    // A refused row set aside for good (Discard).
     QCoro::Task<> discardRefused(qint64 id);
 
     // One row read.
@@ -135,7 +130,6 @@ private:
     QCoro::Task<std::optional<QueuedTableOrder>> refusedOrder(qint64 id);
 
     DatabaseHelper &m_database;
-    ApiService &m_api;
     QPointer<QObject> m_deliveryEngine;
     Delivery m_delivery;
 };

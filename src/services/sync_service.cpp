@@ -374,26 +374,26 @@ QCoro::Task<> SyncService::replayRestaurantRows(std::optional<qint64> onlyTable)
 QCoro::Task<SyncService::ReplayedSave> SyncService::replaySave(QueuedTableOrder order)
 {
     const qint64 id = order.id;
-    if (order.mergeable) {
-        // A merged save is kept before it goes, so a crash re-sends that body under its key.
-        TableOrderSave save = order.save;
-        RestaurantOrderQueue &queue = m_queue;
-        auto saving = TableOrderSaving::save(m_api, save, [&queue, id](const TableOrderSave &merged) -> QCoro::Task<> {
-            auto rewriting = queue.rewriteSave(id, merged);
-            co_await std::move(rewriting);
-        });
-        TableOrderSaving::Saved saved = co_await std::move(saving);
-        co_return ReplayedSave{std::move(saved.reply), save.idempotencyKey, saved.invoiceId};
+    TableOrderSave save = order.save;
+    if (!order.mergeable) {
+        // A row kept before rows held their lines whole: its lines are new ones, put on top of
+        // what the table holds when it is read, so the row wipes nothing held since.
+        if (!order.lines.is_array()
+            || !std::all_of(order.lines.begin(), order.lines.end(), [](const Json &line) { return line.is_object(); })) {
+            throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
+        }
+        save.loaded.clear();
+        save.lines = WaiterCartItem::fromOrderLines(order.lines);
+        save.version.reset();
     }
-    Json items = order.lines;
-    if (!items.is_array() || !std::all_of(items.begin(), items.end(), [](const Json &line) { return line.is_object(); })) {
-        throw AppException(QStringLiteral("Queued order %1 holds no list of lines.").arg(id));
-    }
-    // Each step has a key of its own, made from the row's.
-    auto saving = m_api.saveRestaurantOrder(order.save.tableId, std::move(items), order.save.cardNumber,
-                                            order.save.idempotencyKey + QStringLiteral(":save"));
-    HttpReply reply = co_await std::move(saving);
-    co_return ReplayedSave{std::move(reply), order.save.idempotencyKey, std::nullopt};
+    // A rewritten save is kept before it goes, so a crash re-sends that body under its key.
+    RestaurantOrderQueue &queue = m_queue;
+    auto saving = TableOrderSaving::save(m_api, save, [&queue, id](const TableOrderSave &rewritten) -> QCoro::Task<> {
+        auto rewriting = queue.rewriteSave(id, rewritten);
+        co_await std::move(rewriting);
+    });
+    TableOrderSaving::Saved saved = co_await std::move(saving);
+    co_return ReplayedSave{std::move(saved.reply), save.idempotencyKey, saved.invoiceId};
 }
 
 QCoro::Task<SyncService::ReplayOutcome> SyncService::replayRestaurantOrder(QueuedTableOrder order)

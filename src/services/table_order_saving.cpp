@@ -57,13 +57,24 @@ QCoro::Task<TableOrderSaving::ServerLines> TableOrderSaving::readServerLines(Api
 void TableOrderSaving::rebase(TableOrderSave &order, const ServerLines &server)
 {
     order.keyed = order.keyed || server.keyed;
-    if (!order.keyed) {
+    if (order.keyed) {
+        // Named from here on under keys kept with the save, so a save sent again names the same lines.
+        for (WaiterCartItem &line : order.lines) {
+            if (line.lineUuid.isEmpty() && !line.invoiceItemId) {
+                line.lineUuid = WaiterCartItem::newLineUuid();
+            }
+        }
+    } else {
         std::vector<WaiterCartItem> lines = TableOrderMerge::merged(order.loaded, order.lines, server.lines);
         order.loaded = unsentOf(server.lines);
         order.lines = std::move(lines);
     }
-    order.idempotencyKey = order.idempotencyKey.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') +
-                           QString::fromLatin1(server.version).remove(QLatin1Char('"'));
+    // A merged body is another request, under a key of its own; a keyed one is the same whatever
+    // the version, so a save that reached the server before is known by its key.
+    if (!order.keyed) {
+        order.idempotencyKey = order.idempotencyKey.section(QLatin1Char('~'), 0, 0) + QLatin1Char('~') +
+                               QString::fromLatin1(server.version).remove(QLatin1Char('"'));
+    }
     order.version = server.version;
 }
 
@@ -88,14 +99,12 @@ QCoro::Task<TableOrderSaving::Saved> TableOrderSaving::save(ApiService &api, Tab
     if (!order.version && !order.keyed) {
         auto reading = readServerLines(api, order.tableId);
         const ServerLines server = co_await std::move(reading);
-        if (!server.version.isEmpty() || server.keyed) {
-            const std::vector<WaiterCartItem> before = order.lines;
-            rebase(order, server);
-            merged = order.lines != before;
-            if (beforeSending) {
-                auto keeping = beforeSending(order);
-                co_await std::move(keeping);
-            }
+        const std::vector<WaiterCartItem> before = order.lines;
+        rebase(order, server);
+        merged = !order.keyed && order.lines != before;
+        if (beforeSending) {
+            auto keeping = beforeSending(order);
+            co_await std::move(keeping);
         }
     }
     int waits = 0;

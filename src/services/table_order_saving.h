@@ -40,9 +40,10 @@ struct TableOrderSave
 // when the table changed on another terminal (412), reads it again, merges these changes on
 // top (TableOrderMerge), and saves that instead, a few times at most. While another terminal
 // prints the table's tickets (409) it waits a moment and tries again, a few times at most.
-// Without a version (a screen that opened offline) the table is read first, and merged unless
-// the server keeps keys, so a save never replaces lines it has not seen; a server that sends no
-// version gets the lines as they are. Before a rewritten save goes out, beforeSending may keep it
+// Without a version (a screen that opened offline, a row kept before rows held their lines
+// whole) the table is read first, and merged unless the server keeps keys, so a save never
+// replaces lines it has not seen, even on a server that sends no version (which then gets no
+// If-Match). Before a rewritten save goes out, beforeSending may keep it
 // (a queued order is rewritten, so a crash re-sends the same body under the same key).
 // Completes with the reply of the save the server took, whose etag the kitchen steps name;
 // throws as the API does, with the last refusal.

@@ -21,7 +21,7 @@ struct FaultTill
     FaultTill(const QString &apiUrl, const QString &dataDirectory, std::chrono::milliseconds httpTimeout)
         : api(store, ApiConfig{.builtInBaseUrl = apiUrl + QStringLiteral("/"), .httpTimeout = httpTimeout})
         , database(dataDirectory)
-        , restaurantQueue(database, api)
+        , restaurantQueue(database)
         , display(api, store, windowHost, displays)
         , auth(api, store)
         , pos(api, database, restaurantQueue, display, connectivity)

@@ -18,7 +18,7 @@ AppServices::AppServices(TerminalHome::Kind homeKind, std::chrono::milliseconds 
                                                         .httpTimeout = httpTimeout});
     TestAwait::result(api->waitInit());
     database = std::make_unique<DatabaseHelper>(dataDir.path());
-    restaurantQueue = std::make_unique<RestaurantOrderQueue>(*database, *api);
+    restaurantQueue = std::make_unique<RestaurantOrderQueue>(*database);
     display = std::make_unique<DisplayService>(*api, store, windowHost, displays);
     auth = std::make_unique<AuthProvider>(*api, store);
     pos = std::make_unique<PosProvider>(*api, *database, *restaurantQueue, *display, connectivity);

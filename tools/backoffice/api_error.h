@@ -47,6 +47,7 @@ inline constexpr int PayloadTooLarge = 413;
 inline constexpr int UnsupportedMediaType = 415;
 inline constexpr int MisdirectedRequest = 421;
 inline constexpr int Unprocessable = 422;
+inline constexpr int PreconditionRequired = 428;
 inline constexpr int TooManyRequests = 429;
 inline constexpr int ServerError = 500;
 } // namespace HttpStatus

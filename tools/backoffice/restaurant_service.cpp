@@ -153,6 +153,7 @@ ApiReply RestaurantService::save(const StaffUser &user, qint64 tableId, const Js
     for (const Json &item : fields.list("items")) {
         lines.push_back(orderedLine(m_catalogue, item));
     }
+    TableOrders::requireVersionNamed(version);
     const qint64 order = m_orders.openOrderOrNew(tableId, user);
     // Every save carries all the lines this terminal has not sent yet, so they replace the unsent ones.
     m_orders.replaceUnsentLines(order, lines, m_orders.changed(tableId));

@@ -70,6 +70,14 @@ std::optional<qint64> TableOrders::versionOf(const QByteArray &etag)
     return number && version >= 0 ? std::optional<qint64>(version) : std::nullopt;
 }
 
+void TableOrders::requireVersionNamed(const std::optional<QByteArray> &ifMatch)
+{
+    if (!ifMatch) {
+        throw ApiError(HttpStatus::PreconditionRequired,
+                       QStringLiteral("This save names no version of the table: read the table first."));
+    }
+}
+
 void TableOrders::requireVersion(qint64 tableId, const std::optional<QByteArray> &ifMatch) const
 {
     if (!ifMatch || ifMatch->trimmed() == "*") {

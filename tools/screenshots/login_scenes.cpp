@@ -34,7 +34,7 @@ struct LoginScene
         , display(api, store, windowHost, displays)
         , auth(api, store)
         , database(dataDirectory())
-        , restaurantQueue(database, api)
+        , restaurantQueue(database)
         , pos(api, database, restaurantQueue, display, connectivity)
         , navigator(nullptr)
     {

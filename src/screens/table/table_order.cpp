@@ -66,6 +66,13 @@ void TableOrder::replace(std::vector<WaiterCartItem> lines, std::optional<qint64
 void TableOrder::showQueued(std::vector<WaiterCartItem> lines)
 {
     std::erase_if(m_lines, [](const WaiterCartItem &line) { return line.queued; });
+    // A queued line the server holds already (its save landed, its reply did not) is shown once,
+    // as the server's.
+    std::erase_if(lines, [this](const WaiterCartItem &queued) {
+        return !queued.lineUuid.isEmpty() && std::any_of(m_lines.begin(), m_lines.end(), [&queued](const WaiterCartItem &line) {
+                   return line.lineUuid == queued.lineUuid;
+               });
+    });
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         line->queued = true;
         line->lineKey = nextLineKey();

@@ -50,7 +50,8 @@ public:
     // No version until the server's lines were loaded.
     const std::optional<QByteArray> &version() const { return m_version; }
     const std::vector<WaiterCartItem> &loadedUnsentLines() const { return m_loadedUnsent; }
-    // The lines this terminal's queue holds for the table, in place of those shown before.
+    // The lines this terminal's queue holds for the table, in place of those shown before; one
+    // the server holds already under its key is not shown twice.
     void showQueued(std::vector<WaiterCartItem> lines);
     // These lines, where still shown, as gone to the kitchen.
     void markSent(const std::vector<WaiterCartItem> &lines);
