@@ -949,6 +949,7 @@ private Q_SLOTS:
         int otherRefusals = 0;
         int unreadableRows = 0;
         QSet<QString> refusedNewKeys; // lines a refused order would add anew
+        QHash<QString, int> refusedOrdersOfKey;
         for (const QString &till : journals.keys()) {
             DatabaseHelper tillDatabase(m_terminal->filePath(till + QStringLiteral("/data")));
             RestaurantOrderQueue queue(tillDatabase, cashier.api);
@@ -968,6 +969,7 @@ private Q_SLOTS:
                         refusedUnits += unit.quantity;
                         unitsOfKey[unit.lineUuid][2] += unit.quantity;
                     }
+                    ++refusedOrdersOfKey[unit.lineUuid];
                     if (!loaded.contains(unit.lineUuid)) {
                         refusedNewKeys << unit.lineUuid;
                     }
@@ -1044,13 +1046,17 @@ private Q_SLOTS:
         // A till's line never has more units billed and refused than the till gave it (a split or
         // an edit of a sent line puts units on a line of a new key, counted in the sum only).
         int unitsOfKeysTwice = 0;
-        int unitsRefusedAgain = 0; // of those, on lines a refused order names as new
+        // Of those, on lines that more than one refused order names, or that one names as new
+        // although they are billed: handed over again after an order took them.
+        int unitsRefusedAgain = 0;
         QStringList keysTwice;
         for (auto key = unitsOfKey.cbegin(); key != unitsOfKey.cend(); ++key) {
             const auto &[acked, killed, refused, billed] = key.value();
             const int over = acked + killed > 0 ? std::max(0, billed + refused - acked - killed) : 0;
             unitsOfKeysTwice += over;
-            unitsRefusedAgain += refusedNewKeys.contains(key.key()) ? over : 0;
+            const bool handedOverAgain = refusedOrdersOfKey.value(key.key()) > 1
+                || (refusedNewKeys.contains(key.key()) && billed > 0);
+            unitsRefusedAgain += handedOverAgain ? over : 0;
             if (over > 0 || billed + refused < acked) {
                 keysTwice << QStringLiteral("%1: acknowledged %2, killed %3, refused %4, billed %5")
                                  .arg(key.key())
