@@ -136,12 +136,15 @@ struct CrashRun
     LossyProxy::Counts replies;
 };
 
-// Something the test does itself while the tills work: `act` runs once they acknowledged
-// `after` operations in all, told whether any till still works.
+// Something the test does itself while the tills work, once they acknowledged `after`
+// operations in all and it is `ready`. `act` is told whether any till still works, and returns
+// false when it must be tried again; the interludes left when the tills are done are acted on
+// then, ready or not.
 struct Interlude
 {
     int after = 0;
-    std::function<void(const std::function<bool()> &tillsWorking)> act;
+    std::function<bool()> ready;
+    std::function<bool(bool tillsWorking)> act;
 };
 
 // What a fourth terminal does to the tills' table while they work.
@@ -281,7 +284,8 @@ class TestCrashRecovery : public QObject
         int acknowledgedByKilled = 0;
         std::size_t nextInterlude = 0;
         const auto interludeDue = [&] {
-            return nextInterlude < interludes.size() && acknowledgedByKilled + acknowledged() >= interludes[nextInterlude].after;
+            return nextInterlude < interludes.size() && acknowledgedByKilled + acknowledged() >= interludes[nextInterlude].after
+                && interludes[nextInterlude].ready();
         };
         // Until `done`, doing the interludes that fall due meanwhile; false when it did not come.
         const auto waitDoingInterludes = [&](const std::function<bool()> &done, int timeoutMs) {
@@ -289,7 +293,7 @@ class TestCrashRecovery : public QObject
                 if (!interludeDue()) {
                     return true;
                 }
-                interludes[nextInterlude++].act(anyRunning);
+                nextInterlude += interludes[nextInterlude].act(true) ? 1 : 0;
             }
             return false;
         };
@@ -325,7 +329,7 @@ class TestCrashRecovery : public QObject
             return journals;
         }
         while (nextInterlude < interludes.size()) {
-            interludes[nextInterlude++].act(anyRunning);
+            nextInterlude += interludes[nextInterlude].act(false) ? 1 : 0;
         }
         for (auto &driver : drivers) {
             if (driver->finish(240000) != 0) {
@@ -375,85 +379,71 @@ class TestCrashRecovery : public QObject
             .toInt();
     }
 
+    // Whether the cashier can move the table's bill now: it has lines, no terminal holds the
+    // kitchen, and, for a split while the tills work, a line of more than one unit to take some of.
+    bool movable(BillMove move, qint64 tableId, bool tillsWorking) const
+    {
+        const QString database = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+        return openUnits(database, tableId) > 0 && liveKitchenClaims(database) == 0
+            && (move != BillMove::Split || !tillsWorking || openUnits(database, tableId, "MAX") > 1);
+    }
+
     // The cashier settles the table's bill, splits some units of its largest line to the other
     // table, merges it into the other table (given a drink first) or transfers it there, then
-    // settles the other table so that it is free again. Tried again while a till holds the
-    // kitchen or the table is empty, as long as the tills work; what went wrong, if anything.
+    // settles the other table so that it is free again.
     struct MoveOutcome
     {
         bool moved = false;
+        bool refused = false; // a till claimed, saved or emptied the table in between: try again
         bool partOfALine = false; // a split that left some units of the line
         std::optional<QString> failure;
     };
-    MoveOutcome moveBill(ApiService &api, BillMove move, qint64 tableId, qint64 otherId, const FaultRun::Dish &drink,
-                         const std::function<bool()> &tillsWorking)
+    MoveOutcome moveBill(ApiService &api, BillMove move, qint64 tableId, qint64 otherId, const FaultRun::Dish &drink)
     {
         MoveOutcome outcome;
         const QString database = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
         const Json settlement = {{"payment_method", "cash"}, {"discount_type", "fixed"}, {"discount_amount", 0}};
         const Json tables = {{"source_table_id", tableId}, {"target_table_id", otherId}};
         try {
-            if (move == BillMove::Merge) {
+            if (move == BillMove::Merge && openUnits(database, otherId) == 0) {
                 const Json drinkLine = Json::array({{{"product_id", drink.id}, {"quantity", 1}, {"price", drink.price}, {"note", nullptr}}});
                 TestAwait::result(api.saveRestaurantOrder(otherId, drinkLine, std::nullopt, DatabaseHelper::newIdempotencyKey(), {}));
             }
-            if (move == BillMove::Split) {
-                // Some units of a line when the tills make one of more than one; a whole one otherwise.
-                static_cast<void>(QTest::qWaitFor([&] { return openUnits(database, tableId, "MAX") > 1 || !tillsWorking(); },
-                                                  TestWaits::BoundMs));
-            }
-            QString refusal;
-            for (int attempt = 0; attempt < 20 && !outcome.moved; ++attempt) {
-                const auto ready = [&] { return openUnits(database, tableId) > 0 && liveKitchenClaims(database) == 0; };
-                const auto leftEmpty = [&] { return !tillsWorking() && openUnits(database, tableId) == 0; };
-                if (!QTest::qWaitFor([&] { return ready() || leftEmpty(); }, TestWaits::BoundMs)) {
-                    outcome.failure = QStringLiteral("the table stayed empty or its kitchen claimed");
+            switch (move) {
+            case BillMove::Settle:
+                TestAwait::result(api.checkoutRestaurantTable(tableId, settlement));
+                break;
+            case BillMove::Split: {
+                const Json cart = TestAwait::result(api.getRestaurantTableDetails(tableId)).body.at("data").at("cart");
+                const auto largest = std::max_element(cart.begin(), cart.end(), [](const Json &a, const Json &b) {
+                    return a.at("quantity").get<int>() < b.at("quantity").get<int>();
+                });
+                if (largest == cart.end()) {
+                    outcome.refused = true; // emptied since
                     return outcome;
                 }
-                if (!ready()) {
-                    return outcome; // the tills are done and left nothing to move
-                }
-                try {
-                    switch (move) {
-                    case BillMove::Settle:
-                        TestAwait::result(api.checkoutRestaurantTable(tableId, settlement));
-                        break;
-                    case BillMove::Split: {
-                        const Json cart = TestAwait::result(api.getRestaurantTableDetails(tableId)).body.at("data").at("cart");
-                        const auto largest = std::max_element(cart.begin(), cart.end(), [](const Json &a, const Json &b) {
-                            return a.at("quantity").get<int>() < b.at("quantity").get<int>();
-                        });
-                        if (largest == cart.end()) {
-                            continue; // emptied since
-                        }
-                        const int units = largest->at("quantity").get<int>();
-                        outcome.partOfALine = units > 1;
-                        const Json split = {{"target_table_id", otherId},
-                                            {"items", Json::array({{{"id", largest->at("invoice_item_id")},
-                                                                    {"quantity", std::max(1, units / 2)}}})}};
-                        TestAwait::result(api.splitRestaurantBill(tableId, split));
-                        break;
-                    }
-                    case BillMove::Merge:
-                        TestAwait::result(api.mergeRestaurantTables(tables));
-                        break;
-                    case BillMove::Transfer:
-                        TestAwait::result(api.transferRestaurantTable(tables));
-                        break;
-                    }
-                    outcome.moved = true;
-                } catch (const HttpError &error) {
-                    // A till sent, saved or emptied the table in between.
-                    if (error.status() != 409 && error.status() != 422) {
-                        throw;
-                    }
-                    refusal = QString::fromUtf8(error.what());
-                }
+                const int units = largest->at("quantity").get<int>();
+                const Json split = {{"target_table_id", otherId},
+                                    {"items", Json::array({{{"id", largest->at("invoice_item_id")}, {"quantity", std::max(1, units / 2)}}})}};
+                TestAwait::result(api.splitRestaurantBill(tableId, split));
+                outcome.partOfALine = units > 1;
+                break;
             }
-            if (!outcome.moved) {
-                outcome.failure = QStringLiteral("refused each time, last: ") + refusal;
-            } else if (move != BillMove::Settle) {
+            case BillMove::Merge:
+                TestAwait::result(api.mergeRestaurantTables(tables));
+                break;
+            case BillMove::Transfer:
+                TestAwait::result(api.transferRestaurantTable(tables));
+                break;
+            }
+            outcome.moved = true;
+            if (move != BillMove::Settle) {
                 TestAwait::result(api.checkoutRestaurantTable(otherId, settlement));
+            }
+        } catch (const HttpError &error) {
+            outcome.refused = !outcome.moved && (error.status() == 409 || error.status() == 422);
+            if (!outcome.refused) {
+                outcome.failure = QString::fromUtf8(error.what());
             }
         } catch (const std::exception &error) {
             outcome.failure = QString::fromUtf8(error.what());
@@ -878,7 +868,7 @@ private Q_SLOTS:
         CashierTerminal cashier(m_backoffice->apiUrl(), FaultRun::cashierLogin(m_seed));
 
         // Each kind in turn, in a seeded order, spread over the first three quarters of the run: a
-        // move waits while a killed till's claim lasts, and the tills must still work after it.
+        // move waits while a till holds the kitchen, and the tills should still work after it.
         std::mt19937 random(seed ^ 0x5bd1e995u);
         std::vector<BillMove> plan;
         while (int(plan.size()) < moves) {
@@ -889,22 +879,43 @@ private Q_SLOTS:
         static const char *const moveNames[] = {"settled", "split", "merged", "transferred"};
         QHash<BillMove, int> movesDone;
         int partSplits = 0;
-        int movesSkipped = 0; // due once the tills were done and the table empty
+        int movesSkipped = 0; // left when the tills were done, on an empty table
         QStringList moveFailures;
         std::vector<Interlude> interludes;
         for (int i = 0; i < moves; ++i) {
-            const auto act = [&, i](const std::function<bool()> &tillsWorking) {
-                const MoveOutcome outcome = moveBill(cashier.api, plan[i], tableId, others.at(i % others.size()), drink, tillsWorking);
-                if (outcome.failure) {
-                    moveFailures << QStringLiteral("%1: %2").arg(QLatin1String(moveNames[int(plan[i])]), *outcome.failure);
+            const auto act = [&, i](bool tillsWorking) {
+                MoveOutcome outcome;
+                if (tillsWorking) {
+                    outcome = moveBill(cashier.api, plan[i], tableId, others.at(i % others.size()), drink);
+                } else {
+                    // The tills are done: once a killed till's claim lapsed, whatever they left.
+                    const QString claims = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+                    static_cast<void>(QTest::qWaitFor([&] { return liveKitchenClaims(claims) == 0; }, TestWaits::BoundMs));
+                    for (int attempt = 0; attempt < 20 && (attempt == 0 || outcome.refused); ++attempt) {
+                        if (!movable(plan[i], tableId, false)) {
+                            outcome = {};
+                            break;
+                        }
+                        outcome = moveBill(cashier.api, plan[i], tableId, others.at(i % others.size()), drink);
+                    }
+                }
+                if (outcome.refused && tillsWorking) {
+                    return false;
+                }
+                if (outcome.failure || outcome.refused) {
+                    moveFailures << QStringLiteral("%1: %2").arg(QLatin1String(moveNames[int(plan[i])]),
+                                                                 outcome.failure.value_or(QStringLiteral("refused each time")));
                 } else if (!outcome.moved) {
                     ++movesSkipped;
                 } else {
                     ++movesDone[plan[i]];
                     partSplits += plan[i] == BillMove::Split && outcome.partOfALine ? 1 : 0;
                 }
+                return true;
             };
-            interludes.push_back({.after = (i + 1) * 3 * 3 * operations / (4 * (moves + 1)), .act = act});
+            interludes.push_back({.after = (i + 1) * 3 * 3 * operations / (4 * (moves + 1)),
+                                  .ready = [this, &plan, i, tableId] { return movable(plan[i], tableId, true); },
+                                  .act = act});
         }
 
         CrashRun run;
