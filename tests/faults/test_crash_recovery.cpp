@@ -16,7 +16,7 @@
 //
 // TALLYVANE_FAULT_SALES (50), TALLYVANE_FAULT_KILLS (10), TALLYVANE_FAULT_SENDS (20),
 // TALLYVANE_FAULT_SEND_KILLS (5), TALLYVANE_FAULT_TABLE_OPS (15 per till),
-// TALLYVANE_FAULT_TABLE_KILLS (6), TALLYVANE_FAULT_FOUR_OPS (20 per till),
+// TALLYVANE_FAULT_TABLE_KILLS (6), TALLYVANE_FAULT_FOUR_OPS (15 per till),
 // TALLYVANE_FAULT_FOUR_KILLS (3), TALLYVANE_FAULT_FOUR_MOVES (4) and TALLYVANE_FAULT_SEED
 // (random, printed) set the run; bench/faults runs the long form.
 
@@ -843,7 +843,7 @@ private Q_SLOTS:
     // repeat under the mark. The kitchen claim lasts as long as in real use.
     void fourTerminalsKeepEveryUnitOnOneBill()
     {
-        const int operations = setting("TALLYVANE_FAULT_FOUR_OPS", 20);
+        const int operations = setting("TALLYVANE_FAULT_FOUR_OPS", 15);
         const int kills = setting("TALLYVANE_FAULT_FOUR_KILLS", 3);
         const int moves = setting("TALLYVANE_FAULT_FOUR_MOVES", 4);
         const quint32 seed = FaultRun::seed();

@@ -321,6 +321,42 @@ private:
     QStringList m_outcomes;
 };
 
+// Operation `number` with identical lines: the till knows its own by key, and the journal names
+// each key. A waiter takes a moment between orders, in which the till's queued orders of the
+// table go out (a few tries at most): the tills do not race through the run while a killed
+// till's kitchen claim holds the others' orders back.
+QCoro::Task<bool> onIdenticalLines(FaultTill &till, Waiter &waiter, const Options &options, QSet<QString> &ownKeys, int number)
+{
+    constexpr int CatchUpTries = 3;
+    for (int attempt = 0; attempt < CatchUpTries; ++attempt) {
+        const bool delivered = co_await till.restaurantQueue.deliverFor(*options.tableId);
+        if (delivered) {
+            break;
+        }
+        co_await waitFor(Pause);
+    }
+    const Waiter::Added added = [&options, &ownKeys, number](const QString &lineUuid) {
+        journalLine(options.journalPath, "key", number, lineUuid);
+        ownKeys << lineUuid;
+    };
+    bool done = false;
+    switch (FaultRun::tableOperation(options.seed, number)) {
+    case FaultRun::TableOperation::Send:
+        done = co_await waiter.send(options.dishId, *options.comment, added);
+        break;
+    case FaultRun::TableOperation::EditAndHold:
+        done = co_await waiter.hold(
+            options.dishId, *options.comment, [&ownKeys](const WaiterCartItem &line) { return ownKeys.contains(line.lineUuid); },
+            [&options, number](const WaiterCartItem &line) { journalLine(options.journalPath, "target", number, line.lineUuid); },
+            added);
+        break;
+    case FaultRun::TableOperation::Hold:
+        done = co_await waiter.hold(options.dishId, *options.comment, {}, {}, added);
+        break;
+    }
+    co_return done;
+}
+
 QCoro::Task<int> sendToKitchen(FaultTill &till, const Options &options)
 {
     Waiter waiter(till, *options.tableId);
@@ -331,32 +367,13 @@ QCoro::Task<int> sendToKitchen(FaultTill &till, const Options &options)
     }
     // The keys of this till's lines, across its restarts.
     QSet<QString> ownKeys = journaledKeys(options.journalPath);
-    auto sending = workThrough(options.journalPath, options.sales, [&waiter, &options, &ownKeys](int number) {
+    auto sending = workThrough(options.journalPath, options.sales, [&till, &waiter, &options, &ownKeys](int number) {
         if (!options.till) {
             return waiter.send(options.dishId, FaultRun::sendTag(number));
         }
         const QString tag = FaultRun::tillTag(*options.till, number);
         if (options.comment) {
-            // Identical lines: the till knows its own by key, and the journal names each key.
-            const Waiter::Added added = [&options, &ownKeys, number](const QString &lineUuid) {
-                journalLine(options.journalPath, "key", number, lineUuid);
-                ownKeys << lineUuid;
-            };
-            switch (FaultRun::tableOperation(options.seed, number)) {
-            case FaultRun::TableOperation::Send:
-                return waiter.send(options.dishId, *options.comment, added);
-            case FaultRun::TableOperation::EditAndHold:
-                return waiter.hold(
-                    options.dishId, *options.comment,
-                    [&ownKeys](const WaiterCartItem &line) { return ownKeys.contains(line.lineUuid); },
-                    [&options, number](const WaiterCartItem &line) {
-                        journalLine(options.journalPath, "target", number, line.lineUuid);
-                    },
-                    added);
-            case FaultRun::TableOperation::Hold:
-                break;
-            }
-            return waiter.hold(options.dishId, *options.comment, {}, {}, added);
+            return onIdenticalLines(till, waiter, options, ownKeys, number);
         }
         switch (FaultRun::tableOperation(options.seed, number)) {
         case FaultRun::TableOperation::Send:
