@@ -1068,7 +1068,7 @@ private Q_SLOTS:
             const bool handedOverAgain = refusedOrdersOfKey.value(key.key()) > 1
                 || (refusedNewKeys.contains(key.key()) && billed > 0);
             unitsRefusedAgain += handedOverAgain ? over : 0;
-            if (over > 0 || billed + refused < acked) {
+            if (over > 0) {
                 keysTwice << QStringLiteral("%1: acknowledged %2, killed %3, refused %4, billed %5")
                                  .arg(key.key())
                                  .arg(acked)
@@ -1089,7 +1089,7 @@ private Q_SLOTS:
               refusedAndBilled, refusedRows, unreadableRows, otherRefusals, sentUnits, printedUnits,
               std::max(0, printedUnits - sentUnits), markedUnits, qPrintable(replyFigures(run.replies)));
         if (!keysTwice.isEmpty()) {
-            qInfo("lines whose units do not add up: %s", qPrintable(keysTwice.join(QStringLiteral("; "))));
+            qInfo("lines with more units than their till gave them: %s", qPrintable(keysTwice.join(QStringLiteral("; "))));
         }
         if (!moveFailures.isEmpty() || !linesLost.isEmpty()) {
             qInfo("moves that failed: %s; lines lost: %s", qPrintable(moveFailures.join(QStringLiteral("; "))),
