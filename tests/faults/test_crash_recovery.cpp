@@ -10,26 +10,37 @@
 // kitchen tickets are compared with the driver's journal.
 //
 // A third form runs three drivers on one table at once, each holding, sending and changing
-// lines, and kills one of them at a time.
+// lines, and kills one of them at a time. A fourth does the same with identical lines followed
+// by key, while a cashier's terminal in this process settles, splits, merges and transfers the
+// table's bill.
 //
 // TALLYVANE_FAULT_SALES (50), TALLYVANE_FAULT_KILLS (10), TALLYVANE_FAULT_SENDS (20),
 // TALLYVANE_FAULT_SEND_KILLS (5), TALLYVANE_FAULT_TABLE_OPS (15 per till),
-// TALLYVANE_FAULT_TABLE_KILLS (6) and TALLYVANE_FAULT_SEED (random, printed) set the run;
-// bench/faults runs the long form.
+// TALLYVANE_FAULT_TABLE_KILLS (6), TALLYVANE_FAULT_FOUR_OPS (15 per till),
+// TALLYVANE_FAULT_FOUR_KILLS (3), TALLYVANE_FAULT_FOUR_MOVES (4) and TALLYVANE_FAULT_SEED
+// (random, printed) set the run; bench/faults runs the long form.
 
 #include "backoffice_process.h"
+#include "core/errors.h"
 #include "database_file.h"
 #include "fault_run.h"
 #include "lossy_proxy.h"
+#include "platform/memory_secure_store.h"
+#include "screens/floor/queued_orders_state.h"
+#include "services/api_service.h"
+#include "services/restaurant_order_queue.h"
 #include "small_disk.h"
 #include "waits.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
+#include <functional>
 #include <numeric>
 #include <random>
 
@@ -126,6 +137,35 @@ struct CrashRun
     LossyProxy::Counts replies;
 };
 
+// Something the test does itself while the tills work, once they acknowledged `after`
+// operations in all and it is `ready`. `act` is told whether any till still works, and returns
+// false when it must be tried again; the interludes left when the tills are done are acted on
+// then, ready or not.
+struct Interlude
+{
+    int after = 0;
+    std::function<bool()> ready;
+    std::function<bool(bool tillsWorking)> act;
+};
+
+// What a fourth terminal does to the tills' table while they work.
+enum class BillMove { Settle, Split, Merge, Transfer };
+
+// A cashier's terminal in the test's own process, talking to the back office directly.
+struct CashierTerminal
+{
+    CashierTerminal(const QString &apiUrl, const QString &login)
+        : api(store, ApiConfig{.builtInBaseUrl = apiUrl + QStringLiteral("/"), .terminalId = QStringLiteral("cashier-terminal")})
+    {
+        TestAwait::result(api.waitInit());
+        const HttpReply reply = TestAwait::result(api.login(login, std::nullopt));
+        TestAwait::result(api.saveToken(QString::fromStdString(reply.body.at("token").get<std::string>())));
+    }
+
+    MemorySecureStore store;
+    ApiService api;
+};
+
 class TestCrashRecovery : public QObject
 {
     Q_OBJECT
@@ -202,9 +242,11 @@ class TestCrashRecovery : public QObject
     }
 
     // Three tills (A, B and C) work on one table at once through one lossy proxy, each until
-    // it acknowledged `count` operations; one of them at a time is killed, `kills` times in all.
-    // Returns each till's journal.
-    QHash<QString, Journal> killAmongTills(const QStringList &work, int count, int kills, quint32 seed, CrashRun &run)
+    // it acknowledged `count` operations; one of them at a time is killed, `kills` times in all,
+    // and the interludes (in the order of their `after`) run as they fall due. Returns each
+    // till's journal.
+    QHash<QString, Journal> killAmongTills(const QStringList &work, int count, int kills, quint32 seed, CrashRun &run,
+                                           const std::vector<Interlude> &interludes = {})
     {
         QHash<QString, Journal> journals;
         std::mt19937 random(seed);
@@ -237,6 +279,25 @@ class TestCrashRecovery : public QObject
             }
             return total;
         };
+        const auto anyRunning = [&] {
+            return std::any_of(drivers.begin(), drivers.end(), [](const auto &driver) { return driver->running(); });
+        };
+        int acknowledgedByKilled = 0;
+        std::size_t nextInterlude = 0;
+        const auto interludeDue = [&] {
+            return nextInterlude < interludes.size() && acknowledgedByKilled + acknowledged() >= interludes[nextInterlude].after
+                && interludes[nextInterlude].ready();
+        };
+        // Until `done`, doing the interludes that fall due meanwhile; false when it did not come.
+        const auto waitDoingInterludes = [&](const std::function<bool()> &done, int timeoutMs) {
+            while (QTest::qWaitFor([&] { return interludeDue() || done(); }, timeoutMs)) {
+                if (!interludeDue()) {
+                    return true;
+                }
+                nextInterlude += interludes[nextInterlude].act(true) ? 1 : 0;
+            }
+            return false;
+        };
         std::uniform_int_distribution<int> victimOf(0, int(tills.size()) - 1);
         std::uniform_int_distribution<int> doneBeforeKill(0, std::max(1, int(tills.size()) * count / std::max(1, 2 * kills)));
         std::uniform_int_distribution<int> extraMilliseconds(0, 4);
@@ -244,7 +305,7 @@ class TestCrashRecovery : public QObject
             const int victim = victimOf(random);
             const int wanted = acknowledged() + doneBeforeKill(random);
             const int extra = extraMilliseconds(random);
-            if (!QTest::qWaitFor([&] { return acknowledged() >= wanted || !drivers[victim]->running(); }, 60000)) {
+            if (!waitDoingInterludes([&] { return acknowledged() >= wanted || !drivers[victim]->running(); }, 60000)) {
                 QTest::qFail("the tills made no progress", __FILE__, __LINE__);
                 return journals;
             }
@@ -253,7 +314,7 @@ class TestCrashRecovery : public QObject
                     QTest::qFail("a till failed", __FILE__, __LINE__);
                     return journals;
                 }
-                if (std::none_of(drivers.begin(), drivers.end(), [](const auto &driver) { return driver->running(); })) {
+                if (!anyRunning()) {
                     break; // every till is done
                 }
                 continue;
@@ -261,7 +322,15 @@ class TestCrashRecovery : public QObject
             QTest::qWait(extra); // the kill's moment is random: any point of what runs next
             drivers[victim]->kill();
             ++run.kills;
+            acknowledgedByKilled += drivers[victim]->acknowledged();
             drivers[victim] = std::make_unique<Driver>(working(tills.at(victim)));
+        }
+        if (!waitDoingInterludes([&] { return nextInterlude == interludes.size() || !anyRunning(); }, 240000)) {
+            QTest::qFail("the tills made no progress", __FILE__, __LINE__);
+            return journals;
+        }
+        while (nextInterlude < interludes.size()) {
+            nextInterlude += interludes[nextInterlude].act(false) ? 1 : 0;
         }
         for (auto &driver : drivers) {
             if (driver->finish(240000) != 0) {
@@ -270,6 +339,12 @@ class TestCrashRecovery : public QObject
             }
         }
         proxy.heal();
+        // A killed till's claim holds the table's kitchen until it lapses: the queues wait for it.
+        const QString database = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+        if (!QTest::qWaitFor([&] { return liveKitchenClaims(database) == 0; }, TestWaits::BoundMs)) {
+            QTest::qFail("a kitchen claim never lapsed", __FILE__, __LINE__);
+            return journals;
+        }
         for (const QString &till : tills) {
             Driver drain(common(till) + QStringList{QStringLiteral("--drain")});
             if (drain.finish(120000) != 0) {
@@ -280,6 +355,101 @@ class TestCrashRecovery : public QObject
         }
         run.replies = proxy.counts();
         return journals;
+    }
+
+    // Tables whose kitchen a terminal holds now.
+    static int liveKitchenClaims(const QString &database)
+    {
+        return inspect(database, QStringLiteral("SELECT COUNT(*) FROM restaurant_tables WHERE kitchen_claim_until > %1")
+                                     .arg(QDateTime::currentSecsSinceEpoch()))
+            .at(0)
+            .at(0)
+            .toInt();
+    }
+
+    // Units on the table's open bill, in all or on its largest line.
+    static int openUnits(const QString &database, qint64 tableId, const char *of = "SUM")
+    {
+        return inspect(database, QStringLiteral("SELECT COALESCE(%1(invoice_items.quantity), 0) FROM invoice_items "
+                                                "JOIN invoices ON invoices.id = invoice_items.invoice_id "
+                                                "WHERE invoices.table_id = %2 AND invoices.issued = 0")
+                                     .arg(QLatin1String(of))
+                                     .arg(tableId))
+            .at(0)
+            .at(0)
+            .toInt();
+    }
+
+    // Whether the cashier can move the table's bill now: it has lines, no terminal holds the
+    // kitchen, and, for a split while the tills work, a line of more than one unit to take some of.
+    bool movable(BillMove move, qint64 tableId, bool tillsWorking) const
+    {
+        const QString database = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+        return openUnits(database, tableId) > 0 && liveKitchenClaims(database) == 0
+            && (move != BillMove::Split || !tillsWorking || openUnits(database, tableId, "MAX") > 1);
+    }
+
+    // The cashier settles the table's bill, splits some units of its largest line to the other
+    // table, merges it into the other table (given a drink first) or transfers it there, then
+    // settles the other table so that it is free again.
+    struct MoveOutcome
+    {
+        bool moved = false;
+        bool refused = false; // a till claimed, saved or emptied the table in between: try again
+        bool partOfALine = false; // a split that left some units of the line
+        std::optional<QString> failure;
+    };
+    MoveOutcome moveBill(ApiService &api, BillMove move, qint64 tableId, qint64 otherId, const FaultRun::Dish &drink)
+    {
+        MoveOutcome outcome;
+        const QString database = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+        const Json settlement = {{"payment_method", "cash"}, {"discount_type", "fixed"}, {"discount_amount", 0}};
+        const Json tables = {{"source_table_id", tableId}, {"target_table_id", otherId}};
+        try {
+            if (move == BillMove::Merge && openUnits(database, otherId) == 0) {
+                const Json drinkLine = Json::array({{{"product_id", drink.id}, {"quantity", 1}, {"price", drink.price}, {"note", nullptr}}});
+                TestAwait::result(api.saveRestaurantOrder(otherId, drinkLine, std::nullopt, DatabaseHelper::newIdempotencyKey(), {}));
+            }
+            switch (move) {
+            case BillMove::Settle:
+                TestAwait::result(api.checkoutRestaurantTable(tableId, settlement));
+                break;
+            case BillMove::Split: {
+                const Json cart = TestAwait::result(api.getRestaurantTableDetails(tableId)).body.at("data").at("cart");
+                const auto largest = std::max_element(cart.begin(), cart.end(), [](const Json &a, const Json &b) {
+                    return a.at("quantity").get<int>() < b.at("quantity").get<int>();
+                });
+                if (largest == cart.end()) {
+                    outcome.refused = true; // emptied since
+                    return outcome;
+                }
+                const int units = largest->at("quantity").get<int>();
+                const Json split = {{"target_table_id", otherId},
+                                    {"items", Json::array({{{"id", largest->at("invoice_item_id")}, {"quantity", std::max(1, units / 2)}}})}};
+                TestAwait::result(api.splitRestaurantBill(tableId, split));
+                outcome.partOfALine = units > 1;
+                break;
+            }
+            case BillMove::Merge:
+                TestAwait::result(api.mergeRestaurantTables(tables));
+                break;
+            case BillMove::Transfer:
+                TestAwait::result(api.transferRestaurantTable(tables));
+                break;
+            }
+            outcome.moved = true;
+            if (move != BillMove::Settle) {
+                TestAwait::result(api.checkoutRestaurantTable(otherId, settlement));
+            }
+        } catch (const HttpError &error) {
+            outcome.refused = !outcome.moved && (error.status() == 409 || error.status() == 422);
+            if (!outcome.refused) {
+                outcome.failure = QString::fromUtf8(error.what());
+            }
+        } catch (const std::exception &error) {
+            outcome.failure = QString::fromUtf8(error.what());
+        }
+        return outcome;
     }
 
     void verifyTillDatabase() { verifyTillDatabase(tillDatabase()); }
@@ -710,6 +880,290 @@ private Q_SLOTS:
         QCOMPARE(printedTwice, 0);
         QCOMPARE(unknown, 0);
         for (const QString &till : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            verifyTillDatabase(m_terminal->filePath(till + QStringLiteral("/data/pos_offline.db")));
+        }
+    }
+
+    // Three tills add identical lines (one dish, one comment) to one table, following their own
+    // by key, while a fourth terminal settles, splits, merges and transfers the table's bill.
+    // Every unit a till acknowledged is on exactly one bill or in a refused order it lists (one
+    // of a killed operation may be either, or lost with the till); no line is on two bills and
+    // no refused unit on a bill too; every sent unit is printed, once unmarked at most, any
+    // repeat under the mark. The kitchen claim lasts as long as in real use.
+    void fourTerminalsKeepEveryUnitOnOneBill()
+    {
+        const int operations = setting("TALLYVANE_FAULT_FOUR_OPS", 15);
+        const int kills = setting("TALLYVANE_FAULT_FOUR_KILLS", 3);
+        const int moves = setting("TALLYVANE_FAULT_FOUR_MOVES", 4);
+        const quint32 seed = FaultRun::seed();
+        qInfo("seed %u (TALLYVANE_FAULT_SEED=%u replays the choices), 3 tills, %d operations each, %d kills, "
+              "%d moves by a fourth terminal",
+              seed, seed, operations, kills, moves);
+        m_backoffice = std::make_unique<BackofficeProcess>();
+        QVERIFY(m_backoffice->start());
+        QVERIFY(m_backoffice->openShift());
+        const FaultRun::Dish dish = FaultRun::firstProductOf(m_seed, QStringLiteral("Kitchen"));
+        const FaultRun::Dish drink = FaultRun::firstProductOf(m_seed, QStringLiteral("Drinks"));
+        const QString database = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+        const auto tables = inspect(database, QStringLiteral("SELECT id FROM restaurant_tables WHERE status = 'available' ORDER BY id LIMIT 4"));
+        QVERIFY(dish.id != 0 && drink.id != 0 && tables.size() == 4);
+        const qint64 tableId = tables.at(0).at(0).toLongLong();
+        QList<qint64> others;
+        for (qsizetype i = 1; i < tables.size(); ++i) {
+            others << tables.at(i).at(0).toLongLong();
+        }
+        const qint64 seededInvoices = FaultRun::lastInvoiceId(m_backoffice->dataDirectory());
+        const QString comment = QStringLiteral("kurang manis");
+        CashierTerminal cashier(m_backoffice->apiUrl(), FaultRun::cashierLogin(m_seed));
+
+        // Each kind in turn, in a seeded order, spread over the first three quarters of the run: a
+        // move waits while a till holds the kitchen, and the tills should still work after it.
+        std::mt19937 random(seed ^ 0x5bd1e995u);
+        std::vector<BillMove> plan;
+        while (int(plan.size()) < moves) {
+            std::array kinds{BillMove::Settle, BillMove::Split, BillMove::Merge, BillMove::Transfer};
+            std::shuffle(kinds.begin(), kinds.end(), random);
+            plan.insert(plan.end(), kinds.begin(), kinds.begin() + std::min<int>(int(kinds.size()), moves - int(plan.size())));
+        }
+        static const char *const moveNames[] = {"settled", "split", "merged", "transferred"};
+        QHash<BillMove, int> movesDone;
+        int partSplits = 0;
+        int movesSkipped = 0; // left when the tills were done, on an empty table
+        QStringList moveFailures;
+        std::vector<Interlude> interludes;
+        for (int i = 0; i < moves; ++i) {
+            const auto act = [&, i](bool tillsWorking) {
+                MoveOutcome outcome;
+                if (tillsWorking) {
+                    outcome = moveBill(cashier.api, plan[i], tableId, others.at(i % others.size()), drink);
+                } else {
+                    // The tills are done: once a killed till's claim lapsed, whatever they left.
+                    const QString claims = FaultRun::backofficeDatabase(m_backoffice->dataDirectory());
+                    static_cast<void>(QTest::qWaitFor([&] { return liveKitchenClaims(claims) == 0; }, TestWaits::BoundMs));
+                    for (int attempt = 0; attempt < 20 && (attempt == 0 || outcome.refused); ++attempt) {
+                        if (!movable(plan[i], tableId, false)) {
+                            outcome = {};
+                            break;
+                        }
+                        outcome = moveBill(cashier.api, plan[i], tableId, others.at(i % others.size()), drink);
+                    }
+                }
+                if (outcome.refused && tillsWorking) {
+                    return false;
+                }
+                if (outcome.failure || outcome.refused) {
+                    moveFailures << QStringLiteral("%1: %2").arg(QLatin1String(moveNames[int(plan[i])]),
+                                                                 outcome.failure.value_or(QStringLiteral("refused each time")));
+                } else if (!outcome.moved) {
+                    ++movesSkipped;
+                } else {
+                    ++movesDone[plan[i]];
+                    partSplits += plan[i] == BillMove::Split && outcome.partOfALine ? 1 : 0;
+                }
+                return true;
+            };
+            interludes.push_back({.after = (i + 1) * 3 * 3 * operations / (4 * (moves + 1)),
+                                  .ready = [this, &plan, i, tableId] { return movable(plan[i], tableId, true); },
+                                  .act = act});
+        }
+
+        CrashRun run;
+        const QHash<QString, Journal> journals = killAmongTills(
+            {QStringLiteral("--table"), QString::number(tableId), QStringLiteral("--dish"), QString::number(dish.id),
+             QStringLiteral("--comment"), comment},
+            operations, kills, seed, run, interludes);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        // The units each till acknowledged, and those of operations killed before their end, by
+        // the keys the journals name.
+        int acknowledgedUnits = 0;
+        int killedUnits = 0;
+        int acknowledgedOperations = 0;
+        QSet<QString> acknowledgedKeys;
+        // Per key, for the replay of a failed seed: units acknowledged, of killed operations,
+        // refused, billed.
+        QHash<QString, std::array<int, 4>> unitsOfKey;
+        for (auto till = journals.cbegin(); till != journals.cend(); ++till) {
+            acknowledgedOperations += int(till.value().acknowledged.size());
+            QFile journal(m_terminal->filePath(till.key() + QStringLiteral("-journal.txt")));
+            QVERIFY(journal.open(QIODevice::ReadOnly));
+            while (!journal.atEnd()) {
+                const QList<QByteArray> words = journal.readLine().trimmed().split(' ');
+                if (words.size() != 3 || (words.at(0) != "key" && words.at(0) != "target")) {
+                    continue;
+                }
+                const bool acknowledged = till.value().acknowledged.contains(words.at(1).toInt());
+                ++(acknowledged ? acknowledgedUnits : killedUnits);
+                ++unitsOfKey[QString::fromUtf8(words.at(2))][acknowledged ? 0 : 1];
+                if (acknowledged && words.at(0) == "key") {
+                    acknowledgedKeys << QString::fromUtf8(words.at(2));
+                }
+            }
+        }
+
+        // The refused orders each till keeps, and how it lists them.
+        int refusedRows = 0;
+        int refusedUnits = 0;
+        int otherRefusals = 0;
+        int unreadableRows = 0;
+        QSet<QString> refusedNewKeys; // lines a refused order would add anew
+        QHash<QString, int> refusedOrdersOfKey;
+        for (const QString &till : journals.keys()) {
+            DatabaseHelper tillDatabase(m_terminal->filePath(till + QStringLiteral("/data")));
+            RestaurantOrderQueue queue(tillDatabase, cashier.api);
+            int refusedHere = 0;
+            for (const QueuedTableOrder &order : TestAwait::result(queue.refused())) {
+                if (!order.billChanged) {
+                    ++otherRefusals;
+                    continue;
+                }
+                ++refusedHere;
+                QSet<QString> loaded;
+                for (const WaiterCartItem &line : order.save.loaded) {
+                    loaded << line.lineUuid;
+                }
+                for (const WaiterCartItem &unit : RestaurantOrderQueue::unitsToAdd(order)) {
+                    if (unit.productId == dish.id) {
+                        refusedUnits += unit.quantity;
+                        unitsOfKey[unit.lineUuid][2] += unit.quantity;
+                    }
+                    ++refusedOrdersOfKey[unit.lineUuid];
+                    if (!loaded.contains(unit.lineUuid)) {
+                        refusedNewKeys << unit.lineUuid;
+                    }
+                }
+            }
+            QueuedOrdersState listed(queue, [](qint64) { return QString(); });
+            TestAwait::result(listed.reloadTask());
+            int listedRefused = 0;
+            for (const QueuedOrderRow &row : listed.orders()->rows()) {
+                if (row.billChanged) {
+                    ++listedRefused;
+                    unreadableRows += row.addable && !row.linesText.contains(dish.name) ? 1 : 0;
+                }
+            }
+            unreadableRows += std::max(0, refusedHere - listedRefused);
+            refusedRows += refusedHere;
+        }
+
+        // The bills of the table and the tables it was moved to: issued or open.
+        const QString tableList = QStringLiteral("%1, %2").arg(tableId).arg(
+            std::accumulate(others.begin() + 1, others.end(), QString::number(others.front()),
+                            [](const QString &list, qint64 id) { return list + QStringLiteral(", ") + QString::number(id); }));
+        const QString billLines = QStringLiteral("FROM invoice_items JOIN invoices ON invoices.id = invoice_items.invoice_id "
+                                                 "WHERE invoices.id > %1 AND invoices.table_id IN (%2) AND invoice_items.product_id = %3")
+                                      .arg(seededInvoices)
+                                      .arg(tableList)
+                                      .arg(dish.id);
+        const auto figure = [&](const QString &select) { return inspect(database, select + QLatin1Char(' ') + billLines).at(0).at(0).toInt(); };
+        const int billedUnits = figure(QStringLiteral("SELECT COALESCE(SUM(invoice_items.quantity), 0)"));
+        const int sentUnits = figure(QStringLiteral("SELECT COALESCE(SUM(invoice_items.quantity * invoice_items.sent), 0)"));
+        const int keysOnTwoBills = inspect(database, QStringLiteral("SELECT COUNT(*) FROM (SELECT line_uuid FROM invoice_items "
+                                                                    "WHERE line_uuid IS NOT NULL GROUP BY line_uuid "
+                                                                    "HAVING COUNT(DISTINCT invoice_id) > 1)"))
+                                       .at(0)
+                                       .at(0)
+                                       .toInt();
+        QSet<QString> billedKeys;
+        for (const QVariantList &row : inspect(database, QStringLiteral("SELECT invoice_items.line_uuid, invoice_items.quantity ") + billLines)) {
+            billedKeys << row.at(0).toString();
+            unitsOfKey[row.at(0).toString()][3] += row.at(1).toInt();
+        }
+        const int refusedAndBilled = int(QSet<QString>(refusedNewKeys).intersect(billedKeys).size());
+        QStringList linesLost;
+        for (const QString &key : acknowledgedKeys) {
+            if (!billedKeys.contains(key) && !refusedNewKeys.contains(key)) {
+                linesLost << key;
+            }
+        }
+
+        // Units of the dish on each ticket, unmarked or under the repeat mark.
+        static const QRegularExpression ticketLine(QStringLiteral("(\\d+) x %1").arg(QRegularExpression::escape(dish.name)));
+        int printedUnits = 0;
+        int markedUnits = 0;
+        const auto readTickets = [&] {
+            printedUnits = 0;
+            markedUnits = 0;
+            const QDir printed = m_backoffice->printedDirectory();
+            for (const QString &name : printed.entryList({QStringLiteral("*.txt")}, QDir::Files)) {
+                QFile file(printed.filePath(name));
+                if (file.open(QIODevice::ReadOnly)) {
+                    const QString text = QString::fromUtf8(file.readAll());
+                    int &counted = text.startsWith(kRepeatMark) ? markedUnits : printedUnits;
+                    for (const auto &match : ticketLine.globalMatch(text)) {
+                        counted += match.captured(1).toInt();
+                    }
+                }
+            }
+            return printedUnits + markedUnits >= sentUnits;
+        };
+        static_cast<void>(QTest::qWaitFor(readTickets, TestWaits::BoundMs)); // what is missing is counted below
+        m_backoffice->kill();
+
+        const int unitsLost = std::max(0, acknowledgedUnits - billedUnits - refusedUnits);
+        // A till's line never has more units billed and refused than the till gave it (a split or
+        // an edit of a sent line puts units on a line of a new key, counted in the sum only).
+        int unitsOfKeysTwice = 0;
+        // Of those, on lines that more than one refused order names, or that one names as new
+        // although they are billed: handed over again after an order took them.
+        int unitsRefusedAgain = 0;
+        QStringList keysTwice;
+        for (auto key = unitsOfKey.cbegin(); key != unitsOfKey.cend(); ++key) {
+            const auto &[acked, killed, refused, billed] = key.value();
+            const int over = acked + killed > 0 ? std::max(0, billed + refused - acked - killed) : 0;
+            unitsOfKeysTwice += over;
+            const bool handedOverAgain = refusedOrdersOfKey.value(key.key()) > 1
+                || (refusedNewKeys.contains(key.key()) && billed > 0);
+            unitsRefusedAgain += handedOverAgain ? over : 0;
+            if (over > 0) {
+                keysTwice << QStringLiteral("%1: acknowledged %2, killed %3, refused %4, billed %5")
+                                 .arg(key.key())
+                                 .arg(acked)
+                                 .arg(killed)
+                                 .arg(refused)
+                                 .arg(billed);
+            }
+        }
+        const int unitsTwice = std::max(unitsOfKeysTwice, billedUnits + refusedUnits - acknowledgedUnits - killedUnits);
+        qInfo("operations acknowledged %d, kills %d, moves by the fourth terminal: settled %d, split %d (%d of part of a "
+              "line), merged %d, transferred %d, skipped %d; units billed %d + refused %d vs acknowledged %d (+ %d of killed "
+              "operations); units lost %d, units twice %d (refused again %d), lines lost %lld, lines on two bills %d, refused units on a "
+              "bill %d; refused rows %d (%d unreadable, %d refused otherwise); units sent %d, printed unmarked %d "
+              "(twice %d), repeats under the mark %d; %s",
+              acknowledgedOperations, run.kills, movesDone.value(BillMove::Settle), movesDone.value(BillMove::Split),
+              partSplits, movesDone.value(BillMove::Merge), movesDone.value(BillMove::Transfer), movesSkipped, billedUnits,
+              refusedUnits, acknowledgedUnits, killedUnits, unitsLost, unitsTwice, unitsRefusedAgain, linesLost.size(), keysOnTwoBills,
+              refusedAndBilled, refusedRows, unreadableRows, otherRefusals, sentUnits, printedUnits,
+              std::max(0, printedUnits - sentUnits), markedUnits, qPrintable(replyFigures(run.replies)));
+        if (!keysTwice.isEmpty()) {
+            qInfo("lines with more units than their till gave them: %s", qPrintable(keysTwice.join(QStringLiteral("; "))));
+        }
+        if (!moveFailures.isEmpty() || !linesLost.isEmpty()) {
+            qInfo("moves that failed: %s; lines lost: %s", qPrintable(moveFailures.join(QStringLiteral("; "))),
+                  qPrintable(linesLost.join(QStringLiteral(", "))));
+        }
+
+        QCOMPARE(acknowledgedOperations, 3 * operations);
+        QCOMPARE(moveFailures, QStringList());
+        QCOMPARE(unitsLost, 0);
+        QCOMPARE(linesLost, QStringList());
+        QCOMPARE(keysOnTwoBills, 0);
+        if (unitsRefusedAgain > 0 && unitsTwice <= unitsRefusedAgain) {
+            QEXPECT_FAIL("",
+                         "The till hands a line over again as new after an order took it: after a send whose save "
+                         "went through and whose kitchen step was queued, or after an order refused because its bill "
+                         "changed. A refused order then lists units already billed or refused before, and adding it "
+                         "to the table's new bill bills them twice.",
+                         Continue);
+        }
+        QCOMPARE(unitsTwice, 0);
+        QCOMPARE(unreadableRows, 0);
+        QCOMPARE(otherRefusals, 0);
+        QVERIFY2(printedUnits + markedUnits >= sentUnits, "a sent unit was never printed");
+        QVERIFY2(printedUnits <= sentUnits, "a sent unit was printed twice without the repeat mark");
+        for (const QString &till : journals.keys()) {
             verifyTillDatabase(m_terminal->filePath(till + QStringLiteral("/data/pos_offline.db")));
         }
     }

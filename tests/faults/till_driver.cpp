@@ -14,6 +14,10 @@
 //       holds it, sends it, or also gives an earlier held line of this till one unit more and
 //       holds (FaultRun::tableOperation); the journal gets "target <n> <note>" before such an
 //       edit goes out.
+//   till_driver ... --sales N --table ID --dish ID --till A --seed S --comment TEXT
+//       the same with identical lines: every line gets that comment, the journal names each line
+//       this till adds by its key ("key <n> <line_uuid>") and the line an edit gives one unit
+//       more ("target <n> <line_uuid>"), so that lines are followed by key, not by note.
 //   till_driver --api URL --login STAFF --data DIR --drain
 //       delivers what is still queued and exits 0 once nothing is (2 when it stays queued).
 //
@@ -38,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -65,6 +70,8 @@ struct Options
     // One of several tills on the table, mixing operations: its letter and the run's seed.
     std::optional<QString> till;
     quint32 seed = 0;
+    // Every line with this comment, followed by its key.
+    std::optional<QString> comment;
     bool drain = false;
     std::chrono::milliseconds httpTimeout = ApiConfig{}.httpTimeout;
 };
@@ -121,6 +128,32 @@ public:
 private:
     QFile m_file;
 };
+
+// A line of its own beside the numbered ones, in one write.
+void journalLine(const QString &path, const QByteArray &what, int number, const QString &about)
+{
+    QFile journal(path);
+    const QByteArray line = what + ' ' + QByteArray::number(number) + ' ' + about.toUtf8() + '\n';
+    if (!journal.open(QIODevice::Append | QIODevice::Unbuffered) || journal.write(line) != line.size()) {
+        qFatal("cannot write the journal");
+    }
+}
+
+// The keys of the lines this till added, as its journal names them.
+QSet<QString> journaledKeys(const QString &path)
+{
+    QSet<QString> keys;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        while (!file.atEnd()) {
+            const QList<QByteArray> words = file.readLine().trimmed().split(' ');
+            if (words.size() == 3 && words.at(0) == "key") {
+                keys << QString::fromUtf8(words.at(2));
+            }
+        }
+    }
+    return keys;
+}
 
 // Numbered pieces of work until the journal holds `count` acknowledgements, numbers going on from
 // the journal's last; 1 as soon as a piece fails, else 0.
@@ -208,15 +241,20 @@ public:
         co_return false;
     }
 
-    // The dish with that note, sent; true when the screen said it was sent or queued.
-    QCoro::Task<bool> send(qint64 dishId, const QString &note)
+    // Told the new line's key before it goes out.
+    using Added = std::function<void(const QString &lineUuid)>;
+
+    // The dish with that note, sent; true when the screen said it was sent, queued, or kept
+    // refused because its bill was closed or moved meanwhile.
+    QCoro::Task<bool> send(qint64 dishId, const QString &note, const Added &added = {})
     {
-        co_await addWithNote(dishId, note);
+        co_await addWithNote(dishId, note, added);
         m_outcomes.clear();
         co_await m_table.saveAndSendToKitchen();
         const bool sent = std::any_of(m_outcomes.begin(), m_outcomes.end(), [](const QString &outcome) {
             return outcome.startsWith(QStringLiteral("Done sent."))
-                || outcome == QStringLiteral("Offline: Order queued for kitchen. It will sync automatically.");
+                || outcome == QStringLiteral("Offline: Order queued for kitchen. It will sync automatically.")
+                || outcome == TableKitchenDispatch::claimedElsewhereNotice() || keptRefused(outcome);
         });
         if (!sent) {
             std::fprintf(stderr, "send %s ended with: %s\n", qPrintable(note), qPrintable(outcomesText()));
@@ -224,28 +262,28 @@ public:
         co_return sent;
     }
 
-    // The dish with that note, held; with a line of this till's (its notes start with
-    // ownPrefix) one unit more first when asked, named to `edited` before. True when the screen
-    // said held or queued.
-    QCoro::Task<bool> hold(qint64 dishId, const QString &note, const std::optional<QString> &ownPrefix,
-                           const std::function<void(const QString &)> &edited = {})
+    // The dish with that note, held; with a line of this till's (`own` tells) one unit more
+    // first when asked, named to `edited` before. True when the screen said held, queued, or
+    // kept refused because its bill was closed or moved meanwhile.
+    QCoro::Task<bool> hold(qint64 dishId, const QString &note, const std::function<bool(const WaiterCartItem &)> &own = {},
+                           const std::function<void(const WaiterCartItem &)> &edited = {}, const Added &added = {})
     {
-        if (ownPrefix) {
+        if (own) {
             const auto &cart = m_table.cart();
-            const auto own = std::find_if(cart.begin(), cart.end(), [&ownPrefix](const WaiterCartItem &line) {
-                return line.isEditable() && line.note.value_or(QString()).startsWith(*ownPrefix);
-            });
-            if (own != cart.end()) {
-                edited(*own->note);
-                m_table.changeQuantity(own->lineKey, +1);
+            const auto line = std::find_if(cart.begin(), cart.end(),
+                                           [&own](const WaiterCartItem &each) { return each.isEditable() && own(each); });
+            if (line != cart.end()) {
+                edited(*line);
+                m_table.changeQuantity(line->lineKey, +1);
             }
         }
-        co_await addWithNote(dishId, note);
+        co_await addWithNote(dishId, note, added);
         m_outcomes.clear();
         co_await m_table.holdOrderTask();
         const bool held = std::any_of(m_outcomes.begin(), m_outcomes.end(), [](const QString &outcome) {
-            return outcome == QStringLiteral("Order held successfully.") || outcome == TableKitchenDispatch::mergedNotice()
-                || outcome == QStringLiteral("Offline: Order held locally. It will sync automatically.");
+            // A save named line by line may come back with notes after its notice.
+            return outcome.startsWith(QStringLiteral("Order held successfully.")) || outcome == TableKitchenDispatch::mergedNotice()
+                || outcome == QStringLiteral("Offline: Order held locally. It will sync automatically.") || keptRefused(outcome);
         });
         if (!held) {
             std::fprintf(stderr, "hold %s ended with: %s\n", qPrintable(note), qPrintable(outcomesText()));
@@ -259,9 +297,18 @@ private:
         return m_outcomes.isEmpty() ? QStringLiteral("nothing") : m_outcomes.join(QStringLiteral(" | "));
     }
 
-    QCoro::Task<> addWithNote(qint64 dishId, const QString &note)
+    // What the screen says when it keeps an order its bill no longer takes.
+    static bool keptRefused(const QString &outcome)
+    {
+        return outcome.contains(QStringLiteral("The order waits under the queued orders on the floor"));
+    }
+
+    QCoro::Task<> addWithNote(qint64 dishId, const QString &note, const Added &added)
     {
         m_table.addProduct(dishId);
+        if (added) {
+            added(m_table.cart().front().lineUuid);
+        }
         m_note = note;
         co_await m_table.editItemNote(m_table.cart().front().lineKey);
     }
@@ -274,6 +321,42 @@ private:
     QStringList m_outcomes;
 };
 
+// Operation `number` with identical lines: the till knows its own by key, and the journal names
+// each key. A waiter takes a moment between orders, in which the till's queued orders of the
+// table go out (a few tries at most): the tills do not race through the run while a killed
+// till's kitchen claim holds the others' orders back.
+QCoro::Task<bool> onIdenticalLines(FaultTill &till, Waiter &waiter, const Options &options, QSet<QString> &ownKeys, int number)
+{
+    constexpr int CatchUpTries = 3;
+    for (int attempt = 0; attempt < CatchUpTries; ++attempt) {
+        const bool delivered = co_await till.restaurantQueue.deliverFor(*options.tableId);
+        if (delivered) {
+            break;
+        }
+        co_await waitFor(Pause);
+    }
+    const Waiter::Added added = [&options, &ownKeys, number](const QString &lineUuid) {
+        journalLine(options.journalPath, "key", number, lineUuid);
+        ownKeys << lineUuid;
+    };
+    bool done = false;
+    switch (FaultRun::tableOperation(options.seed, number)) {
+    case FaultRun::TableOperation::Send:
+        done = co_await waiter.send(options.dishId, *options.comment, added);
+        break;
+    case FaultRun::TableOperation::EditAndHold:
+        done = co_await waiter.hold(
+            options.dishId, *options.comment, [&ownKeys](const WaiterCartItem &line) { return ownKeys.contains(line.lineUuid); },
+            [&options, number](const WaiterCartItem &line) { journalLine(options.journalPath, "target", number, line.lineUuid); },
+            added);
+        break;
+    case FaultRun::TableOperation::Hold:
+        done = co_await waiter.hold(options.dishId, *options.comment, {}, {}, added);
+        break;
+    }
+    co_return done;
+}
+
 QCoro::Task<int> sendToKitchen(FaultTill &till, const Options &options)
 {
     Waiter waiter(till, *options.tableId);
@@ -282,27 +365,31 @@ QCoro::Task<int> sendToKitchen(FaultTill &till, const Options &options)
         std::fputs("the table's menu never came\n", stderr);
         co_return 1;
     }
-    auto sending = workThrough(options.journalPath, options.sales, [&waiter, &options](int number) {
+    // The keys of this till's lines, across its restarts.
+    QSet<QString> ownKeys = journaledKeys(options.journalPath);
+    auto sending = workThrough(options.journalPath, options.sales, [&till, &waiter, &options, &ownKeys](int number) {
         if (!options.till) {
             return waiter.send(options.dishId, FaultRun::sendTag(number));
         }
         const QString tag = FaultRun::tillTag(*options.till, number);
+        if (options.comment) {
+            return onIdenticalLines(till, waiter, options, ownKeys, number);
+        }
         switch (FaultRun::tableOperation(options.seed, number)) {
         case FaultRun::TableOperation::Send:
             return waiter.send(options.dishId, tag);
         case FaultRun::TableOperation::EditAndHold:
             // Which line it gives a unit more, for the test to count the units.
-            return waiter.hold(options.dishId, tag, *options.till, [&options, number](const QString &target) {
-                QFile journal(options.journalPath);
-                const QByteArray line = "target " + QByteArray::number(number) + ' ' + target.toUtf8() + '\n';
-                if (!journal.open(QIODevice::Append | QIODevice::Unbuffered) || journal.write(line) != line.size()) {
-                    qFatal("cannot write the journal");
-                }
-            });
+            return waiter.hold(
+                options.dishId, tag,
+                [&options](const WaiterCartItem &line) { return line.note.value_or(QString()).startsWith(*options.till); },
+                [&options, number](const WaiterCartItem &line) {
+                    journalLine(options.journalPath, "target", number, *line.note);
+                });
         case FaultRun::TableOperation::Hold:
             break;
         }
-        return waiter.hold(options.dishId, tag, std::nullopt);
+        return waiter.hold(options.dishId, tag);
     });
     const int status = co_await std::move(sending);
     co_return status;
@@ -368,7 +455,9 @@ Options parse(const QCoreApplication &app)
     const QCommandLineOption dish(QStringLiteral("dish"), QStringLiteral("The product each send carries."), QStringLiteral("id"));
     const QCommandLineOption till(QStringLiteral("till"), QStringLiteral("This till's letter among several."), QStringLiteral("letter"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("The run's seed."), QStringLiteral("n"));
-    parser.addOptions({api, login, data, journal, sales, drain, timeout, password, display, table, dish, till, seed});
+    const QCommandLineOption comment(QStringLiteral("comment"), QStringLiteral("Every line's comment, lines followed by key."),
+                                     QStringLiteral("text"));
+    parser.addOptions({api, login, data, journal, sales, drain, timeout, password, display, table, dish, till, seed, comment});
     parser.process(app);
     Options options;
     options.apiUrl = parser.value(api);
@@ -388,6 +477,9 @@ Options parse(const QCoreApplication &app)
     if (parser.isSet(till)) {
         options.till = parser.value(till);
         options.seed = parser.value(seed).toUInt();
+        if (parser.isSet(comment)) {
+            options.comment = parser.value(comment);
+        }
     }
     if (parser.isSet(timeout)) {
         options.httpTimeout = std::chrono::milliseconds(parser.value(timeout).toInt());
