@@ -1012,7 +1012,7 @@ private Q_SLOTS:
         QHash<QString, int> refusedOrdersOfKey;
         for (const QString &till : journals.keys()) {
             DatabaseHelper tillDatabase(m_terminal->filePath(till + QStringLiteral("/data")));
-            RestaurantOrderQueue queue(tillDatabase, cashier.api);
+            RestaurantOrderQueue queue(tillDatabase);
             int refusedHere = 0;
             for (const QueuedTableOrder &order : TestAwait::result(queue.refused())) {
                 if (!order.billChanged) {
