@@ -6,9 +6,13 @@
 #include "providers/pos_provider.h"
 #include "quick_lookup.h"
 #include "screens/counter/checkout_dialog_state.h"
+#include "screens/shift/close_shift_dialog_state.h"
+#include "screens/table/card_search_dialog_state.h"
 #include "screens/table/settle_dialog_state.h"
+#include "screens/table/table_move_dialogs.h"
 #include "screens/table/table_order_dialogs.h"
 #include "waits.h"
+#include "widgets/confirmation_dialog_state.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -21,9 +25,14 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <functional>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
+
+// What a dialog shows, made over the till's services.
+using MakeState = std::function<std::unique_ptr<QObject>(AppServices &)>;
+Q_DECLARE_METATYPE(MakeState)
 
 using QuickLookup::itemNamed;
 using QuickLookup::textOf;
@@ -179,7 +188,7 @@ class TestTouchFit : public QObject
     QObject *openDialog(const QString &view, std::unique_ptr<QObject> state)
     {
         m_state = std::move(state);
-        QQmlComponent dialogs(m_view->engine(), QUrl(kScreens + view));
+        QQmlComponent dialogs(m_view->engine(), QUrl(kScreens).resolved(QUrl(view)));
         QObject *dialog = dialogs.createWithInitialProperties(
             {{"dialogState", QVariant::fromValue(m_state.get())}, {"parent", QVariant::fromValue(m_view->contentItem())}});
         if (!dialog) {
@@ -339,6 +348,117 @@ private Q_SLOTS:
         QTRY_VERIFY(!keyboardUp());
         QTRY_COMPARE(textOf(item("checkoutRefusal")), QStringLiteral("The amount tendered is below the grand total."));
         QTRY_COMPARE(misfits(popupItemOf(dialog), room()).join(u'\n'), QString());
+    }
+
+    // The dialogs with the most they show at once.
+    void dialogFits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<MakeState>("makeState");
+        // A text field the keyboard serves, tapped first; none for a dialog without one.
+        QTest::addColumn<QString>("typedField");
+        std::vector<RestaurantTableLite> floor;
+        for (int table = 1; table <= 23; ++table) {
+            floor.push_back({.id = table, .name = QStringLiteral("T%1").arg(table), .status = QStringLiteral("available")});
+        }
+        std::vector<WaiterCartItem> lines;
+        for (const char *dish : {"Nasi Lemak Rendang Daging", "Teh Tarik", "Roti Canai", "Satay Ayam (10 sticks)",
+                                 "Mee Goreng Mamak", "Ikan Bakar (per kg)", "Cendol", "Air Sirap Bandung"}) {
+            lines.push_back({.productId = qint64(lines.size() + 1), .name = QString::fromLatin1(dish), .price = 12.90,
+                             .quantity = 2, .sent = true, .lineKey = qint64(lines.size() + 1)});
+        }
+        const std::vector<LocalKitchenPrintResult> failed{
+            {.index = 0, .department = QStringLiteral("Kitchen"), .ip = QStringLiteral("192.168.1.10"), .port = 9100,
+             .error = QStringLiteral("out of paper"), .status = PrinterStatus::PaperOut},
+            {.index = 1, .department = QStringLiteral("Bar"), .ip = QStringLiteral("192.168.1.11"), .port = 9100,
+             .error = QStringLiteral("no answer")}};
+        const struct
+        {
+            const char *name;
+            const char *view;
+            MakeState make;
+            const char *typedField = "";
+        } dialogs[] = {
+            {"confirmation", "../widgets/ConfirmationDialog.qml",
+             [](AppServices &) {
+                 return std::make_unique<ConfirmationDialogState>(
+                     QStringLiteral("Discard order?"), QStringLiteral("The order for T8 was refused by the server and will be lost."),
+                     QStringLiteral("Discard"));
+             }},
+            {"sale success", "counter/SaleSuccessDialog.qml",
+             [](AppServices &) {
+                 return std::make_unique<MessageDialogState>(QStringLiteral("Sale Successful!"),
+                                                             QStringLiteral("Order saved offline"));
+             }},
+            {"target table", "table/TargetTableDialog.qml",
+             [floor](AppServices &) { return std::make_unique<TargetTableDialogState>(QStringLiteral("Merge into"), floor); }},
+            {"split", "table/SplitDialog.qml",
+             [lines](AppServices &) { return std::make_unique<SplitDialogState>(QStringLiteral("T12"), lines); }},
+            {"printer error", "table/KitchenPrinterErrorDialog.qml",
+             [failed](AppServices &) {
+                 return std::make_unique<KitchenPrinterErrorDialogState>(failed, KitchenPrinterErrorDialogState::Backup::Offered);
+             }},
+            {"card search", "table/CardSearchDialog.qml",
+             [](AppServices &app) { return std::make_unique<CardSearchDialogState>(*app.api); }, "cardQueryField"},
+        };
+        for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
+            for (const auto &dialog : dialogs) {
+                QTest::addRow("%s %dx%d", dialog.name, size.width(), size.height())
+                    << size << QString::fromLatin1(dialog.view) << dialog.make << QString::fromLatin1(dialog.typedField);
+            }
+        }
+    }
+    void dialogFits()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, view);
+        QFETCH(MakeState, makeState);
+        QFETCH(QString, typedField);
+        QVERIFY(show(QString(), size));
+        QObject *dialog = openDialog(view, makeState(*m_app));
+        QVERIFY(dialog);
+        QCOMPARE(misfits(popupItemOf(dialog), room()).join(u'\n'), QString());
+        if (!typedField.isEmpty()) {
+            click(item(typedField));
+            QTRY_VERIFY(item(typedField)->hasActiveFocus());
+            QTRY_COMPARE(keyboardUp(), bool(TOUCH_KEYBOARD));
+            QTRY_COMPARE(misfits(popupItemOf(dialog), room()).join(u'\n'), QString());
+        }
+    }
+
+    // The day close: the counted cash on the pad, the note on the keyboard, the close in reach.
+    void closeDayOnThePadAndTheKeyboard_data() { sizes(); }
+    void closeDayOnThePadAndTheKeyboard()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(show(QString(), size));
+        m_app->server.enqueue({.body = {{"success", true},
+                                        {"is_open", true},
+                                        {"can_manage_session", true},
+                                        {"session", {{"id", 42}}},
+                                        {"summary", {{"opened_by", "Aisyah"}, {"expected_cash", "150.00"}}}}});
+        auto day = std::make_unique<CloseShiftDialogState>(*m_app->pos, *m_app->api);
+        TestAwait::result(day->fetchTask());
+        QObject *dialog = openDialog("shift/CloseShiftDialog.qml", std::move(day));
+        QVERIFY(dialog);
+        QTRY_VERIFY(isShown(item("countedCashField")));
+
+        click(item("countedCashField"));
+        tapPad(popupItemOf(dialog), "148");
+        QCOMPARE(textOf(item("countedCashField")), QStringLiteral("148"));
+        QVERIFY(!keyboardUp());
+        for (const char *name : {"countedCashField", "varianceText", "completeDayCloseButton"}) {
+            QTRY_COMPARE(sceneRect(item(name)) & room(), sceneRect(item(name)));
+        }
+
+        click(item("noteField"));
+        QTRY_VERIFY(item("noteField")->hasActiveFocus());
+        QTRY_COMPARE(keyboardUp(), bool(TOUCH_KEYBOARD));
+        for (const char *name : {"noteField", "cancelButton", "completeDayCloseButton"}) {
+            QTRY_COMPARE(sceneRect(item(name)) & room(), sceneRect(item(name)));
+        }
+        QCOMPARE(misfits(popupItemOf(dialog), room(), Scrolled::Skipped).join(u'\n'), QString());
     }
 
     void commentOnTheKeyboard_data() { sizes(); }
