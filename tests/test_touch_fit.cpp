@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -271,6 +272,23 @@ private Q_SLOTS:
         }
     }
 
+    // Before the sign-in, the setup code is typed on the keyboard, CONTINUE above it.
+    void clientCodeAboveTheKeyboard_data() { sizes(); }
+    void clientCodeAboveTheKeyboard()
+    {
+        QFETCH(QSize, size);
+        QVERIFY(show(kScreens + "login/LoginScreen.qml", size));
+        QQuickItem *field = item("clientCodeField");
+        QTRY_VERIFY(isShown(field));
+
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTRY_COMPARE(keyboardUp(), bool(TOUCH_KEYBOARD));
+        for (const char *name : {"clientCodeField", "continueButton"}) {
+            QTRY_COMPARE(sceneRect(item(name)) & room(), sceneRect(item(name)));
+        }
+    }
+
     void openingCashOnThePad_data() { sizes(); }
     void openingCashOnThePad()
     {
@@ -285,6 +303,12 @@ private Q_SLOTS:
         QCOMPARE(textOf(field), QStringLiteral("200"));
         QVERIFY(!keyboardUp());
         QCOMPARE(misfits(m_view->contentItem(), room()).join(u'\n'), QString());
+
+        // Enter opens the day with what was typed, as the button does.
+        QTest::keyClick(m_view.get(), Qt::Key_Return);
+        QTRY_VERIFY(std::any_of(m_app->server.requests().begin(), m_app->server.requests().end(), [](const RecordedRequest &request) {
+            return request.path == QLatin1String("/api/pos/open-shift") && Json::parse(request.body.toStdString()).value("opening_cash", 0.0) == 200.0;
+        }));
     }
 
     void priceEntryOnThePad_data() { sizes(); }
@@ -420,10 +444,13 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(misfits(popupItemOf(dialog), room()).join(u'\n'), QString());
         if (!typedField.isEmpty()) {
-            click(item(typedField));
-            QTRY_VERIFY(item(typedField)->hasActiveFocus());
+            // The first of its name; the inputs may scroll, it stays in view.
+            QQuickItem *field = QuickLookup::itemsNamed(popupItemOf(dialog), typedField).value(0);
+            click(field);
+            QTRY_VERIFY(field->hasActiveFocus());
             QTRY_COMPARE(keyboardUp(), bool(TOUCH_KEYBOARD));
-            QTRY_COMPARE(misfits(popupItemOf(dialog), room()).join(u'\n'), QString());
+            QTRY_COMPARE(misfits(popupItemOf(dialog), room(), Scrolled::Skipped).join(u'\n'), QString());
+            QCOMPARE(sceneRect(field) & room(), sceneRect(field));
         }
     }
 
