@@ -6,6 +6,8 @@
 #include "providers/pos_provider.h"
 #include "quick_lookup.h"
 #include "screens/counter/checkout_dialog_state.h"
+#include "screens/records/record_dialogs.h"
+#include "screens/records/record_list_screen_state.h"
 #include "screens/shift/close_shift_dialog_state.h"
 #include "screens/table/card_search_dialog_state.h"
 #include "screens/table/settle_dialog_state.h"
@@ -31,8 +33,13 @@
 
 Q_IMPORT_QML_PLUGIN(TallyvanePlugin)
 
-// What a dialog shows, made over the till's services.
-using MakeState = std::function<std::unique_ptr<QObject>(AppServices &)>;
+// What a dialog shows, made over the till's services, with what else the dialog is given.
+struct DialogSetup
+{
+    std::unique_ptr<QObject> state;
+    QVariantMap properties = {};
+};
+using MakeState = std::function<DialogSetup(AppServices &)>;
 Q_DECLARE_METATYPE(MakeState)
 
 using QuickLookup::itemNamed;
@@ -186,12 +193,13 @@ class TestTouchFit : public QObject
     }
 
     // A dialog over an empty window, opened on state.
-    QObject *openDialog(const QString &view, std::unique_ptr<QObject> state)
+    QObject *openDialog(const QString &view, std::unique_ptr<QObject> state, QVariantMap properties = {})
     {
         m_state = std::move(state);
         QQmlComponent dialogs(m_view->engine(), QUrl(kScreens).resolved(QUrl(view)));
-        QObject *dialog = dialogs.createWithInitialProperties(
-            {{"dialogState", QVariant::fromValue(m_state.get())}, {"parent", QVariant::fromValue(m_view->contentItem())}});
+        properties.insert("dialogState", QVariant::fromValue(m_state.get()));
+        properties.insert("parent", QVariant::fromValue(m_view->contentItem()));
+        QObject *dialog = dialogs.createWithInitialProperties(properties);
         if (!dialog) {
             qWarning() << dialogs.errorString();
             return nullptr;
@@ -406,25 +414,44 @@ private Q_SLOTS:
         } dialogs[] = {
             {"confirmation", "../widgets/ConfirmationDialog.qml",
              [](AppServices &) {
-                 return std::make_unique<ConfirmationDialogState>(
+                 return DialogSetup{std::make_unique<ConfirmationDialogState>(
                      QStringLiteral("Discard order?"), QStringLiteral("The order for T8 was refused by the server and will be lost."),
-                     QStringLiteral("Discard"));
+                     QStringLiteral("Discard"))};
              }},
             {"sale success", "counter/SaleSuccessDialog.qml",
              [](AppServices &) {
-                 return std::make_unique<MessageDialogState>(QStringLiteral("Sale Successful!"),
-                                                             QStringLiteral("Order saved offline"));
+                 return DialogSetup{std::make_unique<MessageDialogState>(QStringLiteral("Sale Successful!"),
+                                                                         QStringLiteral("Order saved offline"))};
              }},
             {"target table", "table/TargetTableDialog.qml",
-             [floor](AppServices &) { return std::make_unique<TargetTableDialogState>(QStringLiteral("Merge into"), floor); }},
+             [floor](AppServices &) {
+                 return DialogSetup{std::make_unique<TargetTableDialogState>(QStringLiteral("Merge into"), floor)};
+             }},
             {"split", "table/SplitDialog.qml",
-             [lines](AppServices &) { return std::make_unique<SplitDialogState>(QStringLiteral("T12"), lines); }},
+             [lines](AppServices &) { return DialogSetup{std::make_unique<SplitDialogState>(QStringLiteral("T12"), lines)}; }},
             {"printer error", "table/KitchenPrinterErrorDialog.qml",
              [failed](AppServices &) {
-                 return std::make_unique<KitchenPrinterErrorDialogState>(failed, KitchenPrinterErrorDialogState::Backup::Offered);
+                 return DialogSetup{
+                     std::make_unique<KitchenPrinterErrorDialogState>(failed, KitchenPrinterErrorDialogState::Backup::Offered)};
              }},
             {"card search", "table/CardSearchDialog.qml",
-             [](AppServices &app) { return std::make_unique<CardSearchDialogState>(*app.api); }, "cardQueryField"},
+             [](AppServices &app) { return DialogSetup{std::make_unique<CardSearchDialogState>(*app.api)}; }, "cardQueryField"},
+            {"record form", "records/RecordFormDialog.qml",
+             [](AppServices &app) {
+                 using Input = RecordFormField::Input;
+                 const std::vector<RecordFormField> fields{
+                     {QStringLiteral("Name"), QStringLiteral("Syarikat Maju Jaya Sdn Bhd")},
+                     {QStringLiteral("Email"), QStringLiteral("akaun@majujaya.my")},
+                     {QStringLiteral("Phone"), QStringLiteral("03-7781 2233")},
+                     {QStringLiteral("Address"), QStringLiteral("12 Jalan SS2/24\nPetaling Jaya"), Input::Multiline},
+                     {QStringLiteral("Status"), QStringLiteral("Pending"), Input::Choice, {"Pending", "Paid"}},
+                     {QStringLiteral("Total Amount"), QStringLiteral("1280.00"), Input::Number}};
+                 auto form = std::make_unique<RecordFormDialogState>(QStringLiteral("Edit Client"), fields, QStringLiteral("Save"));
+                 // The list the form writes through goes with it.
+                 auto *list = new RecordListScreenState(*app.api, *app.auth, form.get());
+                 return DialogSetup{std::move(form), {{QStringLiteral("listState"), QVariant::fromValue(list)}}};
+             },
+             "formField"},
         };
         for (const QSize size : {QSize(1366, 768), QSize(1024, 768)}) {
             for (const auto &dialog : dialogs) {
@@ -440,7 +467,8 @@ private Q_SLOTS:
         QFETCH(MakeState, makeState);
         QFETCH(QString, typedField);
         QVERIFY(show(QString(), size));
-        QObject *dialog = openDialog(view, makeState(*m_app));
+        DialogSetup setup = makeState(*m_app);
+        QObject *dialog = openDialog(view, std::move(setup.state), setup.properties);
         QVERIFY(dialog);
         QCOMPARE(misfits(popupItemOf(dialog), room()).join(u'\n'), QString());
         if (!typedField.isEmpty()) {
