@@ -24,17 +24,9 @@ Dialog {
     }
 
     parent: Overlay.overlay
-    // Above the on-screen keyboard once it has come up, so the buttons stay in reach, and kept
-    // there when it goes: a tap that takes the focus from the field would otherwise move the
-    // button away under the finger before it is released.
-    property real keyboardClearance: Qt.inputMethod.keyboardRectangle.height
-    readonly property real roomHeight: parent ? parent.height - keyboardClearance : 0
-    Connections {
-        target: Qt.inputMethod
-        function onKeyboardRectangleChanged() {
-            dialog.keyboardClearance = Math.max(dialog.keyboardClearance, Qt.inputMethod.keyboardRectangle.height)
-        }
-    }
+    // Above the on-screen keyboard once it has come up, so the buttons stay in reach.
+    readonly property KeyboardRoom keyboardRoom: KeyboardRoom { item: dialog.contentItem }
+    readonly property real roomHeight: parent ? parent.height - keyboardRoom.height : 0
     // Centred on whole pixels: a half pixel leaves a seam between the title and the body.
     x: parent ? Math.round((parent.width - width) / 2) : 0
     y: parent ? Math.round((roomHeight - height) / 2) : 0

@@ -7,7 +7,8 @@ import Tallyvane
 
 // Digits, decimal point, backspace and clear for an amount or count field on a touch screen.
 // The keys reach the field as key presses, so its validator and edit signals apply, and they
-// never take the focus from it.
+// never take the focus from it. While the pad is shown its fields leave the on-screen keyboard
+// down.
 GridLayout {
     id: pad
 
@@ -18,6 +19,8 @@ GridLayout {
     // Off for whole numbers (a quantity, a staff ID).
     property bool decimals: true
     property int keySize: Theme.primaryButtonSize
+    // Whether its fields leave the on-screen keyboard down: while it is shown, unless told.
+    property bool serving: visible
 
     component PadKey: Button {
         id: padKey
@@ -42,12 +45,21 @@ GridLayout {
 
     Instantiator {
         model: pad.fields
-        delegate: Connections {
+        delegate: QtObject {
+            id: served
+
             required property Item modelData
-            target: modelData
-            function onActiveFocusChanged() {
-                if (modelData.activeFocus)
-                    pad.target = modelData
+            // A field may also take other typing without the pad.
+            readonly property bool serving: pad.serving
+            onServingChanged: NumberPadKeys.serve(modelData, serving)
+            Component.onCompleted: NumberPadKeys.serve(modelData, serving)
+
+            readonly property Connections focus: Connections {
+                target: served.modelData
+                function onActiveFocusChanged() {
+                    if (served.modelData.activeFocus)
+                        pad.target = served.modelData
+                }
             }
         }
     }

@@ -12,6 +12,9 @@ ColumnLayout {
     required property var saleState
     required property Item discountInput
     required property Item tenderInput
+    // Whether the pad keeps the on-screen keyboard away from its fields; while it is shown, at
+    // least.
+    property alias serving: pad.serving
 
     spacing: Theme.spacingSmall
 
@@ -24,6 +27,7 @@ ColumnLayout {
         }
     }
     NumberPad {
+        id: pad
         Layout.fillWidth: true
         fields: [entry.discountInput, entry.tenderInput]
     }

@@ -2,10 +2,15 @@
 #include "widgets/number_pad_keys.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QQuickItem>
 
 namespace {
+
+// Kept on the field itself, so it goes with it.
+constexpr char ServedProperty[] = "_tallyvanePadServed";
 
 void sendKey(QQuickItem *field, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
              const QString &text = QString())
@@ -36,4 +41,26 @@ void NumberPadKeys::press(QQuickItem *field, const QString &key)
     } else if (key.size() == 1 && key.front().isDigit()) {
         sendKey(field, Qt::Key_0 + key.front().digitValue(), Qt::NoModifier, key);
     }
+}
+
+void NumberPadKeys::serve(QQuickItem *field, bool served)
+{
+    if (!field || NumberPadKeys::served(field) == served) {
+        return;
+    }
+    field->setProperty(ServedProperty, served);
+    // A field that cannot be edited takes no input method either way.
+    const bool readOnly = field->property("readOnly").toBool();
+    field->setFlag(QQuickItem::ItemAcceptsInputMethod, !served && !readOnly);
+    if (field->hasActiveFocus()) {
+        QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+        if (served) {
+            QGuiApplication::inputMethod()->hide();
+        }
+    }
+}
+
+bool NumberPadKeys::served(const QQuickItem *item)
+{
+    return item && item->property(ServedProperty).toBool();
 }

@@ -6,8 +6,9 @@
 #include <QQuickItem>
 #include <QString>
 
-// What a number pad's key does to its field: the key presses a keyboard would send, so the
-// field's validator, its edit signals and its selection apply as they do to typing.
+// What a number pad does to its fields: its keys are the key presses a keyboard would send, so
+// the field's validator, its edit signals and its selection apply as they do to typing; and a
+// field the pad serves never raises the on-screen keyboard, whose keys would rise over the pad's.
 class NumberPadKeys : public QObject
 {
     Q_OBJECT
@@ -20,4 +21,9 @@ public:
     // key is a digit, ".", "backspace" or "clear". A field without the focus takes it first,
     // so a pre-filled one is typed over.
     Q_INVOKABLE static void press(QQuickItem *field, const QString &key);
+
+    // While served, the field takes no input method; a hardware keyboard still types into it.
+    Q_INVOKABLE static void serve(QQuickItem *field, bool served);
+    // Whether a shown pad serves item.
+    Q_INVOKABLE static bool served(const QQuickItem *item);
 };

@@ -19,8 +19,12 @@ AwaitedDialog {
     preferredWidth: 820
     // The pad beside the form, or below it in a narrow window, where the form scrolls above it.
     readonly property bool narrow: availableWidth < 700
-    contentHeight: narrow ? scroller.implicitHeight + 8 + touchEntry.implicitHeight
-                          : Math.max(scroller.implicitHeight, touchEntry.implicitHeight)
+    // While the on-screen keyboard is up for a receipt field, the pad makes room for the figures.
+    readonly property bool typing: Qt.inputMethod.visible
+    readonly property real saleHeight: scroller.implicitHeight + Theme.spacingSmall + figures.implicitHeight
+    contentHeight: !touchEntry.visible ? saleHeight
+                   : narrow ? saleHeight + 8 + touchEntry.implicitHeight
+                   : Math.max(saleHeight, touchEntry.implicitHeight)
     closePolicy: processing ? Popup.NoAutoClose : (Popup.CloseOnEscape | Popup.CloseOnPressOutside)
     Component.onCompleted: {
         phoneField.text = checkoutState.phoneText
@@ -32,12 +36,12 @@ AwaitedDialog {
     Flickable {
         id: scroller
 
-        implicitWidth: dialog.narrow ? dialog.availableWidth : dialog.availableWidth - touchEntry.width - 16
+        implicitWidth: dialog.narrow || !touchEntry.visible ? dialog.availableWidth : dialog.availableWidth - touchEntry.width - 16
         implicitHeight: form.implicitHeight
         anchors.left: parent.left
         anchors.top: parent.top
-        anchors.bottom: dialog.narrow ? touchEntry.top : parent.bottom
-        anchors.bottomMargin: dialog.narrow ? Theme.spacingSmall : 0
+        anchors.bottom: figures.top
+        anchors.bottomMargin: Theme.spacingSmall
         width: implicitWidth
         contentWidth: width
         contentHeight: form.implicitHeight
@@ -139,119 +143,130 @@ AwaitedDialog {
                 onTextEdited: dialog.checkoutState.tenderText = text
                 onAccepted: if (completeButton.enabled) completeButton.clicked()
             }
+        }
+    }
 
-            // The summary.
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.topMargin: Theme.spacingSmall
-                implicitHeight: summary.implicitHeight + 24
-                radius: 8
-                color: Theme.divider
+    // Below the inputs, which scroll when the window is short: always in view.
+    ColumnLayout {
+        id: figures
 
-                ColumnLayout {
-                    id: summary
+        anchors.left: parent.left
+        anchors.bottom: dialog.narrow && touchEntry.visible ? touchEntry.top : parent.bottom
+        anchors.bottomMargin: dialog.narrow && touchEntry.visible ? Theme.spacingSmall : 0
+        width: scroller.width
+        spacing: Theme.spacingSmall
 
-                    anchors.fill: parent
-                    anchors.margins: Theme.spacing
-                    spacing: Theme.spacingCompact
+        // The summary.
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.spacingSmall
+            implicitHeight: summary.implicitHeight + 24
+            radius: 8
+            color: Theme.divider
 
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Label { textFormat: Text.PlainText; text: "Subtotal:"; Layout.fillWidth: true }
-                        Label {
-                            textFormat: Text.PlainText
-                            objectName: "subtotalText"
-                            text: dialog.checkoutState ? dialog.checkoutState.subtotalText : ""
-                        }
-                    }
-                    RowLayout {
-                        objectName: "discountRow"
-                        Layout.fillWidth: true
-                        visible: dialog.checkoutState ? dialog.checkoutState.showsDiscount : false
-                        Label {
-                            textFormat: Text.PlainText
-                            objectName: "discountLabel"
-                            Layout.fillWidth: true
-                            text: dialog.checkoutState ? dialog.checkoutState.discountLabel : ""
-                            color: Theme.danger
-                            font.bold: true
-                        }
-                        Label {
-                            textFormat: Text.PlainText
-                            objectName: "discountAmountText"
-                            text: dialog.checkoutState ? dialog.checkoutState.discountAmountText : ""
-                            color: Theme.danger
-                            font.bold: true
-                        }
-                    }
-                    Rectangle {
-                        Layout.fillWidth: true
-                        implicitHeight: 1
-                        visible: dialog.checkoutState ? dialog.checkoutState.showsDiscount : false
-                        color: Theme.outlineStrong
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Label { textFormat: Text.PlainText; text: "Grand Total:"; Layout.fillWidth: true; font.pointSize: Theme.pointSubtitle; font.bold: true }
-                        Label {
-                            textFormat: Text.PlainText
-                            objectName: "grandTotalText"
-                            text: dialog.checkoutState ? dialog.checkoutState.grandTotalText : ""
-                            font.pointSize: Theme.pointSubtitle
-                            font.bold: true
-                            color: Theme.info
-                        }
-                    }
-                }
-            }
-            // The change.
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: changeRow.implicitHeight + 24
-                radius: 8
-                color: Theme.successSurface
+            ColumnLayout {
+                id: summary
+
+                anchors.fill: parent
+                anchors.margins: Theme.spacing
+                spacing: Theme.spacingCompact
 
                 RowLayout {
-                    id: changeRow
-
-                    anchors.fill: parent
-                    anchors.margins: Theme.spacing
+                    Layout.fillWidth: true
+                    Label { textFormat: Text.PlainText; text: "Subtotal:"; Layout.fillWidth: true }
                     Label {
                         textFormat: Text.PlainText
+                        objectName: "subtotalText"
+                        text: dialog.checkoutState ? dialog.checkoutState.subtotalText : ""
+                    }
+                }
+                RowLayout {
+                    objectName: "discountRow"
+                    Layout.fillWidth: true
+                    visible: dialog.checkoutState ? dialog.checkoutState.showsDiscount : false
+                    Label {
+                        textFormat: Text.PlainText
+                        objectName: "discountLabel"
                         Layout.fillWidth: true
-                        text: "Change:"
-                        font.pointSize: Theme.pointTitle
+                        text: dialog.checkoutState ? dialog.checkoutState.discountLabel : ""
+                        color: Theme.danger
                         font.bold: true
-                        color: Theme.success
                     }
                     Label {
                         textFormat: Text.PlainText
-                        objectName: "changeText"
-                        text: dialog.checkoutState ? dialog.checkoutState.changeText : ""
-                        font.pointSize: Theme.pointTitle
+                        objectName: "discountAmountText"
+                        text: dialog.checkoutState ? dialog.checkoutState.discountAmountText : ""
+                        color: Theme.danger
                         font.bold: true
-                        color: Theme.success
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    visible: dialog.checkoutState ? dialog.checkoutState.showsDiscount : false
+                    color: Theme.outlineStrong
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label { textFormat: Text.PlainText; text: "Grand Total:"; Layout.fillWidth: true; font.pointSize: Theme.pointSubtitle; font.bold: true }
+                    Label {
+                        textFormat: Text.PlainText
+                        objectName: "grandTotalText"
+                        text: dialog.checkoutState ? dialog.checkoutState.grandTotalText : ""
+                        font.pointSize: Theme.pointSubtitle
+                        font.bold: true
+                        color: Theme.info
                     }
                 }
             }
-            Label {
-                textFormat: Text.PlainText
-                objectName: "checkoutRefusal"
-                Layout.fillWidth: true
-                visible: text !== ""
-                text: dialog.checkoutState ? dialog.checkoutState.refusal : ""
-                color: Theme.danger
-                wrapMode: Text.Wrap
+        }
+        // The change.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: changeRow.implicitHeight + 24
+            radius: 8
+            color: Theme.successSurface
+
+            RowLayout {
+                id: changeRow
+
+                anchors.fill: parent
+                anchors.margins: Theme.spacing
+                Label {
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    text: "Change:"
+                    font.pointSize: Theme.pointTitle
+                    font.bold: true
+                    color: Theme.success
+                }
+                Label {
+                    textFormat: Text.PlainText
+                    objectName: "changeText"
+                    text: dialog.checkoutState ? dialog.checkoutState.changeText : ""
+                    font.pointSize: Theme.pointTitle
+                    font.bold: true
+                    color: Theme.success
+                }
             }
-            Label {
-                textFormat: Text.PlainText
-                objectName: "checkoutFailure"
-                Layout.fillWidth: true
-                visible: text !== ""
-                text: dialog.checkoutState ? dialog.checkoutState.failure : ""
-                color: Theme.danger
-                wrapMode: Text.Wrap
-            }
+        }
+        Label {
+            textFormat: Text.PlainText
+            objectName: "checkoutRefusal"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: dialog.checkoutState ? dialog.checkoutState.refusal : ""
+            color: Theme.danger
+            wrapMode: Text.Wrap
+        }
+        Label {
+            textFormat: Text.PlainText
+            objectName: "checkoutFailure"
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: dialog.checkoutState ? dialog.checkoutState.failure : ""
+            color: Theme.danger
+            wrapMode: Text.Wrap
         }
     }
 
@@ -261,6 +276,9 @@ AwaitedDialog {
         anchors.right: parent.right
         y: dialog.narrow ? parent.height - height : 0
         width: dialog.narrow ? dialog.availableWidth : implicitWidth
+        visible: !dialog.typing
+        // Also while hidden: its fields never raise the keyboard.
+        serving: true
         enabled: !dialog.processing
         saleState: dialog.checkoutState
         discountInput: discountField

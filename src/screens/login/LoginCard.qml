@@ -158,8 +158,25 @@ Page {
         color: Theme.primaryBackground
     }
 
+    readonly property KeyboardRoom keyboardRoom: KeyboardRoom { item: screen }
+
     Flickable {
+        id: scroller
+
+        // The step's own button, kept in view above the on-screen keyboard.
+        readonly property Item mainAction: screen.signInStepShown ? loginButton : continueButton
+        function keepActionInView() {
+            if (screen.keyboardRoom.height <= 0)
+                return
+            const bottom = mainAction.mapToItem(contentItem, 0, mainAction.height).y + Theme.spacingLarge
+            contentY = Math.max(0, Math.min(bottom - height, contentHeight - height))
+        }
+        onHeightChanged: Qt.callLater(keepActionInView)
+        onContentHeightChanged: Qt.callLater(keepActionInView)
+        onMainActionChanged: Qt.callLater(keepActionInView)
+
         anchors.fill: parent
+        anchors.bottomMargin: screen.keyboardRoom.height
         contentWidth: width
         contentHeight: Math.max(height, card.implicitHeight + 48)
         boundsBehavior: Flickable.StopAtBounds
@@ -227,6 +244,7 @@ Page {
                     }
 
                     BusyButton {
+                        id: continueButton
                         objectName: "continueButton"
                         text: "CONTINUE"
                         busy: screen.screenState.loading
@@ -353,6 +371,7 @@ Page {
                 }
 
                 BusyButton {
+                    id: loginButton
                     objectName: "loginButton"
                     visible: screen.screenState.codeResolved
                     text: "LOGIN"

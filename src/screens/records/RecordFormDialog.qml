@@ -31,6 +31,8 @@ AwaitedDialog {
     ScrollView {
         width: dialog.availableWidth
         implicitHeight: Math.min(formColumn.implicitHeight, 460)
+        // Shorter above the on-screen keyboard, never under the buttons.
+        height: Math.min(implicitHeight, dialog.contentItem.height)
         contentWidth: availableWidth
 
         ColumnLayout {

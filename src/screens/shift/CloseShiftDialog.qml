@@ -14,12 +14,16 @@ Dialog {
 
     objectName: "closeShiftDialog"
     parent: Overlay.overlay
-    anchors.centerIn: parent
+    // Above the on-screen keyboard while the note is typed.
+    readonly property KeyboardRoom keyboardRoom: KeyboardRoom { item: dialog.contentItem }
+    readonly property real roomHeight: parent ? parent.height - keyboardRoom.height : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((roomHeight - height) / 2) : 0
     modal: true
     closePolicy: Popup.NoAutoClose
     padding: Theme.spacingXLarge
     topPadding: Theme.spacingWide
-    height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
+    height: Math.min(implicitHeight, parent ? roomHeight - 48 : implicitHeight)
 
     Component { id: confirmationDialog; ConfirmationDialog {} }
     Connections {
@@ -154,11 +158,17 @@ Dialog {
 
             ScrollView {
                 id: scroller
+
+                // Scrolls so that item shows near the top, its label above it.
+                function bringIntoView(item) {
+                    const top = item.mapToItem(column, 0, 0).y - 120
+                    contentItem.contentY = Math.max(0, Math.min(top, column.height - height))
+                }
+
                 Layout.preferredWidth: 500
                 Layout.fillHeight: true
                 // As tall as the window allows; the raw data at the bottom scrolls into view.
-                Layout.preferredHeight: Math.min(column.implicitHeight,
-                                                 (dialog.parent ? dialog.parent.height : 800) - 220)
+                Layout.preferredHeight: Math.min(column.implicitHeight, (dialog.parent ? dialog.roomHeight : 800) - 220)
                 contentWidth: 500
                 clip: true
 
@@ -372,12 +382,7 @@ Dialog {
                                 Accessible.name: "Actual Counted Cash"
                                 onTextEdited: dialog.dialogState.countedCash = text
                                 // The pad beside the report types here: the field comes into view.
-                                onActiveFocusChanged: {
-                                    if (activeFocus) {
-                                        const top = mapToItem(column, 0, 0).y - 120
-                                        scroller.contentItem.contentY = Math.max(0, Math.min(top, column.height - scroller.height))
-                                    }
-                                }
+                                onActiveFocusChanged: if (activeFocus) scroller.bringIntoView(this)
                             }
                         }
                     }
@@ -431,6 +436,8 @@ Dialog {
                         text: dialog.dialogState.note
                         wrapMode: TextEdit.Wrap
                         Accessible.name: "Closing Note (Optional)"
+                        // Once the keyboard has risen and the report has shrunk above it.
+                        onActiveFocusChanged: if (activeFocus) Qt.callLater(scroller.bringIntoView, this)
                         onTextChanged: if (text !== dialog.dialogState.note) dialog.dialogState.note = text
                     }
 

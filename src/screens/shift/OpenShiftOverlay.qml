@@ -71,21 +71,22 @@ Page {
                 }
             }
 
+            // The whole card with its button fits a 768-pixel-high screen.
             ColumnLayout {
                 width: parent.width
-                spacing: Theme.spacingLarge
+                spacing: Theme.spacing
 
                 Rectangle {
                     Layout.alignment: Qt.AlignHCenter
-                    width: 112
-                    height: 112
-                    radius: 56
+                    width: Theme.iconHero
+                    height: Theme.iconHero
+                    radius: width / 2
                     color: Theme.infoSurface
                     Label {
                         textFormat: Text.PlainText
                         anchors.centerIn: parent
                         font.family: Icons.family
-                        font.pixelSize: Theme.iconXLarge
+                        font.pixelSize: Theme.iconLarge
                         text: Icons.store
                         color: Theme.info
                     }
@@ -156,6 +157,7 @@ Page {
                             SelectOnEntry.enabled: true
                             background: null
                             Accessible.name: "Opening Cash (RM)"
+                            onAccepted: if (startButton.enabled) startButton.clicked()
                         }
                     }
                 }
