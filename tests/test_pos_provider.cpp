@@ -604,7 +604,7 @@ private Q_SLOTS:
         const Json expectedRow = {{"total", total},          {"payment_method", "cash"}, {"tender_amount", 50.0},
                                   {"customer_phone", "0123"}, {"email", nullptr},         {"send_receipt", 1},
                                   {"discount_type", "percent"}, {"discount_value", 10.0}, {"sync_status", 0},
-                                  {"synced_at", nullptr}};
+                                  {"synced_at", nullptr},       {"refusal", nullptr}};
         QCOMPARE(JsonText::dump(row), JsonText::dump(expectedRow));
         Json items = Json::array();
         for (Json item : TestAwait::result(m_database->getOrderItems(localId))) {

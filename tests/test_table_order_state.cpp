@@ -107,6 +107,10 @@ class TestTableOrderState : public QObject
     // Route ("GET restaurant/tables/5") -> reply; unscripted routes answer {"success": true}.
     QHash<QString, ScriptedReply> m_routes;
     Json m_payloads = Json::array();
+    // The question before settling never-sent items: each text asked, and the answer given
+    // (settling without sending, unless a test says otherwise).
+    QStringList m_unsentAsked;
+    std::function<void(UnsentLinesDialogState *)> m_unsentAnswer;
 
     void makeState()
     {
@@ -117,6 +121,14 @@ class TestTableOrderState : public QObject
                                                                *m_app->display, m_app->navigator, limits);
         m_state->setTableId(kTable);
         m_state->setTableName(QStringLiteral("T5"));
+        m_unsentAsked.clear();
+        m_unsentAnswer = [](UnsentLinesDialogState *dialog) { dialog->settleWithoutSending(); };
+        connect(m_state.get(), &RestaurantTableScreenState::unsentLinesRequested, this,
+                [this](UnsentLinesDialogState *dialog) {
+                    m_unsentAsked << dialog->text();
+                    m_unsentAnswer(dialog);
+                },
+                Qt::QueuedConnection);
     }
 
     void route(const QString &route, ScriptedReply reply) { m_routes.insert(route, std::move(reply)); }
@@ -1107,9 +1119,11 @@ private Q_SLOTS:
             dialog->setTenderText(QStringLiteral("30"));
         });
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        QSignalSpy paid(m_state.get(), &RestaurantTableScreenState::paid);
 
         TestAwait::result(m_state->settleBill());
 
+        QCOMPARE(m_unsentAsked, QStringList{"2 items were never sent to the kitchen"});
         const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
         QCOMPARE(saves.size(), 1);
         QCOMPARE(JsonText::dump(saves[0].json()["items"]),
@@ -1127,6 +1141,9 @@ private Q_SLOTS:
         QCOMPARE(settlement["tender_amount"].get<double>(), 30.0);
         QTRY_COMPARE(receipts.jobs, QList<QByteArray>{"R1"});
         QCOMPARE(texts(notices), QStringList{"Paid."});
+        // Tendered RM 30.00 for RM 25.65.
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid[0], (QVariantList{QStringLiteral("Paid."), QStringLiteral("RM 4.35")}));
         QVERIFY(screenClosed());
     }
 
@@ -1420,6 +1437,76 @@ private Q_SLOTS:
                      keptAfter ? tickets : Json::array());
         QCOMPARE(kitchen.jobs.size(), printed ? 1 : 0);
         QVERIFY(!m_state->isProcessing());
+    }
+
+    void settleAsksFirstWhenItemsNeverWentToTheKitchen_data()
+    {
+        QTest::addColumn<QList<int>>("heldQuantities"); // lines of the loaded bill not sent
+        QTest::addColumn<int>("tapsAdded");
+        QTest::addColumn<QString>("question"); // empty: not asked
+        QTest::newRow("all cooked") << QList<int>{} << 0 << QString();
+        QTest::newRow("one tapped") << QList<int>{} << 1 << "1 item was never sent to the kitchen";
+        QTest::newRow("held and tapped") << QList<int>{2} << 1 << "3 items were never sent to the kitchen";
+    }
+    void settleAsksFirstWhenItemsNeverWentToTheKitchen()
+    {
+        QFETCH(QList<int>, heldQuantities);
+        QFETCH(int, tapsAdded);
+        QFETCH(QString, question);
+        Json lines = Json::array({cartLine(20, "Teh Tarik", 3.5, 1, true, 56)});
+        for (const int quantity : heldQuantities) {
+            lines.push_back(cartLine(10, "Nasi Lemak", 12.5, quantity, false, 55));
+        }
+        route(kDetailsRoute, {.body = details(lines, 77)});
+        load();
+        for (int tap = 0; tap < tapsAdded; ++tap) {
+            this->tap(10);
+        }
+        m_unsentAnswer = [](UnsentLinesDialogState *dialog) { dialog->dismiss(); };
+        QSignalSpy settling(m_state.get(), &RestaurantTableScreenState::settleRequested);
+        answerWith<SettleDialogState>(&RestaurantTableScreenState::settleRequested,
+                                      [](SettleDialogState *dialog) { dialog->dismiss(); });
+
+        TestAwait::result(m_state->settleBill());
+
+        QCOMPARE(m_unsentAsked, question.isEmpty() ? QStringList{} : QStringList{question});
+        // Cancelled: nothing saved, nothing settled; not asked: the settlement goes on.
+        QCOMPARE(settling.size(), question.isEmpty() ? 1 : 0);
+        if (!question.isEmpty()) {
+            QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/save")).isEmpty());
+        }
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    void theDisplayShowsTheChangeAfterSettlingAndTheWelcomeAfterLeaving_data()
+    {
+        QTest::addColumn<bool>("settle");
+        QTest::newRow("settled") << true;
+        QTest::newRow("left unpaid") << false;
+    }
+    void theDisplayShowsTheChangeAfterSettlingAndTheWelcomeAfterLeaving()
+    {
+        QFETCH(bool, settle);
+        loadOpenBill();
+        TestAwait::result(m_app->display->toggleCustomerDisplay());
+        const auto window = m_app->windowHost.lastWindow();
+        QVERIFY(window);
+        if (settle) {
+            route(kCheckoutRoute, {.body = {{"success", true}, {"message", "Paid."}}});
+            openOnNavigator();
+            settleWhenAsked([](SettleDialogState *dialog) { dialog->setTenderText(QStringLiteral("40")); });
+            TestAwait::result(m_state->settleBill());
+            QVERIFY(screenClosed());
+        }
+
+        m_state.reset();
+
+        const Json last = Json::parse(displayedCarts(*window).last().toStdString());
+        QCOMPARE(last["items"], Json::array());
+        QCOMPARE(last["total"].get<double>(), 0.0);
+        // RM 40.00 for the bill of RM 35.50.
+        QCOMPARE(last.value("change", 0.0), settle ? 4.5 : 0.0);
+        QCOMPARE(last.value("tendered", 0.0), settle ? 40.0 : 0.0);
     }
 
     void cancelledSettleSendsNothingAndTheDisplayKeepsTheLastFigures()

@@ -22,6 +22,8 @@ ScreenPage {
         id: counter
         onCheckoutRequested: dialog => checkoutDialog.createObject(screen, { dialogState: dialog }).open()
         onSaleSucceeded: dialog => successDialog.createObject(screen, { dialogState: dialog }).open()
+        onPaid: (heading, changeText) => ChangeDue.show(heading, changeText)
+        onOrderStarted: ChangeDue.dismiss()
     }
 
     Component { id: checkoutDialog; CheckoutDialog {} }

@@ -69,6 +69,7 @@ void PosHomeScreenState::clearSearch()
 
 void PosHomeScreenState::addProductAt(int index)
 {
+    Q_EMIT orderStarted();
     m_pos.addProductAt(index);
 }
 
@@ -109,8 +110,11 @@ QCoro::Task<> PosHomeScreenState::showCheckoutDialog()
     }
     m_checkoutOpen = false;
     const std::optional<Json> sale = dialog->sale();
+    const SaleFigures figures = dialog->figures();
     dialog->deleteLater();
     if (sale) {
+        m_pos.retailCart().showPaidOnDisplay(figures);
+        Q_EMIT paid(tr("Sale Successful!"), formatMoney(toRinggit(figures.change)));
         showSuccessDialog(*sale);
     }
 }

@@ -58,6 +58,10 @@ Q_SIGNALS:
     // The view opens the dialog; its answer ends the wait.
     void checkoutRequested(CheckoutDialogState *dialog);
     void saleSucceeded(MessageDialogState *dialog);
+    // A sale taken (the view shows its change over the window), and a product tapped, which
+    // starts the next order.
+    void paid(const QString &heading, const QString &changeText);
+    void orderStarted();
 
 private:
     QCoro::Task<> showSuccessDialog(Json sale);
