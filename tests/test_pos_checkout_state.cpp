@@ -331,7 +331,7 @@ private Q_SLOTS:
 
     void checkoutOpensTheDialogAndAfterTheSaleTheSuccessMessage()
     {
-        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth, *m_app->restaurantQueue);
         QSignalSpy asked(&counter, &PosHomeScreenState::checkoutRequested);
         QSignalSpy succeeded(&counter, &PosHomeScreenState::saleSucceeded);
         QSignalSpy cartChanged(&counter, &PosHomeScreenState::cartChanged);
@@ -369,7 +369,7 @@ private Q_SLOTS:
 
     void cancelledCheckoutKeepsTheCart()
     {
-        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth, *m_app->restaurantQueue);
         QSignalSpy asked(&counter, &PosHomeScreenState::checkoutRequested);
         QSignalSpy succeeded(&counter, &PosHomeScreenState::saleSucceeded);
         fillCart({"Bag:50:1"});
@@ -389,7 +389,7 @@ private Q_SLOTS:
     void openingTheShiftRefreshesTheCatalogue()
     {
         TestAwait::result(m_app->database->insertProduct(productRow(1, "Green tea", 3.5)));
-        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth, *m_app->restaurantQueue);
         m_app->setShift(false);
         QVERIFY(pos().products().empty());
         m_app->setShift(true);
@@ -402,7 +402,7 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->insertProduct(productRow(2, "Cake", 12.0)));
         m_app->connectivity.setKinds({ConnectionKind::Ethernet});
         m_app->server.setDefaultReply({.status = 503});
-        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth, *m_app->restaurantQueue);
         QSignalSpy loading(&pos(), &PosProvider::loadingChanged);
 
         counter.setSearchText(QStringLiteral("tea"));

@@ -1158,7 +1158,7 @@ private Q_SLOTS:
         QCOMPARE(floorTable().at("status"), Json("available"));
         QCOMPARE(unitsBilled(noodles, seededInvoices), 1);
         QCOMPARE(unitsBilled(lamb, seededInvoices), 0);
-        QueuedOrdersState listed(*m_app->restaurantQueue, [](qint64) { return QString(); });
+        QueuedOrdersState listed(*m_app->restaurantQueue, nullptr, [](qint64) { return QString(); });
         TestAwait::result(listed.reloadTask());
         QCOMPARE(listed.orders()->rows().front().linesText,
                  QStringLiteral("1 x %1, 1 x %2").arg(lamb.name, noodles.name));

@@ -5,9 +5,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The restaurant orders this till has not delivered: table, lines, age and why; a refused one
-// can be queued again or discarded, and one whose bill was closed or moved meanwhile can be
-// added on purpose to the bill the table holds now.
+// The restaurant orders this till has not delivered and the counter sales the server refused:
+// table, time, lines, then why; a refused one can be queued again or discarded, and one whose
+// bill was closed or moved meanwhile can be added on purpose to the bill the table holds now.
 Dialog {
     id: dialog
 
@@ -44,6 +44,8 @@ Dialog {
             required property string tableName
             required property string linesText
             required property string ageText
+            required property string timeText
+            required property bool sale
             required property bool refused
             required property string reasonText
             required property bool billChanged
@@ -57,8 +59,12 @@ Dialog {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { text: tableName; font.bold: true; Layout.fillWidth: true }
-                    Label { text: ageText; color: Theme.textSecondary }
+                    Label { objectName: "queuedOrderTable"; text: tableName; font.bold: true; Layout.fillWidth: true }
+                    Label {
+                        objectName: "queuedOrderTime"
+                        text: timeText === "" ? ageText : qsTr("%1, %2").arg(timeText).arg(ageText)
+                        color: Theme.textSecondary
+                    }
                 }
                 Label { objectName: "queuedOrderLines"; text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
@@ -76,7 +82,7 @@ Dialog {
                         visible: !billChanged
                         text: "Retry"
                         flat: true
-                        onClicked: dialog.queue.retry(orderId)
+                        onClicked: dialog.queue.retry(orderId, sale)
                     }
                     Button {
                         objectName: "addToNewBillButton"
@@ -91,7 +97,7 @@ Dialog {
                         text: "Discard"
                         flat: true
                         Material.foreground: Theme.danger
-                        onClicked: dialog.queue.discard(orderId)
+                        onClicked: dialog.queue.discard(orderId, sale)
                     }
                 }
             }
