@@ -707,7 +707,9 @@ private Q_SLOTS:
         QVERIFY2(dialogTexts.front().startsWith(QStringLiteral("These department printers are unavailable:\n- Bar (127.0.0.1:%1)\n  ").arg(barPort.port())),
                  qPrintable(dialogTexts.front()));
         QVERIFY(!dialogTexts.front().contains(QStringLiteral("Kitchen (")));
-        QVERIFY(dialogTexts.front().endsWith(QStringLiteral("\nMake sure phone and printers are on the same network, then tap Retry.")));
+        QVERIFY2(dialogTexts.front().endsWith(QStringLiteral(
+                     "\n  Make sure the Bar printer is on and on the same network as this till, then tap Retry Failed.")),
+                 qPrintable(dialogTexts.front()));
         QVERIFY(bar && bar->isListening());
         QCOMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
         QCOMPARE(bar->jobs, QList<QByteArray>{"B1"});
@@ -788,13 +790,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<LoopbackPrinter::StatusAnswers>("answers");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "Kitchen: out of paper";
-        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "Kitchen: cover open";
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "Kitchen: out of paper"
+                                   << "Load paper in the Kitchen printer, then tap Retry Failed.";
+        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "Kitchen: cover open"
+                                    << "Close the cover of the Kitchen printer, then tap Retry Failed.";
     }
     void printerCauseIsNamedAndItsTicketKeptBack()
     {
         QFETCH(LoopbackPrinter::StatusAnswers, answers);
         QFETCH(QString, cause);
+        QFETCH(QString, advice);
         LoopbackPrinter kitchen(0, answers);
         LoopbackPrinter bar;
         m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", bar.port(), "B1")});
@@ -811,10 +817,9 @@ private Q_SLOTS:
         TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(dialogTexts,
-                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (127.0.0.1:%1)\n  %2\n"
-                                            "Make sure phone and printers are on the same network, then tap Retry.")
+                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (127.0.0.1:%1)\n  %2\n  %3")
                                  .arg(kitchen.port())
-                                 .arg(cause)});
+                                 .arg(cause, advice)});
         QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{QByteArray()});
         QTRY_COMPARE(bar.jobs, QList<QByteArray>{"B1"});
         QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/kitchen/confirm")).isEmpty());
@@ -841,23 +846,58 @@ private Q_SLOTS:
         QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
     }
 
+    void printerAdviceFollowsTheCause_data()
+    {
+        QTest::addColumn<int>("status"); // PrinterStatus
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("no answer") << int(PrinterStatus::Unknown) << true
+                                   << "Make sure the Kitchen printer is on and on the same network as this till, then tap Retry Failed.";
+        QTest::newRow("out of paper") << int(PrinterStatus::PaperOut) << true
+                                      << "Load paper in the Kitchen printer, then tap Retry Failed.";
+        QTest::newRow("fault") << int(PrinterStatus::Error) << true
+                               << "Check the Kitchen printer for jammed paper or a fault, then tap Retry Failed.";
+        QTest::newRow("ticket unreadable") << int(PrinterStatus::Unknown) << false
+                                           << "Tap Retry Failed, or Submit Anyway to send the order without this ticket.";
+    }
+    void printerAdviceFollowsTheCause()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, sent);
+        QFETCH(QString, advice);
+        LocalKitchenPrintResult failed;
+        failed.department = QStringLiteral("Kitchen");
+        failed.status = PrinterStatus(status);
+        failed.sent = sent;
+        QCOMPARE(KitchenPrinterErrorDialogState::adviceFor(failed), advice);
+        // Network advice only when the printer was tried and said nothing.
+        QCOMPARE(KitchenPrinterErrorDialogState::textFor({failed}).contains(QStringLiteral("network")),
+                 sent && failed.status == PrinterStatus::Unknown);
+    }
+
     // "Print on backup" sends the failed department's ticket to its backup printer, under a
     // line naming the department; a backup that fails too is not offered again.
     void failedTicketPrintsOnItsDepartmentsBackup_data()
     {
         QTest::addColumn<bool>("backupPrints");
-        QTest::newRow("backup prints") << true;
-        QTest::newRow("backup fails too") << false;
+        QTest::addColumn<bool>("onKitchen"); // the backup is the order's own Kitchen printer
+        QTest::addColumn<QString>("where"); // the notice after the backup printed
+        QTest::newRow("backup prints") << true << false << "Printed on the backup printer at 127.0.0.1: take it to the Bar.";
+        QTest::newRow("backup is the kitchen's") << true << true << "Printed on the Kitchen printer: take it to the Bar.";
+        QTest::newRow("backup fails too") << false << false << "";
     }
     void failedTicketPrintsOnItsDepartmentsBackup()
     {
         QFETCH(bool, backupPrints);
+        QFETCH(bool, onKitchen);
+        QFETCH(QString, where);
         LoopbackPrinter kitchen;
         LoopbackPrinter counter(0, backupPrints ? LoopbackPrinter::StatusAnswers::ready()
                                                 : LoopbackPrinter::StatusAnswers::coverOpen());
+        LoopbackPrinter &backup = onKitchen ? kitchen : counter;
         const quint16 barPort = closedLoopbackPort();
         BackupPrinters backups;
-        backups.add(QStringLiteral("bar"), {QStringLiteral("127.0.0.1"), counter.port()});
+        backups.add(QStringLiteral("bar"), {QStringLiteral("127.0.0.1"), backup.port()});
         m_state->kitchen().setBackupPrinters(backups);
         m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", barPort, "B1")});
         load();
@@ -880,13 +920,22 @@ private Q_SLOTS:
             dialog->dismiss();
         });
 
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
         TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(offered, backupPrints ? QList<bool>{true} : (QList<bool>{true, false}));
         QVERIFY(dialogTexts.front().contains(QStringLiteral("- Bar (127.0.0.1:%1)").arg(barPort)));
-        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+        QCOMPARE(texts(notices).filter(QStringLiteral("Printed on")), where.isEmpty() ? QStringList{} : QStringList{where});
+        if (onKitchen) {
+            QTRY_COMPARE(kitchen.jobs, (QList<QByteArray>{"K1", underLine("Meant for: Bar", "B1")}));
+        } else {
+            QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+        }
         if (backupPrints) {
-            QTRY_COMPARE(counter.jobs, QList<QByteArray>{underLine("Meant for: Bar", "B1")});
+            if (!onKitchen) {
+                QTRY_COMPARE(counter.jobs, QList<QByteArray>{underLine("Meant for: Bar", "B1")});
+            }
             QCOMPARE(success, QStringLiteral("Done sent. 1 item has been sent to kitchen."));
         } else {
             QVERIFY(dialogTexts.back().contains(QStringLiteral("- Bar (127.0.0.1:%1)\n  Bar: cover open").arg(counter.port())));

@@ -96,8 +96,10 @@ public:
     // None when dismissed.
     const std::optional<KitchenPrintAction> &action() const { return m_action; }
 
-    // The dialog's text for these failed results.
+    // The dialog's text for these failed results: each printer, what went wrong and what to do.
     static QString textFor(const std::vector<LocalKitchenPrintResult> &failed);
+    // What to do about one failed result, by its cause, naming the dialog's buttons.
+    static QString adviceFor(const LocalKitchenPrintResult &result);
 
 private:
     void choose(KitchenPrintAction action);
