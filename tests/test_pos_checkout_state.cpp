@@ -350,9 +350,15 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         auto *dialog = asked.at(0).at(0).value<CheckoutDialogState *>();
         QVERIFY(dialog);
+        dialog->setTenderText(QStringLiteral("5"));
+        QSignalSpy paid(&counter, &PosHomeScreenState::paid);
+        QSignalSpy started(&counter, &PosHomeScreenState::orderStarted);
 
         dialog->completeSale();
         QVERIFY(QTest::qWaitFor([&] { return succeeded.size() == 1; }, TestWaits::BoundMs));
+        // The change, for the till's banner.
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid[0], (QVariantList{QStringLiteral("Sale Successful!"), QStringLiteral("RM 1.70")}));
         auto *success = succeeded.at(0).at(0).value<MessageDialogState *>();
         QCOMPARE(success->title(), QStringLiteral("Sale Successful!"));
         QCOMPARE(success->text(), QStringLiteral("Order saved offline"));
@@ -365,6 +371,10 @@ private Q_SLOTS:
         counter.checkout();
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.at(1).at(0).value<CheckoutDialogState *>()->tenderText(), QStringLiteral("50.00"));
+        // A tile tapped starts the next order: the change is no longer shown.
+        QVERIFY(started.isEmpty());
+        counter.addProductAt(0);
+        QCOMPARE(started.size(), 1);
     }
 
     void cancelledCheckoutKeepsTheCart()

@@ -1089,6 +1089,31 @@ private Q_SLOTS:
         QCOMPARE(loading.size(), 2);
     }
 
+    // Whatever a screen left on the customer's display, the closed day shows the welcome; a close
+    // the server refused leaves it.
+    void closingTheDayShowsTheWelcomeOnTheDisplay_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("closed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void closingTheDayShowsTheWelcomeOnTheDisplay()
+    {
+        QFETCH(bool, closed);
+        statusSaysOpen();
+        const auto window = openDisplay();
+        QVERIFY(window);
+        fillCart({"Tea:3.5:1"});
+        const QString shown = cartMessages(*window).last();
+        m_server->enqueue(closed ? ScriptedReply{.body = {{"success", true}}}
+                                 : ScriptedReply{.status = 409, .body = {{"message", "Count the drawer first"}}});
+        OutputCapture output;
+
+        QCOMPARE(TestAwait::result(m_pos->closeShift("", 0.0)), closed);
+
+        QCOMPARE(cartMessages(*window).last(), closed ? QStringLiteral(R"({"items":[],"total":0.0})") : shown);
+    }
+
     void failedCloseKeepsTheShiftOpen()
     {
         statusSaysOpen();

@@ -408,9 +408,14 @@ private Q_SLOTS:
         QCOMPARE(describe(m_state->cart()), (QStringList{"Nasi Lemak x2", "Teh Tarik x3 sent"}));
 
         // A comment makes the line its own: the next tap starts a new line above it.
+        QString commentTitle;
         answerWith<ItemCommentDialogState>(&RestaurantTableScreenState::itemCommentRequested,
-                                           [](ItemCommentDialogState *dialog) { dialog->save(QStringLiteral(" less spicy ")); });
+                                           [&commentTitle](ItemCommentDialogState *dialog) {
+                                               commentTitle = dialog->title();
+                                               dialog->save(QStringLiteral(" less spicy "));
+                                           });
         TestAwait::result(m_state->editItemNote(m_state->cart().front().lineKey));
+        QCOMPARE(commentTitle, QStringLiteral("Item Comment: Nasi Lemak"));
         tap(10);
         // A product in the order only as a sent line gets a new line; the sent one keeps its quantity.
         tap(20);

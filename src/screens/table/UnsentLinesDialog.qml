@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Tallyvane
 
 // Shows an UnsentLinesDialogState: how many items never reached the kitchen, and whether to
@@ -22,23 +23,40 @@ AwaitedDialog {
         font.pixelSize: Theme.fontSubtitle
     }
 
-    footer: DialogActions {
-        Button {
-            objectName: "cancelButton"
-            text: qsTr("Cancel")
-            flat: true
-            onClicked: dialog.close()
-        }
-        Button {
-            objectName: "settleWithoutSendingButton"
-            text: qsTr("Settle without sending")
-            flat: true
-            onClicked: dialog.answer(state => state.settleWithoutSending())
-        }
-        PrimaryButton {
-            objectName: "sendAndSettleButton"
-            text: qsTr("Send and settle")
-            onClicked: dialog.answer(state => state.sendAndSettle())
+    // One above the other, the main answer first: three long labels fit no narrow window abreast.
+    footer: Item {
+        implicitWidth: answers.implicitWidth
+        implicitHeight: answers.implicitHeight + Theme.spacingLarge
+
+        ColumnLayout {
+            id: answers
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: Theme.spacingLarge
+            anchors.rightMargin: Theme.spacingLarge
+            spacing: Theme.spacingSmall
+
+            PrimaryButton {
+                objectName: "sendAndSettleButton"
+                Layout.fillWidth: true
+                text: qsTr("Send and settle")
+                onClicked: dialog.answer(state => state.sendAndSettle())
+            }
+            Button {
+                objectName: "settleWithoutSendingButton"
+                Layout.fillWidth: true
+                text: qsTr("Settle without sending")
+                onClicked: dialog.answer(state => state.settleWithoutSending())
+            }
+            Button {
+                objectName: "cancelButton"
+                Layout.fillWidth: true
+                text: qsTr("Cancel")
+                flat: true
+                onClicked: dialog.close()
+            }
         }
     }
 }

@@ -214,7 +214,7 @@ QCoro::Task<> TableOrder::editNote(qint64 lineKey)
         co_return;
     }
     const QPointer<TableOrder> alive(this);
-    auto *dialog = new ItemCommentDialogState(line->note.value_or(QString()), this);
+    auto *dialog = new ItemCommentDialogState(line->name, line->note.value_or(QString()), this);
     Q_EMIT itemCommentRequested(dialog);
     auto answering = dialog->finished();
     co_await std::move(answering);

@@ -31,8 +31,8 @@ bool PriceEntryDialogState::add(const QString &priceText, const QString &quantit
     return true;
 }
 
-ItemCommentDialogState::ItemCommentDialogState(QString note, QObject *parent)
-    : AwaitedDialogState(QStringLiteral("Item Comment"), parent)
+ItemCommentDialogState::ItemCommentDialogState(const QString &dishName, QString note, QObject *parent)
+    : AwaitedDialogState(tr("Item Comment: %1").arg(dishName), parent)
     , m_note(std::move(note))
 {
 }

@@ -40,7 +40,7 @@ private:
     std::optional<Entry> m_entry;
 };
 
-// "Item Comment": the kitchen comment of one line.
+// "Item Comment", named for its dish: the kitchen comment of one line.
 class ItemCommentDialogState : public AwaitedDialogState
 {
     Q_OBJECT
@@ -49,7 +49,7 @@ class ItemCommentDialogState : public AwaitedDialogState
     Q_PROPERTY(QString note READ note CONSTANT)
 
 public:
-    ItemCommentDialogState(QString note, QObject *parent = nullptr);
+    ItemCommentDialogState(const QString &dishName, QString note, QObject *parent = nullptr);
 
     const QString &note() const { return m_note; }
     // "Save" keeps the trimmed text, unless it is longer than the back office takes (the
