@@ -1123,7 +1123,10 @@ private:
     void confirmFirstTarget()
     {
         answerWith<TargetTableDialogState>(&RestaurantTableScreenState::targetTableRequested,
-                                           [](TargetTableDialogState *dialog) { dialog->confirm(); });
+                                           [](TargetTableDialogState *dialog) {
+                                               dialog->select(0);
+                                               dialog->confirm();
+                                           });
     }
 
     static QStringList displayedCarts(const FakeSecondaryWindow &window)
@@ -1762,7 +1765,8 @@ private Q_SLOTS:
                                            });
         const auto chosen = TestAwait::result(m_state->pickTargetTableTask(QStringLiteral("Merge With Table")));
         QCOMPARE(entries, (QStringList{"T6 (available)", "Patio (occupied)", "T6 (old name) (available)"}));
-        QCOMPARE(preselected, 0);
+        // None picked for the cashier.
+        QCOMPARE(preselected, -1);
         QVERIFY(chosen);
         QCOMPARE(chosen->name, QStringLiteral("T6"));
     }
@@ -1863,20 +1867,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("reloads");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("merged") << "merge" << 200 << QByteArray(R"({"success":true})") << "Tables merged." << true << false;
+        QTest::addColumn<bool>("opensTarget");
+        // Merged: the target's screen is shown in place of this one, which is not read again.
+        QTest::newRow("merged") << "merge" << 200 << QByteArray(R"({"success":true})") << "Tables merged." << false << false << true;
         QTest::newRow("merged with a message") << "merge" << 200 << QByteArray(R"({"success":true,"message":"T5 joined T6."})")
-                                               << "T5 joined T6." << true << false;
+                                               << "T5 joined T6." << false << false << true;
         QTest::newRow("merge refused") << "merge" << 200 << QByteArray(R"({"success":false,"message":"T6 is being settled"})")
-                                       << "Exception: T6 is being settled" << false << false;
+                                       << "Exception: T6 is being settled" << false << false << false;
         QTest::newRow("merge refused without a message") << "merge" << 200 << QByteArray(R"({"success":false})")
-                                                         << "Exception: Merge failed" << false << false;
+                                                         << "Exception: Merge failed" << false << false << false;
         QTest::newRow("transferred") << "transfer" << 200 << QByteArray(R"({"success":true})") << "Table transferred."
-                                     << false << true;
+                                     << false << true << false;
         QTest::newRow("transfer onto an occupied table")
             << "transfer" << 422 << QByteArray(R"({"success":false,"message":"Table T6 is occupied."})")
-            << "Table T6 is occupied." << false << false;
+            << "Table T6 is occupied." << false << false << false;
         QTest::newRow("transfer refused without a message") << "transfer" << 200 << QByteArray(R"({"success":false})")
-                                                            << "Exception: Transfer failed" << false << false;
+                                                            << "Exception: Transfer failed" << false << false << false;
     }
     void mergeAndTransferReplies()
     {
@@ -1886,12 +1892,14 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(bool, reloads);
         QFETCH(bool, closes);
+        QFETCH(bool, opensTarget);
         loadOpenBill();
         openOnNavigator();
         const QString path = QStringLiteral("restaurant/tables/") + action;
         route(QStringLiteral("POST ") + path, {.status = status, .body = Json::parse(body.toStdString())});
         confirmFirstTarget();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        QSignalSpy navigatedTo(&m_app->navigator, &Navigator::pushed);
         const int loadsBefore = detailLoads();
 
         TestAwait::result(action == QLatin1String("merge") ? m_state->mergeWithTable() : m_state->transferToTable());
@@ -1903,6 +1911,12 @@ private Q_SLOTS:
         // One read before the move, one after it when the screen stays.
         QCOMPARE(detailLoads() - loadsBefore, reloads ? 2 : 1);
         QCOMPARE(screenClosed(), closes);
+        // One table screen over the floor, the target's after a merge.
+        QCOMPARE(m_app->navigator.depth(), closes ? 1 : 2);
+        QCOMPARE(navigatedTo.size(), opensTarget ? 1 : 0);
+        if (opensTarget) {
+            QCOMPARE(navigatedTo[0].at(1).toMap().value(QStringLiteral("tableId")).toLongLong(), qint64(6));
+        }
         QCOMPARE(m_state->cart().size(), 2u);
         QVERIFY(!m_state->isProcessing());
     }

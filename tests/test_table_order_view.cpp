@@ -879,21 +879,41 @@ private Q_SLOTS:
         QCOMPARE(JsonText::dump(state.items()), QStringLiteral(R"([{"id":55,"quantity":2}])"));
     }
 
-    void targetTableDialogConfirmsTheShownTable()
+    // On a grid of the tables, none picked: Confirm waits for a tap on one.
+    void targetTableDialogConfirmsTheTappedTable_data()
     {
-        QVERIFY(showTable({1366, 768}));
-        TargetTableDialogState state(QStringLiteral("Transfer To Table"),
-                                     {{.id = 6, .name = "Patio 3", .status = "available"},
-                                      {.id = 7, .name = "Bar 1", .status = "occupied"}});
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void targetTableDialogConfirmsTheTappedTable()
+    {
+        QFETCH(QSize, window);
+        QVERIFY(showTable(window));
+        std::vector<RestaurantTableLite> tables;
+        for (int table = 1; table <= 23; ++table) {
+            tables.push_back({.id = table, .name = QStringLiteral("T%1").arg(table),
+                              .status = table % 3 ? QStringLiteral("available") : QStringLiteral("occupied")});
+        }
+        TargetTableDialogState state(QStringLiteral("Transfer To Table"), tables);
         QObject *dialog = openDialog("targetTableDialog", [&](auto *screen) { Q_EMIT screen->targetTableRequested(&state); });
         QVERIFY(dialog);
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Transfer To Table"));
-        QCOMPARE(item("targetTableBox")->property("displayText").toString(), QStringLiteral("Patio 3 (available)"));
-        click(item("targetTableBox"));
-        QTRY_VERIFY(item("targetTableBox")->property("popup").value<QObject *>()->property("opened").toBool());
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
-        QTest::keyClick(m_view.get(), Qt::Key_Return);
-        QTRY_COMPARE(state.selectedIndex(), 1);
+        const QList<QQuickItem *> shown = itemsNamed(m_view->contentItem(), "targetTable");
+        QCOMPARE(shown.size(), 23);
+        QCOMPARE(textOf(shown[2]), QStringLiteral("T3\noccupied"));
+        QVERIFY(!item("confirmButton")->isEnabled());
+        state.confirm();
+        QVERIFY(!state.isFinished());
+
+        click(shown[6]);
+
+        QTRY_COMPARE(state.selectedIndex(), 6);
+        QVERIFY(item("confirmButton")->isEnabled());
+        // The tapped tile and the buttons inside the window.
+        const QRectF area(QPointF(0, 0), QSizeF(window));
+        QVERIFY(area.contains(item("confirmButton")->mapRectToScene(item("confirmButton")->boundingRect())));
+        QVERIFY(area.contains(shown[6]->mapRectToScene(shown[6]->boundingRect())));
         answerBy(dialog, "confirmButton", state);
         QVERIFY(state.chosen());
         QCOMPARE(state.chosen()->id, 7);

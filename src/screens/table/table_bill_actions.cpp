@@ -463,7 +463,7 @@ QCoro::Task<> TableBillActions::mergeSteps()
 {
     auto moving = moveTableSteps({QStringLiteral("Merge With Table"), QStringLiteral("Failed to save the order before merging"),
                                   &ApiService::mergeRestaurantTables, QStringLiteral("Merge failed"),
-                                  QStringLiteral("Tables merged."), false});
+                                  QStringLiteral("Tables merged."), TableMove::After::OpensTarget});
     co_await std::move(moving);
 }
 
@@ -472,7 +472,7 @@ QCoro::Task<> TableBillActions::transferSteps()
     auto moving = moveTableSteps({QStringLiteral("Transfer To Table"),
                                   QStringLiteral("Failed to save the order before transferring"),
                                   &ApiService::transferRestaurantTable, QStringLiteral("Transfer failed"),
-                                  QStringLiteral("Table transferred."), true});
+                                  QStringLiteral("Table transferred."), TableMove::After::ClosesScreen});
     co_await std::move(moving);
 }
 
@@ -493,13 +493,17 @@ QCoro::Task<> TableBillActions::moveTableSteps(TableMove move)
     if (!alive || !moved) {
         co_return;
     }
-    // A merged table keeps its screen with the joined order; a transferred one has none left.
-    if (move.closesScreen) {
-        Q_EMIT tableFreed();
-        closeScreen();
-    } else {
+    // A transferred table has no order left; a merged one's order is on the target now, whose
+    // screen staff go on with.
+    Q_EMIT tableFreed();
+    if (move.after == TableMove::After::OpensTarget && m_navigator.currentRoute() == kTableRoute) {
+        m_navigator.pop();
+        m_navigator.push(kTableRoute, {{QStringLiteral("tableId"), target->id}, {QStringLiteral("tableName"), target->name}});
+    } else if (move.after == TableMove::After::OpensTarget) {
         auto loading = m_parts.table.reload();
         co_await std::move(loading);
+    } else {
+        closeScreen();
     }
 }
 

@@ -88,7 +88,9 @@ private:
         QCoro::Task<HttpReply> (ApiService::*send)(Json body, QByteArray version);
         QString refusalText;
         QString successText;
-        bool closesScreen = false;
+        // What the screen does once moved: closes, or gives way to the target's screen.
+        enum class After { ClosesScreen, OpensTarget };
+        After after = After::ClosesScreen;
     };
     QCoro::Task<> moveTableSteps(TableMove move);
     // Back to the floor, which reloads.
