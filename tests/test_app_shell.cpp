@@ -2,6 +2,7 @@
 #include "app/qml_import_path.h"
 #include "app_services.h"
 #include "await_task.h"
+#include "navigation/change_due.h"
 #include "navigation/navigator.h"
 #include "navigation/notices.h"
 #include "quick_lookup.h"
@@ -521,6 +522,31 @@ private Q_SLOTS:
         QCOMPARE(visibleItemNamed(*m_window, "snackbar")->property("color").value<QColor>(), QColor("#323232"));
         notices->show(QStringLiteral("Refused"), 0, QColor(Qt::red));
         QCOMPARE(visibleItemNamed(*m_window, "snackbar")->property("color").value<QColor>(), QColor(Qt::red));
+    }
+
+    // The change of the last payment stays over the window, large, whatever screen is shown,
+    // with room of its own under the screens, until it is closed.
+    void theChangeDueStaysUnderTheScreensUntilClosed()
+    {
+        QTRY_VERIFY(visibleItemNamed(*m_window, "loginScreen"));
+        auto *change = m_engine->singletonInstance<ChangeDue *>(qmlTypeId("Tallyvane", 1, 0, "ChangeDue"));
+        QVERIFY(change);
+
+        change->show(QStringLiteral("Bill settled: INV-00006."), QStringLiteral("RM 7.60"));
+
+        QQuickItem *banner = nullptr;
+        QTRY_VERIFY((banner = visibleItemNamed(*m_window, "changeDueBanner")) != nullptr);
+        QCOMPARE(textOf(visibleItemNamed(*m_window, "changeDueAmount")), QStringLiteral("RM 7.60"));
+        QCOMPARE(textOf(visibleItemNamed(*m_window, "changeDueHeading")), QStringLiteral("Bill settled: INV-00006."));
+        const QRectF shown = banner->mapRectToScene(banner->boundingRect());
+        QVERIFY(QRectF(QPointF(0, 0), m_window->size()).contains(shown));
+        QQuickItem *stack = visibleItemNamed(*m_window, "navigationStack");
+        QTRY_VERIFY(stack->mapRectToScene(stack->boundingRect()).bottom() <= shown.top());
+
+        click(visibleItemNamed(*m_window, "changeDueClose"));
+
+        QTRY_VERIFY(!visibleItemNamed(*m_window, "changeDueBanner"));
+        QVERIFY(!change->isShown());
     }
 
     // A notice takes room of its own under the screen: the actions at the bottom of the table's

@@ -5,7 +5,9 @@
 #include "output_capture.h"
 #include "plain_text_probe.h"
 #include "quick_lookup.h"
+#include "core/json_text.h"
 #include "screens/display/customer_display_screen_state.h"
+#include "services/customer_display_cart.h"
 #include "waits.h"
 
 #include <QCoroSignal>
@@ -623,6 +625,35 @@ private Q_SLOTS:
         QVERIFY(PlainTextProbe::shownLiterally(itemNamed(root, "cellName"), markup));
         QCOMPARE(PlainTextProbe::itemsRenderingMarkup(view->contentItem()), QStringList());
         QCOMPARE(network.requested(), QStringList());
+    }
+
+    // As the till sends them: after a payment the change, large, in place of the order, until
+    // the next order; after leaving a table or closing the day the welcome.
+    void viewAfterPaymentShowsTheChangeUntilTheNextOrder()
+    {
+        DisplayWindow window;
+        window.state->start();
+        const auto view = showView(*window.state);
+        QVERIFY(view);
+        QQuickItem *root = view->rootObject();
+        const auto send = [&window](const Json &message) {
+            return window.controller.deliver("syncCart", cartCall(JsonText::dump(message).toUtf8()));
+        };
+        QVERIFY(window.controller.deliver("syncCart", cartCall(kEightLines)));
+        QVERIFY(!itemNamed(root, "paidView")->isVisible());
+
+        QVERIFY(send(CustomerDisplayCart::paidMessage({.total = 3550, .grandTotal = 3550, .tendered = 4000, .change = 450})));
+
+        QVERIFY(itemNamed(root, "paidView")->isVisible());
+        QCOMPARE(textOf(itemNamed(root, "paidChange")), "RM 4.50");
+        QVERIFY(!itemNamed(root, "idleText")->isVisible());
+        QCOMPARE(itemsNamed(root, "orderCell").size(), 0);
+        QCOMPARE(textOf(itemNamed(root, "amountToPay")), "RM 0.00");
+
+        QVERIFY(send(CustomerDisplayCart::idleMessage()));
+
+        QVERIFY(!itemNamed(root, "paidView")->isVisible());
+        QVERIFY(itemNamed(root, "idleText")->isVisible());
     }
 
     void viewPaymentBlocks_data()

@@ -208,7 +208,7 @@ private Q_SLOTS:
                                                "send_receipt INTEGER =0", "discount_type TEXT",
                                                "discount_value REAL", "created_at TEXT",
                                                "sync_status INTEGER =0", "synced_at TEXT",
-                                               "idempotency_key TEXT"};
+                                               "idempotency_key TEXT", "refusal TEXT"};
         QTest::newRow("order_items") << "order_items"
                                      << QStringList{"id INTEGER pk", "order_local_id INTEGER",
                                                     "product_id INTEGER", "quantity INTEGER", "price REAL"};

@@ -331,7 +331,7 @@ private Q_SLOTS:
 
     void checkoutOpensTheDialogAndAfterTheSaleTheSuccessMessage()
     {
-        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth, *m_app->restaurantQueue);
         QSignalSpy asked(&counter, &PosHomeScreenState::checkoutRequested);
         QSignalSpy succeeded(&counter, &PosHomeScreenState::saleSucceeded);
         QSignalSpy cartChanged(&counter, &PosHomeScreenState::cartChanged);
@@ -350,9 +350,15 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
         auto *dialog = asked.at(0).at(0).value<CheckoutDialogState *>();
         QVERIFY(dialog);
+        dialog->setTenderText(QStringLiteral("5"));
+        QSignalSpy paid(&counter, &PosHomeScreenState::paid);
+        QSignalSpy started(&counter, &PosHomeScreenState::orderStarted);
 
         dialog->completeSale();
         QVERIFY(QTest::qWaitFor([&] { return succeeded.size() == 1; }, TestWaits::BoundMs));
+        // The change, for the till's banner.
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid[0], (QVariantList{QStringLiteral("Sale Successful!"), QStringLiteral("RM 1.70")}));
         auto *success = succeeded.at(0).at(0).value<MessageDialogState *>();
         QCOMPARE(success->title(), QStringLiteral("Sale Successful!"));
         QCOMPARE(success->text(), QStringLiteral("Order saved offline"));
@@ -365,11 +371,15 @@ private Q_SLOTS:
         counter.checkout();
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.at(1).at(0).value<CheckoutDialogState *>()->tenderText(), QStringLiteral("50.00"));
+        // A tile tapped starts the next order: the change is no longer shown.
+        QVERIFY(started.isEmpty());
+        counter.addProductAt(0);
+        QCOMPARE(started.size(), 1);
     }
 
     void cancelledCheckoutKeepsTheCart()
     {
-        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth, *m_app->restaurantQueue);
         QSignalSpy asked(&counter, &PosHomeScreenState::checkoutRequested);
         QSignalSpy succeeded(&counter, &PosHomeScreenState::saleSucceeded);
         fillCart({"Bag:50:1"});
@@ -389,7 +399,7 @@ private Q_SLOTS:
     void openingTheShiftRefreshesTheCatalogue()
     {
         TestAwait::result(m_app->database->insertProduct(productRow(1, "Green tea", 3.5)));
-        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth, *m_app->restaurantQueue);
         m_app->setShift(false);
         QVERIFY(pos().products().empty());
         m_app->setShift(true);
@@ -402,7 +412,7 @@ private Q_SLOTS:
         TestAwait::result(m_app->database->insertProduct(productRow(2, "Cake", 12.0)));
         m_app->connectivity.setKinds({ConnectionKind::Ethernet});
         m_app->server.setDefaultReply({.status = 503});
-        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth);
+        PosHomeScreenState counter(pos(), *m_app->display, *m_app->auth, *m_app->restaurantQueue);
         QSignalSpy loading(&pos(), &PosProvider::loadingChanged);
 
         counter.setSearchText(QStringLiteral("tea"));

@@ -340,6 +340,66 @@ private Q_SLOTS:
         QCOMPARE(TestAwait::result(m_app->database->getPendingOrders()).size(), std::size_t(1));
     }
 
+    // In the shell: after the sale its change, large, under the counter, until a tile starts the
+    // next order.
+    void changeShowsAfterTheSaleUntilTheNextOrder()
+    {
+        addProduct(1, "Bag", 50);
+        QVERIFY(showCounterInTheShell());
+        QTRY_VERIFY(item("productTile"));
+        click(item("productTile"));
+        click(item("checkoutButton"));
+        QVERIFY(openedDialog("checkoutDialog"));
+        typeInto(item("tenderField"), "60");
+        QTRY_VERIFY(isEnabled(item("completeSaleButton")));
+        click(item("completeSaleButton"));
+        QVERIFY(openedDialog("saleSuccessDialog"));
+        click(item("closeButton"));
+        QTRY_VERIFY(!dialogNamed("saleSuccessDialog"));
+
+        QTRY_VERIFY(isShown(item("changeDueBanner")));
+        QCOMPARE(textOf(item("changeDueAmount")), QStringLiteral("RM 10.00"));
+        const QRectF banner = item("changeDueBanner")->mapRectToScene(item("changeDueBanner")->boundingRect());
+        QVERIFY(QRectF(QPointF(0, 0), m_view->size()).contains(banner));
+        const QRectF checkout = item("checkoutButton")->mapRectToScene(item("checkoutButton")->boundingRect());
+        QVERIFY(!checkout.intersects(banner));
+
+        click(item("productTile"));
+
+        QTRY_VERIFY(!isShown(item("changeDueBanner")));
+    }
+
+    // A sale the server refused: a badge on the app bar, the sale in the list with its product
+    // by name and the server's reason, Discard asked first and then gone.
+    void refusedSaleIsBadgedListedAndDiscarded()
+    {
+        addProduct(1, "Bag", 50);
+        const qint64 sale = TestAwait::result(m_app->database->createOrder(
+            {{"total", 100.0}, {"payment_method", "cash"}, {"created_at", "2027-01-03T14:05:00.000"}},
+            Rows{Json{{"product_id", 1}, {"quantity", 2}, {"price", 50.0}}}));
+        TestAwait::result(m_app->database->markOrderRefused(sale, QStringLiteral("Product 1 does not exist.")));
+        QVERIFY(showCounter());
+
+        QTRY_VERIFY(isShown(item("refusedBadge")));
+        QCOMPARE(textOf(item("badgeCount")), QStringLiteral("1"));
+        click(item("queuedOrdersButton"));
+        QVERIFY(openedDialog("queuedOrdersDialog"));
+        QTRY_COMPARE(textOf(item("queuedOrderTable")), QStringLiteral("Counter sale"));
+        QCOMPARE(textOf(item("queuedOrderLines")), QStringLiteral("2 x Bag"));
+        QCOMPARE(textOf(item("queuedOrderReason")), QStringLiteral("Refused: Bag does not exist."));
+        QVERIFY(textOf(item("queuedOrderTime")).startsWith(QStringLiteral("14:05, ")));
+        // Lines above the server's words.
+        QVERIFY(item("queuedOrderLines")->mapToScene({0, 0}).y() < item("queuedOrderReason")->mapToScene({0, 0}).y());
+
+        click(item("discardButton"));
+        QVERIFY(openedDialog("confirmationDialog"));
+        click(item("confirmButton"));
+
+        QTRY_VERIFY(!isShown(item("refusedBadge")));
+        QVERIFY(TestAwait::result(m_app->database->getRefusedOrders()).empty());
+        QVERIFY(TestAwait::result(m_app->database->getPendingOrders()).empty());
+    }
+
     // With the pointer alone: three products, the checkout, a round amount, the sale. The
     // keyboard would have needed the tender's text cleared and the amount typed.
     void threeItemCashSaleWithQuickCash()

@@ -605,7 +605,7 @@ private Q_SLOTS:
         const Json expectedRow = {{"total", total},          {"payment_method", "cash"}, {"tender_amount", 50.0},
                                   {"customer_phone", "0123"}, {"email", nullptr},         {"send_receipt", 1},
                                   {"discount_type", "percent"}, {"discount_value", 10.0}, {"sync_status", 0},
-                                  {"synced_at", nullptr}};
+                                  {"synced_at", nullptr},       {"refusal", nullptr}};
         QCOMPARE(JsonText::dump(row), JsonText::dump(expectedRow));
         Json items = Json::array();
         for (Json item : TestAwait::result(m_database->getOrderItems(localId))) {
@@ -1090,6 +1090,31 @@ private Q_SLOTS:
         QVERIFY(!m_pos->isLoading());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(loading.size(), 2);
+    }
+
+    // Whatever a screen left on the customer's display, the closed day shows the welcome; a close
+    // the server refused leaves it.
+    void closingTheDayShowsTheWelcomeOnTheDisplay_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("closed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void closingTheDayShowsTheWelcomeOnTheDisplay()
+    {
+        QFETCH(bool, closed);
+        statusSaysOpen();
+        const auto window = openDisplay();
+        QVERIFY(window);
+        fillCart({"Tea:3.5:1"});
+        const QString shown = cartMessages(*window).last();
+        m_server->enqueue(closed ? ScriptedReply{.body = {{"success", true}}}
+                                 : ScriptedReply{.status = 409, .body = {{"message", "Count the drawer first"}}});
+        OutputCapture output;
+
+        QCOMPARE(TestAwait::result(m_pos->closeShift("", 0.0)), closed);
+
+        QCOMPARE(cartMessages(*window).last(), closed ? QStringLiteral(R"({"items":[],"total":0.0})") : shown);
     }
 
     void failedCloseKeepsTheShiftOpen()

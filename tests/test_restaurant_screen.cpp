@@ -741,6 +741,7 @@ private:
     {
         return QDateTime::currentDateTime().addSecs(-60 * minutes).toString(Qt::ISODateWithMs);
     }
+    QString m_refusedAt;
     QStringList shownOrders()
     {
         QStringList shown;
@@ -760,7 +761,8 @@ private:
     {
         Rows products{Json{{"id", 8}, {"name", "Nasi Kerabu"}, {"price", 14.0}, {"category_id", 1}}};
         TestAwait::result(m_app->database->insertProducts(products));
-        const qint64 refused = queueOrder(2, R"([{"product_id":8,"quantity":2,"price":14,"note":""}])", minutesAgo(135));
+        m_refusedAt = minutesAgo(135);
+        const qint64 refused = queueOrder(2, R"([{"product_id":8,"quantity":2,"price":14,"note":""}])", m_refusedAt);
         TestAwait::result(m_app->restaurantQueue->markRefused(refused, QStringLiteral("Product 8 does not exist.")));
         queueOrder(9, R"([{"product_id":5,"quantity":1,"price":3,"note":""}])", minutesAgo(4));
         loadFloor(searchableFloor());
@@ -777,7 +779,29 @@ private Q_SLOTS:
         QCOMPARE(m_state->queue()->refusedCount(), 1);
         QCOMPARE(m_state->queue()->summaryText(), QStringLiteral("1 waiting, 1 refused"));
         QCOMPARE(shownOrders(), (QStringList{"Table 9 | 1 x Product 5 | 4 min ago | Waiting to be sent",
-                                             "Patio 2 | 2 x Nasi Kerabu | 2 h ago | Refused: Product 8 does not exist."}));
+                                             "Patio 2 | 2 x Nasi Kerabu | 2 h ago | Refused: Nasi Kerabu does not exist."}));
+        // With the clock time it was queued at.
+        const QModelIndex refusedRow = m_state->queue()->orders()->index(1);
+        QCOMPARE(refusedRow.data(QueuedOrderModel::TimeTextRole).toString(),
+                 QDateTime::fromString(m_refusedAt, Qt::ISODateWithMs).toString(QStringLiteral("HH:mm")));
+    }
+
+    void serverReasonsNameTheProductsStaffKnow_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("known") << "Product 8 does not exist." << "Nasi Kerabu does not exist.";
+        QTest::newRow("unknown kept") << "Product 99 does not exist." << "Product 99 does not exist.";
+        QTest::newRow("two") << "Product 8 and Product 5 are out of stock." << "Nasi Kerabu and Teh O are out of stock.";
+        QTest::newRow("no product") << "Table is locked" << "Table is locked";
+        QTest::newRow("longer number") << "Product 80 does not exist." << "Product 80 does not exist.";
+    }
+    void serverReasonsNameTheProductsStaffKnow()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, shown);
+        const QHash<qint64, QString> names{{8, QStringLiteral("Nasi Kerabu")}, {5, QStringLiteral("Teh O")}};
+        QCOMPARE(QueuedOrdersState::reasonInNames(reason, names), shown);
     }
 
     void nothingUndeliveredShowsNothing()
@@ -857,7 +881,7 @@ private Q_SLOTS:
 
         TestAwait::result(m_state->queue()->discardTask(refused));
 
-        QCOMPARE(question, QStringLiteral("Patio 2: 2 x Nasi Kerabu (Product 8 does not exist.) will never reach the "
+        QCOMPARE(question, QStringLiteral("Patio 2: 2 x Nasi Kerabu (Nasi Kerabu does not exist.) will never reach the "
                                           "kitchen or the bill. Discard it?"));
         QCOMPARE(m_state->queue()->refusedCount(), confirmed ? 0 : 1);
         QCOMPARE(TestAwait::result(m_app->restaurantQueue->refusedRows()).size(), confirmed ? 0u : 1u);

@@ -4,6 +4,7 @@
 #include "backoffice_process.h"
 #include "json_compare.h"
 #include "output_capture.h"
+#include "screens/floor/queued_orders_state.h"
 #include "waits.h"
 
 #include <QTest>
@@ -130,6 +131,18 @@ class TestRetailE2e : public QObject
     }
 
     Rows queuedOrders() { return TestAwait::result(m_app->database->getPendingOrders()); }
+
+    // The back office as a manager's other terminal sees it, signed in.
+    std::unique_ptr<ApiService> managerApi(FakeSecureStore &store)
+    {
+        auto api = std::make_unique<ApiService>(
+            store, ApiConfig{.builtInBaseUrl = m_backoffice->apiUrl() + "/", .terminalId = QStringLiteral("manager")});
+        TestAwait::result(api->waitInit());
+        const HttpReply reply = TestAwait::result(
+            api->login(QStringLiteral("manager@tallyvane.test"), QStringLiteral("Bistro-Demo-2024")));
+        TestAwait::result(api->saveToken(textOf(reply.body.at("token"))));
+        return api;
+    }
 
     Json invoices() { return TestAwait::result(m_app->api->getInvoices(QString())).body.at("invoices"); }
 
@@ -267,6 +280,56 @@ private Q_SLOTS:
         const Json booked = newRetailInvoices(before);
         QCOMPARE(booked.size(), 1u);
         verifyBookedOnce(booked, sale);
+    }
+
+    // A sale of a product deleted on the server meanwhile: refused for good (422), kept refused,
+    // listed with its product's name beside the table orders; Retry once the product is back
+    // books it once.
+    void saleOfADeletedProductIsRefusedListedAndRetriedOnceRestored()
+    {
+        // The highest id: the product made again below takes it once more.
+        const Json product = *std::max_element(m_seed.at("products").begin(), m_seed.at("products").end(),
+                                               [](const Json &a, const Json &b) { return a.at("id") < b.at("id"); });
+        const qint64 id = product.at("id").get<qint64>();
+        const QString name = textOf(product.at("name"));
+        const double price = product.at("price").get<double>();
+        FakeSecureStore managerStore;
+        const auto manager = managerApi(managerStore);
+        QVERIFY(TestAwait::result(manager->deleteProduct(id)).succeeded());
+        const Json before = invoices();
+        const Sale sale{{{id, 2}}, QStringLiteral("cash"), QStringLiteral("fixed"), 0, 50.0};
+
+        sell(sale);
+
+        QTRY_COMPARE(m_app->pos->refusedSaleCount(), 1);
+        QVERIFY(queuedOrders().empty());
+        QueuedOrdersState listed(*m_app->restaurantQueue, &m_app->pos->refusedSales(), [](qint64) { return QString(); });
+        TestAwait::result(listed.reloadTask());
+        QCOMPARE(listed.refusedCount(), 1);
+        const QModelIndex row = listed.orders()->index(0);
+        QCOMPARE(row.data(QueuedOrderModel::TableNameRole).toString(), QStringLiteral("Counter sale"));
+        QCOMPARE(row.data(QueuedOrderModel::LinesTextRole).toString(), QStringLiteral("2 x ") + name);
+        QCOMPARE(row.data(QueuedOrderModel::ReasonRole).toString(), QStringLiteral("Refused: %1 does not exist.").arg(name));
+        QVERIFY(row.data(QueuedOrderModel::SaleRole).toBool());
+        // Refused is refused: another sync sends nothing.
+        TestAwait::result(m_app->pos->forceSync());
+        QCOMPARE(newRetailInvoices(before).size(), 0u);
+
+        const HttpReply restored = TestAwait::result(
+            manager->createProduct(name, textOf(product.at("sku")), price, product.at("stock_quantity").get<int>()));
+        QCOMPARE(restored.body.at("data").at("id").get<qint64>(), id);
+        TestAwait::result(listed.retryTask(row.data(QueuedOrderModel::OrderIdRole).toLongLong(), true));
+
+        QTRY_COMPARE(newRetailInvoices(before).size(), 1u);
+        QTRY_VERIFY(queuedOrders().empty());
+        QCOMPARE(listed.refusedCount(), 0);
+        QCOMPARE(m_app->pos->refusedSaleCount(), 0);
+        TestAwait::result(m_app->pos->forceSync());
+        const Json booked = newRetailInvoices(before);
+        QCOMPARE(booked.size(), 1u);
+        QCOMPARE(booked[0].at("items").size(), 1u);
+        QCOMPARE(booked[0].at("items")[0].at("product_id").get<qint64>(), id);
+        QCOMPARE(booked[0].at("items")[0].at("quantity").get<int>(), 2);
     }
 };
 

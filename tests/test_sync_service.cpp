@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -198,6 +199,45 @@ private Q_SLOTS:
         m_server->releaseHeldReplies();
         TestAwait::result(std::move(pushing));
         QVERIFY(pendingOrderIds().isEmpty());
+    }
+
+    // A sale the server would refuse again is kept refused with the server's words, not sent
+    // for ever; one it may take later stays pending.
+    void saleRefusalsByWhatTheyMean_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unprocessable") << 422 << true << "Product 8 does not exist.";
+        QTest::newRow("bad request") << 400 << true << "Product 8 does not exist.";
+        QTest::newRow("server error") << 500 << false << "";
+        QTest::newRow("signed out") << 401 << false << "";
+    }
+    void saleRefusalsByWhatTheyMean()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, refused);
+        QFETCH(QString, reason);
+        TestAwait::result(m_database->createOrder(order(1), oneItem(1)));
+        TestAwait::result(m_database->createOrder(order(2), oneItem(2)));
+        m_server->enqueue({.status = status, .body = {{"success", false}, {"message", "Product 8 does not exist."}}});
+        m_server->enqueue({.body = {{"success", true}}});
+        QSignalSpy marked(m_sync.get(), &SyncService::retailOrderRefused);
+
+        TestAwait::result(m_sync->syncOrders());
+
+        QCOMPARE(pendingOrderIds(), refused ? QList<qint64>{} : QList<qint64>{1});
+        const Rows kept = TestAwait::result(m_database->getRefusedOrders());
+        QCOMPARE(kept.size(), refused ? std::size_t(1) : std::size_t(0));
+        QCOMPARE(marked.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(kept[0].at("local_id").get<qint64>(), qint64(1));
+            QCOMPARE(QString::fromStdString(kept[0].at("refusal").get<std::string>()), reason);
+            QCOMPARE(kept[0].at("items").size(), std::size_t(1));
+            // Not sent again by the next pass.
+            TestAwait::result(m_sync->syncOrders());
+            QCOMPARE(requestedPaths().size(), 2);
+        }
     }
 
     void failedDeliveryDoesNotStopThePass()

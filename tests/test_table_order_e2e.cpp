@@ -104,6 +104,7 @@ class TestTableOrderE2e : public QObject
     QNetworkAccessManager m_network;
     Dish m_kitchenDish;
     Dish m_drink;
+    QMetaObject::Connection m_successAnswer;
 
     QString cashierLogin() const
     {
@@ -226,9 +227,11 @@ class TestTableOrderE2e : public QObject
     }
 
     // Takes the success dialog's text and closes it, as its OK button does.
+    // Only the newest caller's text is written: an earlier one may have gone out of scope.
     void answerSuccessDialog(QString *text)
     {
-        connect(m_state.get(), &RestaurantTableScreenState::messageRequested, this,
+        disconnect(m_successAnswer);
+        m_successAnswer = connect(m_state.get(), &RestaurantTableScreenState::messageRequested, this,
                 [text](MessageDialogState *dialog) {
                     *text = dialog->text();
                     dialog->dismiss();
@@ -1154,7 +1157,7 @@ private Q_SLOTS:
         QCOMPARE(floorTable().at("status"), Json("available"));
         QCOMPARE(unitsBilled(noodles, seededInvoices), 1);
         QCOMPARE(unitsBilled(lamb, seededInvoices), 0);
-        QueuedOrdersState listed(*m_app->restaurantQueue, [](qint64) { return QString(); });
+        QueuedOrdersState listed(*m_app->restaurantQueue, nullptr, [](qint64) { return QString(); });
         TestAwait::result(listed.reloadTask());
         QCOMPARE(listed.orders()->rows().front().linesText,
                  QStringLiteral("1 x %1, 1 x %2").arg(lamb.name, noodles.name));
@@ -1305,16 +1308,35 @@ private Q_SLOTS:
     }
 
     void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable_data() { addPathsColumn(); }
+    void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable_data()
+    {
+        QTest::addColumn<bool>("fallback");
+        QTest::addColumn<bool>("sendFirst");
+        QTest::newRow("first paths, settled unsent") << false << false;
+        QTest::newRow("first paths, sent and settled") << false << true;
+        QTest::newRow("fallback paths, settled unsent") << true << false;
+        QTest::newRow("fallback paths, sent and settled") << true << true;
+    }
     void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable()
     {
         QFETCH(bool, fallback);
+        QFETCH(bool, sendFirst);
         useFallbackPathsIf(fallback);
         m_app->navigator.push(QStringLiteral("/restaurant/table"), {});
         sendToKitchen({m_kitchenDish.id, m_kitchenDish.id});
-        // One more line, not yet sent: the settlement saves it first.
+        // One more line, not yet sent: the settlement asks, and saves it first either way.
         m_state->addProduct(m_drink.id);
         const double total = 2 * m_kitchenDish.price + m_drink.price;
         const Json seededInvoices = TestAwait::result(m_app->api->getInvoices(QString())).body.at("invoices");
+        QString asked;
+        QString sent;
+        answerSuccessDialog(&sent);
+        connect(m_state.get(), &RestaurantTableScreenState::unsentLinesRequested, this,
+                [&asked, sendFirst](UnsentLinesDialogState *dialog) {
+                    asked = dialog->text();
+                    sendFirst ? dialog->sendAndSettle() : dialog->settleWithoutSending();
+                },
+                Qt::QueuedConnection);
         connect(m_state.get(), &RestaurantTableScreenState::settleRequested, this,
                 [](SettleDialogState *dialog) {
                     dialog->setDiscountText(QStringLiteral("2"));
@@ -1325,8 +1347,10 @@ private Q_SLOTS:
 
         TestAwait::result(m_state->settleBill());
 
+        QCOMPARE(asked, QStringLiteral("1 item was never sent to the kitchen"));
         QCOMPARE(m_app->navigator.currentRoute(), QStringLiteral("/"));
         QTRY_COMPARE(tickets(QStringLiteral("Receipt")).size(), 1);
+        QCOMPARE(tickets(QStringLiteral("Drinks")).size(), sendFirst ? 1 : 0);
         const QString receipt = tickets(QStringLiteral("Receipt")).front();
         QVERIFY2(receipt.contains(m_kitchenDish.name) && receipt.contains(m_drink.name), qPrintable(receipt));
         // The seed's own invoices aside.

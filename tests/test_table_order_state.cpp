@@ -109,6 +109,10 @@ class TestTableOrderState : public QObject
     // Route ("GET restaurant/tables/5") -> reply; unscripted routes answer {"success": true}.
     QHash<QString, ScriptedReply> m_routes;
     Json m_payloads = Json::array();
+    // The question before settling never-sent items: each text asked, and the answer given
+    // (settling without sending, unless a test says otherwise).
+    QStringList m_unsentAsked;
+    std::function<void(UnsentLinesDialogState *)> m_unsentAnswer;
 
     void makeState()
     {
@@ -119,6 +123,14 @@ class TestTableOrderState : public QObject
                                                                *m_app->display, m_app->navigator, limits);
         m_state->setTableId(kTable);
         m_state->setTableName(QStringLiteral("T5"));
+        m_unsentAsked.clear();
+        m_unsentAnswer = [](UnsentLinesDialogState *dialog) { dialog->settleWithoutSending(); };
+        connect(m_state.get(), &RestaurantTableScreenState::unsentLinesRequested, this,
+                [this](UnsentLinesDialogState *dialog) {
+                    m_unsentAsked << dialog->text();
+                    m_unsentAnswer(dialog);
+                },
+                Qt::QueuedConnection);
     }
 
     void route(const QString &route, ScriptedReply reply) { m_routes.insert(route, std::move(reply)); }
@@ -398,9 +410,14 @@ private Q_SLOTS:
         QCOMPARE(describe(m_state->cart()), (QStringList{"Nasi Lemak x2", "Teh Tarik x3 sent"}));
 
         // A comment makes the line its own: the next tap starts a new line above it.
+        QString commentTitle;
         answerWith<ItemCommentDialogState>(&RestaurantTableScreenState::itemCommentRequested,
-                                           [](ItemCommentDialogState *dialog) { dialog->save(QStringLiteral(" less spicy ")); });
+                                           [&commentTitle](ItemCommentDialogState *dialog) {
+                                               commentTitle = dialog->title();
+                                               dialog->save(QStringLiteral(" less spicy "));
+                                           });
         TestAwait::result(m_state->editItemNote(m_state->cart().front().lineKey));
+        QCOMPARE(commentTitle, QStringLiteral("Item Comment: Nasi Lemak"));
         tap(10);
         // A product in the order only as a sent line gets a new line; the sent one keeps its quantity.
         tap(20);
@@ -697,7 +714,9 @@ private Q_SLOTS:
         QVERIFY2(dialogTexts.front().startsWith(QStringLiteral("These department printers are unavailable:\n- Bar (127.0.0.1:%1)\n  ").arg(barPort.port())),
                  qPrintable(dialogTexts.front()));
         QVERIFY(!dialogTexts.front().contains(QStringLiteral("Kitchen (")));
-        QVERIFY(dialogTexts.front().endsWith(QStringLiteral("\nMake sure phone and printers are on the same network, then tap Retry.")));
+        QVERIFY2(dialogTexts.front().endsWith(QStringLiteral(
+                     "\n  Make sure the Bar printer is on and on the same network as this till, then tap Retry Failed.")),
+                 qPrintable(dialogTexts.front()));
         QVERIFY(bar && bar->isListening());
         QCOMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
         QCOMPARE(bar->jobs, QList<QByteArray>{"B1"});
@@ -780,18 +799,23 @@ private Q_SLOTS:
         QTest::addColumn<LoopbackPrinter::StatusAnswers>("answers");
         QTest::addColumn<QString>("ip");
         QTest::addColumn<QString>("cause");
-        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "127.0.0.1" << "Kitchen: out of paper";
-        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "127.0.0.1" << "Kitchen: cover open";
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("paper out") << LoopbackPrinter::StatusAnswers::paperOut() << "127.0.0.1" << "Kitchen: out of paper"
+                                   << "Load paper in the Kitchen printer, then tap Retry Failed.";
+        QTest::newRow("cover open") << LoopbackPrinter::StatusAnswers::coverOpen() << "127.0.0.1" << "Kitchen: cover open"
+                                    << "Close the cover of the Kitchen printer, then tap Retry Failed.";
         QTest::newRow("off the local network")
             << LoopbackPrinter::StatusAnswers::ready() << "0.0.0.0"
             << "Not printed: 0.0.0.0 is not on the local network; a printer elsewhere must be listed under "
-               "printers/allowed_hosts in settings.ini.";
+               "printers/allowed_hosts in settings.ini."
+            << "ADVICE?";
     }
     void printerCauseIsNamedAndItsTicketKeptBack()
     {
         QFETCH(LoopbackPrinter::StatusAnswers, answers);
         QFETCH(QString, ip);
         QFETCH(QString, cause);
+        QFETCH(QString, advice);
         LoopbackPrinter kitchen(0, answers);
         LoopbackPrinter bar;
         Json kitchenPayload = printPayload("Kitchen", kitchen.port(), "K1");
@@ -810,11 +834,10 @@ private Q_SLOTS:
         TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(dialogTexts,
-                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (%1:%2)\n  %3\n"
-                                            "Make sure phone and printers are on the same network, then tap Retry.")
+                 QStringList{QStringLiteral("These department printers are unavailable:\n- Kitchen (%1:%2)\n  %3\n  %4")
                                  .arg(ip)
                                  .arg(kitchen.port())
-                                 .arg(cause)});
+                                 .arg(cause, advice)});
         // A printer asked its status took a connection without a job.
         QTRY_COMPARE(kitchen.jobs, ip == "0.0.0.0" ? QList<QByteArray>{} : QList<QByteArray>{QByteArray()});
         QTRY_COMPARE(bar.jobs, QList<QByteArray>{"B1"});
@@ -842,23 +865,58 @@ private Q_SLOTS:
         QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
     }
 
+    void printerAdviceFollowsTheCause_data()
+    {
+        QTest::addColumn<int>("status"); // PrinterStatus
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("no answer") << int(PrinterStatus::Unknown) << true
+                                   << "Make sure the Kitchen printer is on and on the same network as this till, then tap Retry Failed.";
+        QTest::newRow("out of paper") << int(PrinterStatus::PaperOut) << true
+                                      << "Load paper in the Kitchen printer, then tap Retry Failed.";
+        QTest::newRow("fault") << int(PrinterStatus::Error) << true
+                               << "Check the Kitchen printer for jammed paper or a fault, then tap Retry Failed.";
+        QTest::newRow("ticket unreadable") << int(PrinterStatus::Unknown) << false
+                                           << "Tap Retry Failed, or Submit Anyway to send the order without this ticket.";
+    }
+    void printerAdviceFollowsTheCause()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, sent);
+        QFETCH(QString, advice);
+        LocalKitchenPrintResult failed;
+        failed.department = QStringLiteral("Kitchen");
+        failed.status = PrinterStatus(status);
+        failed.sent = sent;
+        QCOMPARE(KitchenPrinterErrorDialogState::adviceFor(failed), advice);
+        // Network advice only when the printer was tried and said nothing.
+        QCOMPARE(KitchenPrinterErrorDialogState::textFor({failed}).contains(QStringLiteral("network")),
+                 sent && failed.status == PrinterStatus::Unknown);
+    }
+
     // "Print on backup" sends the failed department's ticket to its backup printer, under a
     // line naming the department; a backup that fails too is not offered again.
     void failedTicketPrintsOnItsDepartmentsBackup_data()
     {
         QTest::addColumn<bool>("backupPrints");
-        QTest::newRow("backup prints") << true;
-        QTest::newRow("backup fails too") << false;
+        QTest::addColumn<bool>("onKitchen"); // the backup is the order's own Kitchen printer
+        QTest::addColumn<QString>("where"); // the notice after the backup printed
+        QTest::newRow("backup prints") << true << false << "Printed on the backup printer at 127.0.0.1: take it to the Bar.";
+        QTest::newRow("backup is the kitchen's") << true << true << "Printed on the Kitchen printer: take it to the Bar.";
+        QTest::newRow("backup fails too") << false << false << "";
     }
     void failedTicketPrintsOnItsDepartmentsBackup()
     {
         QFETCH(bool, backupPrints);
+        QFETCH(bool, onKitchen);
+        QFETCH(QString, where);
         LoopbackPrinter kitchen;
         LoopbackPrinter counter(0, backupPrints ? LoopbackPrinter::StatusAnswers::ready()
                                                 : LoopbackPrinter::StatusAnswers::coverOpen());
+        LoopbackPrinter &backup = onKitchen ? kitchen : counter;
         const quint16 barPort = closedLoopbackPort();
         BackupPrinters backups;
-        backups.add(QStringLiteral("bar"), {QStringLiteral("127.0.0.1"), counter.port()});
+        backups.add(QStringLiteral("bar"), {QStringLiteral("127.0.0.1"), backup.port()});
         m_state->kitchen().setBackupPrinters(backups);
         m_payloads = Json::array({printPayload("Kitchen", kitchen.port(), "K1"), printPayload("Bar", barPort, "B1")});
         load();
@@ -881,13 +939,22 @@ private Q_SLOTS:
             dialog->dismiss();
         });
 
+        QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+
         TestAwait::result(m_state->saveAndSendToKitchen());
 
         QCOMPARE(offered, backupPrints ? QList<bool>{true} : (QList<bool>{true, false}));
         QVERIFY(dialogTexts.front().contains(QStringLiteral("- Bar (127.0.0.1:%1)").arg(barPort)));
-        QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+        QCOMPARE(texts(notices).filter(QStringLiteral("Printed on")), where.isEmpty() ? QStringList{} : QStringList{where});
+        if (onKitchen) {
+            QTRY_COMPARE(kitchen.jobs, (QList<QByteArray>{"K1", underLine("Meant for: Bar", "B1")}));
+        } else {
+            QTRY_COMPARE(kitchen.jobs, QList<QByteArray>{"K1"});
+        }
         if (backupPrints) {
-            QTRY_COMPARE(counter.jobs, QList<QByteArray>{underLine("Meant for: Bar", "B1")});
+            if (!onKitchen) {
+                QTRY_COMPARE(counter.jobs, QList<QByteArray>{underLine("Meant for: Bar", "B1")});
+            }
             QCOMPARE(success, QStringLiteral("Done sent. 1 item has been sent to kitchen."));
         } else {
             QVERIFY(dialogTexts.back().contains(QStringLiteral("- Bar (127.0.0.1:%1)\n  Bar: cover open").arg(counter.port())));
@@ -1125,7 +1192,10 @@ private:
     void confirmFirstTarget()
     {
         answerWith<TargetTableDialogState>(&RestaurantTableScreenState::targetTableRequested,
-                                           [](TargetTableDialogState *dialog) { dialog->confirm(); });
+                                           [](TargetTableDialogState *dialog) {
+                                               dialog->select(0);
+                                               dialog->confirm();
+                                           });
     }
 
     static QStringList displayedCarts(const FakeSecondaryWindow &window)
@@ -1175,9 +1245,11 @@ private Q_SLOTS:
             dialog->setTenderText(QStringLiteral("30"));
         });
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        QSignalSpy paid(m_state.get(), &RestaurantTableScreenState::paid);
 
         TestAwait::result(m_state->settleBill());
 
+        QCOMPARE(m_unsentAsked, QStringList{"2 items were never sent to the kitchen"});
         const auto saves = requestsTo(QStringLiteral("restaurant/tables/5/save"));
         QCOMPARE(saves.size(), 1);
         QCOMPARE(JsonText::dump(saves[0].json()["items"]),
@@ -1195,6 +1267,9 @@ private Q_SLOTS:
         QCOMPARE(settlement["tender_amount"].get<double>(), 30.0);
         QTRY_COMPARE(receipts.jobs, QList<QByteArray>{"R1"});
         QCOMPARE(texts(notices), QStringList{"Paid."});
+        // Tendered RM 30.00 for RM 25.65.
+        QCOMPARE(paid.size(), 1);
+        QCOMPARE(paid[0], (QVariantList{QStringLiteral("Paid."), QStringLiteral("RM 4.35")}));
         QVERIFY(screenClosed());
     }
 
@@ -1490,6 +1565,76 @@ private Q_SLOTS:
         QVERIFY(!m_state->isProcessing());
     }
 
+    void settleAsksFirstWhenItemsNeverWentToTheKitchen_data()
+    {
+        QTest::addColumn<QList<int>>("heldQuantities"); // lines of the loaded bill not sent
+        QTest::addColumn<int>("tapsAdded");
+        QTest::addColumn<QString>("question"); // empty: not asked
+        QTest::newRow("all cooked") << QList<int>{} << 0 << QString();
+        QTest::newRow("one tapped") << QList<int>{} << 1 << "1 item was never sent to the kitchen";
+        QTest::newRow("held and tapped") << QList<int>{2} << 1 << "3 items were never sent to the kitchen";
+    }
+    void settleAsksFirstWhenItemsNeverWentToTheKitchen()
+    {
+        QFETCH(QList<int>, heldQuantities);
+        QFETCH(int, tapsAdded);
+        QFETCH(QString, question);
+        Json lines = Json::array({cartLine(20, "Teh Tarik", 3.5, 1, true, 56)});
+        for (const int quantity : heldQuantities) {
+            lines.push_back(cartLine(10, "Nasi Lemak", 12.5, quantity, false, 55));
+        }
+        route(kDetailsRoute, {.body = details(lines, 77)});
+        load();
+        for (int tap = 0; tap < tapsAdded; ++tap) {
+            this->tap(10);
+        }
+        m_unsentAnswer = [](UnsentLinesDialogState *dialog) { dialog->dismiss(); };
+        QSignalSpy settling(m_state.get(), &RestaurantTableScreenState::settleRequested);
+        answerWith<SettleDialogState>(&RestaurantTableScreenState::settleRequested,
+                                      [](SettleDialogState *dialog) { dialog->dismiss(); });
+
+        TestAwait::result(m_state->settleBill());
+
+        QCOMPARE(m_unsentAsked, question.isEmpty() ? QStringList{} : QStringList{question});
+        // Cancelled: nothing saved, nothing settled; not asked: the settlement goes on.
+        QCOMPARE(settling.size(), question.isEmpty() ? 1 : 0);
+        if (!question.isEmpty()) {
+            QVERIFY(requestsTo(QStringLiteral("restaurant/tables/5/save")).isEmpty());
+        }
+        QVERIFY(!m_state->isProcessing());
+    }
+
+    void theDisplayShowsTheChangeAfterSettlingAndTheWelcomeAfterLeaving_data()
+    {
+        QTest::addColumn<bool>("settle");
+        QTest::newRow("settled") << true;
+        QTest::newRow("left unpaid") << false;
+    }
+    void theDisplayShowsTheChangeAfterSettlingAndTheWelcomeAfterLeaving()
+    {
+        QFETCH(bool, settle);
+        loadOpenBill();
+        TestAwait::result(m_app->display->toggleCustomerDisplay());
+        const auto window = m_app->windowHost.lastWindow();
+        QVERIFY(window);
+        if (settle) {
+            route(kCheckoutRoute, {.body = {{"success", true}, {"message", "Paid."}}});
+            openOnNavigator();
+            settleWhenAsked([](SettleDialogState *dialog) { dialog->setTenderText(QStringLiteral("40")); });
+            TestAwait::result(m_state->settleBill());
+            QVERIFY(screenClosed());
+        }
+
+        m_state.reset();
+
+        const Json last = Json::parse(displayedCarts(*window).last().toStdString());
+        QCOMPARE(last["items"], Json::array());
+        QCOMPARE(last["total"].get<double>(), 0.0);
+        // RM 40.00 for the bill of RM 35.50.
+        QCOMPARE(last.value("change", 0.0), settle ? 4.5 : 0.0);
+        QCOMPARE(last.value("tendered", 0.0), settle ? 40.0 : 0.0);
+    }
+
     void cancelledSettleSendsNothingAndTheDisplayKeepsTheLastFigures()
     {
         loadOpenBill();
@@ -1689,7 +1834,8 @@ private Q_SLOTS:
                                            });
         const auto chosen = TestAwait::result(m_state->pickTargetTableTask(QStringLiteral("Merge With Table")));
         QCOMPARE(entries, (QStringList{"T6 (available)", "Patio (occupied)", "T6 (old name) (available)"}));
-        QCOMPARE(preselected, 0);
+        // None picked for the cashier.
+        QCOMPARE(preselected, -1);
         QVERIFY(chosen);
         QCOMPARE(chosen->name, QStringLiteral("T6"));
     }
@@ -1790,20 +1936,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("reloads");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("merged") << "merge" << 200 << QByteArray(R"({"success":true})") << "Tables merged." << true << false;
+        QTest::addColumn<bool>("opensTarget");
+        // Merged: the target's screen is shown in place of this one, which is not read again.
+        QTest::newRow("merged") << "merge" << 200 << QByteArray(R"({"success":true})") << "Tables merged." << false << false << true;
         QTest::newRow("merged with a message") << "merge" << 200 << QByteArray(R"({"success":true,"message":"T5 joined T6."})")
-                                               << "T5 joined T6." << true << false;
+                                               << "T5 joined T6." << false << false << true;
         QTest::newRow("merge refused") << "merge" << 200 << QByteArray(R"({"success":false,"message":"T6 is being settled"})")
-                                       << "Exception: T6 is being settled" << false << false;
+                                       << "Exception: T6 is being settled" << false << false << false;
         QTest::newRow("merge refused without a message") << "merge" << 200 << QByteArray(R"({"success":false})")
-                                                         << "Exception: Merge failed" << false << false;
+                                                         << "Exception: Merge failed" << false << false << false;
         QTest::newRow("transferred") << "transfer" << 200 << QByteArray(R"({"success":true})") << "Table transferred."
-                                     << false << true;
+                                     << false << true << false;
         QTest::newRow("transfer onto an occupied table")
             << "transfer" << 422 << QByteArray(R"({"success":false,"message":"Table T6 is occupied."})")
-            << "Table T6 is occupied." << false << false;
+            << "Table T6 is occupied." << false << false << false;
         QTest::newRow("transfer refused without a message") << "transfer" << 200 << QByteArray(R"({"success":false})")
-                                                            << "Exception: Transfer failed" << false << false;
+                                                            << "Exception: Transfer failed" << false << false << false;
     }
     void mergeAndTransferReplies()
     {
@@ -1813,12 +1961,14 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(bool, reloads);
         QFETCH(bool, closes);
+        QFETCH(bool, opensTarget);
         loadOpenBill();
         openOnNavigator();
         const QString path = QStringLiteral("restaurant/tables/") + action;
         route(QStringLiteral("POST ") + path, {.status = status, .body = Json::parse(body.toStdString())});
         confirmFirstTarget();
         QSignalSpy notices(m_state.get(), &RestaurantTableScreenState::notice);
+        QSignalSpy navigatedTo(&m_app->navigator, &Navigator::pushed);
         const int loadsBefore = detailLoads();
 
         TestAwait::result(action == QLatin1String("merge") ? m_state->mergeWithTable() : m_state->transferToTable());
@@ -1830,6 +1980,12 @@ private Q_SLOTS:
         // One read before the move, one after it when the screen stays.
         QCOMPARE(detailLoads() - loadsBefore, reloads ? 2 : 1);
         QCOMPARE(screenClosed(), closes);
+        // One table screen over the floor, the target's after a merge.
+        QCOMPARE(m_app->navigator.depth(), closes ? 1 : 2);
+        QCOMPARE(navigatedTo.size(), opensTarget ? 1 : 0);
+        if (opensTarget) {
+            QCOMPARE(navigatedTo[0].at(1).toMap().value(QStringLiteral("tableId")).toLongLong(), qint64(6));
+        }
         QCOMPARE(m_state->cart().size(), 2u);
         QVERIFY(!m_state->isProcessing());
     }

@@ -650,10 +650,10 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QVariant, newNote);
         QVERIFY(showTable({1366, 768}));
-        ItemCommentDialogState state(QStringLiteral("less spicy"));
+        ItemCommentDialogState state(QStringLiteral("Nasi Lemak"), QStringLiteral("less spicy"));
         QObject *dialog = openDialog("itemCommentDialog", [&](auto *screen) { Q_EMIT screen->itemCommentRequested(&state); });
         QVERIFY(dialog);
-        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Item Comment"));
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Item Comment: Nasi Lemak"));
         QQuickItem *field = item("noteField");
         QCOMPARE(textOf(field), QStringLiteral("less spicy"));
         QTRY_VERIFY(field->hasActiveFocus());
@@ -712,7 +712,7 @@ private Q_SLOTS:
         for (const QSize &window : {QSize(1366, 768), QSize(400, 760)}) {
             const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
             for (const char *dialog : {"priceEntryDialog", "itemCommentDialog", "printerErrorDialog", "messageDialog",
-                                       "settleDialog", "splitDialog"}) {
+                                       "settleDialog", "splitDialog", "unsentLinesDialog"}) {
                 QTest::newRow(size + " " + dialog) << window << QString::fromLatin1(dialog);
             }
         }
@@ -728,7 +728,7 @@ private Q_SLOTS:
                               .error = "Connection refused by the printer at the far end of the hall"});
         }
         PriceEntryDialogState price(QStringLiteral("Market Price Fish of the Day, Grilled with Sambal"));
-        ItemCommentDialogState comment(QStringLiteral("less spicy"));
+        ItemCommentDialogState comment(QStringLiteral("Nasi Lemak"), QStringLiteral("less spicy"));
         KitchenPrinterErrorDialogState printer(failed);
         MessageDialogState message(QStringLiteral("Done Sent"), QStringLiteral("Done sent. 12 items were submitted. "
                                                                                "Some kitchen printers were not reachable."));
@@ -739,6 +739,7 @@ private Q_SLOTS:
             lines.push_back({.invoiceItemId = line, .name = QStringLiteral("Mee Goreng Mamak Special %1").arg(line), .quantity = 2});
         }
         SplitDialogState split(QStringLiteral("Patio 3"), lines);
+        UnsentLinesDialogState unsent(12);
         QObject *shown = openDialog(dialog, [&](auto *screen) {
             if (dialog == QLatin1String("priceEntryDialog")) {
                 Q_EMIT screen->priceEntryRequested(&price);
@@ -750,6 +751,8 @@ private Q_SLOTS:
                 Q_EMIT screen->settleRequested(&settle);
             } else if (dialog == QLatin1String("splitDialog")) {
                 Q_EMIT screen->splitRequested(&split);
+            } else if (dialog == QLatin1String("unsentLinesDialog")) {
+                Q_EMIT screen->unsentLinesRequested(&unsent);
             } else {
                 Q_EMIT screen->messageRequested(&message);
             }
@@ -766,6 +769,34 @@ private Q_SLOTS:
             const QRectF edge = button->mapRectToScene(button->boundingRect());
             QVERIFY2(area.contains(edge), qPrintable(textOf(button)));
         }
+    }
+
+    // Asked before a settle with items the kitchen never had, answered with the pointer.
+    void unsentLinesDialogAnswersByItsButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("choice"); // UnsentLinesDialogState::Choice; -1: none
+        QTest::newRow("send and settle") << "sendAndSettleButton" << int(UnsentLinesDialogState::Choice::SendAndSettle);
+        QTest::newRow("settle without sending")
+            << "settleWithoutSendingButton" << int(UnsentLinesDialogState::Choice::SettleWithoutSending);
+        QTest::newRow("cancel") << "cancelButton" << -1;
+    }
+    void unsentLinesDialogAnswersByItsButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, choice);
+        QVERIFY(showTable({1366, 768}));
+        UnsentLinesDialogState state(2);
+        QObject *dialog = openDialog("unsentLinesDialog", [&](auto *screen) { Q_EMIT screen->unsentLinesRequested(&state); });
+        QVERIFY(dialog);
+        QCOMPARE(textOf(item("unsentLinesText")), QStringLiteral("2 items were never sent to the kitchen"));
+        QCOMPARE(textOf(item("sendAndSettleButton")), QStringLiteral("Send and settle"));
+        QCOMPARE(textOf(item("settleWithoutSendingButton")), QStringLiteral("Settle without sending"));
+        QCOMPARE(textOf(item("cancelButton")), QStringLiteral("Cancel"));
+
+        answerBy(dialog, button, state);
+
+        QCOMPARE(state.choice() ? int(*state.choice()) : -1, choice);
     }
 
     void settleDialogRedrawsAsTheCashierTypes()
@@ -884,21 +915,41 @@ private Q_SLOTS:
         QCOMPARE(JsonText::dump(state.items()), QStringLiteral(R"([{"id":55,"quantity":2}])"));
     }
 
-    void targetTableDialogConfirmsTheShownTable()
+    // On a grid of the tables, none picked: Confirm waits for a tap on one.
+    void targetTableDialogConfirmsTheTappedTable_data()
     {
-        QVERIFY(showTable({1366, 768}));
-        TargetTableDialogState state(QStringLiteral("Transfer To Table"),
-                                     {{.id = 6, .name = "Patio 3", .status = "available"},
-                                      {.id = 7, .name = "Bar 1", .status = "occupied"}});
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1024x768") << QSize(1024, 768);
+    }
+    void targetTableDialogConfirmsTheTappedTable()
+    {
+        QFETCH(QSize, window);
+        QVERIFY(showTable(window));
+        std::vector<RestaurantTableLite> tables;
+        for (int table = 1; table <= 23; ++table) {
+            tables.push_back({.id = table, .name = QStringLiteral("T%1").arg(table),
+                              .status = table % 3 ? QStringLiteral("available") : QStringLiteral("occupied")});
+        }
+        TargetTableDialogState state(QStringLiteral("Transfer To Table"), tables);
         QObject *dialog = openDialog("targetTableDialog", [&](auto *screen) { Q_EMIT screen->targetTableRequested(&state); });
         QVERIFY(dialog);
         QCOMPARE(dialog->property("title").toString(), QStringLiteral("Transfer To Table"));
-        QCOMPARE(item("targetTableBox")->property("displayText").toString(), QStringLiteral("Patio 3 (available)"));
-        click(item("targetTableBox"));
-        QTRY_VERIFY(item("targetTableBox")->property("popup").value<QObject *>()->property("opened").toBool());
-        QTest::keyClick(m_view.get(), Qt::Key_Down);
-        QTest::keyClick(m_view.get(), Qt::Key_Return);
-        QTRY_COMPARE(state.selectedIndex(), 1);
+        const QList<QQuickItem *> shown = itemsNamed(m_view->contentItem(), "targetTable");
+        QCOMPARE(shown.size(), 23);
+        QCOMPARE(textOf(shown[2]), QStringLiteral("T3\noccupied"));
+        QVERIFY(!item("confirmButton")->isEnabled());
+        state.confirm();
+        QVERIFY(!state.isFinished());
+
+        click(shown[6]);
+
+        QTRY_COMPARE(state.selectedIndex(), 6);
+        QVERIFY(item("confirmButton")->isEnabled());
+        // The tapped tile and the buttons inside the window.
+        const QRectF area(QPointF(0, 0), QSizeF(window));
+        QVERIFY(area.contains(item("confirmButton")->mapRectToScene(item("confirmButton")->boundingRect())));
+        QVERIFY(area.contains(shown[6]->mapRectToScene(shown[6]->boundingRect())));
         answerBy(dialog, "confirmButton", state);
         QVERIFY(state.chosen());
         QCOMPARE(state.chosen()->id, 7);

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(panel);
         QVERIFY(!panel->isVisible());
 
-        ItemCommentDialogState comment(QString{});
+        ItemCommentDialogState comment(QStringLiteral("Nasi Lemak"), QString{});
         QQmlComponent dialogs(m_engine.get(), QUrl("qrc:/Tallyvane/screens/table/ItemCommentDialog.qml"));
         QObject *dialog = dialogs.createWithInitialProperties(
             {{"dialogState", QVariant::fromValue(&comment)}, {"parent", QVariant::fromValue(m_window->contentItem())}});

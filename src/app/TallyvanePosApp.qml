@@ -21,7 +21,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.bottom: snackbar.visible ? snackbar.top : parent.bottom
+        anchors.bottom: snackbar.visible ? snackbar.top : changeDue.visible ? changeDue.top : parent.bottom
         Component.onCompleted: {
             const first = Navigator.screenFor(Navigator.currentRoute)
             stack.push(first.source, first.properties, StackView.Immediate)
@@ -45,6 +45,14 @@ Item {
             const only = Navigator.screenFor(route)
             stack.replace(null, only.source, only.properties, StackView.Immediate)
         }
+    }
+
+    // Under the screens, as the notice is: the change stays readable while the next order starts.
+    ChangeDueBanner {
+        id: changeDue
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: snackbar.visible ? snackbar.top : parent.bottom
     }
 
     Snackbar {

@@ -19,6 +19,9 @@ struct LocalKitchenPrintResult
     std::optional<QString> error;
     // What the printer said of itself before the job; Unknown when it was not reached or asked.
     PrinterStatus status = PrinterStatus::Unknown;
+    // The job was sent to the printer's address: a failure then is the printer's or the
+    // network's, not the job's.
+    bool sent = false;
 };
 
 // "Kitchen: paper low" for each printer that printed with its paper near the end; none when

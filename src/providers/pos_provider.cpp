@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "providers/pos_provider.h"
 
+#include "services/customer_display_cart.h"
 #include "services/database_helper.h"
+#include "services/display_service.h"
 
 #include <utility>
 
@@ -21,6 +23,7 @@ PosProvider::PosProvider(ApiService &api, DatabaseHelper &database, RestaurantOr
     , m_cart(database, m_sync, display, this)
     , m_connectivitySync(connectivity, m_sync, autoSyncInterval, this)
     , m_shift(api, m_loading, this)
+    , m_refusedSales(database, [this] { m_sync.syncOrders(); }, this)
 {
     connect(&m_loading, &LoadingFlag::changed, this, &PosProvider::loadingChanged);
     connect(&m_cart, &RetailCart::changed, this, &PosProvider::cartChanged);
@@ -30,6 +33,11 @@ PosProvider::PosProvider(ApiService &api, DatabaseHelper &database, RestaurantOr
     connect(&m_sync, &SyncService::restaurantOrdersReplayed, this, &PosProvider::restaurantOrdersReplayed);
     connect(&m_shift, &ShiftState::changed, this, &PosProvider::shiftChanged);
     connect(&m_shift, &ShiftState::opened, this, &PosProvider::shiftOpened);
+    connect(&m_refusedSales, &RefusedSales::countChanged, this, &PosProvider::refusedSalesChanged);
+    connect(&m_sync, &SyncService::retailOrderRefused, &m_refusedSales, [this] { m_refusedSales.recount(); });
+    // No order is served once the day is closed: the customer sees the welcome again.
+    connect(&m_shift, &ShiftState::closed, this,
+            [&display] { display.syncCartToDisplay(CustomerDisplayCart::idleMessage()); });
 }
 
 PosProvider *PosProvider::create(QQmlEngine *, QJSEngine *)

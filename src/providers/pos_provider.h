@@ -14,6 +14,7 @@
 #include "providers/retail_cart.h"
 #include "providers/server_contact.h"
 #include "providers/shift_state.h"
+#include "services/refused_sales.h"
 #include "services/sync_service.h"
 
 #include <QCoroTask>
@@ -47,6 +48,8 @@ class PosProvider : public QObject
     Q_PROPERTY(double total READ total NOTIFY cartChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool isOnline READ isOnline NOTIFY onlineChanged)
+    // Counter sales the server refused, kept for staff to retry or discard.
+    Q_PROPERTY(int refusedSaleCount READ refusedSaleCount NOTIFY refusedSalesChanged)
     Q_PROPERTY(bool isOpen READ isOpen NOTIFY shiftChanged)
     Q_PROPERTY(bool canManageSession READ canManageSession NOTIFY shiftChanged)
     // Maps, or undefined while absent.
@@ -75,6 +78,7 @@ public:
     RetailCart &retailCart() { return m_cart; }
     ConnectivitySync &connectivitySync() { return m_connectivitySync; }
     ShiftState &shift() { return m_shift; }
+    RefusedSales &refusedSales() { return m_refusedSales; }
 
     // Catalogue and cart: see CatalogueCopy and RetailCart.
     const std::vector<Product> &products() const { return m_catalogue.products(); }
@@ -83,6 +87,7 @@ public:
     CartListModel *cartModel() { return m_cart.model(); }
     bool isLoading() const { return m_loading.isSet(); }
     bool isOnline() const { return m_connectivitySync.isOnline(); }
+    int refusedSaleCount() const { return m_refusedSales.count(); }
     double total() const { return m_cart.total(); }
 
     QCoro::Task<> fetchProducts(std::optional<QString> search = std::nullopt, bool isSearch = false)
@@ -139,6 +144,7 @@ Q_SIGNALS:
     void cartChanged();
     void loadingChanged();
     void onlineChanged();
+    void refusedSalesChanged();
     // The shift members and the permissions: after each applied status reply, open and close.
     void shiftChanged();
     // The shift went from closed to open: this till opened it, or a status reply reports it
@@ -166,4 +172,5 @@ private:
     RetailCart m_cart;
     ConnectivitySync m_connectivitySync;
     ShiftState m_shift;
+    RefusedSales m_refusedSales;
 };

@@ -92,6 +92,11 @@ void RetailCart::syncCheckoutToDisplay(const SaleFigures &figures)
     sendToDisplay(displayCart().message(toRinggit(figures.total), figures));
 }
 
+void RetailCart::showPaidOnDisplay(const SaleFigures &figures)
+{
+    sendToDisplay(CustomerDisplayCart::paidMessage(figures));
+}
+
 void RetailCart::sendToDisplay(const Json &message)
 {
     try {

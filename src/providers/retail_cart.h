@@ -45,6 +45,8 @@ public:
 
     // Shows the checkout dialog's figures on the customer display beside the cart.
     void syncCheckoutToDisplay(const SaleFigures &figures);
+    // The sale just taken: its change on the display until the next line.
+    void showPaidOnDisplay(const SaleFigures &figures);
 
 Q_SIGNALS:
     // The lines, and with them the total.

@@ -240,6 +240,9 @@ QCoro::Task<bool> ShiftState::changeShift(Change change, std::function<QCoro::Ta
         m_message = shown.isEmpty() ? std::nullopt : std::optional<QString>(shown);
     }
     announce();
+    if (accepted && change == Change::Close) {
+        Q_EMIT closed();
+    }
     m_loading.set(false);
     co_return accepted;
 }

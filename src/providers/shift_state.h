@@ -58,6 +58,8 @@ Q_SIGNALS:
     // open while it was known closed (reported closed, or closed here). The first status
     // reply only tells what the shift already was.
     void opened();
+    // This till closed the day.
+    void closed();
 
 private:
     enum class Change { Open, Close };

@@ -41,3 +41,16 @@ Json CustomerDisplayCart::message(double total, const SaleFigures &figures) cons
     cart["change"] = toRinggit(figures.change);
     return cart;
 }
+
+Json CustomerDisplayCart::idleMessage()
+{
+    return CustomerDisplayCart({}, LineOrder::QuantityThenPrice).message(0);
+}
+
+Json CustomerDisplayCart::paidMessage(const SaleFigures &figures)
+{
+    Json cart = idleMessage();
+    cart["tendered"] = toRinggit(figures.tendered);
+    cart["change"] = toRinggit(figures.change);
+    return cart;
+}

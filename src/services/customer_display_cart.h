@@ -32,6 +32,12 @@ public:
     // nothing to pay shows total as its grand total.
     Json message(double total, const SaleFigures &figures) const;
 
+    // Nothing on order: the display's welcome.
+    static Json idleMessage();
+    // A payment just taken: no lines and nothing to pay, only what was tendered and the change,
+    // which the display keeps until the next order's first message.
+    static Json paidMessage(const SaleFigures &figures);
+
 private:
     std::vector<CustomerDisplayLine> m_lines;
     LineOrder m_order;

@@ -77,6 +77,14 @@ QCoro::Task<qint64> DatabaseHelper::createOrder(Json order, Rows items)
 QCoro::Task<Rows> DatabaseHelper::getPendingOrders() { return m_retailOrders->getPendingOrders(); }
 QCoro::Task<Rows> DatabaseHelper::getOrderItems(qint64 localId) { return m_retailOrders->getOrderItems(localId); }
 QCoro::Task<std::map<qint64, Rows>> DatabaseHelper::getPendingOrderItems() { return m_retailOrders->getPendingOrderItems(); }
+QCoro::Task<> DatabaseHelper::markOrderRefused(qint64 localId, QString reason)
+{
+    return m_retailOrders->markOrderRefused(localId, std::move(reason));
+}
+QCoro::Task<Rows> DatabaseHelper::getRefusedOrders() { return m_retailOrders->getRefusedOrders(); }
+QCoro::Task<> DatabaseHelper::requeueRefusedOrder(qint64 localId) { return m_retailOrders->requeueRefusedOrder(localId); }
+QCoro::Task<> DatabaseHelper::discardRefusedOrder(qint64 localId) { return m_retailOrders->discardRefusedOrder(localId); }
+
 QCoro::Task<> DatabaseHelper::markOrdersSynced(std::vector<qint64> localIds)
 {
     return m_retailOrders->markOrdersSynced(std::move(localIds));

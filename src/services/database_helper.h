@@ -89,6 +89,13 @@ public:
     QCoro::Task<std::map<qint64, Rows>> getPendingOrderItems();
     // sync_status 1, synced_at now, for all of them in one transaction (one commit to wait for).
     QCoro::Task<> markOrdersSynced(std::vector<qint64> localIds);
+    // sync_status 2 with the server's reason: no longer sent, kept for staff.
+    QCoro::Task<> markOrderRefused(qint64 localId, QString reason);
+    // Refused sales, oldest first, each with its lines under "items".
+    QCoro::Task<Rows> getRefusedOrders();
+    // A refused sale pending again, or set aside for good (sync_status 3, kept as a record).
+    QCoro::Task<> requeueRefusedOrder(qint64 localId);
+    QCoro::Task<> discardRefusedOrder(qint64 localId);
 
     // A new random key, as queued rows get.
     static QString newIdempotencyKey();

@@ -155,6 +155,7 @@ QCoro::Task<LocalKitchenPrintResult> LocalKitchenPrinterService::print(int index
     }
     auto delivering = deliver(checked.addresses, result.port, *bytes, connectDeadline);
     const Delivery delivery = co_await std::move(delivering);
+    result.sent = true;
     result.status = delivery.status;
     if (PrinterStatusQuery::stopsPrinting(delivery.status)) {
         result.error = result.department + QStringLiteral(": ") + PrinterStatusQuery::causeText(delivery.status);

@@ -239,12 +239,32 @@ QCoro::Task<bool> SyncService::deliverOrder(Json order, std::vector<Json> lines)
 {
     const QString key = idempotencyKeyOf(order);
     const Json body = checkoutBody(order, lines);
+    const qint64 localId = order.at("local_id").get<qint64>();
+    const QPointer<SyncService> self(this);
+    QString reason;
     try {
         auto sending = m_api.checkout(body, key);
         const HttpReply reply = co_await std::move(sending);
         co_return JsonText::isTrue(jsonMember(reply.body, "success"));
+    } catch (const HttpError &error) {
+        // The same sale would be refused again: it must not wait for ever, unseen.
+        if (rowRefusalOf(error) != RowRefusal::Final) {
+            co_return false;
+        }
+        reason = Errors::userText(error);
     } catch (...) {
         // Not delivered: the order stays pending and the next one is tried.
+        co_return false;
+    }
+    Diagnostics::print(QStringLiteral("Queued sale %1 refused: %2").arg(localId).arg(reason));
+    try {
+        auto marking = m_database.markOrderRefused(localId, reason);
+        co_await std::move(marking);
+        if (self) {
+            Q_EMIT retailOrderRefused();
+        }
+    } catch (...) {
+        // Stays pending; the next pass asks again.
     }
     co_return false;
 }

@@ -54,6 +54,8 @@ public:
 Q_SIGNALS:
     // A pass over the restaurant queue delivered or refused orders: fewer of them wait.
     void restaurantOrdersReplayed();
+    // A retail sale was refused for good: it is kept refused, no longer sent.
+    void retailOrderRefused();
 
 private:
     class RunningStep;
@@ -81,7 +83,7 @@ private:
     QCoro::Task<bool> pullProducts(const RunningStep *step);
     QCoro::Task<bool> pullTables(const RunningStep *step);
 
-    // True when the server booked the sale; never throws.
+    // True when the server booked the sale; a sale refused for good is marked refused. Never throws.
     QCoro::Task<bool> deliverOrder(Json order, std::vector<Json> lines);
     // Replays the pending rows (of one table, or all), under the restaurant push's claim.
     QCoro::Task<> pushRestaurantQueue(std::optional<qint64> onlyTable);

@@ -22,6 +22,8 @@ ScreenPage {
         id: counter
         onCheckoutRequested: dialog => checkoutDialog.createObject(screen, { dialogState: dialog }).open()
         onSaleSucceeded: dialog => successDialog.createObject(screen, { dialogState: dialog }).open()
+        onPaid: (heading, changeText) => ChangeDue.show(heading, changeText)
+        onOrderStarted: ChangeDue.dismiss()
     }
 
     Component { id: checkoutDialog; CheckoutDialog {} }
@@ -88,7 +90,36 @@ ScreenPage {
         }
     }
 
+    Component { id: queuedOrdersDialog; QueuedOrdersDialog {} }
+    Component { id: confirmationDialog; ConfirmationDialog {} }
+    Connections {
+        target: counter.queue
+        function onConfirmationRequested(dialog) {
+            confirmationDialog.createObject(screen, { dialogState: dialog }).open()
+        }
+        function onNotice(text) { Notices.show(text) }
+    }
+
     actions: [
+        // Sales the server refused, and any table orders not delivered; the list on a tap.
+        ToolButton {
+            objectName: "queuedOrdersButton"
+            visible: counter.queue.refusedCount > 0
+            text: counter.queue.summaryText
+            rightPadding: refusedBadge.width + 2 * Theme.spacingSmall
+            Material.foreground: Theme.attentionOnPrimary
+            Accessible.name: text
+            onClicked: queuedOrdersDialog.createObject(screen, { queue: counter.queue }).open()
+
+            CountBadge {
+                id: refusedBadge
+                objectName: "refusedBadge"
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacingSmall
+                anchors.verticalCenter: parent.verticalCenter
+                count: counter.queue.refusedCount
+            }
+        },
         IconButton {
             objectName: "refreshButton"
             glyph: Icons.refresh

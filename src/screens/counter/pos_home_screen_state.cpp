@@ -6,21 +6,29 @@
 #include "providers/pos_provider.h"
 #include "screens/counter/checkout_dialog_state.h"
 #include "services/display_service.h"
+#include "services/restaurant_order_queue.h"
 #include "widgets/awaited_dialog_state.h"
 
 #include <QPointer>
 
 PosHomeScreenState::PosHomeScreenState(QObject *parent)
-    : PosHomeScreenState(PosProvider::instance(), DisplayService::instance(), AuthProvider::instance(), parent)
+    : PosHomeScreenState(PosProvider::instance(), DisplayService::instance(), AuthProvider::instance(),
+                         RestaurantOrderQueue::instance(), parent)
 {
 }
 
-PosHomeScreenState::PosHomeScreenState(PosProvider &pos, DisplayService &display, AuthProvider &auth, QObject *parent)
+PosHomeScreenState::PosHomeScreenState(PosProvider &pos, DisplayService &display, AuthProvider &auth,
+                                       RestaurantOrderQueue &restaurantQueue, QObject *parent)
     : QObject(parent)
     , m_pos(pos)
     , m_display(display)
     , m_auth(auth)
+    , m_queue(restaurantQueue, &pos.refusedSales(), [](qint64 tableId) { return tr("Table %1").arg(tableId); }, this)
 {
+    // Counted once the screen opens, and again whenever the sync engine refuses a sale.
+    m_queue.reload();
+    connect(&m_pos, &PosProvider::refusedSalesChanged, &m_queue, &QueuedOrdersState::reload);
+    connect(&m_pos, &PosProvider::syncFinished, &m_queue, &QueuedOrdersState::reload);
     connect(&m_pos, &PosProvider::cartChanged, this, &PosHomeScreenState::cartChanged);
     // Here, not in the overlay: the overlay is gone by the time the opening completes.
     connect(&m_pos, &PosProvider::shiftOpened, this, [this] { m_pos.fetchProducts(); });
@@ -69,6 +77,7 @@ void PosHomeScreenState::clearSearch()
 
 void PosHomeScreenState::addProductAt(int index)
 {
+    Q_EMIT orderStarted();
     m_pos.addProductAt(index);
 }
 
@@ -109,8 +118,11 @@ QCoro::Task<> PosHomeScreenState::showCheckoutDialog()
     }
     m_checkoutOpen = false;
     const std::optional<Json> sale = dialog->sale();
+    const SaleFigures figures = dialog->figures();
     dialog->deleteLater();
     if (sale) {
+        m_pos.retailCart().showPaidOnDisplay(figures);
+        Q_EMIT paid(tr("Sale Successful!"), formatMoney(toRinggit(figures.change)));
         showSuccessDialog(*sale);
     }
 }

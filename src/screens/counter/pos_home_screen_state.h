@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "screens/floor/queued_orders_state.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -13,6 +14,7 @@ class CheckoutDialogState;
 class DisplayService;
 class MessageDialogState;
 class PosProvider;
+class RestaurantOrderQueue;
 
 // The retail counter: the catalogue's search, refresh and tiles, the cart's lines and total,
 // the checkout with its success message, and the customer display and sign-out buttons. The
@@ -24,11 +26,17 @@ class PosHomeScreenState : public QObject
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY cartChanged)
     Q_PROPERTY(bool canCheckout READ canCheckout NOTIFY cartChanged)
+    // The sales the server refused, beside any table orders not delivered: the app bar's badge
+    // and its list.
+    Q_PROPERTY(QueuedOrdersState *queue READ queue CONSTANT)
 
 public:
-    // For the view: the shared PosProvider, DisplayService and AuthProvider.
+    // For the view: the shared PosProvider, DisplayService, AuthProvider and RestaurantOrderQueue.
     explicit PosHomeScreenState(QObject *parent = nullptr);
-    PosHomeScreenState(PosProvider &pos, DisplayService &display, AuthProvider &auth, QObject *parent = nullptr);
+    PosHomeScreenState(PosProvider &pos, DisplayService &display, AuthProvider &auth, RestaurantOrderQueue &restaurantQueue,
+                       QObject *parent = nullptr);
+
+    QueuedOrdersState *queue() { return &m_queue; }
 
     const QString &searchText() const { return m_searchText; }
     // Each change filters the local catalogue; nothing is asked of the server.
@@ -58,6 +66,10 @@ Q_SIGNALS:
     // The view opens the dialog; its answer ends the wait.
     void checkoutRequested(CheckoutDialogState *dialog);
     void saleSucceeded(MessageDialogState *dialog);
+    // A sale taken (the view shows its change over the window), and a product tapped, which
+    // starts the next order.
+    void paid(const QString &heading, const QString &changeText);
+    void orderStarted();
 
 private:
     QCoro::Task<> showSuccessDialog(Json sale);
@@ -67,4 +79,5 @@ private:
     AuthProvider &m_auth;
     QString m_searchText;
     bool m_checkoutOpen = false;
+    QueuedOrdersState m_queue;
 };

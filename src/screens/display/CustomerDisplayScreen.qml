@@ -130,12 +130,39 @@ Rectangle {
             }
         }
 
+        // A payment just taken: its change, large, until the next order's first line.
+        Column {
+            objectName: "paidView"
+
+            anchors.centerIn: idleText
+            visible: screen.screenState.orderLines.length === 0 && screen.screenState.tendered > 0
+            spacing: Theme.spacingLarge
+
+            Label {
+                textFormat: Text.PlainText
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Your change")
+                color: Theme.textStrong
+                font.pixelSize: Theme.fontHeadline
+            }
+            Label {
+                textFormat: Text.PlainText
+                objectName: "paidChange"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: screen.screenState.changeText
+                color: Theme.success
+                font.pixelSize: Theme.fontHeroLarge
+                font.bold: true
+            }
+        }
+
         Label {
             textFormat: Text.PlainText
+            id: idleText
             objectName: "idleText"
 
             anchors { left: parent.left; right: parent.right; top: orderItemsStrip.bottom; bottom: parent.bottom }
-            visible: screen.screenState.orderLines.length === 0
+            visible: screen.screenState.orderLines.length === 0 && screen.screenState.tendered <= 0
             text: "Welcome!\nPlease order at the counter."
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -5,9 +5,9 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tallyvane
 
-// The restaurant orders this till has not delivered: table, lines, age and why; a refused one
-// can be queued again or discarded, and one whose bill was closed or moved meanwhile can be
-// added on purpose to the bill the table holds now.
+// The restaurant orders this till has not delivered and the counter sales the server refused:
+// table, time, lines, then why; a refused one can be queued again or discarded, and one whose
+// bill was closed or moved meanwhile can be added on purpose to the bill the table holds now.
 Dialog {
     id: dialog
 
@@ -48,6 +48,8 @@ Dialog {
             required property string tableName
             required property string linesText
             required property string ageText
+            required property string timeText
+            required property bool sale
             required property bool refused
             required property string reasonText
             required property bool billChanged
@@ -61,8 +63,13 @@ Dialog {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    Label { textFormat: Text.PlainText; text: tableName; font.bold: true; Layout.fillWidth: true }
-                    Label { textFormat: Text.PlainText; text: ageText; color: Theme.textSecondary }
+                    Label { textFormat: Text.PlainText; objectName: "queuedOrderTable"; text: tableName; font.bold: true; Layout.fillWidth: true }
+                    Label {
+                        textFormat: Text.PlainText
+                        objectName: "queuedOrderTime"
+                        text: timeText === "" ? ageText : qsTr("%1, %2").arg(timeText).arg(ageText)
+                        color: Theme.textSecondary
+                    }
                 }
                 Label { textFormat: Text.PlainText; objectName: "queuedOrderLines"; text: linesText; wrapMode: Text.Wrap; Layout.fillWidth: true }
                 Label {
@@ -81,7 +88,7 @@ Dialog {
                         visible: !billChanged
                         text: "Retry"
                         flat: true
-                        onClicked: dialog.queue.retry(orderId)
+                        onClicked: dialog.queue.retry(orderId, sale)
                     }
                     Button {
                         objectName: "addToNewBillButton"
@@ -96,7 +103,7 @@ Dialog {
                         text: "Discard"
                         flat: true
                         Material.foreground: Theme.danger
-                        onClicked: dialog.queue.discard(orderId)
+                        onClicked: dialog.queue.discard(orderId, sale)
                     }
                 }
             }

@@ -64,8 +64,18 @@ ScreenPage {
             visible: floorState.mode === RestaurantScreenState.Floor && floorState.queue.summaryText !== ""
             text: floorState.queue.summaryText
             Material.foreground: floorState.queue.refusedCount > 0 ? Theme.attentionOnPrimary : Theme.textOnPrimary
+            rightPadding: refusedBadge.visible ? refusedBadge.width + 2 * Theme.spacingSmall : leftPadding
             Accessible.name: text
             onClicked: queuedOrdersDialog.createObject(screen, { queue: floorState.queue }).open()
+
+            CountBadge {
+                id: refusedBadge
+                objectName: "refusedBadge"
+                anchors.right: parent.right
+                anchors.rightMargin: Theme.spacingSmall
+                anchors.verticalCenter: parent.verticalCenter
+                count: floorState.queue.refusedCount
+            }
         },
         ToolButton {
             objectName: "monitorButton"

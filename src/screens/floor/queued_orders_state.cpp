@@ -3,10 +3,12 @@
 
 #include "core/errors.h"
 #include "core/json_text.h"
+#include "services/refused_sales.h"
 #include "services/restaurant_order_queue.h"
 
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -42,6 +44,13 @@ QString unitsTextOf(const std::vector<WaiterCartItem> &lines, const QHash<qint64
         texts << QStringLiteral("%1 x %2").arg(line.quantity).arg(name);
     }
     return texts.join(QStringLiteral(", "));
+}
+
+// "14:05" of a local ISO time; empty when unreadable.
+QString clockTextOf(const QString &createdAt)
+{
+    const QDateTime queued = QDateTime::fromString(createdAt, Qt::ISODateWithMs);
+    return queued.isValid() ? queued.toString(QStringLiteral("HH:mm")) : QString();
 }
 
 } // namespace
@@ -84,6 +93,10 @@ QVariant QueuedOrderModel::data(const QModelIndex &index, int role) const
         return row->billChanged;
     case AddableRole:
         return row->addable;
+    case TimeTextRole:
+        return row->timeText;
+    case SaleRole:
+        return row->sale;
     default:
         return {};
     }
@@ -93,13 +106,15 @@ QHash<int, QByteArray> QueuedOrderModel::roleNames() const
 {
     return {{OrderIdRole, "orderId"},   {TableNameRole, "tableName"}, {LinesTextRole, "linesText"},
             {AgeTextRole, "ageText"}, {RefusedRole, "refused"},     {ReasonRole, "reasonText"},
-            {BillChangedRole, "billChanged"}, {AddableRole, "addable"}};
+            {BillChangedRole, "billChanged"}, {AddableRole, "addable"}, {TimeTextRole, "timeText"},
+            {SaleRole, "sale"}};
 }
 
-QueuedOrdersState::QueuedOrdersState(RestaurantOrderQueue &queue, std::function<QString(qint64)> tableName,
-                                     QObject *parent)
+QueuedOrdersState::QueuedOrdersState(RestaurantOrderQueue &queue, RefusedSales *sales,
+                                     std::function<QString(qint64)> tableName, QObject *parent)
     : QObject(parent)
     , m_restaurantQueue(queue)
+    , m_sales(sales)
     , m_tableName(std::move(tableName))
     , m_model(this)
 {
@@ -132,6 +147,21 @@ QString QueuedOrdersState::ageText(const QString &createdAt, const QDateTime &no
     return QStringLiteral("%1 days ago").arg(minutes / (24 * 60));
 }
 
+QString QueuedOrdersState::reasonInNames(const QString &reason, const QHash<qint64, QString> &productNames)
+{
+    static const QRegularExpression productById(QStringLiteral("\\bProduct (\\d+)\\b"));
+    QString named;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator matches = productById.globalMatch(reason); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        const auto name = productNames.constFind(match.captured(1).toLongLong());
+        named += reason.mid(from, match.capturedStart() - from);
+        named += name == productNames.constEnd() ? match.captured() : *name;
+        from = match.capturedEnd();
+    }
+    return named + reason.mid(from);
+}
+
 void QueuedOrdersState::reload()
 {
     reloadTask();
@@ -157,6 +187,11 @@ QCoro::Task<> QueuedOrdersState::reloadTask()
     const std::vector<QueuedTableOrder> &orders = undelivered.orders;
     const QHash<qint64, QString> &productNames = undelivered.productNames;
     const QDateTime now = QDateTime::currentDateTime();
+    auto readingSales = saleRows(productNames, now);
+    std::vector<QueuedOrderRow> sales = co_await std::move(readingSales);
+    if (!alive || read != m_readsStarted) {
+        co_return;
+    }
     std::vector<QueuedOrderRow> rows;
     m_waiting = 0;
     m_refused = 0;
@@ -166,8 +201,9 @@ QCoro::Task<> QueuedOrdersState::reloadTask()
         row.tableName = m_tableName(order.save.tableId);
         row.linesText = linesTextOf(order, productNames);
         row.ageText = ageText(order.createdAt, now);
+        row.timeText = clockTextOf(order.createdAt);
         if (order.syncStatus == SyncStatus::Refused) {
-            row.refusal = order.refusal;
+            row.refusal = reasonInNames(order.refusal, productNames);
             row.billChanged = order.billChanged;
             row.addable = order.billChanged && !RestaurantOrderQueue::unitsToAdd(order).empty();
             ++m_refused;
@@ -176,17 +212,55 @@ QCoro::Task<> QueuedOrdersState::reloadTask()
         }
         rows.push_back(std::move(row));
     }
+    m_refused += int(sales.size());
+    std::move(sales.begin(), sales.end(), std::back_inserter(rows));
     m_model.replaceRows(std::move(rows));
     Q_EMIT changed();
 }
 
-void QueuedOrdersState::retry(qint64 orderId)
+QCoro::Task<std::vector<QueuedOrderRow>> QueuedOrdersState::saleRows(QHash<qint64, QString> productNames, QDateTime now)
 {
-    retryTask(orderId);
+    std::vector<QueuedOrderRow> rows;
+    if (!m_sales) {
+        co_return rows;
+    }
+    const QPointer<QueuedOrdersState> alive(this);
+    std::vector<RefusedSale> sales;
+    try {
+        auto reading = m_sales->list();
+        sales = co_await std::move(reading);
+    } catch (const std::exception &error) {
+        if (alive) {
+            Q_EMIT notice(tr("The refused sales could not be read: ") + Errors::userText(error));
+        }
+    }
+    for (const RefusedSale &sale : sales) {
+        QueuedOrderRow row;
+        row.id = sale.localId;
+        row.sale = true;
+        row.tableName = tr("Counter sale");
+        row.linesText = itemsTextOf(sale.items, productNames);
+        row.ageText = ageText(sale.createdAt, now);
+        row.timeText = clockTextOf(sale.createdAt);
+        row.refusal = reasonInNames(sale.refusal, productNames);
+        rows.push_back(std::move(row));
+    }
+    co_return rows;
 }
 
-QCoro::Task<> QueuedOrdersState::retryTask(qint64 orderId)
+void QueuedOrdersState::retry(qint64 orderId, bool sale)
 {
+    retryTask(orderId, sale);
+}
+
+QCoro::Task<> QueuedOrdersState::retryTask(qint64 orderId, bool sale)
+{
+    if (sale && !m_sales) {
+        return reloadTask();
+    }
+    if (sale) {
+        return actOnRefused(m_sales->retry(orderId), tr("The sale could not be queued again: "));
+    }
     return actOnRefused(m_restaurantQueue.retry(orderId), QStringLiteral("The order could not be queued again: "));
 }
 
@@ -219,26 +293,30 @@ QCoro::Task<> QueuedOrdersState::actOnRefused(QCoro::Task<> step, QString failur
     co_await std::move(reloading);
 }
 
-void QueuedOrdersState::discard(qint64 orderId)
+void QueuedOrdersState::discard(qint64 orderId, bool sale)
 {
-    discardTask(orderId);
+    discardTask(orderId, sale);
 }
 
-QCoro::Task<> QueuedOrdersState::discardTask(qint64 orderId)
+QCoro::Task<> QueuedOrdersState::discardTask(qint64 orderId, bool sale)
 {
     const QPointer<QueuedOrdersState> alive(this);
     const auto &rows = m_model.rows();
-    const auto row = std::find_if(rows.begin(), rows.end(), [orderId](const QueuedOrderRow &entry) {
-        return entry.id == orderId && entry.refusal.has_value();
+    const auto row = std::find_if(rows.begin(), rows.end(), [orderId, sale](const QueuedOrderRow &entry) {
+        return entry.id == orderId && entry.sale == sale && entry.refusal.has_value();
     });
-    if (row == rows.end()) {
+    if (row == rows.end() || (sale && !m_sales)) {
         co_return;
     }
     const QString description = QStringLiteral("%1: %2 (%3)").arg(row->tableName, row->linesText, *row->refusal);
-    auto *question = new ConfirmationDialogState(
-        QStringLiteral("Discard Order?"),
-        QStringLiteral("%1 will never reach the kitchen or the bill. Discard it?").arg(description),
-        QStringLiteral("Discard"), this);
+    auto *question = sale ? new ConfirmationDialogState(
+                                tr("Discard Sale?"),
+                                tr("%1 will never be booked on the server. Discard it?").arg(description), tr("Discard"),
+                                this)
+                          : new ConfirmationDialogState(
+                                QStringLiteral("Discard Order?"),
+                                QStringLiteral("%1 will never reach the kitchen or the bill. Discard it?").arg(description),
+                                QStringLiteral("Discard"), this);
     Q_EMIT confirmationRequested(question);
     auto answering = question->confirmed();
     const bool confirmed = co_await std::move(answering);
@@ -251,7 +329,7 @@ QCoro::Task<> QueuedOrdersState::discardTask(qint64 orderId)
     }
     QString failure;
     try {
-        auto discarding = m_restaurantQueue.discard(orderId, description);
+        auto discarding = sale ? m_sales->discard(orderId, description) : m_restaurantQueue.discard(orderId, description);
         co_await std::move(discarding);
     } catch (const std::exception &error) {
         failure = Errors::userText(error);

@@ -59,7 +59,7 @@ RestaurantScreenState::RestaurantScreenState(ApiService &api, PosProvider &pos, 
     , m_hardware(hardware)
     , m_navigator(navigator)
     , m_tiles(this)
-    , m_queue(restaurantQueue, [this](qint64 tableId) { return tableName(tableId); }, this)
+    , m_queue(restaurantQueue, &pos.refusedSales(), [this](qint64 tableId) { return tableName(tableId); }, this)
 {
     // A sync may have delivered or refused queued orders.
     connect(&m_pos, &PosProvider::syncFinished, &m_queue, &QueuedOrdersState::reload);

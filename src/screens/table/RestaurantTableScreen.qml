@@ -30,12 +30,15 @@ ScreenPage {
         tableId: screen.tableId
         tableName: screen.tableName
         onNotice: (text, msec, colour) => Notices.show(text, msec, colour)
+        onPaid: (heading, changeText) => ChangeDue.show(heading, changeText)
+        onOrderStarted: ChangeDue.dismiss()
         onPriceEntryRequested: dialog => screen.openDialog(priceEntryDialog, dialog)
         onItemCommentRequested: dialog => screen.openDialog(itemCommentDialog, dialog)
         onPrinterErrorRequested: dialog => screen.openDialog(printerErrorDialog, dialog)
         onMessageRequested: dialog => screen.openDialog(messageDialog, dialog)
         onConfirmationRequested: dialog => screen.openDialog(confirmationDialog, dialog)
         onSettleRequested: dialog => screen.openDialog(settleDialog, dialog)
+        onUnsentLinesRequested: dialog => screen.openDialog(unsentLinesDialog, dialog)
         onTargetTableRequested: dialog => screen.openDialog(targetTableDialog, dialog)
         onSplitRequested: dialog => screen.openDialog(splitDialog, dialog)
     }
@@ -46,6 +49,7 @@ ScreenPage {
     }
 
     Component { id: priceEntryDialog; PriceEntryDialog {} }
+    Component { id: unsentLinesDialog; UnsentLinesDialog {} }
     Component { id: itemCommentDialog; ItemCommentDialog {} }
     Component { id: printerErrorDialog; KitchenPrinterErrorDialog {} }
     Component { id: messageDialog; MessageDialog {} }

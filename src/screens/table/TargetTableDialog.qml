@@ -4,42 +4,79 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tallyvane
 
-// Shows a TargetTableDialogState: the table a split, merge or transfer goes to.
+// Shows a TargetTableDialogState: the table a split, merge or transfer goes to, picked on a
+// grid of the floor's tables by name and state; Confirm waits for a pick.
 AwaitedDialog {
     id: dialog
 
-    property var entries: []
+    property var names: []
+    property var statuses: []
+    property int picked: -1
     readonly property TargetTableDialogState targetState: dialogState as TargetTableDialogState
 
     objectName: "targetTableDialog"
-    preferredWidth: Theme.compactDialogWidth
-    Component.onCompleted: entries = targetState.entries
+    preferredWidth: 560
+    Component.onCompleted: {
+        names = targetState.names
+        statuses = targetState.statuses
+    }
 
     ColumnLayout {
         width: dialog.availableWidth
-        spacing: Theme.spacingTiny
+        spacing: Theme.spacingSmall
 
-        Label { textFormat: Text.PlainText; text: "Target Table"; color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
-        ComboBox {
-            objectName: "targetTableBox"
+        Label { textFormat: Text.PlainText; text: qsTr("Target Table"); color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
+        ScrollView {
             Layout.fillWidth: true
-            model: dialog.entries
-            currentIndex: dialog.targetState ? dialog.targetState.selectedIndex : 0
-            Accessible.name: "Target Table"
-            onActivated: index => dialog.targetState.selectedIndex = index
+            // The window's height less the title and the buttons; a larger floor scrolls.
+            Layout.preferredHeight: Math.min(tiles.implicitHeight,
+                                             dialog.parent ? dialog.parent.height - 260 : tiles.implicitHeight)
+            contentWidth: availableWidth
+            clip: true
+
+            GridLayout {
+                id: tiles
+                objectName: "targetTableGrid"
+                width: parent.width
+                columns: Math.max(1, Math.floor(width / (Theme.touchTarget * 2.5)))
+                rowSpacing: Theme.spacingSmall
+                columnSpacing: Theme.spacingSmall
+
+                Repeater {
+                    model: dialog.names.length
+
+                    delegate: Button {
+                        id: tile
+                        required property int index
+                        objectName: "targetTable"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Theme.touchTarget * 1.5
+                        checkable: true
+                        checked: dialog.picked === index
+                        highlighted: checked
+                        text: dialog.names[index] + "\n" + dialog.statuses[index]
+                        Accessible.name: dialog.names[index]
+                        onClicked: {
+                            dialog.targetState.selectedIndex = index
+                            dialog.picked = dialog.targetState.selectedIndex
+                        }
+                    }
+                }
+            }
         }
     }
 
     footer: DialogActions {
         Button {
             objectName: "cancelButton"
-            text: "Cancel"
+            text: qsTr("Cancel")
             flat: true
             onClicked: dialog.close()
         }
         PrimaryButton {
             objectName: "confirmButton"
-            text: "Confirm"
+            text: qsTr("Confirm")
+            enabled: dialog.picked >= 0
             onClicked: dialog.answer(state => state.confirm())
         }
     }

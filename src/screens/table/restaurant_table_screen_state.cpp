@@ -135,7 +135,7 @@ RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvi
     , m_gate(this)
     , m_order(m_gate, display, this)
     , m_kitchen(TableParts{*this, m_order, m_gate, api, pos, restaurantQueue, m_printer}, database, this)
-    , m_bill(TableParts{*this, m_order, m_gate, api, pos, restaurantQueue, m_printer}, navigator, this)
+    , m_bill(TableParts{*this, m_order, m_gate, api, pos, restaurantQueue, m_printer}, navigator, m_kitchen, this)
 {
     const auto showNotice = [this](const QString &text) { show(text); };
     connect(&m_cards, &TableCardLink::cardNumberFound, this, &RestaurantTableScreenState::setCardNumberText);
@@ -161,11 +161,17 @@ RestaurantTableScreenState::RestaurantTableScreenState(ApiService &api, PosProvi
     connect(&m_bill, &TableBillActions::notice, this, showNotice);
     connect(&m_bill, &TableBillActions::tableFreed, &m_kitchen, &TableKitchenDispatch::forgetLastTickets);
     connect(&m_bill, &TableBillActions::settleRequested, this, &RestaurantTableScreenState::settleRequested);
+    connect(&m_bill, &TableBillActions::paid, this, &RestaurantTableScreenState::paid);
+    connect(&m_bill, &TableBillActions::unsentLinesRequested, this, &RestaurantTableScreenState::unsentLinesRequested);
     connect(&m_bill, &TableBillActions::targetTableRequested, this, &RestaurantTableScreenState::targetTableRequested);
     connect(&m_bill, &TableBillActions::splitRequested, this, &RestaurantTableScreenState::splitRequested);
 }
 
-RestaurantTableScreenState::~RestaurantTableScreenState() = default;
+RestaurantTableScreenState::~RestaurantTableScreenState()
+{
+    // The customer sees no order that nobody is serving any more.
+    m_order.leaveDisplay();
+}
 
 void RestaurantTableScreenState::setTableId(qint64 id)
 {
@@ -445,6 +451,7 @@ void RestaurantTableScreenState::addProduct(qint64 productId)
     const auto product = std::find_if(_products.begin(), _products.end(),
                                       [productId](const WaiterProduct &entry) { return entry.id == productId; });
     if (product != _products.end()) {
+        Q_EMIT orderStarted();
         m_order.add(*product);
     }
 }

@@ -209,6 +209,10 @@ Q_SIGNALS:
     // The lines or the total.
     void cartChanged();
     void notice(const QString &text, int msec, const QColor &colour);
+    // A settlement taken (the view shows its change over the window), and a product tapped,
+    // which starts the next order.
+    void paid(const QString &heading, const QString &changeText);
+    void orderStarted();
     // Dialogs the operations wait for; the view opens the matching one.
     void priceEntryRequested(PriceEntryDialogState *dialog);
     void itemCommentRequested(ItemCommentDialogState *dialog);
@@ -216,6 +220,7 @@ Q_SIGNALS:
     void messageRequested(MessageDialogState *dialog);
     void confirmationRequested(ConfirmationDialogState *dialog);
     void settleRequested(SettleDialogState *dialog);
+    void unsentLinesRequested(UnsentLinesDialogState *dialog);
     void targetTableRequested(TargetTableDialogState *dialog);
     void splitRequested(SplitDialogState *dialog);
 

@@ -2,9 +2,11 @@
 #include "screens/table/table_bill_actions.h"
 
 #include "core/errors.h"
+#include "core/money.h"
 #include "navigation/navigator.h"
 #include "providers/pos_provider.h"
 #include "screens/table/table_busy_gate.h"
+#include "screens/table/table_kitchen_dispatch.h"
 #include "screens/table/table_order.h"
 #include "screens/table/table_session.h"
 #include "services/api_service.h"
@@ -41,10 +43,12 @@ std::optional<QString> printFailure(const std::vector<LocalKitchenPrintResult> &
 
 } // namespace
 
-TableBillActions::TableBillActions(TableParts parts, Navigator &navigator, QObject *parent)
+TableBillActions::TableBillActions(TableParts parts, Navigator &navigator, TableKitchenDispatch &kitchen,
+                                   QObject *parent)
     : QObject(parent)
     , m_parts(std::move(parts))
     , m_navigator(navigator)
+    , m_kitchen(kitchen)
 {
 }
 
@@ -65,8 +69,44 @@ void TableBillActions::choose(const QString &action)
 
 QCoro::Task<> TableBillActions::settle()
 {
+    if (m_parts.gate.isBusy()) {
+        co_return;
+    }
+    const QPointer<TableBillActions> alive(this);
+    // Asked outside the bill action's gate: the kitchen send takes the gate itself.
+    auto asking = settleUnsent();
+    const bool settling = co_await std::move(asking);
+    if (!alive || !settling) {
+        co_return;
+    }
     auto running = runBillAction(&TableBillActions::settleSteps);
     co_await std::move(running);
+}
+
+QCoro::Task<bool> TableBillActions::settleUnsent()
+{
+    const int unsent = m_parts.order.neverSentCount();
+    if (unsent == 0) {
+        co_return true;
+    }
+    const QPointer<TableBillActions> alive(this);
+    auto *dialog = new UnsentLinesDialogState(unsent, this);
+    Q_EMIT unsentLinesRequested(dialog);
+    auto answering = awaitAnswer(dialog);
+    const bool shown = co_await std::move(answering);
+    if (!shown) {
+        co_return false;
+    }
+    const std::optional<UnsentLinesDialogState::Choice> choice = dialog->choice();
+    dialog->deleteLater();
+    if (choice != UnsentLinesDialogState::Choice::SendAndSettle) {
+        co_return choice.has_value();
+    }
+    auto sending = m_kitchen.sendToKitchen();
+    co_await std::move(sending);
+    // A send that did not go through (cancelled at the printer, refused) said why; what is
+    // still uncooked is not billed behind the cashier's back.
+    co_return alive && m_parts.order.neverSentCount() == 0;
 }
 
 QCoro::Task<> TableBillActions::printReceipt()
@@ -215,6 +255,7 @@ QCoro::Task<> TableBillActions::settleSteps()
         co_return;
     }
     const bool settling = dialog->isSettled();
+    const SettleFigures figures = dialog->figures();
     Json settlement = dialog->settlement();
     dialog->deleteLater();
     // Named to a server that keeps line keys: a bill moved or settled meanwhile is refused.
@@ -238,13 +279,15 @@ QCoro::Task<> TableBillActions::settleSteps()
             co_return;
         }
         Q_EMIT tableFreed();
-        Q_EMIT notice(reply.messageOr(QStringLiteral("Bill settled.")));
+        const QString settled = reply.messageOr(QStringLiteral("Bill settled."));
+        Q_EMIT notice(settled);
+        Q_EMIT paid(settled, formatMoney(toRinggit(figures.change)));
         auto loading = m_parts.table.reload();
         co_await std::move(loading);
         if (!alive) {
             co_return;
         }
-        m_parts.order.showOnDisplay();
+        m_parts.order.showPaidOnDisplay(figures);
         const Json &receipt = jsonMember(reply.body, "receipt_payload");
         if (!receipt.is_null()) {
             auto printing = printer->printPayloads(Json::array({receipt}));
@@ -420,7 +463,7 @@ QCoro::Task<> TableBillActions::mergeSteps()
 {
     auto moving = moveTableSteps({QStringLiteral("Merge With Table"), QStringLiteral("Failed to save the order before merging"),
                                   &ApiService::mergeRestaurantTables, QStringLiteral("Merge failed"),
-                                  QStringLiteral("Tables merged."), false});
+                                  QStringLiteral("Tables merged."), TableMove::After::OpensTarget});
     co_await std::move(moving);
 }
 
@@ -429,7 +472,7 @@ QCoro::Task<> TableBillActions::transferSteps()
     auto moving = moveTableSteps({QStringLiteral("Transfer To Table"),
                                   QStringLiteral("Failed to save the order before transferring"),
                                   &ApiService::transferRestaurantTable, QStringLiteral("Transfer failed"),
-                                  QStringLiteral("Table transferred."), true});
+                                  QStringLiteral("Table transferred."), TableMove::After::ClosesScreen});
     co_await std::move(moving);
 }
 
@@ -450,13 +493,17 @@ QCoro::Task<> TableBillActions::moveTableSteps(TableMove move)
     if (!alive || !moved) {
         co_return;
     }
-    // A merged table keeps its screen with the joined order; a transferred one has none left.
-    if (move.closesScreen) {
-        Q_EMIT tableFreed();
-        closeScreen();
-    } else {
+    // A transferred table has no order left; a merged one's order is on the target now, whose
+    // screen staff go on with.
+    Q_EMIT tableFreed();
+    if (move.after == TableMove::After::OpensTarget && m_navigator.currentRoute() == kTableRoute) {
+        m_navigator.pop();
+        m_navigator.push(kTableRoute, {{QStringLiteral("tableId"), target->id}, {QStringLiteral("tableName"), target->name}});
+    } else if (move.after == TableMove::After::OpensTarget) {
         auto loading = m_parts.table.reload();
         co_await std::move(loading);
+    } else {
+        closeScreen();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "screens/table/settle_dialog_state.h"
 #include "screens/table/table_move_dialogs.h"
 #include "screens/table/table_session.h"
+#include "screens/table/unsent_lines_dialog_state.h"
 #include "services/http_client.h"
 
 #include <QCoroTask>
@@ -16,6 +17,7 @@
 
 class ApiService;
 class Navigator;
+class TableKitchenDispatch;
 
 // The cashier's bill actions of a table: settle, receipt reprint, split, merge and transfer.
 // Online only: nothing of them is queued. Each holds the busy gate from its first step to
@@ -26,7 +28,8 @@ class TableBillActions : public QObject
     Q_OBJECT
 
 public:
-    TableBillActions(TableParts parts, Navigator &navigator, QObject *parent = nullptr);
+    // Settle sends the never-sent items through kitchen first when the cashier asks for it.
+    TableBillActions(TableParts parts, Navigator &navigator, TableKitchenDispatch &kitchen, QObject *parent = nullptr);
 
     // A choice of the cashier menu ("print_receipt", "settle", "split", "merge", "transfer"),
     // or the "Settle" button. Ignored while the gate is busy.
@@ -44,8 +47,11 @@ Q_SIGNALS:
     void notice(const QString &text);
     // The table's bill is closed here (settled, or the order transferred away).
     void tableFreed();
+    // A settlement taken: what the server said and the change due.
+    void paid(const QString &heading, const QString &changeText);
     // Dialogs the actions wait for; the view opens the matching one.
     void settleRequested(SettleDialogState *dialog);
+    void unsentLinesRequested(UnsentLinesDialogState *dialog);
     void targetTableRequested(TargetTableDialogState *dialog);
     void splitRequested(SplitDialogState *dialog);
 
@@ -58,6 +64,9 @@ private:
     QCoro::Task<bool> awaitAnswer(AwaitedDialogState *dialog);
     // Runs a bill action's steps under the busy gate.
     QCoro::Task<> runBillAction(QCoro::Task<> (TableBillActions::*steps)());
+    // Before settling a bill with items the kitchen never had: asks, and sends them when told
+    // to; whether the settlement goes on.
+    QCoro::Task<bool> settleUnsent();
     QCoro::Task<> settleSteps();
     QCoro::Task<> printReceiptSteps();
     QCoro::Task<> splitSteps();
@@ -79,7 +88,9 @@ private:
         QCoro::Task<HttpReply> (ApiService::*send)(Json body, QByteArray version);
         QString refusalText;
         QString successText;
-        bool closesScreen = false;
+        // What the screen does once moved: closes, or gives way to the target's screen.
+        enum class After { ClosesScreen, OpensTarget };
+        After after = After::ClosesScreen;
     };
     QCoro::Task<> moveTableSteps(TableMove move);
     // Back to the floor, which reloads.
@@ -87,4 +98,5 @@ private:
 
     TableParts m_parts;
     Navigator &m_navigator;
+    TableKitchenDispatch &m_kitchen;
 };

@@ -443,6 +443,8 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
     const QPointer<TableKitchenDispatch> alive(this);
     // The printer outlives a screen closed while it prints.
     const std::shared_ptr<LocalKitchenPrinterService> printer = m_parts.printer;
+    // The printers of this order by address, to name a backup that is one of them.
+    const Json ordered = payloads;
     Json current = std::move(payloads);
     // Which of current go to their department's backup printer already.
     std::vector<bool> onBackup(current.size(), false);
@@ -451,6 +453,13 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
         const std::vector<LocalKitchenPrintResult> results = co_await std::move(printing);
         if (const std::optional<QString> paperLow = paperLowNotice(results); paperLow && alive) {
             Q_EMIT notice(*paperLow);
+        }
+        for (const LocalKitchenPrintResult &result : results) {
+            const bool backedUp = result.index >= 0 && std::size_t(result.index) < onBackup.size()
+                                  && onBackup[std::size_t(result.index)];
+            if (result.success && backedUp && alive) {
+                Q_EMIT notice(backupNotice(result, ordered));
+            }
         }
         std::vector<LocalKitchenPrintResult> failed;
         std::copy_if(results.begin(), results.end(), std::back_inserter(failed),
@@ -499,6 +508,18 @@ QCoro::Task<TableKitchenDispatch::KitchenPrintOutcome> TableKitchenDispatch::pri
         current = std::move(retry);
         onBackup = std::move(retryOnBackup);
     }
+}
+
+QString TableKitchenDispatch::backupNotice(const LocalKitchenPrintResult &printed, const Json &ordered)
+{
+    for (const Json &payload : ordered) {
+        const LocalKitchenPrinterService::Payload fields = LocalKitchenPrinterService::readPayload(payload);
+        if (fields.ip == printed.ip && LocalKitchenPrinterService::portOf(fields.portText) == printed.port
+            && fields.department.compare(printed.department, Qt::CaseInsensitive) != 0) {
+            return tr("Printed on the %1 printer: take it to the %2.").arg(fields.department, printed.department);
+        }
+    }
+    return tr("Printed on the backup printer at %1: take it to the %2.").arg(printed.ip, printed.department);
 }
 
 QCoro::Task<std::optional<KitchenPrintAction>> TableKitchenDispatch::showPrinterErrorDialog(

@@ -109,6 +109,9 @@ private:
     QCoro::Task<std::optional<KitchenPrintAction>> showPrinterErrorDialog(std::vector<LocalKitchenPrintResult> failed,
                                                                           bool backupOffered);
     QCoro::Task<> showSuccessDialog(int lineCount, bool printingSkipped);
+    // Where a ticket printed on a backup came out (by the order's own printer of that address,
+    // else the address) and where it must go.
+    static QString backupNotice(const LocalKitchenPrintResult &printed, const Json &ordered);
 
     const BackupPrinters &backups();
     // Why the kept tickets are not reprinted against the table's bill now, forgetting those

@@ -9,6 +9,8 @@ TargetTableDialogState::TargetTableDialogState(QString title, std::vector<Restau
 {
     for (const RestaurantTableLite &table : m_candidates) {
         m_entries << QStringLiteral("%1 (%2)").arg(table.name, table.status);
+        m_names << table.name;
+        m_statuses << table.status;
     }
 }
 
@@ -27,7 +29,7 @@ void TargetTableDialogState::select(int index)
 
 void TargetTableDialogState::confirm()
 {
-    if (isFinished() || m_candidates.empty()) {
+    if (isFinished() || m_selectedIndex < 0) {
         return;
     }
     m_chosen = m_candidates[std::size_t(m_selectedIndex)];

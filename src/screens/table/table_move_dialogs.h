@@ -12,7 +12,8 @@
 #include <vector>
 
 // The other table a split, merge or transfer goes to, picked from the tables the last load
-// delivered; the first is picked until the cashier chooses another.
+// delivered. None is picked until the cashier taps one: a table chosen for them would move a
+// bill where nobody meant it to go.
 class TargetTableDialogState : public AwaitedDialogState
 {
     Q_OBJECT
@@ -20,6 +21,10 @@ class TargetTableDialogState : public AwaitedDialogState
     QML_UNCREATABLE("Made by the operation that asks")
     // "name (status)" per candidate.
     Q_PROPERTY(QStringList entries READ entries CONSTANT)
+    // Per candidate, for the floor-like grid: its name, and its state.
+    Q_PROPERTY(QStringList names READ names CONSTANT)
+    Q_PROPERTY(QStringList statuses READ statuses CONSTANT)
+    // -1 until one is picked.
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE select NOTIFY selectedChanged)
 
 public:
@@ -27,9 +32,12 @@ public:
     TargetTableDialogState(QString title, std::vector<RestaurantTableLite> candidates, QObject *parent = nullptr);
 
     const QStringList &entries() const { return m_entries; }
+    const QStringList &names() const { return m_names; }
+    const QStringList &statuses() const { return m_statuses; }
     int selectedIndex() const { return m_selectedIndex; }
     // Picks the first candidate with that entry's table id.
     void select(int index);
+    // Ignored while none is picked.
     Q_INVOKABLE void confirm();
     // The table once confirmed; none when cancelled or dismissed.
     const std::optional<RestaurantTableLite> &chosen() const { return m_chosen; }
@@ -40,7 +48,9 @@ Q_SIGNALS:
 private:
     std::vector<RestaurantTableLite> m_candidates;
     QStringList m_entries;
-    int m_selectedIndex = 0;
+    QStringList m_names;
+    QStringList m_statuses;
+    int m_selectedIndex = -1;
     std::optional<RestaurantTableLite> m_chosen;
 };
 

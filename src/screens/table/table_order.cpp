@@ -40,6 +40,15 @@ int TableOrder::unsavedCount() const
                              [](const WaiterCartItem &line) { return line.isEditable() && !line.invoiceItemId; }));
 }
 
+int TableOrder::neverSentCount() const
+{
+    int count = 0;
+    for (const WaiterCartItem &line : m_lines) {
+        count += line.sent ? 0 : line.quantity;
+    }
+    return count;
+}
+
 std::vector<WaiterCartItem> TableOrder::unsentLines() const
 {
     std::vector<WaiterCartItem> lines;
@@ -228,7 +237,7 @@ QCoro::Task<> TableOrder::editNote(qint64 lineKey)
         co_return;
     }
     const QPointer<TableOrder> alive(this);
-    auto *dialog = new ItemCommentDialogState(line->note.value_or(QString()), this);
+    auto *dialog = new ItemCommentDialogState(line->name, line->note.value_or(QString()), this);
     Q_EMIT itemCommentRequested(dialog);
     auto answering = dialog->finished();
     co_await std::move(answering);
@@ -316,5 +325,19 @@ void TableOrder::showOnDisplay(const SaleFigures &figures)
         shown.push_back({line.name, line.quantity, line.price});
     }
     const CustomerDisplayCart cart(std::move(shown), CustomerDisplayCart::LineOrder::PriceThenQuantity);
+    m_paidShown = false;
     m_display.syncCartToDisplay(cart.message(total(), figures));
+}
+
+void TableOrder::showPaidOnDisplay(const SaleFigures &figures)
+{
+    m_paidShown = true;
+    m_display.syncCartToDisplay(CustomerDisplayCart::paidMessage(figures));
+}
+
+void TableOrder::leaveDisplay()
+{
+    if (!m_paidShown) {
+        m_display.syncCartToDisplay(CustomerDisplayCart::idleMessage());
+    }
 }

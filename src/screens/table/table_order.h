@@ -36,6 +36,8 @@ public:
     bool isActive() const { return m_invoiceId.has_value() || !m_lines.empty(); }
     // Lines neither on the server nor queued: they live only in this screen.
     int unsavedCount() const;
+    // Items (by quantity) of lines that never went to the kitchen, held or queued ones included.
+    int neverSentCount() const;
     // Lines unsent on this terminal, in order.
     std::vector<WaiterCartItem> unsentLines() const;
     // A line of the last load was removed here: a hold has that to save even with no line left.
@@ -74,6 +76,10 @@ public:
 
     // The order to the customer display, with the settlement's figures while one is open.
     void showOnDisplay(const SaleFigures &figures = {});
+    // The settlement just taken: the change on the display, kept there when the screen closes.
+    void showPaidOnDisplay(const SaleFigures &figures);
+    // The screen closes: the display drops the order unless it shows the payment.
+    void leaveDisplay();
 
 Q_SIGNALS:
     // The lines or the total.
@@ -106,6 +112,7 @@ private:
     std::optional<QByteArray> m_version;
     bool m_keyed = false;
     std::vector<WaiterCartItem> m_loadedUnsent;
+    bool m_paidShown = false;
     qint64 m_lineKeys = 0;
     WaiterCartModel m_model;
 };

@@ -31,8 +31,8 @@ bool PriceEntryDialogState::add(const QString &priceText, const QString &quantit
     return true;
 }
 
-ItemCommentDialogState::ItemCommentDialogState(QString note, QObject *parent)
-    : AwaitedDialogState(QStringLiteral("Item Comment"), parent)
+ItemCommentDialogState::ItemCommentDialogState(const QString &dishName, QString note, QObject *parent)
+    : AwaitedDialogState(tr("Item Comment: %1").arg(dishName), parent)
     , m_note(std::move(note))
 {
 }
@@ -72,14 +72,35 @@ KitchenPrinterErrorDialogState::KitchenPrinterErrorDialogState(const std::vector
 {
 }
 
+QString KitchenPrinterErrorDialogState::adviceFor(const LocalKitchenPrintResult &result)
+{
+    const QString &printer = result.department;
+    switch (result.status) {
+    case PrinterStatus::PaperOut:
+        return tr("Load paper in the %1 printer, then tap Retry Failed.").arg(printer);
+    case PrinterStatus::CoverOpen:
+        return tr("Close the cover of the %1 printer, then tap Retry Failed.").arg(printer);
+    case PrinterStatus::Error:
+        return tr("Check the %1 printer for jammed paper or a fault, then tap Retry Failed.").arg(printer);
+    default:
+        break;
+    }
+    if (result.sent) {
+        return tr("Make sure the %1 printer is on and on the same network as this till, then tap Retry Failed.")
+            .arg(printer);
+    }
+    // Nothing reached the printer: the ticket itself could not be sent.
+    return tr("Tap Retry Failed, or Submit Anyway to send the order without this ticket.");
+}
+
 QString KitchenPrinterErrorDialogState::textFor(const std::vector<LocalKitchenPrintResult> &failed)
 {
     QStringList lines{QStringLiteral("These department printers are unavailable:")};
     for (const LocalKitchenPrintResult &result : failed) {
         lines << QStringLiteral("- %1 (%2:%3)").arg(result.department, result.ip).arg(result.port);
         lines << QStringLiteral("  ") + result.error.value_or(QStringLiteral("Connection failed"));
+        lines << QStringLiteral("  ") + adviceFor(result);
     }
-    lines << QStringLiteral("Make sure phone and printers are on the same network, then tap Retry.");
     return lines.join(QLatin1Char('\n'));
 }
 

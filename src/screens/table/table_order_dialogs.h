@@ -40,7 +40,7 @@ private:
     std::optional<Entry> m_entry;
 };
 
-// "Item Comment": the kitchen comment of one line.
+// "Item Comment", named for its dish: the kitchen comment of one line.
 class ItemCommentDialogState : public AwaitedDialogState
 {
     Q_OBJECT
@@ -49,7 +49,7 @@ class ItemCommentDialogState : public AwaitedDialogState
     Q_PROPERTY(QString note READ note CONSTANT)
 
 public:
-    ItemCommentDialogState(QString note, QObject *parent = nullptr);
+    ItemCommentDialogState(const QString &dishName, QString note, QObject *parent = nullptr);
 
     const QString &note() const { return m_note; }
     // "Save" keeps the trimmed text, unless it is longer than the back office takes (the
@@ -96,8 +96,10 @@ public:
     // None when dismissed.
     const std::optional<KitchenPrintAction> &action() const { return m_action; }
 
-    // The dialog's text for these failed results.
+    // The dialog's text for these failed results: each printer, what went wrong and what to do.
     static QString textFor(const std::vector<LocalKitchenPrintResult> &failed);
+    // What to do about one failed result, by its cause, naming the dialog's buttons.
+    static QString adviceFor(const LocalKitchenPrintResult &result);
 
 private:
     void choose(KitchenPrintAction action);

@@ -22,13 +22,14 @@ const TableDef Orders{
     "orders",
     {"local_id", "total", "payment_method", "tender_amount", "customer_phone", "email",
      "send_receipt", "discount_type", "discount_value", "created_at", "sync_status", "synced_at",
-     "idempotency_key"},
-    {"payment_method", "customer_phone", "email", "discount_type", "created_at", "synced_at", "idempotency_key"},
+     "idempotency_key", "refusal"},
+    {"payment_method", "customer_phone", "email", "discount_type", "created_at", "synced_at", "idempotency_key",
+     "refusal"},
     "CREATE TABLE orders("
     "local_id INTEGER PRIMARY KEY AUTOINCREMENT, total REAL, payment_method TEXT, "
     "tender_amount REAL, customer_phone TEXT, email TEXT, send_receipt INTEGER DEFAULT 0, "
     "discount_type TEXT, discount_value REAL, created_at TEXT, sync_status INTEGER DEFAULT 0, "
-    "synced_at TEXT, idempotency_key TEXT)"};
+    "synced_at TEXT, idempotency_key TEXT, refusal TEXT)"};
 
 const TableDef OrderItems{
     "order_items",
@@ -107,7 +108,8 @@ struct AddedColumn
     const char *name;
     const char *type;
 };
-const std::array<AddedColumn, 9> kAddedColumns{{{Orders, "idempotency_key", "TEXT"},
+const std::array<AddedColumn, 10> kAddedColumns{{{Orders, "idempotency_key", "TEXT"},
+                                                 {Orders, "refusal", "TEXT"},
                                                 {PendingRestaurantOrders, "idempotency_key", "TEXT"},
                                                 {PendingRestaurantOrders, "refusal", "TEXT"},
                                                 {PendingRestaurantOrders, "table_version", "TEXT"},

@@ -104,3 +104,43 @@ QCoro::Task<> RetailOrderTables::markOrdersSynced(std::vector<qint64> localIds)
         QueuedRows::markDelivered(db, DatabaseTables::Orders, QStringLiteral("local_id"), localIds, now);
     });
 }
+
+QCoro::Task<> RetailOrderTables::markOrderRefused(qint64 localId, QString reason)
+{
+    return m_worker.run<void>([localId, reason = std::move(reason)](QSqlDatabase &db) {
+        DatabaseRows::update(db, QStringLiteral("UPDATE orders SET sync_status = ?, refusal = ? WHERE local_id = ?"),
+                             {SyncStatus::Refused, reason, localId});
+    });
+}
+
+QCoro::Task<Rows> RetailOrderTables::getRefusedOrders()
+{
+    return m_worker.run<Rows>([](QSqlDatabase &db) {
+        Rows orders = DatabaseRows::select(
+            db, QStringLiteral("SELECT * FROM orders WHERE sync_status = ? ORDER BY local_id"), {SyncStatus::Refused});
+        for (Json &order : orders) {
+            const Rows items = DatabaseRows::select(
+                db, QStringLiteral("SELECT * FROM order_items WHERE order_local_id = ? ORDER BY id"),
+                {order.at("local_id").get<qint64>()});
+            order["items"] = Json(items);
+        }
+        return orders;
+    });
+}
+
+QCoro::Task<> RetailOrderTables::requeueRefusedOrder(qint64 localId)
+{
+    return m_worker.run<void>([localId](QSqlDatabase &db) {
+        DatabaseRows::update(
+            db, QStringLiteral("UPDATE orders SET sync_status = ?, refusal = NULL WHERE local_id = ? AND sync_status = ?"),
+            {SyncStatus::Pending, localId, SyncStatus::Refused});
+    });
+}
+
+QCoro::Task<> RetailOrderTables::discardRefusedOrder(qint64 localId)
+{
+    return m_worker.run<void>([localId](QSqlDatabase &db) {
+        DatabaseRows::update(db, QStringLiteral("UPDATE orders SET sync_status = ? WHERE local_id = ? AND sync_status = ?"),
+                             {SyncStatus::Discarded, localId, SyncStatus::Refused});
+    });
+}

@@ -21,6 +21,13 @@ public:
     QCoro::Task<Rows> getOrderItems(qint64 localId);
     QCoro::Task<std::map<qint64, Rows>> getPendingOrderItems();
     QCoro::Task<> markOrdersSynced(std::vector<qint64> localIds);
+    QCoro::Task<> markOrderRefused(qint64 localId, QString reason);
+    // Refused sales, oldest first, each with its lines under "items".
+    QCoro::Task<Rows> getRefusedOrders();
+    // A refused sale pending again (its reason cleared), or set aside for good; a sale not
+    // refused is left as it is.
+    QCoro::Task<> requeueRefusedOrder(qint64 localId);
+    QCoro::Task<> discardRefusedOrder(qint64 localId);
 
 private:
     DatabaseWorker &m_worker;

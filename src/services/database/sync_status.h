@@ -5,7 +5,7 @@
 namespace SyncStatus {
 inline constexpr int Pending = 0;
 inline constexpr int Delivered = 1;
-// The server refused the row for good (pending_restaurant_orders, with its reason in refusal);
+// The server refused the row for good (with its reason in refusal);
 // kept until staff retry or discard it.
 inline constexpr int Refused = 2;
 // Discarded by staff after a refusal; kept as a record.
