@@ -1307,7 +1307,6 @@ private Q_SLOTS:
         }
     }
 
-    void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable_data() { addPathsColumn(); }
     void settleIssuesOneInvoicePrintsTheReceiptAndFreesTheTable_data()
     {
         QTest::addColumn<bool>("fallback");

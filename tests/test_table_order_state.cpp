@@ -808,7 +808,7 @@ private Q_SLOTS:
             << LoopbackPrinter::StatusAnswers::ready() << "0.0.0.0"
             << "Not printed: 0.0.0.0 is not on the local network; a printer elsewhere must be listed under "
                "printers/allowed_hosts in settings.ini."
-            << "ADVICE?";
+            << "Tap Retry Failed, or Submit Anyway to send the order without this ticket.";
     }
     void printerCauseIsNamedAndItsTicketKeptBack()
     {

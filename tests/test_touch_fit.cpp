@@ -522,7 +522,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QVERIFY(show(QString(), size));
         QObject *dialog = openDialog("table/ItemCommentDialog.qml",
-                                     std::make_unique<ItemCommentDialogState>(QStringLiteral("Less spicy")));
+                                     std::make_unique<ItemCommentDialogState>(QStringLiteral("Nasi Lemak Ayam"), QStringLiteral("Less spicy")));
         QVERIFY(dialog);
 
         click(item("noteField"));

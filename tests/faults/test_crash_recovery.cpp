@@ -408,7 +408,9 @@ class TestCrashRecovery : public QObject
         try {
             if (move == BillMove::Merge && openUnits(database, otherId) == 0) {
                 const Json drinkLine = Json::array({{{"product_id", drink.id}, {"quantity", 1}, {"price", drink.price}, {"note", nullptr}}});
-                TestAwait::result(api.saveRestaurantOrder(otherId, drinkLine, std::nullopt, DatabaseHelper::newIdempotencyKey(), {}));
+                // As a till does: with the version of the table it read.
+                const QByteArray read = TestAwait::result(api.getRestaurantTableDetails(otherId)).etag;
+                TestAwait::result(api.saveRestaurantOrder(otherId, drinkLine, std::nullopt, DatabaseHelper::newIdempotencyKey(), read));
             }
             switch (move) {
             case BillMove::Settle:
@@ -1035,7 +1037,7 @@ private Q_SLOTS:
                     }
                 }
             }
-            QueuedOrdersState listed(queue, [](qint64) { return QString(); });
+            QueuedOrdersState listed(queue, nullptr, [](qint64) { return QString(); });
             TestAwait::result(listed.reloadTask());
             int listedRefused = 0;
             for (const QueuedOrderRow &row : listed.orders()->rows()) {

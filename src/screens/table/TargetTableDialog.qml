@@ -27,17 +27,22 @@ AwaitedDialog {
 
         Label { textFormat: Text.PlainText; text: qsTr("Target Table"); color: Theme.textSecondary; font.pixelSize: Theme.fontCaption }
         ScrollView {
+            id: scroller
+
             Layout.fillWidth: true
             // The window's height less the title and the buttons; a larger floor scrolls.
             Layout.preferredHeight: Math.min(tiles.implicitHeight,
                                              dialog.parent ? dialog.parent.height - 260 : tiles.implicitHeight)
             contentWidth: availableWidth
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
             clip: true
 
             GridLayout {
                 id: tiles
                 objectName: "targetTableGrid"
-                width: parent.width
+                // Clear of the scroll bar of a floor that scrolls.
+                width: scroller.availableWidth
+                       - (scroller.ScrollBar.vertical.visible ? scroller.ScrollBar.vertical.width + Theme.spacingSmall : 0)
                 columns: Math.max(1, Math.floor(width / (Theme.touchTarget * 2.5)))
                 rowSpacing: Theme.spacingSmall
                 columnSpacing: Theme.spacingSmall
