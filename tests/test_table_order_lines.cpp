@@ -65,6 +65,27 @@ private Q_SLOTS:
         QCOMPARE(order.lines().front().quantity, 3);
     }
 
+    // An order refused because its bill closed took its lines: even when the screen cannot be
+    // read again, none of them goes a second time with the next hold.
+    void linesOfARefusedOrderAreNotHandedOverAgain()
+    {
+        TableBusyGate gate;
+        TableOrder order(gate, *m_app.display);
+        WaiterCartItem held = line(1, "Teh Tarik", 1, false);
+        held.invoiceItemId = 7;
+        order.replace({held}, 77);
+        order.changeQuantity(order.lines().front().lineKey, +1);
+        TestAwait::result(order.add({.id = 2, .name = QStringLiteral("Kopi O"), .price = 2.8, .productCategoryId = {}}));
+        const std::vector<WaiterCartItem> handedOver = order.unsentLines();
+        QCOMPARE(handedOver.size(), std::size_t(2));
+
+        order.markRefused(handedOver);
+
+        QCOMPARE(order.lines().size(), std::size_t(1));
+        QCOMPARE(order.unsentLines(), order.loadedUnsentLines());
+        QVERIFY(!order.hasRemovals());
+    }
+
     // A bill holds so many lines: the next new line is refused on the till, with why, before
     // the back office would refuse the whole bill; more of a line already there still goes.
     void aFullBillTakesNoNewLine()

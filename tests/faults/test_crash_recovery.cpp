@@ -156,14 +156,24 @@ struct CashierTerminal
 {
     CashierTerminal(const QString &apiUrl, const QString &login)
         : api(store, ApiConfig{.builtInBaseUrl = apiUrl + QStringLiteral("/"), .terminalId = QStringLiteral("cashier-terminal")})
+        , login(login)
     {
         TestAwait::result(api.waitInit());
+        signIn();
+    }
+
+    // The tills restarted after kills sign in as the same cashier, and the back office keeps a
+    // user's newest tokens only: this terminal signs in again before each move, as its cashier
+    // would when asked.
+    void signIn()
+    {
         const HttpReply reply = TestAwait::result(api.login(login, std::nullopt));
         TestAwait::result(api.saveToken(QString::fromStdString(reply.body.at("token").get<std::string>())));
     }
 
     MemorySecureStore store;
     ApiService api;
+    QString login;
 };
 
 class TestCrashRecovery : public QObject
@@ -935,6 +945,7 @@ private Q_SLOTS:
         std::vector<Interlude> interludes;
         for (int i = 0; i < moves; ++i) {
             const auto act = [&, i](bool tillsWorking) {
+                cashier.signIn();
                 MoveOutcome outcome;
                 if (tillsWorking) {
                     outcome = moveBill(cashier.api, plan[i], tableId, others.at(i % others.size()), drink);

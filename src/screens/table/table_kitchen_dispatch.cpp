@@ -80,17 +80,18 @@ std::optional<qint64> TableKitchenDispatch::billOf(const TableOrderSave &save)
     return save.keyed ? save.invoiceId : std::nullopt;
 }
 
-QCoro::Task<QString> TableKitchenDispatch::keepRefused(RestaurantOrderQueue &queue, QueuedOrder order, QString reason)
+QCoro::Task<TableKitchenDispatch::Refused> TableKitchenDispatch::keepRefused(RestaurantOrderQueue &queue, QueuedOrder order,
+                                                                           QString reason)
 {
     try {
         auto keeping = queue.keepRefused(order.save, QString::fromLatin1(order.action), reason);
         co_await std::move(keeping);
     } catch (const std::exception &error) {
-        co_return QStringLiteral("Critical Fallback Error: ") + Errors::userText(error);
+        co_return Refused{.kept = false, .told = QStringLiteral("Critical Fallback Error: ") + Errors::userText(error)};
     }
-    co_return tr("%1 Nothing was added to it. The order waits under the queued orders on the floor: add it to the "
+    co_return Refused{.kept = true, .told = tr("%1 Nothing was added to it. The order waits under the queued orders on the floor: add it to the "
                  "table's new bill or discard it.")
-        .arg(reason);
+                                              .arg(reason)};
 }
 
 QCoro::Task<std::optional<QString>> TableKitchenDispatch::queue(RestaurantOrderQueue &queue, QueuedOrder order)
@@ -336,9 +337,12 @@ QCoro::Task<> TableKitchenDispatch::sendToKitchen()
     }
     if (billRefusal) {
         auto keeping = keepRefused(restaurantQueue, order, *billRefusal);
-        const QString told = co_await std::move(keeping);
+        const Refused refused = co_await std::move(keeping);
         if (alive) {
-            Q_EMIT notice(told);
+            Q_EMIT notice(refused.told);
+            if (refused.kept) {
+                m_parts.order.markRefused(lines);
+            }
             auto loading = m_parts.table.reload();
             co_await std::move(loading);
         }
@@ -403,11 +407,14 @@ QCoro::Task<> TableKitchenDispatch::hold()
     }
     if (billRefusal) {
         auto keeping = keepRefused(restaurantQueue, order, *billRefusal);
-        const QString told = co_await std::move(keeping);
+        const Refused refused = co_await std::move(keeping);
         if (!alive) {
             co_return;
         }
-        Q_EMIT notice(told);
+        Q_EMIT notice(refused.told);
+        if (refused.kept) {
+            m_parts.order.markRefused(handOver->lines);
+        }
     } else if (held) {
         if (!alive) {
             co_return;

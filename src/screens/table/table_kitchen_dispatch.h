@@ -87,8 +87,14 @@ private:
     // The bill the kitchen steps of this save name: only to a server that keeps line keys.
     static std::optional<qint64> billOf(const TableOrderSave &save);
     // A hold or send refused because its bill was closed or moved, kept as a refused order;
-    // completes with what staff are told: what happened and where it waits.
-    static QCoro::Task<QString> keepRefused(RestaurantOrderQueue &queue, QueuedOrder order, QString reason);
+    // completes with whether it was kept and what staff are told: what happened and where it
+    // waits, or that it could not be kept.
+    struct Refused
+    {
+        bool kept = false;
+        QString told;
+    };
+    static QCoro::Task<Refused> keepRefused(RestaurantOrderQueue &queue, QueuedOrder order, QString reason);
 
     // The unsent lines a hold or send carries, and the row that would queue them.
     struct HandOver

@@ -303,6 +303,17 @@ void TableOrder::markHeld(const std::vector<WaiterCartItem> &lines)
     edited();
 }
 
+void TableOrder::markRefused(const std::vector<WaiterCartItem> &lines)
+{
+    handedOver(lines, false);
+    std::erase_if(m_lines, [&lines](const WaiterCartItem &shown) {
+        return !shown.invoiceItemId && std::any_of(lines.begin(), lines.end(), [&shown](const WaiterCartItem &line) {
+                   return line.lineKey == shown.lineKey;
+               });
+    });
+    edited();
+}
+
 void TableOrder::markQueued(const std::vector<WaiterCartItem> &lines, bool forKitchen)
 {
     handedOver(lines, forKitchen);

@@ -61,6 +61,10 @@ public:
     // brings them back with their ids, so that a hold after a failed reload does not add them
     // a second time.
     void markHeld(const std::vector<WaiterCartItem> &lines);
+    // These lines, where still shown, as taken by a refused order (its bill was closed or moved):
+    // the new ones leave the screen and the server's are what later changes are made on, so
+    // that nothing of the refused order is handed over a second time.
+    void markRefused(const std::vector<WaiterCartItem> &lines);
     // These lines, where still shown, as handed to the queue: the new ones are queued (and so
     // never handed over again, which would add them twice), the server's are sent when the
     // queue owes the kitchen.
