@@ -226,7 +226,7 @@ class TestBackofficeLineOperations : public QObject
     {
         const Json moved = {{"id", lineOf(tableId, key).at("invoice_item_id")}, {"quantity", units}};
         const Json body = {{"target_table_id", targetTableId}, {"items", Json::array({moved})}};
-        return send("POST", tablePath(tableId, "/split"), body, m_cashier);
+        return send("POST", tablePath(tableId, "/split"), body, m_cashier, {{"If-Match", version(tableId)}});
     }
 
     Answer settle(qint64 tableId, const Json &bill = nullptr)
@@ -236,7 +236,7 @@ class TestBackofficeLineOperations : public QObject
         if (!bill.is_null()) {
             settlement["invoice_id"] = bill;
         }
-        return send("POST", tablePath(tableId, "/checkout"), settlement, m_cashier);
+        return send("POST", tablePath(tableId, "/checkout"), settlement, m_cashier, {{"If-Match", version(tableId)}});
     }
 
     // Runs the statements on the back office's database file, as its owner would; the rows of
@@ -353,6 +353,37 @@ private Q_SLOTS:
             QCOMPARE(answer.etag, version(T3));
             QVERIFY(answer.etag != stale);
         }
+    }
+
+    // A write on the whole bill made blind (no version read) is refused, and nothing of it stays.
+    void wholeBillWritesNeedTheirVersion_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("settle") << "restaurant/tables/3/checkout";
+        QTest::newRow("split") << "restaurant/tables/3/split";
+        QTest::newRow("merge") << "restaurant/tables/merge";
+        QTest::newRow("transfer") << "restaurant/tables/transfer";
+    }
+    void wholeBillWritesNeedTheirVersion()
+    {
+        QFETCH(QString, path);
+        const QString key = addLine(T3, NasiLemak, 2);
+        addLine(T5, CharKwayTeow, 1);
+        Json body = moveBody(T3, path.endsWith(QLatin1String("transfer")) ? T7 : T5);
+        if (path.endsWith(QLatin1String("checkout"))) {
+            body = {{"payment_method", "cash"}, {"discount_type", "fixed"}, {"discount_amount", 0}, {"tender_amount", 1000}};
+        } else if (path.endsWith(QLatin1String("split"))) {
+            body = {{"target_table_id", T5},
+                    {"items", Json::array({{{"id", lineOf(T3, key).at("invoice_item_id")}, {"quantity", 1}}})}};
+        }
+        const QByteArray before = version(T3);
+
+        const Answer blind = send("POST", path, body, m_cashier);
+
+        QCOMPARE(blind.status, 428);
+        QCOMPARE(unitsOf(T3, key), qint64(2));
+        QCOMPARE(version(T3), before);
+        QCOMPARE(send("POST", path, body, m_cashier, {{"If-Match", before}}).status, 200);
     }
 
     // A kitchen step takes the lines as the save it follows left them: a line grown or commented
@@ -645,11 +676,13 @@ private Q_SLOTS:
         if (change == QLatin1String("settle")) {
             QCOMPARE(settle(table).status, 200);
         } else if (change == QLatin1String("merge")) {
-            QCOMPARE(send("POST", QStringLiteral("restaurant/tables/merge"), moveBody(table, target), m_cashier).status,
+            QCOMPARE(send("POST", QStringLiteral("restaurant/tables/merge"), moveBody(table, target), m_cashier,
+                          {{"If-Match", version(table)}})
+                         .status,
                      200);
         } else if (change == QLatin1String("transfer")) {
-            const Answer moved =
-                send("POST", QStringLiteral("restaurant/tables/transfer"), moveBody(table, target), m_cashier);
+            const Answer moved = send("POST", QStringLiteral("restaurant/tables/transfer"), moveBody(table, target), m_cashier,
+                                      {{"If-Match", version(table)}});
             QCOMPARE(moved.status, 200);
         } else if (change == QLatin1String("split")) {
             QCOMPARE(split(table, target, key, 1).status, 200);
@@ -745,7 +778,8 @@ private Q_SLOTS:
         if (naming != QLatin1String("none")) {
             body["invoice_id"] = naming == QLatin1String("closed") ? closed : open;
         }
-        const Answer answer = send("POST", tablePath(T3, step.toLatin1().constData()), body, m_cashier);
+        const Answer answer = send("POST", tablePath(T3, step.toLatin1().constData()), body, m_cashier,
+                                   step == QLatin1String("/checkout") ? Headers{{"If-Match", version(T3)}} : Headers{});
         QCOMPARE(answer.status, status);
         const bool billChanged = naming == QLatin1String("closed");
         QCOMPARE(jsonMember(answer.body, "bill_changed"), billChanged ? Json(true) : Json(nullptr));

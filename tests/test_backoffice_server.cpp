@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "await_task.h"
 #include "backoffice_process.h"
+#include "version_read.h"
 #include "signed_in_terminal.h"
 #include "core/errors.h"
 #include "core/money.h"
@@ -140,15 +141,15 @@ QCoro::Task<HttpReply> terminalCall(ApiService &api, TableRoute route, Json body
 {
     switch (route) {
     case TableRoute::Checkout:
-        return api.checkoutRestaurantTable(1, std::move(body));
+        return api.checkoutRestaurantTable(1, std::move(body), versionRead(api, 1));
     case TableRoute::Split:
-        return api.splitRestaurantBill(1, std::move(body));
+        return api.splitRestaurantBill(1, std::move(body), versionRead(api, 1));
     case TableRoute::Merge:
-        return api.mergeRestaurantTables(std::move(body));
+        return api.mergeRestaurantTables(body, versionRead(api, body));
     case TableRoute::Transfer:
         break;
     }
-    return api.transferRestaurantTable(std::move(body));
+    return api.transferRestaurantTable(body, versionRead(api, body));
 }
 
 // What a printer does with a job, as seen from a terminal.
@@ -215,7 +216,8 @@ class TestBackofficeServer : public QObject
     }
 
     Answer requestTo(const BackofficeProcess &backoffice, const QByteArray &method, const QString &path,
-                     const QByteArray &body, const QString &token, const QByteArray &idempotencyKey = {})
+                     const QByteArray &body, const QString &token, const QByteArray &idempotencyKey = {},
+                     const QByteArray &ifMatch = {})
     {
         QNetworkRequest request(QUrl(backoffice.apiUrl() + QLatin1Char('/') + path));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -224,6 +226,9 @@ class TestBackofficeServer : public QObject
         }
         if (!idempotencyKey.isEmpty()) {
             request.setRawHeader("Idempotency-Key", idempotencyKey);
+        }
+        if (!ifMatch.isEmpty()) {
+            request.setRawHeader("If-Match", ifMatch);
         }
         std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
         if (!QTest::qWaitFor([&] { return reply->isFinished(); }, TestWaits::BoundMs)) {
@@ -762,7 +767,7 @@ private Q_SLOTS:
 
         const Json settlement = {{"payment_method", "card"}, {"discount_type", "percentage"}, {"discount_amount", 10},
                                  {"grand_total", subtotal * 0.9}, {"tender_amount", 100.0}};
-        const HttpReply reply = TestAwait::result(cashier->api->checkoutRestaurantTable(SettledTable, settlement));
+        const HttpReply reply = TestAwait::result(cashier->api->checkoutRestaurantTable(SettledTable, settlement, versionRead(*cashier->api, SettledTable)));
         QCOMPARE(reply.body.at("success"), Json(true));
 
         const Json invoice = invoices(*cashier).at(0);
@@ -812,7 +817,7 @@ private Q_SLOTS:
         QVERIFY(dialog.canSettle());
         const Json settlement = dialog.settlement();
 
-        const Answer answer = answerOf(cashier->api->checkoutRestaurantTable(FiguresTable, settlement));
+        const Answer answer = answerOf(cashier->api->checkoutRestaurantTable(FiguresTable, settlement, versionRead(*cashier->api, FiguresTable)));
         QVERIFY2(answer.status == 200, answer.body.dump().c_str());
         const Json invoice = invoices(*cashier).at(0);
         QCOMPARE(invoice.at("id"), answer.body.at("invoice_id"));
@@ -866,8 +871,9 @@ private Q_SLOTS:
         if (address == Address::TerminalChain) {
             answer = answerOf(terminalCall(*cashier->api, route, call.body));
         } else {
+            // As a terminal writes: with the version of the table it moves from, as it read it.
             answer = requestTo(backoffice, "POST", address == Address::Primary ? call.primary : call.fallback,
-                               QByteArray::fromStdString(call.body.dump()), cashier->token());
+                               QByteArray::fromStdString(call.body.dump()), cashier->token(), {}, versionRead(*cashier->api, 1));
         }
         QCOMPARE(answer.status, status);
         QCOMPARE(answer.body.at("success"), Json(status == 200));
@@ -1083,7 +1089,7 @@ private Q_SLOTS:
         TestAwait::result(cashier->api->checkout(walletSale));
         save(*cashier, ShiftTable, Json::array({line(product(8), 1)}));
         const Json byCard = {{"payment_method", "card"}};
-        TestAwait::result(cashier->api->checkoutRestaurantTable(ShiftTable, byCard));
+        TestAwait::result(cashier->api->checkoutRestaurantTable(ShiftTable, byCard, versionRead(*cashier->api, ShiftTable)));
 
         const double cash = 4 * product(20).at("price").get<double>() - 1.0;
         const double wallet = std::round(2 * product(27).at("price").get<double>() * 90.0) / 100.0;
@@ -1233,7 +1239,7 @@ private Q_SLOTS:
         const double total = 2 * lambChop.at("price").get<double>() + 45.5;
         const auto cashier = signIn(QStringLiteral("1001"));
         const HttpReply settled =
-            TestAwait::result(cashier->api->checkoutRestaurantTable(PricedTable, {{"payment_method", "card"}}));
+            TestAwait::result(cashier->api->checkoutRestaurantTable(PricedTable, {{"payment_method", "card"}}, versionRead(*cashier->api, PricedTable)));
         QCOMPARE(settled.body.at("grand_total").get<double>(), total);
     }
 
@@ -1258,7 +1264,8 @@ private Q_SLOTS:
         QVERIFY(backoffice.openShift());
         const Json shift = TestAwait::result(cashier->api->getShiftStatus()).body.at("session").at("id");
         QCOMPARE(requestTo(backoffice, "POST", QStringLiteral("pos/checkout"), counterSale(49), cashier->token()).status, 200);
-        QCOMPARE(requestTo(backoffice, "POST", QStringLiteral("restaurant/tables/1/checkout"), settlement, cashier->token())
+        QCOMPARE(requestTo(backoffice, "POST", QStringLiteral("restaurant/tables/1/checkout"), settlement, cashier->token(), {},
+                           versionRead(*cashier->api, 1))
                      .status,
                  200);
         const Json booked = invoices(*cashier);
@@ -1274,7 +1281,7 @@ private Q_SLOTS:
         const auto cashier = signIn(QStringLiteral("1001"));
         save(*waiter, SettlerTable, Json::array({line(product(2), 1)}));
         const HttpReply settled =
-            TestAwait::result(cashier->api->checkoutRestaurantTable(SettlerTable, {{"payment_method", "cash"}}));
+            TestAwait::result(cashier->api->checkoutRestaurantTable(SettlerTable, {{"payment_method", "cash"}}, versionRead(*cashier->api, SettlerTable)));
         const Json shift = TestAwait::result(cashier->api->getShiftStatus()).body.at("session").at("id");
 
         const Json invoice = invoices(*cashier).at(0);

@@ -2,6 +2,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "backoffice_process.h"
+#include "version_read.h"
 #include "core/iso_time.h"
 #include "core/json_text.h"
 #include "core/delay.h"
@@ -615,17 +616,17 @@ private Q_SLOTS:
                                      {"discount_amount", 0},
                                      {"grand_total", 2 * m_kitchenDish.price + m_drink.price},
                                      {"tender_amount", 500}};
-            QVERIFY(TestAwait::result(m_app->api->checkoutRestaurantTable(tableId, settlement)).succeeded());
+            QVERIFY(TestAwait::result(m_app->api->checkoutRestaurantTable(tableId, settlement, versionRead(*m_app->api, tableId))).succeeded());
         } else if (change == QStringLiteral("transfer")) {
             const Json target = seededTable(1);
             const Json transfer = {{"source_table_id", tableId}, {"target_table_id", target.at("id")}};
-            QVERIFY(TestAwait::result(m_app->api->transferRestaurantTable(transfer)).succeeded());
+            QVERIFY(TestAwait::result(m_app->api->transferRestaurantTable(transfer, versionRead(*m_app->api, transfer))).succeeded());
             QCOMPARE(describe(serverCartOf(target)), sentLines());
         } else if (change == QStringLiteral("merge")) {
             const Json target = seededTable(1);
             occupy(target, m_kitchenDish);
             const Json merge = {{"source_table_id", tableId}, {"target_table_id", target.at("id")}};
-            QVERIFY(TestAwait::result(m_app->api->mergeRestaurantTables(merge)).succeeded());
+            QVERIFY(TestAwait::result(m_app->api->mergeRestaurantTables(merge, versionRead(*m_app->api, merge))).succeeded());
             QVERIFY(serverCart().empty());
         }
         // The new party's order, or more for the same one.
@@ -1133,16 +1134,16 @@ private Q_SLOTS:
         if (change == QStringLiteral("settle")) {
             const Json settlement = {{"payment_method", "cash"}, {"discount_type", "fixed"}, {"discount_amount", 0},
                                      {"grand_total", noodles.price}, {"tender_amount", 50}};
-            QVERIFY(TestAwait::result(other->api->checkoutRestaurantTable(tableId, settlement)).succeeded());
+            QVERIFY(TestAwait::result(other->api->checkoutRestaurantTable(tableId, settlement, versionRead(*other->api, tableId))).succeeded());
         } else if (change == QStringLiteral("transfer")) {
-            QVERIFY(TestAwait::result(other->api->transferRestaurantTable(move)).succeeded());
+            QVERIFY(TestAwait::result(other->api->transferRestaurantTable(move, versionRead(*other->api, move))).succeeded());
         } else if (change == QStringLiteral("merge")) {
-            QVERIFY(TestAwait::result(other->api->mergeRestaurantTables(move)).succeeded());
+            QVERIFY(TestAwait::result(other->api->mergeRestaurantTables(move, versionRead(*other->api, move))).succeeded());
         } else {
             const Json cart = TestAwait::result(other->api->getRestaurantTableDetails(tableId)).body.at("data").at("cart");
             const Json split = {{"target_table_id", targetId},
                                 {"items", Json::array({{{"id", cart.at(0).at("invoice_item_id")}, {"quantity", 1}}})}};
-            QVERIFY(TestAwait::result(other->api->splitRestaurantBill(tableId, split)).succeeded());
+            QVERIFY(TestAwait::result(other->api->splitRestaurantBill(tableId, split, versionRead(*other->api, tableId))).succeeded());
         }
 
         TestAwait::result(m_app->pos->forceSync());
@@ -1196,7 +1197,9 @@ private Q_SLOTS:
         const Json target = seededTable(1);
         const Json split = {{"target_table_id", target.at("id")},
                             {"items", Json::array({{{"id", serverCart().at(0).at("invoice_item_id")}, {"quantity", 1}}})}};
-        QVERIFY(TestAwait::result(otherTill()->api->splitRestaurantBill(m_state->tableId(), split)).succeeded());
+        auto other = otherTill();
+        QVERIFY(TestAwait::result(other->api->splitRestaurantBill(m_state->tableId(), split, versionRead(*other->api, m_state->tableId())))
+                    .succeeded());
 
         m_state->changeQuantity(lineOf(rice), +1);
         TestAwait::result(m_state->holdOrderTask());

@@ -21,6 +21,7 @@
 // (random, printed) set the run; bench/faults runs the long form.
 
 #include "backoffice_process.h"
+#include "version_read.h"
 #include "core/errors.h"
 #include "database_file.h"
 #include "fault_run.h"
@@ -424,7 +425,7 @@ class TestCrashRecovery : public QObject
             }
             switch (move) {
             case BillMove::Settle:
-                TestAwait::result(api.checkoutRestaurantTable(tableId, settlement));
+                TestAwait::result(api.checkoutRestaurantTable(tableId, settlement, versionRead(api, tableId)));
                 break;
             case BillMove::Split: {
                 const Json cart = TestAwait::result(api.getRestaurantTableDetails(tableId)).body.at("data").at("cart");
@@ -438,20 +439,20 @@ class TestCrashRecovery : public QObject
                 const int units = largest->at("quantity").get<int>();
                 const Json split = {{"target_table_id", otherId},
                                     {"items", Json::array({{{"id", largest->at("invoice_item_id")}, {"quantity", std::max(1, units / 2)}}})}};
-                TestAwait::result(api.splitRestaurantBill(tableId, split));
+                TestAwait::result(api.splitRestaurantBill(tableId, split, versionRead(api, tableId)));
                 outcome.partOfALine = units > 1;
                 break;
             }
             case BillMove::Merge:
-                TestAwait::result(api.mergeRestaurantTables(tables));
+                TestAwait::result(api.mergeRestaurantTables(tables, versionRead(api, tables)));
                 break;
             case BillMove::Transfer:
-                TestAwait::result(api.transferRestaurantTable(tables));
+                TestAwait::result(api.transferRestaurantTable(tables, versionRead(api, tables)));
                 break;
             }
             outcome.moved = true;
             if (move != BillMove::Settle) {
-                TestAwait::result(api.checkoutRestaurantTable(otherId, settlement));
+                TestAwait::result(api.checkoutRestaurantTable(otherId, settlement, versionRead(api, otherId)));
             }
         } catch (const HttpError &error) {
             outcome.refused = !outcome.moved && (error.status() == 409 || error.status() == 422);

@@ -369,6 +369,9 @@ ApiReply RestaurantService::checkout(const StaffUser &user, qint64 tableId, cons
                                          fields.optionalNumber("discount_amount", 0.0).value_or(0.0),
                                          fields.optionalNumber("tender_amount", 0.0)};
     m_ledger.settle(user, order, payment, fields.optionalNumber("grand_total", 0.0));
+    // After the settlement's own checks, so that what the request gets wrong is said first; the
+    // settlement is rolled back with the refusal.
+    TableOrders::requireVersionNamed(version);
     m_orders.markAvailable(tableId);
     m_orders.changed(tableId);
     const Json invoice = m_ledger.invoice(order);
@@ -452,6 +455,7 @@ ApiReply RestaurantService::split(const StaffUser &user, qint64 tableId, const J
     if (moving.isEmpty()) {
         throw ApiError(HttpStatus::Unprocessable, QStringLiteral("Choose at least one item to split."));
     }
+    TableOrders::requireVersionNamed(version);
     const qint64 targetOrder = m_orders.openOrderOrNew(targetTable, user);
     qint64 units = 0;
     for (auto move = moving.cbegin(); move != moving.cend(); ++move) {
@@ -474,6 +478,7 @@ ApiReply RestaurantService::merge(const StaffUser &user, const Json &body, const
     const qint64 sourceOrder = orderWithLines(source, "merge");
     // Onto a free table it would be a transfer, which the cashier should choose knowingly.
     const qint64 targetOrder = orderWithLines(target, "merge into");
+    TableOrders::requireVersionNamed(version);
     const Json sourceTable = m_orders.table(source);
     const Json targetTable = m_orders.table(target);
     // The guests' card goes with their lines unless the table they join has one.
@@ -502,6 +507,9 @@ ApiReply RestaurantService::transfer(const StaffUser &user, const Json &body, co
         }
         m_orders.closeIfEmpty(*targetOrder, TableOrders::Outcome::Emptied);
     }
+    // Checked last so that what the request gets wrong is said first; the request's changes
+    // are rolled back with the refusal.
+    TableOrders::requireVersionNamed(version);
     m_orders.moveOrder(order, target);
     m_orders.markAvailable(source);
     m_orders.changed(source);

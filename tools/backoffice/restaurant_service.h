@@ -23,8 +23,8 @@ class VirtualPrinters;
 //
 // Each table's order has a version, sent as the ETag of its details and of every write to it.
 // A write may name the version it was based on (If-Match): saving, settling, splitting,
-// merging and transferring from another version are refused with 412. A save that replaces the
-// unsent lines must name one (428); a keyed save names its lines and bill instead. The kitchen steps take
+// merging and transferring from another version are refused with 412, and without one with 428;
+// a keyed save names its lines and bill instead. The kitchen steps take
 // it as the version of the save they follow and deal only with lines of that version or older,
 // so lines another terminal saved meanwhile are neither printed nor marked sent by them.
 //

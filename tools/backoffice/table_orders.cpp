@@ -74,7 +74,7 @@ void TableOrders::requireVersionNamed(const std::optional<QByteArray> &ifMatch)
 {
     if (!ifMatch) {
         throw ApiError(HttpStatus::PreconditionRequired,
-                       QStringLiteral("This save names no version of the table: read the table first."));
+                       QStringLiteral("This change names no version of the table: read the table first."));
     }
 }
 

@@ -43,8 +43,9 @@ public:
     static std::optional<qint64> versionOf(const QByteArray &etag);
     // A write based on another version of the table is refused with 412; none (or "*") passes.
     void requireVersion(qint64 tableId, const std::optional<QByteArray> &ifMatch) const;
-    // A save that replaces the table's unsent lines must name the version it read (428): made
-    // blind, it would wipe what another terminal holds there.
+    // A write that replaces the unsent lines or acts on the whole bill (settle, split, merge,
+    // transfer) must name the version it read (428): made blind, it would undo or take what
+    // another terminal holds there unseen.
     static void requireVersionNamed(const std::optional<QByteArray> &ifMatch);
     // The table's order changed: its version moves past every version so far. Returns it.
     qint64 changed(qint64 tableId);
