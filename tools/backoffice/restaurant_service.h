@@ -22,7 +22,7 @@ class VirtualPrinters;
 // need settle_restaurant_pos.
 //
 // Each table's order has a version, sent as the ETag of its details and of every write to it.
-// A write may name the version it was based on (If-Match): saving, settling, splitting,
+// A write names the version it was based on (If-Match): saving, settling, splitting,
 // merging and transferring from another version are refused with 412, and without one with 428;
 // a keyed save names its lines and bill instead. The kitchen steps take
 // it as the version of the save they follow and deal only with lines of that version or older,
