@@ -455,7 +455,9 @@ class TestCrashRecovery : public QObject
                 TestAwait::result(api.checkoutRestaurantTable(otherId, settlement, versionRead(api, otherId)));
             }
         } catch (const HttpError &error) {
-            outcome.refused = !outcome.moved && (error.status() == 409 || error.status() == 422);
+            // As a cashier meets them: another terminal busy with the table, or changing it since
+            // it was read; tried again later.
+            outcome.refused = !outcome.moved && (error.status() == 409 || error.status() == 412 || error.status() == 422);
             if (!outcome.refused) {
                 outcome.failure = QString::fromUtf8(error.what());
             }
