@@ -432,6 +432,11 @@ QCoro::Task<> run(const Options &options)
         } else {
             status = co_await sell(till, options);
         }
+        // A delivery still under way (waiting out another terminal's kitchen claim, say) uses
+        // the till's parts when it resumes: they outlive it.
+        for (int waited = 0; till.pos.syncService().isSyncing() && waited < Attempts * 10; ++waited) {
+            co_await waitFor(Pause);
+        }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
     }
