@@ -382,6 +382,8 @@ private Q_SLOTS:
 
         QTRY_VERIFY(isShown(item("refusedBadge")));
         QCOMPARE(textOf(item("badgeCount")), QStringLiteral("1"));
+        // Tapped once the screen has settled, as staff would.
+        QTRY_VERIFY(isShown(item("queuedOrdersButton")) && item("queuedOrdersButton")->isEnabled());
         click(item("queuedOrdersButton"));
         QVERIFY(openedDialog("queuedOrdersDialog"));
         QTRY_COMPARE(textOf(item("queuedOrderTable")), QStringLiteral("Counter sale"));
